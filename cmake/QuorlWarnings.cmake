@@ -1,0 +1,18 @@
+# Compiler flags shared by every target of the project.
+set(QUORL_WARNING_FLAGS -Wall -Wextra -Wformat=2 -Werror=format-security)
+if(QUORL_WERROR)
+  list(APPEND QUORL_WARNING_FLAGS -Werror)
+endif()
+
+set(QUORL_SANITIZER_FLAGS "")
+if(QUORL_SANITIZE)
+  set(QUORL_SANITIZER_FLAGS
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${QUORL_SANITIZER_FLAGS})
+  add_link_options(${QUORL_SANITIZER_FLAGS})
+endif()
+
+# Applies the project's warnings to one of our own targets (not to third-party code).
+function(quorl_warnings target)
+  target_compile_options(${target} PRIVATE ${QUORL_WARNING_FLAGS})
+endfunction()

@@ -1,0 +1,25 @@
+// One player's input for one tic, as the builder makes it, the network and
+// demos carry it and the player record acts on it. Plain data only: the packed
+// forms and the builder live elsewhere.
+#pragma once
+
+#include <cstdint>
+
+struct FUserCmd
+{
+	uint8_t ButtonBits;   // 0x01 attack, 0x02 use, 0x04 jump, 0x08 crouch, 0x10 turn around, 0x20 alternate attack
+	int16_t PitchDelta;   // high 16 bits of a 32-bit angle change
+	int16_t YawDelta;
+	int16_t RollDelta;
+	int16_t ForwardSpeed; // move value x 256
+	int16_t SideSpeed;    // positive is to the right
+	int16_t UpSpeed;      // -32768 asks to land
+};
+
+// The command together with the sender's consistency value of the tic it was
+// built for, so that a peer can tell when the simulations drifted apart.
+struct FTicCmd
+{
+	FUserCmd UserCmd;
+	uint16_t Consistency;
+};

@@ -1,0 +1,8 @@
+// Demo recording and playback, as other modules see them.
+#pragma once
+
+extern bool DemoRecording;
+extern bool DemoPlayback;
+
+// Ends the demo being recorded (writing it out) or played back.
+void G_EndDemo();

@@ -1,0 +1,38 @@
+// The level records other modules touch: sectors (their object pointers and
+// floor plane) and the map-thing record of a spot on the map.
+#pragma once
+
+#include <cstdint>
+
+#include "core/basictypes.h"
+
+class AActor;
+class ASkyViewpoint;
+
+// A sloped plane a*x + b*y + c*z + d = 0; InvC is 1/c, kept so that a height
+// at a point costs one multiplication instead of a division.
+struct FSectorPlane
+{
+	fixed_t A, B, C, D, InvC;
+};
+
+struct FSector
+{
+	FSectorPlane FloorPlane;
+	// Object pointers: nulled or substituted by the object system when their
+	// targets go away.
+	AActor *SoundTarget;
+	ASkyViewpoint *FloorSkyBox;
+	ASkyViewpoint *CeilingSkyBox;
+};
+
+// A thing spot as the map gives it; the respawn code writes Type of a player
+// start before spawning a player there.
+struct FThingRecord
+{
+	int16_t X;      // map units
+	int16_t Y;
+	int16_t Height;
+	int16_t Angle;  // degrees
+	int16_t Type;   // editor number
+};

@@ -1,0 +1,33 @@
+// Recovery after a recoverable error reached the main loop: whatever was
+// running ends and the full-screen console comes up, while the program runs on.
+#include "game/d_main.h"
+#include "game/d_net.h"
+#include "game/g_demo.h"
+#include "game/g_game.h"
+#include "game/g_level.h"
+#include "game/g_save.h"
+#include "platform/i_error.h"
+#include "play/actors/b_bot.h"
+#include "play/actors/p_player.h"
+#include "ui/menus/m_menu.h"
+#include "video/v_video.h"
+
+void D_RecoverFromError()
+{
+	// The error may have come while the screen was locked.
+	if (ScreenFrameBuffer != nullptr)
+		ScreenFrameBuffer->Unlock();
+	BotController.RemoveAllBots(true);
+	D_QuitNetGame();
+	if (DemoRecording || DemoPlayback)
+		G_EndDemo();
+	D_ClearNetTables();
+	G_ResetPlayersForNewGame();
+	PlayerInGame[0] = 1;
+	GameAction = GA_FullConsole;
+	SingleTicMode = false;
+	// A failed save must not keep blocking quit and exit.
+	SavegameInProgress = false;
+	Players[0].PlayerState = 0;
+	MenuActiveState = 0;
+}

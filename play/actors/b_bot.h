@@ -1,0 +1,37 @@
+// The bot controller: one global object that thinks for every bot and carries
+// bots from level to level.
+#pragma once
+
+#include <cstdint>
+
+class DArgs;
+struct FPlayer;
+
+class DTavinMaster
+{
+public:
+	// Thinks for every bot and writes their tic commands into that slot
+	// (0-35) of the received-command ring.
+	void RunTic(int32_t slot);
+	void RemoveAllBots(bool full);
+	// Puts a bot into the game as that player from the user-info text at the
+	// cursor.
+	void JoinBot(int32_t playerSlot, uint8_t **infoCursor);
+	void BeginLevel();
+	void EndLevel();
+	void ClearPlayerBotFields(FPlayer *player);
+
+	// Bots still to add, filled from "-bots" at start-up.
+	DArgs *BotsToAdd = nullptr;
+	int32_t BotsToAddCount = 0;
+	int32_t NextBotToAdd = 0;
+	// Bit 0 the current freeze state, bit 1 the requested one.
+	uint8_t FreezeFlags = 0;
+};
+
+extern DTavinMaster BotController;
+
+// Counted into by the bot and actor code during a tic; the thinker run resets
+// them to 0 at its start.
+extern int32_t BotSupportCycles;
+extern int32_t BotItemChecks;

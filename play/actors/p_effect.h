@@ -1,0 +1,7 @@
+// Particle effects other modules ask for.
+#pragma once
+
+class AActor;
+
+// Spawns up to 64 particles around the actor.
+void P_ParticleBurst(AActor *actor);

@@ -1,0 +1,44 @@
+// Linking actors into the map, position tests, moves, aiming, hitscans and
+// line traces.
+#pragma once
+
+#include <cstdint>
+
+#include "core/basictypes.h"
+
+class AActor;
+struct FLine;
+struct FSector;
+
+void P_UnlinkThing(AActor *actor);
+void P_FreeSavedSectorList();
+void P_LinkThingIntoMap(AActor *actor);
+
+// True when the actor fits at the point.
+bool P_TestThingPosition(AActor *actor, fixed_t x, fixed_t y);
+// z 0x80000000 puts the actor on the floor.
+void P_TeleportMoveThing(AActor *actor, fixed_t x, fixed_t y, fixed_t z, bool telefrag);
+
+// |dx| + |dy| less half the smaller of the two.
+fixed_t P_RoughDistance(fixed_t dx, fixed_t dy);
+
+// Leaves the first actor found along the angle in AimLineTarget.
+void P_FindAimTarget(AActor *actor, angle_t angle, fixed_t distance, uint32_t flags);
+extern AActor *AimLineTarget;
+
+void P_FireHitscanNamedPuff(AActor *actor, angle_t angle, fixed_t distance, angle_t pitch,
+                            int32_t damage, const char *damageType, const char *puffClassName);
+
+constexpr int32_t TRACE_HitWall = 3;
+
+struct FTraceResults
+{
+	int32_t HitType;
+	fixed_t X, Y, Z;
+	FLine *Line;
+	int32_t Side;
+};
+
+// True, with the results filled, when something is hit within maxDistance.
+bool P_TraceLine(fixed_t x, fixed_t y, fixed_t z, FSector *sector, fixed_t dx, fixed_t dy, fixed_t dz,
+                 fixed_t maxDistance, uint32_t flags, FTraceResults &results);

@@ -1,0 +1,22 @@
+// Creating actors, moving them between states and putting player bodies on
+// their starts.
+#pragma once
+
+#include "core/basictypes.h"
+
+class AActor;
+class FObjectClass;
+struct FActorState;
+struct FThingRecord;
+
+// Null when the actor could not be spawned. With allowReplace the class's
+// replacement is spawned instead.
+AActor *P_CreateActor(const FObjectClass *type, fixed_t x, fixed_t y, fixed_t z, bool allowReplace);
+void P_EnterState(AActor *actor, FActorState *state);
+
+// Spawns the body of the player the start's type names. A temporary body
+// takes over no inventory, raises no weapon and starts no scripts.
+void P_PlacePlayer(FThingRecord *start, bool temporary);
+
+// Fires a missile of the class along the body's facing, with auto-aim.
+void P_FirePlayerProjectile(AActor *body, const FObjectClass *type);

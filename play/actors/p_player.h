@@ -1,0 +1,95 @@
+// The eight player records, the player-class list and the player operations
+// the game flow, network, savegames and cheats use.
+#pragma once
+
+#include <cstdint>
+
+#include "core/basictypes.h"
+#include "game/d_ticcmd.h"
+#include "game/d_userinfo.h"
+
+class AActor;
+class APlayerPawn;
+class AWeapon;
+class FObjectClass;
+struct FActorState;
+
+// Layers of the weapon sprite drawn over the view.
+constexpr int NUMWEAPONLAYERS = 5;
+
+struct FWeaponLayer
+{
+	FActorState *State;
+};
+
+struct FBotSkill
+{
+	int32_t Aiming;
+	int32_t Perfection;
+	int32_t Reaction;
+	int32_t Isp;
+};
+
+struct FPlayer
+{
+	// Replaces every object pointer of the record that equals old; a null
+	// replacement clears them. Objects are matched by address until the
+	// object base class exists.
+	void FixPointers(const void *old, void *replacement);
+	void Reset();
+	void SetLogText(const char *text);
+
+	APlayerPawn *Body;
+	AActor *Camera;            // the body when null
+	uint8_t PlayerState;       // 0 live, 1 dead, 2 reborn, 3 entering
+	FTicCmd Cmd;               // the command acted on this tic
+	FUserInfo UserInfo;
+	float FOV;
+	fixed_t ViewHeight;
+	int32_t Health;
+	int32_t Frags;
+	int32_t FragCounts[MAXPLAYERS];
+	int32_t KillCount;
+	int32_t ItemCount;
+	int32_t SecretCount;
+	uint8_t ClassIndex;
+	FObjectClass *Class;
+	AWeapon *ReadyWeapon;
+	AWeapon *PendingWeapon;
+	FWeaponLayer WeaponLayers[NUMWEAPONLAYERS];
+	int32_t MorphTics;
+	int32_t InventoryBarTics;
+	uint32_t Cheats;           // bit 0x20 survives a reset
+	float BlendR, BlendG, BlendB, BlendA;
+	uint8_t IsBot;
+	// A bot's body angle and pitch, saved around the bot controller's tic.
+	angle_t BotSavedAngle;
+	angle_t BotSavedPitch;
+	FBotSkill BotSkill;
+	uint16_t Inconsistent;     // game tic of the first consistency mismatch, 0 when none
+	uint8_t OldButtons;        // previous tic's button bits
+	bool AttackDown;
+	fixed_t CrouchFactor;      // FRACUNIT standing
+	fixed_t CrouchOffset;
+	fixed_t CrouchViewDelta;
+	int8_t CrouchDir;
+	int8_t CrouchRequest;      // 1 stand up, -1 crouch down
+};
+
+extern FPlayer Players[MAXPLAYERS];
+// Nonzero while that player is in the game.
+extern uint8_t PlayerInGame[MAXPLAYERS];
+
+struct FPlayerClassEntry
+{
+	FObjectClass *Type;
+};
+
+extern FPlayerClassEntry *PlayerClassList;
+extern int32_t PlayerClassCount;
+
+// Fills the player-class list with the current game's built-in classes.
+void P_SetupBuiltinPlayerClasses();
+// Sets each player body's sprite and scale from its skin.
+void P_ApplyPlayerSkins();
+void P_SetWeaponSprite(FPlayer *player, int32_t layer, FActorState *state);

@@ -1,0 +1,57 @@
+// Stand-ins for the actors, players and bots until they are built: nothing
+// spawns, moves, hits or thinks, and the records stay as they start.
+#include "play/actors/b_bot.h"
+#include "play/actors/p_effect.h"
+#include "play/actors/p_inter.h"
+#include "play/actors/p_map.h"
+#include "play/actors/p_mobj.h"
+#include "play/actors/p_player.h"
+#include "play/actors/p_tick.h"
+
+FPlayer Players[MAXPLAYERS] = {};
+uint8_t PlayerInGame[MAXPLAYERS] = {};
+FPlayerClassEntry *PlayerClassList = nullptr;
+int32_t PlayerClassCount = 0;
+AActor *AimLineTarget = nullptr;
+bool NoViewInterpolation = false;
+DTavinMaster BotController;
+int32_t BotSupportCycles = 0;
+int32_t BotItemChecks = 0;
+
+void FPlayer::Reset() {}  // STANDIN
+void FPlayer::SetLogText(const char *) {}  // STANDIN
+void P_SetupBuiltinPlayerClasses() {}  // STANDIN
+void P_ApplyPlayerSkins() {}  // STANDIN
+void P_SetWeaponSprite(FPlayer *, int32_t, FActorState *) {}  // STANDIN
+
+AActor *P_CreateActor(const FObjectClass *, fixed_t, fixed_t, fixed_t, bool) { return nullptr; }  // STANDIN
+void P_EnterState(AActor *, FActorState *) {}  // STANDIN
+void P_PlacePlayer(FThingRecord *, bool) {}  // STANDIN
+void P_FirePlayerProjectile(AActor *, const FObjectClass *) {}  // STANDIN
+
+void P_UnlinkThing(AActor *) {}  // STANDIN
+void P_FreeSavedSectorList() {}  // STANDIN
+void P_LinkThingIntoMap(AActor *) {}  // STANDIN
+bool P_TestThingPosition(AActor *, fixed_t, fixed_t) { return false; }  // STANDIN
+void P_TeleportMoveThing(AActor *, fixed_t, fixed_t, fixed_t, bool) {}  // STANDIN
+fixed_t P_RoughDistance(fixed_t, fixed_t) { return 0; }  // STANDIN
+void P_FindAimTarget(AActor *, angle_t, fixed_t, uint32_t) {}  // STANDIN
+void P_FireHitscanNamedPuff(AActor *, angle_t, fixed_t, angle_t, int32_t, const char *, const char *) {}  // STANDIN
+bool P_TraceLine(fixed_t, fixed_t, fixed_t, FSector *, fixed_t, fixed_t, fixed_t, fixed_t, uint32_t,
+                 FTraceResults &) { return false; }  // STANDIN
+
+bool P_IsTeammate(AActor *, AActor *) { return false; }  // STANDIN
+void P_InflictDamage(AActor *, AActor *, AActor *, int32_t, const char *, uint32_t) {}  // STANDIN
+void P_AddHealth(AActor *, int32_t) {}  // STANDIN
+int32_t P_KillAllMonsters() { return 0; }  // STANDIN
+
+void P_ParticleBurst(AActor *) {}  // STANDIN
+
+void P_AdvanceWorldTic() {}  // STANDIN
+
+void DTavinMaster::RunTic(int32_t) {}  // STANDIN
+void DTavinMaster::RemoveAllBots(bool) {}  // STANDIN
+void DTavinMaster::JoinBot(int32_t, uint8_t **) {}  // STANDIN
+void DTavinMaster::BeginLevel() {}  // STANDIN
+void DTavinMaster::EndLevel() {}  // STANDIN
+void DTavinMaster::ClearPlayerBotFields(FPlayer *) {}  // STANDIN

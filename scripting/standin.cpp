@@ -1,0 +1,17 @@
+// Stand-ins for the script virtual machine until it is built: no script ever
+// runs, and the shared variables stay as the game leaves them.
+#include "scripting/p_script.h"
+#include "scripting/p_scriptvars.h"
+
+int32_t ScriptWorldVars[NUM_WORLDVARS];
+int32_t ScriptGlobalVars[NUM_GLOBALVARS];
+
+bool P_StartScript(AActor *, FLine *, int, const char *, int, int, int, int, bool) {  // STANDIN
+  return false;
+}
+void P_TerminateScriptsOfActivator(AActor *) {}  // STANDIN
+void P_StartScriptsOfType(int, AActor *, int, int, int) {}  // STANDIN
+void P_DoDeferredScripts() {}  // STANDIN
+void P_SerializeDeferredScripts(FArchive &, FDeferredScript *&) {}  // STANDIN
+
+void FScriptModule::SerializeAll(FArchive &) {}  // STANDIN

@@ -1,0 +1,18 @@
+// Stand-ins for the sound subsystem until it is built: the game runs silent.
+#include "sound/i_sound.h"
+#include "sound/s_music.h"
+#include "sound/s_sound.h"
+
+void S_Init() {}  // STANDIN
+void S_InitData() {}  // STANDIN
+void S_RefreshChannels(AActor *) {}  // STANDIN
+void S_PauseAudio(bool) {}  // STANDIN
+void S_ResumeAudio() {}  // STANDIN
+void S_LocalSound(int, const char *, float, int) {}  // STANDIN
+void S_LevelSoundSetup() {}  // STANDIN
+
+void S_PlayMusicOnce(const char *) {}  // STANDIN
+bool S_SwitchMusic(const char *, int, bool) { return false; }  // STANDIN
+
+void I_InitSoundSystem() {}  // STANDIN
+void I_DeleteSoundRenderer() {}  // STANDIN

@@ -1,0 +1,28 @@
+// Recovery from a recoverable error in the main loop.
+#include <gtest/gtest.h>
+
+#include "game/d_main.h"
+#include "game/g_game.h"
+#include "game/g_save.h"
+#include "platform/i_error.h"
+#include "play/actors/p_player.h"
+#include "ui/menus/m_menu.h"
+
+TEST(RecoverFromError, DropsToTheConsoleWithPlayerOnePresent)
+{
+	PlayerInGame[0] = 0;
+	Players[0].PlayerState = 2;
+	GameAction = GA_NewGame;
+	SingleTicMode = true;
+	SavegameInProgress = true;
+	MenuActiveState = 1;
+
+	D_RecoverFromError();
+
+	EXPECT_EQ(PlayerInGame[0], 1);
+	EXPECT_EQ(Players[0].PlayerState, 0);
+	EXPECT_EQ(GameAction, GA_FullConsole);
+	EXPECT_FALSE(SingleTicMode);
+	EXPECT_FALSE(SavegameInProgress);
+	EXPECT_EQ(MenuActiveState, 0);
+}

@@ -1,0 +1,35 @@
+// The menus: their state as the rest of the program sees it, the responder,
+// the per-tic update and drawing, and the list of savegames they show.
+#pragma once
+
+struct FInputEvent;
+
+// 0 while no menu is open; states 1 and 3 take text entry.
+extern int MenuActiveState;
+// Read by the title cycle.
+extern bool MenuNoDemoFlag;
+
+// A video-mode test in progress and the tic at which it ends.
+extern int VideoModeTestState;
+extern int VideoModeTestEndTic;
+void M_KeepTestedVideoMode();
+void M_RevertTestedVideoMode();
+
+// Menu start-up; the menus' shut-down runs as an exit function.
+void M_Init();
+
+// True when the menus took the event.
+bool M_HandleMenuEvent(const FInputEvent *event);
+void M_TickMenu();
+void M_DrawMenu();
+// Opens the main menu.
+void M_ActivateMenu();
+
+// Adds the savegame to the menus' list, or updates its entry when it is there.
+void M_UpdateSaveList(const char *file, const char *description, bool flag);
+
+// A picture to show for one frame while a game saves or loads, or null.
+extern const char *LoadingPictureName;
+
+// Notify lines are shown only while this is on.
+extern bool show_messages;

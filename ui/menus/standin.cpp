@@ -1,0 +1,54 @@
+// Stand-ins for the menus, automap, intermission and finale until they are
+// built: nothing opens, nothing takes input and nothing is drawn.
+#include "ui/menus/am_automap.h"
+#include "ui/menus/f_finale.h"
+#include "ui/menus/f_wipe.h"
+#include "ui/menus/m_keysections.h"
+#include "ui/menus/m_menu.h"
+#include "ui/menus/wi_intermission.h"
+
+int MenuActiveState = 0;
+bool MenuNoDemoFlag = false;
+int VideoModeTestState = 0;
+int VideoModeTestEndTic = 0;
+const char *LoadingPictureName = nullptr;
+bool show_messages = true;
+
+void M_KeepTestedVideoMode() {}  // STANDIN
+void M_RevertTestedVideoMode() {}  // STANDIN
+void M_Init() {}  // STANDIN
+bool M_HandleMenuEvent(const FInputEvent *) { return false; }  // STANDIN
+void M_TickMenu() {}  // STANDIN
+void M_DrawMenu() {}  // STANDIN
+void M_ActivateMenu() {}  // STANDIN
+void M_UpdateSaveList(const char *, const char *, bool) {}  // STANDIN
+
+void FreeKeySections() {}  // STANDIN
+void M_WriteCustomKeyBindings(FConfigFile *, char *, size_t) {}  // STANDIN
+
+bool AutomapActive = false;
+void (*AutomapScreenSizeHook)() = nullptr;
+bool ViewActiveFlag = true;
+int am_cheat = 0;
+
+void AM_DrawMap() {}  // STANDIN
+void AM_Tick() {}  // STANDIN
+void AM_OpenOrClose() {}  // STANDIN
+void AM_PrepareLevel() {}  // STANDIN
+void AM_Close() {}  // STANDIN
+bool AM_HandleKey(const FInputEvent *) { return false; }  // STANDIN
+void AM_SerializeMarks(FArchive &) {}  // STANDIN
+
+void WI_Begin(FLevelEndInfo *) {}  // STANDIN
+void WI_Tick() {}  // STANDIN
+void WI_Paint() {}  // STANDIN
+
+void F_BeginFinale(const char *, int, int, uint32_t, const char *, const char *, bool, bool,  // STANDIN
+                   bool, bool) {}
+void F_Tick() {}  // STANDIN
+void F_DrawStage() {}  // STANDIN
+void F_BeginSlideshow() {}  // STANDIN
+void F_EndFinale() {}  // STANDIN
+bool F_HandleInput(const FInputEvent *) { return false; }  // STANDIN
+
+int WipeKind = 0;

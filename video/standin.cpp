@@ -1,0 +1,127 @@
+// Stand-ins for the video subsystem until it is built: no canvas owns pixel
+// memory, nothing is drawn, look-ups find nothing and no font exists.
+#include "video/v_draw.h"
+#include "video/v_font.h"
+#include "video/v_modes.h"
+#include "video/v_palette.h"
+#include "video/v_pixelformat.h"
+#include "video/v_text.h"
+#include "video/v_texture.h"
+#include "video/v_video.h"
+
+DFrameBuffer *ScreenFrameBuffer;
+int CleanScaleX;
+int CleanScaleY;
+
+DCanvas::DCanvas(int width, int height) : Width(width), Height(height) {}  // STANDIN
+bool DCanvas::HasBuffer() { return false; }  // STANDIN
+bool DCanvas::Lock() { return false; }  // STANDIN
+void DCanvas::Unlock() {}  // STANDIN
+bool DCanvas::IsLocked() { return false; }  // STANDIN
+bool DCanvas::LockBuffered(bool) { return false; }  // STANDIN
+void DCanvas::FillAspectBars(FTexture *) {}  // STANDIN
+void DCanvas::ClearRect(int, int, int, int, int, uint32_t) {}  // STANDIN
+void DCanvas::DimRect(uint32_t, float, int, int, int, int) {}  // STANDIN
+void DCanvas::SetFont(FFont *) {}  // STANDIN
+
+void DCanvas::GetScreenshotBuffer(const uint8_t *&buffer, int &pitch, int &kind)  // STANDIN
+{
+	buffer = nullptr;
+	pitch = 0;
+	kind = 0;
+}
+
+void DCanvas::ReleaseScreenshotBuffer() {}  // STANDIN
+
+DSimpleCanvas::DSimpleCanvas(int width, int height) : DCanvas(width, height) {}  // STANDIN
+DSimpleCanvas::~DSimpleCanvas() { MemBuffer = nullptr; }  // STANDIN
+
+DFrameBuffer::DFrameBuffer(int width, int height) : DSimpleCanvas(width, height) {}  // STANDIN
+void DFrameBuffer::SetBlendArea(int, int, int, int) {}  // STANDIN
+bool DFrameBuffer::Start2DDrawing(bool) { return false; }  // STANDIN
+void DFrameBuffer::RenderPlayerView(FPlayer *) {}  // STANDIN
+bool DFrameBuffer::WipeBegin(int) { return false; }  // STANDIN
+void DFrameBuffer::WipeEnd() {}  // STANDIN
+bool DFrameBuffer::WipeStep(int) { return true; }  // STANDIN
+void DFrameBuffer::WipeFinish() {}  // STANDIN
+void DFrameBuffer::Present() {}  // STANDIN
+bool DFrameBuffer::SetGamma(float) { return false; }  // STANDIN
+bool DFrameBuffer::SetFlashBlend(uint32_t, int) { return false; }  // STANDIN
+
+void DFrameBuffer::GetFlashBlend(uint32_t &color, int &amount)  // STANDIN
+{
+	color = 0;
+	amount = 0;
+}
+
+bool DFrameBuffer::IsFullScreenMode() { return false; }  // STANDIN
+int DFrameBuffer::NumPages() { return 1; }  // STANDIN
+void DFrameBuffer::DrawFrameRateOverlay() {}  // STANDIN
+void DFrameBuffer::WriteSavePicture(int, FILE *, int, int) {}  // STANDIN
+void DFrameBuffer::GetBlendedPalette(uint8_t *) {}  // STANDIN
+
+bool IVideo::SetResolution(int, int, int) { return false; }  // STANDIN
+
+FVideoModeRequest PendingVideoMode;
+int CurrentModeWidth;
+int CurrentModeHeight;
+int CurrentModeDepth;
+bool dasken;
+
+void V_InitScreen() {}  // STANDIN
+void V_ChangeMode() {}  // STANDIN
+void V_Shutdown() {}  // STANDIN
+int V_AspectClass(int, int) { return 0; }  // STANDIN
+
+void FPixelConverter::SetPalette(const uint8_t *) {}  // STANDIN
+void FPixelConverter::ConvertRows(const uint8_t *, int, void *, int, int, int, fixed_t, fixed_t,
+	int, int) {}  // STANDIN
+void V_InitPixelConversion(FPixelConverter *, int, uint32_t, uint32_t, uint32_t) {}  // STANDIN
+
+uint8_t GamePaletteColors[256 * 4];
+float Gamma = 1.0f;
+FColormap *BaseColormap;
+
+void V_InitPaletteData() {}  // STANDIN
+void V_FillGammaTable(DFrameBuffer *, float, uint8_t[256]) {}  // STANDIN
+void V_BlendPalette(uint8_t *, const uint8_t *, int, int, int, int, int) {}  // STANDIN
+void V_SetScreenBlend(int, int, int, int) {}  // STANDIN
+
+void V_RGBtoHSV(float, float, float, float *hue, float *saturation, float *value)  // STANDIN
+{
+	*hue = 0.0f;
+	*saturation = 0.0f;
+	*value = 0.0f;
+}
+
+uint32_t V_ParseColorName(FScriptScanner *, const char *) { return 0; }  // STANDIN
+uint32_t V_ParseColorText(const uint8_t *, const char *) { return 0; }  // STANDIN
+
+void V_LookupColorName(char *out, size_t outSize, const char *)  // STANDIN
+{
+	if (outSize > 0)
+		out[0] = '\0';
+}
+
+void V_SetBaseColormapColors(FColormap *, uint32_t, int) {}  // STANDIN
+void V_SetBaseColormapFade(FColormap *, uint32_t) {}  // STANDIN
+
+void V_DrawTagged(DCanvas *, FTexture *, int, int, uint32_t, ...) {}  // STANDIN
+
+FFont *SmallFont;
+FFont *ConsoleFont;
+
+int FFont::GlyphWidth(int) { return 0; }  // STANDIN
+void V_InitStdFonts() {}  // STANDIN
+int V_ParseColorEscape(const char *&, int, int) { return -1; }  // STANDIN
+
+void V_DrawTextLine(DCanvas *, int, int, int, const char *, uint32_t, ...) {}  // STANDIN
+void V_DrawGlyph(DCanvas *, int, int, int, int, uint32_t, ...) {}  // STANDIN
+int V_TextWidth(FFont *, const char *) { return 0; }  // STANDIN
+FSplitLine *V_SplitLines(FFont *, int, const char *) { return nullptr; }  // STANDIN
+void V_FreeSplitLines(FSplitLine *) {}  // STANDIN
+
+void FTexture::Unload() {}  // STANDIN
+int R_LookupTexture(const char *, int, int) { return -1; }  // STANDIN
+int R_LookupTextureWarn(const char *, int, int) { return 0; }  // STANDIN
+int R_AddPatchByName(const char *, int) { return -1; }  // STANDIN
