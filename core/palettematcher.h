@@ -1,0 +1,28 @@
+// The one place where an RGB colour becomes an index of the game's 8-bit
+// palette.
+//
+// Static initialisers of other files pick colours before the palette is
+// loaded, so the global matcher is constant-initialised and answers 1 until
+// the palette loader hands it the game palette.
+#pragma once
+
+#include <cstdint>
+
+class FPaletteMatcher
+{
+public:
+	constexpr FPaletteMatcher() = default;
+
+	// The palette is 256 entries of blue, green, red and an unused byte; the
+	// matcher keeps the pointer, so the palette must outlive its use here.
+	void SetPalette(const uint8_t *palette) { Palette = palette; }
+
+	// Index 1..254 nearest to the colour (ties go to the lower index): the two
+	// end indexes of the palette are never picked. 1 while no palette is set.
+	int Pick(int red, int green, int blue) const;
+
+private:
+	const uint8_t *Palette = nullptr;
+};
+
+extern constinit FPaletteMatcher PaletteMatcher;
