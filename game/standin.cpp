@@ -1,12 +1,24 @@
 // Stand-ins for the game module until it is built: start-up returns at once,
-// no game, demo, savegame or network game is running.
+// no game, demo, savegame or network game is running, and the net-command
+// writers keep what they are given in one memory stream that tests read back.
+#include <cstdio>
+#include <cstring>
+
+#include "console/c_cvars.h"
+#include "core/refstring.h"
+#include "core/tarray.h"
+#include "game/d_files.h"
 #include "game/d_gamedata.h"
 #include "game/d_main.h"
 #include "game/d_net.h"
+#include "game/d_netcmd.h"
+#include "game/d_userinfotext.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "game/g_gamevars.h"
 #include "game/g_level.h"
 #include "game/g_save.h"
+#include "platform/i_error.h"
 
 bool SingleTicMode;
 int GameAction = GA_Nothing;
@@ -14,6 +26,13 @@ int GameState = GS_Startup;
 bool DemoRecording;
 bool DemoPlayback;
 bool SavegameInProgress;
+bool NetGame;
+int ArbitratorPlayer;
+int LocalPlayer;
+int GameTicCount;
+bool KeyConfMode;
+
+CVAR(Bool, developer, false, 0)
 
 void D_Startup() {}  // STANDIN
 void G_EndDemo() {}  // STANDIN
@@ -22,3 +41,140 @@ void G_ClearLevelSnapshots() {}  // STANDIN
 void D_QuitNetGame() {}  // STANDIN
 void D_ClearNetTables() {}  // STANDIN
 const char *D_DataSetTitle(int) { return ""; }  // STANDIN
+void D_AddResourceFile(const char *) {}  // STANDIN
+
+// One stream instead of a ring of tic slots: nothing sends it anywhere yet.
+static TArray<uint8_t> LocalNetCmds;
+
+void D_WriteNetCmdByte(uint8_t value) { LocalNetCmds.Push(value); }  // STANDIN
+
+void D_WriteNetCmdWord(int16_t value)  // STANDIN
+{
+	const uint16_t bits = uint16_t(value);
+	D_WriteNetCmdByte(uint8_t(bits >> 8));
+	D_WriteNetCmdByte(uint8_t(bits));
+}
+
+void D_WriteNetCmdLong(int32_t value)  // STANDIN
+{
+	const uint32_t bits = uint32_t(value);
+	for (int shift = 24; shift >= 0; shift -= 8)
+		D_WriteNetCmdByte(uint8_t(bits >> shift));
+}
+
+void D_WriteNetCmdFloat(float value)  // STANDIN
+{
+	int32_t bits;
+	static_assert(sizeof(bits) == sizeof(value));
+	memcpy(&bits, &value, sizeof(bits));
+	D_WriteNetCmdLong(bits);
+}
+
+void D_WriteNetCmdString(const char *text)  // STANDIN
+{
+	if (text != nullptr)
+	{
+		for (; *text != '\0'; ++text)
+			D_WriteNetCmdByte(uint8_t(*text));
+	}
+	D_WriteNetCmdByte(0);
+}
+
+void D_WriteNetCmdBytes(const uint8_t *bytes, int count)  // STANDIN
+{
+	for (int i = 0; i < count; ++i)
+		D_WriteNetCmdByte(bytes[i]);
+}
+
+const uint8_t *D_GetLocalNetCmds(size_t *length)  // STANDIN
+{
+	if (length != nullptr)
+		*length = LocalNetCmds.Size();
+	return LocalNetCmds.Data();
+}
+
+void D_ClearLocalNetCmds() { LocalNetCmds.Clear(); }  // STANDIN
+
+namespace
+{
+// The first byte of a server-info payload holds the name's length in the low
+// six bits and the value type in the top two. A longer name cannot be sent at
+// all: its length would spill into the type bits.
+bool FitsServerInfo(const FBaseCVar *var)
+{
+	const size_t length = strlen(var->GetName());
+	return length > 0 && length <= 63;
+}
+
+void WriteServerInfoName(const FBaseCVar *var, int valueType)
+{
+	const size_t length = strlen(var->GetName());
+	D_WriteNetCmdByte(uint8_t(length | unsigned(valueType) << 6));
+	D_WriteNetCmdBytes(reinterpret_cast<const uint8_t *>(var->GetName()), int(length));
+}
+}  // namespace
+
+void FBaseCVar::SendServerInfoChange(const FBaseCVar *var, UCVarValue value, ECVarType type)  // STANDIN
+{
+	if (!FitsServerInfo(var))
+		return;
+	// Colours travel as ints, flags as bools and GUIDs as their text.
+	if (type == CVAR_Color)
+		type = CVAR_Int;
+	else if (type == CVAR_Flag)
+		type = CVAR_Bool;
+	else if (type == CVAR_GUID)
+	{
+		value = C_ConvertCVarValue(value, CVAR_GUID, CVAR_String);
+		type = CVAR_String;
+	}
+
+	D_WriteNetCmdByte(NCMD_SERVERINFO);
+	WriteServerInfoName(var, type);
+	switch (type)
+	{
+	case CVAR_Bool:
+		D_WriteNetCmdByte(value.Bool ? 1 : 0);
+		break;
+	case CVAR_Int:
+		D_WriteNetCmdLong(value.Int);
+		break;
+	case CVAR_Float:
+		D_WriteNetCmdFloat(value.Float);
+		break;
+	default:
+		D_WriteNetCmdString(value.String);
+		break;
+	}
+}
+
+void FBaseCVar::SendServerInfoBit(const FBaseCVar *owner, int bitNumber, bool bitValue)  // STANDIN
+{
+	if (!FitsServerInfo(owner))
+		return;
+	D_WriteNetCmdByte(NCMD_SERVERINFOBIT);
+	WriteServerInfoName(owner, CVAR_Bool);
+	D_WriteNetCmdByte(uint8_t((bitNumber & 0x1F) | (bitValue ? 0x20 : 0)));
+}
+
+void D_SendUserInfoChange(FBaseCVar *variable)  // STANDIN
+{
+	// Values are escaped so that a backslash cannot start a new key.
+	FRefString escaped;
+	for (const char *c = variable->GetText(); *c != '\0'; ++c)
+	{
+		if (*c == '\\')
+			escaped += "%/";
+		else if (*c == '%')
+			escaped += "%%";
+		else
+			escaped += *c;
+	}
+	if (strlen(variable->GetName()) + escaped.Len() + 4 > 256)
+		I_RaiseError("User info descriptor too big");
+
+	FRefString text;
+	text.Printf("\\%s\\%s", variable->GetName(), escaped.GetChars());
+	D_WriteNetCmdByte(NCMD_USERINFO);
+	D_WriteNetCmdString(text.GetChars());
+}

@@ -1,5 +1,7 @@
 // Stand-ins for the video subsystem until it is built: no canvas owns pixel
 // memory, nothing is drawn, look-ups find nothing and no font exists.
+#include <cstring>
+
 #include "video/v_draw.h"
 #include "video/v_font.h"
 #include "video/v_modes.h"
@@ -118,8 +120,28 @@ int V_ParseColorEscape(const char *&, int, int) { return -1; }  // STANDIN
 void V_DrawTextLine(DCanvas *, int, int, int, const char *, uint32_t, ...) {}  // STANDIN
 void V_DrawGlyph(DCanvas *, int, int, int, int, uint32_t, ...) {}  // STANDIN
 int V_TextWidth(FFont *, const char *) { return 0; }  // STANDIN
-FSplitLine *V_SplitLines(FFont *, int, const char *) { return nullptr; }  // STANDIN
-void V_FreeSplitLines(FSplitLine *) {}  // STANDIN
+// Without fonts nothing can be measured, so a text stays one line.
+FSplitLine *V_SplitLines(FFont *, int, const char *text)  // STANDIN
+{
+	if (text == nullptr)
+		return nullptr;
+	size_t length = strlen(text);
+	if (length > 0 && text[length - 1] == '\n')
+		--length;
+	char *copy = new char[length + 1];
+	memcpy(copy, text, length);
+	copy[length] = '\0';
+	return new FSplitLine[2]{{0, copy}, {-1, nullptr}};
+}
+
+void V_FreeSplitLines(FSplitLine *lines)  // STANDIN
+{
+	if (lines == nullptr)
+		return;
+	for (FSplitLine *line = lines; line->Width >= 0; ++line)
+		delete[] line->Text;
+	delete[] lines;
+}
 
 void FTexture::Unload() {}  // STANDIN
 int R_LookupTexture(const char *, int, int) { return -1; }  // STANDIN

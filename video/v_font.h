@@ -9,7 +9,7 @@ public:
 
 	int GetHeight() const { return FontHeight; }
 	// Advance width of a character in pixels.
-	int GlyphWidth(int code);
+	virtual int GlyphWidth(int code);
 
 protected:
 	int FontHeight = 0;

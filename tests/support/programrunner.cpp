@@ -24,7 +24,7 @@ double NowSeconds()
 	return now.tv_sec + now.tv_nsec / 1e9;
 }
 
-[[noreturn]] void ExecProgram(const FTempDir &dir, const FProgramRun &run,
+[[noreturn]] void ExecProgram(const char *path, const FTempDir &dir, const FProgramRun &run,
 	const std::string &outPath, const std::string &errPath)
 {
 	if (chdir(dir.Path().c_str()) != 0)
@@ -43,7 +43,7 @@ double NowSeconds()
 	for (const std::string &entry : run.Environment)
 		putenv(const_cast<char *>(entry.c_str()));
 
-	std::vector<std::string> args{QuorlProgramPath()};
+	std::vector<std::string> args{path};
 	if (run.PassConfig)
 	{
 		args.push_back("-config");
@@ -61,13 +61,18 @@ double NowSeconds()
 
 FProgramResult RunQuorl(const FTempDir &dir, const FProgramRun &run)
 {
+	return RunProgram(QuorlProgramPath(), dir, run);
+}
+
+FProgramResult RunProgram(const char *path, const FTempDir &dir, const FProgramRun &run)
+{
 	FProgramResult result;
 	const std::string outPath = dir.File(".quorl-stdout");
 	const std::string errPath = dir.File(".quorl-stderr");
 
 	const pid_t child = fork();
 	if (child == 0)
-		ExecProgram(dir, run, outPath, errPath);
+		ExecProgram(path, dir, run, outPath, errPath);
 	if (child < 0)
 		return result;
 

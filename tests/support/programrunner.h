@@ -30,3 +30,6 @@ const char *QuorlProgramPath();
 
 // Runs the program in dir; its working directory is dir.
 FProgramResult RunQuorl(const FTempDir &dir, const FProgramRun &run);
+// The same for another program of the build (a test harness): the path names
+// it instead of build/quorl.
+FProgramResult RunProgram(const char *path, const FTempDir &dir, const FProgramRun &run);

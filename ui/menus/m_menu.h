@@ -2,6 +2,8 @@
 // the per-tic update and drawing, and the list of savegames they show.
 #pragma once
 
+#include "console/c_cvars.h"
+
 struct FInputEvent;
 
 // 0 while no menu is open; states 1 and 3 take text entry.
@@ -31,5 +33,6 @@ void M_UpdateSaveList(const char *file, const char *description, bool flag);
 // A picture to show for one frame while a game saves or loads, or null.
 extern const char *LoadingPictureName;
 
-// Notify lines are shown only while this is on.
-extern bool show_messages;
+// Notify lines are shown only while this is on (the messages-toggle
+// confirmation shows whatever it holds).
+EXTERN_CVAR(Bool, show_messages)

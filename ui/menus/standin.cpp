@@ -12,7 +12,7 @@ bool MenuNoDemoFlag = false;
 int VideoModeTestState = 0;
 int VideoModeTestEndTic = 0;
 const char *LoadingPictureName = nullptr;
-bool show_messages = true;
+CVAR(Bool, show_messages, true, 0)
 
 void M_KeepTestedVideoMode() {}  // STANDIN
 void M_RevertTestedVideoMode() {}  // STANDIN

@@ -1,0 +1,68 @@
+// Net commands: the ids of the commands a player sends to every node, and the
+// writers that append them to the local stream of the tic being built.
+//
+// Every machine runs the same commands for the same player in the same game
+// tic, so anything that changes the game goes through here rather than acting
+// at once. Multi-byte payloads are big-endian; a string carries its NUL.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum ENetCommand : uint8_t
+{
+	NCMD_USERCMD = 1,
+	NCMD_EMPTYUSERCMD = 2,
+	NCMD_MUSIC = 4,
+	NCMD_PRINT = 5,
+	NCMD_CENTERPRINT = 6,
+	NCMD_DEMOSTOP = 7,
+	NCMD_USERINFO = 8,
+	NCMD_SERVERINFO = 9,
+	NCMD_CHEAT = 10,
+	NCMD_GIVE = 11,
+	NCMD_SAY = 12,
+	NCMD_DEMODROPPLAYER = 13,
+	NCMD_CHANGEMAP = 14,
+	NCMD_SUICIDE = 15,
+	NCMD_ADDBOT = 16,
+	NCMD_KILLBOTS = 17,
+	NCMD_USEALLITEMS = 18,
+	NCMD_USEITEM = 19,
+	NCMD_PAUSE = 20,
+	NCMD_SAVEGAME = 21,
+	NCMD_SUMMON = 26,
+	NCMD_FOVALL = 27,
+	NCMD_FOV = 28,
+	NCMD_CHANGEMAPAT = 29,
+	NCMD_RUNSCRIPT = 32,
+	NCMD_SERVERINFOBIT = 33,
+	NCMD_DROPITEM = 34,
+	NCMD_WARP = 35,
+	NCMD_CENTERVIEW = 36,
+	NCMD_SUMMONFRIEND = 37,
+	NCMD_SPRAY = 38,
+	NCMD_CROUCH = 39,
+	NCMD_RUNSCRIPTALWAYS = 40,
+	NCMD_CHECKAUTOSAVE = 41,
+	NCMD_AUTOSAVE = 42,
+	NCMD_MORPH = 43,
+	NCMD_SUMMONFOE = 44,
+	NCMD_WIPEON = 45,
+	NCMD_WIPEOFF = 46,
+	NCMD_TAKE = 47,
+};
+
+void D_WriteNetCmdByte(uint8_t value);
+void D_WriteNetCmdWord(int16_t value);
+void D_WriteNetCmdLong(int32_t value);
+// The float's 32 bits, written as a long.
+void D_WriteNetCmdFloat(float value);
+// The text and its NUL; null writes an empty string.
+void D_WriteNetCmdString(const char *text);
+void D_WriteNetCmdBytes(const uint8_t *bytes, int count);
+
+// The bytes written to the local stream of the current tic so far.
+const uint8_t *D_GetLocalNetCmds(size_t *length);
+// Empties the local stream of the current tic.
+void D_ClearLocalNetCmds();

@@ -1,0 +1,203 @@
+// Aliases: argument expansion, running (recursion, redefining and removing
+// themselves), the user's and game data's texts, and the game-data origin of
+// what game data runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/c_alias.h"
+#include "console/c_dispatch.h"
+#include "game/d_files.h"
+#include "game/g_game.h"
+#include "tests/support/capture.h"
+#include "tests/support/tempdir.h"
+
+namespace
+{
+std::vector<std::string> Lines;
+
+// Records its arguments after the word, joined by blanks.
+CONSOLE_COMMAND(ta_record)
+{
+	std::string line;
+	for (int i = 1; i < args.ArgCount(); ++i)
+		line += (i > 1 ? " " : "") + std::string(args.Arg(i));
+	Lines.push_back(line);
+}
+
+template <typename F>
+std::string Printed(F &&action)
+{
+	FOutputCapture capture(1);
+	action();
+	return capture.Finish();
+}
+
+void RunText(const std::string &text)
+{
+	std::vector<char> copy(text.begin(), text.end());
+	copy.push_back('\0');
+	C_RunCommandText(copy.data(), 0);
+}
+
+FConsoleAlias *FindAlias(const char *name)
+{
+	FConsoleCommand *command = C_FindCommand(name);
+	return command != nullptr && command->IsAlias() ? static_cast<FConsoleAlias *>(command) : nullptr;
+}
+
+class Aliases : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		SavedState = GameState;
+		GameState = GS_FullConsole;
+		KeyConfMode = false;
+		Lines.clear();
+	}
+	void TearDown() override
+	{
+		for (const char *name : {"ta_a", "ta_r", "ta_s", "ta_d", "ta_k", "ta_g", "ta_g2", "ta_g3", "ta_u"})
+		{
+			if (FConsoleAlias *alias = FindAlias(name))
+				delete alias;
+		}
+		GameState = SavedState;
+		KeyConfMode = false;
+	}
+
+	int SavedState = 0;
+};
+
+TEST(AliasExpansion, PutsArgumentsIn)
+{
+	const struct
+	{
+		const char *Text;
+		const char *Line;
+		const char *Expanded;
+	} cases[] = {
+		{"echo %1-%{2}", "hi x y", "echo x-y"},
+		{"echo %0 %2", "hi x", "echo hi "},
+		{"echo [%5]", "hi a b", "echo []"},
+		{"echo %%1 100%", "hi a", "echo %1 100%"},
+		{"echo %x %", "hi a", "echo %x %"},
+		{"echo \"%1\" %1", "hi a", "echo \"%1\" a"},
+		{"echo \"a\\\"%1\" %1", "hi b", "echo \"a\\\"%1\" b"},
+		{"echo a%{1b", "hi x", "echo ab"},
+		{"echo %{1}%1", "hi \"two words\"", "echo two wordstwo words"},
+		{"echo %12", "hi a", "echo "},
+	};
+	for (const auto &c : cases)
+	{
+		FCommandArgs args(c.Line);
+		EXPECT_STREQ(C_ExpandAliasText(c.Text, args).GetChars(), c.Expanded) << c.Text;
+	}
+}
+
+TEST_F(Aliases, RunWithTheirArguments)
+{
+	RunText("alias ta_a \"ta_record %1 %{2}; ta_record end\"");
+	RunText("ta_a x y z");
+	EXPECT_EQ(Lines, (std::vector<std::string>{"x y", "end"}));
+	// The text is back after the run and may run again.
+	EXPECT_STREQ(FindAlias("ta_a")->GetText(FConsoleAlias::UserText).GetChars(),
+		"ta_record %1 %{2}; ta_record end");
+	RunText("ta_a 1");
+	EXPECT_EQ(Lines.back(), "end");
+	EXPECT_EQ(Lines[2], "1");
+
+	EXPECT_EQ(Printed([] { RunText("alias ta_record x"); }), "ta_record is a normal command\n");
+	EXPECT_EQ(Printed([] { RunText("alias ta_record"); }), "ta_record is a normal command\n");
+	EXPECT_EQ(FindAlias("ta_record"), nullptr);
+	std::string listing = Printed([] { RunText("alias"); });
+	EXPECT_EQ(listing.rfind("Current alias commands:\n", 0), 0u);
+	// Each alias gives a line for each text, the game data's empty here.
+	const size_t user = listing.find("ta_a : ta_record %1 %{2}; ta_record end\n");
+	ASSERT_NE(user, std::string::npos) << listing;
+	EXPECT_NE(listing.find("ta_a : \n", user), std::string::npos) << listing;
+}
+
+TEST_F(Aliases, RecurseRedefineAndRemoveThemselves)
+{
+	RunText("alias ta_r \"ta_record in; ta_r; ta_record out\"");
+	EXPECT_EQ(Printed([] { RunText("ta_r"); }), "Alias ta_r tried to recurse.\n");
+	EXPECT_EQ(Lines, (std::vector<std::string>{"in", "out"}));
+
+	Lines.clear();
+	RunText("alias ta_s \"alias ta_s \\\"ta_record new\\\"; ta_record old\"");
+	RunText("ta_s");
+	RunText("ta_s");
+	EXPECT_EQ(Lines, (std::vector<std::string>{"old", "new"}));
+
+	Lines.clear();
+	RunText("alias ta_d \"alias ta_d; ta_record still running\"");
+	RunText("ta_d");
+	EXPECT_EQ(Lines, (std::vector<std::string>{"still running"}));
+	EXPECT_EQ(C_FindCommand("ta_d"), nullptr);
+
+	// Removed and defined again by its own text: the new text stays.
+	RunText("alias ta_d \"alias ta_d; alias ta_d \\\"ta_record back\\\"\"");
+	RunText("ta_d");
+	RunText("ta_d");
+	EXPECT_EQ(Lines.back(), "back");
+}
+
+TEST_F(Aliases, GameDataTextWinsAndIsNotTheSavedOne)
+{
+	RunText("alias ta_k \"ta_record user\"");
+	KeyConfMode = true;
+	RunText("alias ta_k \"ta_record game\"");
+	KeyConfMode = false;
+	RunText("ta_k");
+	EXPECT_EQ(Lines, (std::vector<std::string>{"game"}));
+	FConsoleAlias *alias = FindAlias("ta_k");
+	EXPECT_STREQ(alias->GetText(FConsoleAlias::UserText).GetChars(), "ta_record user");
+	// Once game data has a text, the user's redefinition goes there as well.
+	RunText("alias ta_k \"ta_record later\"");
+	EXPECT_STREQ(alias->GetText(FConsoleAlias::UserText).GetChars(), "ta_record user");
+	EXPECT_STREQ(alias->GetText(FConsoleAlias::GameDataText).GetChars(), "ta_record later");
+
+	// Saved aliases replace an alias and leave plain commands alone.
+	C_CreateAlias("ta_k", "ta_record saved");
+	alias = FindAlias("ta_k");
+	ASSERT_NE(alias, nullptr);
+	EXPECT_TRUE(alias->GetText(FConsoleAlias::GameDataText).IsEmpty());
+	RunText("ta_k");
+	EXPECT_EQ(Lines.back(), "saved");
+	C_CreateAlias("ta_record", "echo no");
+	EXPECT_EQ(FindAlias("ta_record"), nullptr);
+}
+
+TEST_F(Aliases, GameDataTextCannotNamePathsOutside)
+{
+	FTempDir dir;
+	const std::string outside = dir.Write("outside.cfg", "ta_record ran\n");
+
+	KeyConfMode = true;
+	RunText("alias ta_g \"exec " + outside + "\"");
+	// What game data's alias defines is game data's too, and stays so.
+	RunText("alias ta_g2 \"alias ta_g3 \\\"exec ../" + std::string("x.cfg") + "\\\"\"");
+	KeyConfMode = false;
+
+	std::string printed = Printed([] { RunText("ta_g"); });
+	EXPECT_EQ(printed.rfind("exec: ", 0), 0u) << printed;
+	EXPECT_NE(printed.find(outside), std::string::npos);
+	EXPECT_TRUE(Lines.empty());
+
+	RunText("ta_g2");
+	FConsoleAlias *inner = FindAlias("ta_g3");
+	ASSERT_NE(inner, nullptr);
+	EXPECT_FALSE(inner->GetText(FConsoleAlias::GameDataText).IsEmpty());
+	printed = Printed([] { RunText("ta_g3"); });
+	EXPECT_EQ(printed.rfind("exec: ", 0), 0u) << printed;
+	EXPECT_FALSE(C_IsGameDataOrigin());
+
+	// The user's own alias may name any file.
+	RunText("alias ta_u \"exec " + outside + "\"");
+	RunText("ta_u");
+	EXPECT_EQ(Lines, (std::vector<std::string>{"ran"}));
+}
+}  // namespace

@@ -1,0 +1,125 @@
+// Whole command lines through console_run, the harness that runs "+"
+// arguments, thinker tics and the exit functions like the program's start-up.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/programrunner.h"
+
+#ifndef QUORL_CONSOLE_RUN_PATH
+#define QUORL_CONSOLE_RUN_PATH "build/tests/console/console_run"
+#endif
+
+namespace
+{
+FProgramResult RunConsole(const FTempDir &dir, std::vector<std::string> args)
+{
+	FProgramRun run;
+	run.Args = std::move(args);
+	run.PassConfig = false;
+	run.TimeLimitSeconds = 20;
+	const FProgramResult result = RunProgram(QUORL_CONSOLE_RUN_PATH, dir, run);
+	EXPECT_FALSE(result.TimedOut);
+	EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+	return result;
+}
+
+int CountOf(const std::string &text, const std::string &piece)
+{
+	int count = 0;
+	for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+		++count;
+	return count;
+}
+
+struct FRunCase
+{
+	std::vector<std::string> Args;
+	std::vector<std::string> Expected;  // each appears exactly once
+};
+
+// Waits and start-up's held-back commands run as thinkers, which come with the
+// object model; until then those lines print only what runs at once.
+constexpr const char *NoThinkersYet = "thinkers do not tick yet";
+}  // namespace
+
+TEST(ConsoleRun, RunsPlusArgumentsImmediately)
+{
+	const FRunCase cases[] = {
+		{{"+key", "jump", "attack", "mlook"}, {" 0x1eefa611\n", " 0x5622bf42\n", " 0xa2b62d8b\n"}},
+		{{"+set", "msg1color", "012", "+get", "msg1color"}, {"\"msg1color\" is \"10\""}},
+		{{"+set", "a", "1", "+cvarlist", "a"}, {" C* a : :1\n", "1 cvars"}},
+		{{"+alias", "hi", "echo %1-%{2}", "+hi", "x", "y"}, {"x-y\n"}},
+		{{"+alias", "r", "r", "+r"}, {"Alias r tried to recurse.\n"}},
+	};
+	for (const FRunCase &c : cases)
+	{
+		FTempDir dir;
+		const FProgramResult result = RunConsole(dir, c.Args);
+		for (const std::string &expected : c.Expected)
+			EXPECT_EQ(CountOf(result.Out, expected), 1) << c.Args[0] << " " << expected << "\n" << result.Out;
+	}
+}
+
+TEST(ConsoleRun, CommandFiles)
+{
+	FTempDir dir;
+	const std::string comment = dir.Write("x.cfg", "echo \"a;b\" // c\n");
+	EXPECT_EQ(CountOf(RunConsole(dir, {"+exec", comment}).Out, "a;b\n"), 1);
+
+	const std::string self = dir.File("s.cfg");
+	dir.Write("s.cfg", "exec " + self + "\n");
+	EXPECT_EQ(CountOf(RunConsole(dir, {"+exec", self}).Out, "Error parsing"), 1);
+}
+
+TEST(ConsoleRun, WaitHoldsTheRestBackForItsTics)
+{
+	FTempDir dir;
+	const std::string file = dir.Write("w.cfg", "echo 1; wait 5; echo 2\n");
+	const FProgramResult early = RunConsole(dir, {"-tics", "6", "+exec", file});
+	EXPECT_EQ(CountOf(early.Out, "1\n"), 1) << early.Out;
+	EXPECT_EQ(CountOf(early.Out, "2\n"), 0) << early.Out;
+}
+
+TEST(ConsoleRun, WaitRunsTheRestAfterItsTics)
+{
+	GTEST_SKIP() << NoThinkersYet;
+	FTempDir dir;
+	const std::string file = dir.Write("w.cfg", "echo 1; wait 5; echo 2\n");
+	const FProgramResult late = RunConsole(dir, {"-tics", "7", "+exec", file});
+	EXPECT_EQ(CountOf(late.Out, "1\n"), 1) << late.Out;
+	EXPECT_EQ(CountOf(late.Out, "2\n"), 1) << late.Out;
+}
+
+TEST(ConsoleRun, StartupRunsHeldBackCommandsInItsThinkerTic)
+{
+	GTEST_SKIP() << NoThinkersYet;
+	FTempDir dir;
+	const FProgramResult result = RunConsole(dir, {"-startup", "+alias", "hi", "echo yes", "+hi"});
+	EXPECT_EQ(CountOf(result.Out, "yes\n"), 1) << result.Out;
+}
+
+TEST(ConsoleRun, LogHoldsTheSessionWithoutColourEscapes)
+{
+	FTempDir dir;
+	const std::string log = dir.File("l.txt");
+	RunConsole(dir, {"+logfile", log, "+echo", "\\cGred", "+logfile"});
+
+	const std::string text = ReadFileText(log);
+	EXPECT_EQ(text.rfind("Log started:", 0), 0u) << text;
+	const size_t lastLine = text.find_last_not_of('\n');
+	ASSERT_NE(lastLine, std::string::npos);
+	const size_t lineStart = text.rfind('\n', lastLine);
+	EXPECT_EQ(text.compare(lineStart + 1, 12, "Log stopped:"), 0) << text;
+	EXPECT_NE(text.find("\nred\n"), std::string::npos) << text;
+	EXPECT_EQ(text.find('\x1C'), std::string::npos);
+}
+
+TEST(ConsoleRun, TerminalControlBytesNeverReachStandardOutput)
+{
+	FTempDir dir;
+	const FProgramResult result = RunConsole(dir, {"+echo", "\\x1b[31mred"});
+	EXPECT_EQ(result.Out.find('\x1B'), std::string::npos);
+	EXPECT_NE(result.Out.find("[31mred\n"), std::string::npos) << result.Out;
+}

@@ -1,0 +1,357 @@
+// The print path: the level filter, the colours of the levels, what the log
+// and the terminal let through, the log file, echo, debug prints and centre
+// messages.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "console/c_console.h"
+#include "console/c_cvars.h"
+#include "console/c_dispatch.h"
+#include "console/c_print.h"
+#include "game/g_game.h"
+#include "game/g_gamevars.h"
+#include "tests/support/capture.h"
+#include "tests/support/tempdir.h"
+#include "ui/statusbar/sbar.h"
+
+EXTERN_CVAR(Int, msg)
+EXTERN_CVAR(Int, msg0color)
+EXTERN_CVAR(Int, msg2color)
+EXTERN_CVAR(Int, msgmidcolor)
+EXTERN_CVAR(Int, msgmidcolor2)
+EXTERN_CVAR(Float, con_midtime)
+
+namespace
+{
+void RunLine(const std::string &line)
+{
+	std::string copy = line;
+	C_RunCommandText(copy.data(), 0);
+}
+
+std::string NewestLine()
+{
+	const int count = C_ConsoleLineCount();
+	return count > 0 ? C_ConsoleLineText(count - 1) : "";
+}
+
+// A line as the console shows it: colour escapes and their selectors dropped.
+std::string Visible(const std::string &line)
+{
+	std::string out;
+	for (size_t i = 0; i < line.size(); ++i)
+	{
+		if (line[i] != '\x1C')
+		{
+			out += line[i];
+			continue;
+		}
+		if (i + 1 < line.size() && line[i + 1] == '[')
+			i = line.find(']', i);
+		else
+			++i;
+		if (i == std::string::npos)
+			break;
+	}
+	return out;
+}
+
+// Keeps its HUD messages by id, as a game's status bar does.
+class FTestStatusBar : public FBaseStatusBar
+{
+public:
+	~FTestStatusBar() override
+	{
+		for (auto &entry : Messages)
+			delete entry.second;
+	}
+
+	void AttachMessage(DHUDMessage *message, uint32_t id) override
+	{
+		delete DetachMessageById(id);
+		Messages[id] = message;
+	}
+
+	DHUDMessage *DetachMessageById(uint32_t id) override
+	{
+		const auto found = Messages.find(id);
+		if (found == Messages.end())
+			return nullptr;
+		DHUDMessage *message = found->second;
+		Messages.erase(found);
+		return message;
+	}
+
+	std::map<uint32_t, DHUDMessage *> Messages;
+};
+
+class PrintPath : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		SavedGameState = GameState;
+		GameState = GS_FullConsole;
+		C_EnableCVarCallbacks();
+		RunLine("clear");
+	}
+
+	void TearDown() override
+	{
+		RunLine("logfile");
+		C_SetLogFile(nullptr);
+		CurrentStatusBar = nullptr;
+		for (FBaseCVar *var : {static_cast<FBaseCVar *>(&msg), static_cast<FBaseCVar *>(&msg0color),
+		                       static_cast<FBaseCVar *>(&msg2color), static_cast<FBaseCVar *>(&msgmidcolor),
+		                       static_cast<FBaseCVar *>(&msgmidcolor2), static_cast<FBaseCVar *>(&con_midtime),
+		                       static_cast<FBaseCVar *>(&developer)})
+			var->RestoreDefault();
+		GameState = SavedGameState;
+	}
+
+	int SavedGameState = 0;
+};
+}  // namespace
+
+TEST_F(PrintPath, LevelsBelowMsgReachNoOutput)
+{
+	FTempDir dir;
+	RunLine("logfile " + dir.File("log.txt"));
+	msg = 3;
+	const struct
+	{
+		int Level;
+		bool Shown;
+	} cases[] = {{PL_PICKUP, false}, {PL_OBITUARY, false}, {PL_GENERAL, false}, {PL_CHAT, true},
+	             {PL_WARNING, true}};
+	for (const auto &c : cases)
+	{
+		RunLine("clear");
+		FOutputCapture out(1);
+		const int result = C_PrintAtLevel(c.Level, "level %d\n", c.Level);
+		const std::string printed = out.Finish();
+		EXPECT_EQ(result, c.Shown ? int(printed.size()) : 0) << c.Level;
+		EXPECT_EQ(printed.empty(), !c.Shown) << c.Level;
+		EXPECT_EQ(C_ConsoleLineCount(), c.Shown ? 1 : 0) << c.Level;
+	}
+	msg = 0;
+	RunLine("logfile");
+	const std::string log = ReadFileText(dir.File("log.txt"));
+	EXPECT_EQ(log.find("level 2\n"), std::string::npos) << log;
+	EXPECT_NE(log.find("level 3\nlevel 200\n"), std::string::npos) << log;
+}
+
+TEST_F(PrintPath, EmptyTextsPrintNothing)
+{
+	FOutputCapture out(1);
+	EXPECT_EQ(C_PrintText(PL_WARNING, ""), 0);
+	EXPECT_EQ(C_Print("%s", ""), 0);
+	EXPECT_EQ(out.Finish(), "");
+	EXPECT_EQ(C_ConsoleLineCount(), 0);
+}
+
+TEST_F(PrintPath, LevelsChooseConsoleAndNotifyColours)
+{
+	msg2color = 7;
+	msg0color = 25;
+	const struct
+	{
+		int Level;
+		char ConsoleLetter;
+		int NotifyColor;
+	} cases[] = {
+		{PL_PICKUP, 'A', 0},    // outside 0..20 counts as 0
+		{PL_OBITUARY, 'F', 5},  // msg1color
+		{PL_GENERAL, 'B', 7},   // the console ignores msg2color
+		{PL_TEAMCHAT, 'D', 3},
+		{50, 'B', 11},
+		{PL_ECHO, 'B', 11},
+		{PL_TOGGLE, 'B', 11},
+		{PL_WARNING, 'D', 11},
+	};
+	for (const auto &c : cases)
+	{
+		C_PrintAtLevel(c.Level, "x\n");
+		const std::string expected = {'\x1C', c.ConsoleLetter, 'x'};
+		EXPECT_EQ(NewestLine(), expected) << c.Level;
+		EXPECT_EQ(C_NotifyColor(c.Level), c.NotifyColor) << c.Level;
+	}
+}
+
+TEST_F(PrintPath, TerminalAndLogDropWhatWouldControlThem)
+{
+	const struct
+	{
+		const char *Text;
+		std::string Stdout;
+		std::string Log;
+	} cases[] = {
+		{"\x1CGred\n", "\x1CGred\n", "red\n"},
+		{"\x1C[Gold]gold\n", "\x1C[Gold]gold\n", "gold\n"},
+		{"a\x1B[31mb\tc\r\n", "a[31mb\tc\r\n", "a[31mb\tc\r\n"},
+		{"x\x7F\x80\x9F\xA0y\n", "x\xA0y\n", "x\xA0y\n"},
+		{"\x01\x1F\x1Cz\n", "\x1Cz\n", "\n"},
+		{"end\x1C", "end\x1C", "end"},
+	};
+	FTempDir dir;
+	for (const auto &c : cases)
+	{
+		const std::string path = dir.File("log.txt");
+		FILE *file = fopen(path.c_str(), "w");
+		ASSERT_NE(file, nullptr);
+		C_SetLogFile(file);
+		FOutputCapture out(1);
+		C_PrintText(PL_GENERAL, c.Text);
+		EXPECT_EQ(out.Finish(), c.Stdout);
+		C_SetLogFile(nullptr);
+		fclose(file);
+		EXPECT_EQ(ReadFileText(path), c.Log);
+	}
+}
+
+TEST_F(PrintPath, LogReplacesItsFileOnlyWhenStopped)
+{
+	FTempDir dir;
+	const std::string first = dir.Write("first.txt", "old contents\n");
+	const std::string second = dir.File("second.txt");
+
+	RunLine("logfile " + first);
+	C_Print("during the first\n");
+	EXPECT_EQ(ReadFileText(first), "old contents\n");
+
+	RunLine("logfile " + second);
+	const std::string firstLog = ReadFileText(first);
+	EXPECT_EQ(firstLog.rfind("Log started: ", 0), 0u) << firstLog;
+	EXPECT_NE(firstLog.find("\nduring the first\nLog stopped: "), std::string::npos) << firstLog;
+	EXPECT_EQ(ReadFileText(second), "");
+
+	RunLine("logfile");
+	const std::string secondLog = ReadFileText(second);
+	EXPECT_EQ(secondLog.rfind("Log started: ", 0), 0u) << secondLog;
+	EXPECT_NE(secondLog.find("\nLog stopped: "), std::string::npos) << secondLog;
+	EXPECT_EQ(C_GetLogFile(), nullptr);
+}
+
+TEST_F(PrintPath, LogThatCannotBeWrittenOrSavedSaysSo)
+{
+	FTempDir dir;
+	dir.MakeDir("taken");
+	FOutputCapture out(1);
+	RunLine("logfile " + dir.File("missing/log.txt"));
+	EXPECT_EQ(C_GetLogFile(), nullptr);
+
+	// A directory of that name cannot be replaced by the finished log.
+	RunLine("logfile " + dir.File("taken"));
+	RunLine("logfile");
+	const std::string printed = out.Finish();
+	EXPECT_NE(printed.find("Could not start log\n"), std::string::npos) << printed;
+	EXPECT_NE(printed.find("Could not save log " + dir.File("taken")), std::string::npos) << printed;
+	struct stat info;
+	ASSERT_EQ(stat(dir.File("taken").c_str(), &info), 0);
+	EXPECT_TRUE(S_ISDIR(info.st_mode));
+	EXPECT_NE(stat(dir.File("taken.tmp").c_str(), &info), 0);
+}
+
+TEST_F(PrintPath, GameDataTextCannotLogOutsideItsPlace)
+{
+	FTempDir dir;
+	for (const std::string &path : {dir.File("log.txt"), std::string("../log.txt")})
+	{
+		FGameDataOriginScope origin(true);
+		FOutputCapture out(1);
+		RunLine("logfile " + path);
+		const std::string printed = out.Finish();
+		EXPECT_EQ(C_GetLogFile(), nullptr) << path;
+		EXPECT_NE(printed.find("logfile"), std::string::npos) << printed;
+	}
+}
+
+TEST_F(PrintPath, EchoDecodesAndSpacesItsArguments)
+{
+	const struct
+	{
+		const char *Line;
+		const char *Printed;
+	} cases[] = {
+		{"echo", ""},
+		{"echo a b", "a b\n"},
+		{"echo \"x\\ty\" z", "x\ty z\n"},
+		{"echo \\x41", "A\n"},
+	};
+	for (const auto &c : cases)
+	{
+		FOutputCapture out(1);
+		RunLine(c.Line);
+		EXPECT_EQ(out.Finish(), c.Printed) << c.Line;
+	}
+}
+
+TEST_F(PrintPath, DebugPrintsFollowDeveloper)
+{
+	FOutputCapture out(1);
+	EXPECT_EQ(C_DebugPrint("hidden\n"), 0);
+	developer = true;
+	EXPECT_EQ(C_DebugPrint("shown\n"), 6);
+	EXPECT_EQ(out.Finish(), "shown\n");
+}
+
+TEST_F(PrintPath, CenterMessagesWithoutAStatusBar)
+{
+	FTempDir dir;
+	FILE *file = fopen(dir.File("log.txt").c_str(), "w");
+	ASSERT_NE(file, nullptr);
+	C_SetLogFile(file);
+
+	FOutputCapture out(1);
+	C_ShowCenterMessage("plain");
+	EXPECT_EQ(C_ConsoleLineCount(), 0);
+
+	C_ShowCenterMessageBold("bold\n");
+	EXPECT_EQ(out.Finish(), "");
+	const std::string bar = "\x1D" + std::string(31, '\x1E') + "\x1F";
+	const std::string shown[] = {"", bar, "bold", "", bar};
+	ASSERT_EQ(C_ConsoleLineCount(), 5);
+	for (int i = 0; i < 5; ++i)
+		EXPECT_EQ(Visible(C_ConsoleLineText(i)), shown[i]) << i;
+	EXPECT_EQ(std::string(C_ConsoleLineText(2)), "\x1C" "Dbold");
+
+	C_SetLogFile(nullptr);
+	fclose(file);
+	const std::string separator = "\n<------------------------------->\n";
+	EXPECT_EQ(ReadFileText(dir.File("log.txt")), separator + "bold\n" + separator);
+}
+
+TEST_F(PrintPath, CenterMessagesGoToTheStatusBar)
+{
+	FTestStatusBar bar;
+	CurrentStatusBar = &bar;
+	msgmidcolor = 9;
+	msgmidcolor2 = 12;
+	con_midtime = 2.5f;
+	const uint32_t id = MakeHUDMessageId('C', 'N', 'T', 'R');
+	EXPECT_EQ(id, 0x52544E43u);
+
+	C_ShowCenterMessageBold("first");
+	ASSERT_EQ(bar.Messages.count(id), 1u);
+	const DHUDMessage *bold = bar.Messages[id];
+	EXPECT_STREQ(bold->GetText(), "first");
+	EXPECT_FLOAT_EQ(bold->X, 1.5f);
+	EXPECT_FLOAT_EQ(bold->Y, 0.375f);
+	EXPECT_EQ(bold->HudWidth, 0);
+	EXPECT_EQ(bold->HudHeight, 0);
+	EXPECT_EQ(bold->TextColor, 12);
+	EXPECT_FLOAT_EQ(bold->HoldTime, 2.5f);
+
+	C_ShowCenterMessage("second");
+	ASSERT_EQ(bar.Messages.size(), 1u);
+	EXPECT_STREQ(bar.Messages[id]->GetText(), "second");
+	EXPECT_EQ(bar.Messages[id]->TextColor, 9);
+
+	C_ShowCenterMessage(nullptr);
+	EXPECT_TRUE(bar.Messages.empty());
+}
