@@ -9,6 +9,7 @@
 #include "core/tarray.h"
 #include "game/d_files.h"
 #include "game/d_gamedata.h"
+#include "game/d_gameprofile.h"
 #include "game/d_main.h"
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
@@ -178,3 +179,7 @@ void D_SendUserInfoChange(FBaseCVar *variable)  // STANDIN
 	D_WriteNetCmdByte(NCMD_USERINFO);
 	D_WriteNetCmdString(text.GetChars());
 }
+
+// Until game data discovery picks a profile: the first game, no flags. Tests
+// set the type and flags through this record.
+FGameProfile GameProfile = {0, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}, {}, {}, nullptr, 0, {}, nullptr, 0, GAME_Tesk, 0, {}, 0, 0};
