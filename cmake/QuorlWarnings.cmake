@@ -4,6 +4,12 @@ if(QUORL_WERROR)
   list(APPEND QUORL_WARNING_FLAGS -Werror)
 endif()
 
+# Code-generation flags our code relies on. FObjectClass::CreateObject copies a
+# class's defaults image into raw memory and then runs the constructor there;
+# without -fno-lifetime-dse GCC may treat those bytes as dead until the
+# constructor starts and drop the copy.
+set(QUORL_CODEGEN_FLAGS -fno-lifetime-dse)
+
 set(QUORL_SANITIZER_FLAGS "")
 if(QUORL_SANITIZE)
   set(QUORL_SANITIZER_FLAGS
@@ -14,5 +20,5 @@ endif()
 
 # Applies the project's warnings to one of our own targets (not to third-party code).
 function(quorl_warnings target)
-  target_compile_options(${target} PRIVATE ${QUORL_WARNING_FLAGS})
+  target_compile_options(${target} PRIVATE ${QUORL_WARNING_FLAGS} ${QUORL_CODEGEN_FLAGS})
 endfunction()

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "console/c_print.h"
+#include "console/configfile.h"
 #include "game/d_files.h"
 
 FConsoleAlias::FConsoleAlias(const char *name, const char *text, bool fromGameData)
@@ -160,6 +161,21 @@ void C_CreateAlias(const char *name, const char *text)
 		delete alias;
 	}
 	new FConsoleAlias(name, text, false);
+}
+
+void C_WriteAliasesToConfig(FConfigFile *config)
+{
+	for (FConsoleCommand *command = C_NextCommand(nullptr); command != nullptr; command = C_NextCommand(command))
+	{
+		if (!command->IsAlias())
+			continue;
+		const FConsoleAlias *alias = static_cast<const FConsoleAlias *>(command);
+		const FRefString &text = alias->GetText(FConsoleAlias::UserText);
+		if (text.IsEmpty())
+			continue;
+		config->SetEntryValue("Name", alias->GetName(), true);
+		config->SetEntryValue("Command", text.GetChars(), true);
+	}
 }
 
 CONSOLE_COMMAND(alias)

@@ -10,6 +10,8 @@
 #include "console/c_dispatch.h"
 #include "core/refstring.h"
 
+class FConfigFile;
+
 class FConsoleAlias : public FConsoleCommand
 {
 public:
@@ -49,3 +51,8 @@ void C_CreateAlias(const char *name, const char *text);
 // argument N (nothing when there is none), %% gives %, and double-quoted
 // stretches are copied as they are.
 FRefString C_ExpandAliasText(const char *text, FCommandArgs &args);
+
+// Appends a Name and a Command entry for every alias with a user text, in
+// table order, to the configuration file's current section. Game data's texts
+// are never saved.
+void C_WriteAliasesToConfig(FConfigFile *config);

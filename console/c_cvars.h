@@ -355,6 +355,11 @@ enum ECVarCategory
 extern const uint32_t CVarCategoryMasks[CVCAT_Count];
 bool C_CVarInCategory(const FBaseCVar *var, int category);
 
+class FConfigFile;
+// Sets, in the configuration file's current section, an entry name=value for
+// every variable of the category (ECVarCategory), in list order.
+void C_WriteCVarsToConfig(FConfigFile *config, int category);
+
 // Declaring variables. In the owning file:
 //   CVAR(Bool, show_messages, true, CVF_Saved)
 //   CUSTOM_CVAR(Int, msg1color, 10, CVF_Saved) { if (self < 0) self = 0; }

@@ -1,9 +1,8 @@
 // Stand-ins for the console's screen side until it is built: nothing is drawn
 // or ticked, no event is taken, the console never opens, no progress bar shows
-// and the chat line stays closed. Also: no configuration file is chosen yet.
+// and the chat line stays closed.
 #include "console/c_console.h"
 #include "console/c_waits.h"
-#include "console/m_config.h"
 
 bool C_HandleConsoleEvent(const FInputEvent *) { return false; }  // STANDIN
 bool C_HandleChatEvent(const FInputEvent *) { return false; }  // STANDIN
@@ -21,8 +20,6 @@ void C_SetProgress(int, bool) {}  // STANDIN
 void C_InitChat() {}  // STANDIN
 void C_CancelChat() {}  // STANDIN
 void C_DeinitConsole() {}  // STANDIN
-
-const char *M_GetConfigPath() { return ""; }  // STANDIN
 
 // Waiting and stored commands are thinkers; until the thinker lists exist they
 // hold nothing back: a wait drops the rest of its text and a command given

@@ -44,6 +44,8 @@ bool HasNoExtension(const char *arg)
 }
 }  // namespace
 
+DEFINE_OBJECT_CLASS(DArgs)
+
 DArgs::DArgs() = default;
 
 DArgs::DArgs(int count, const char *const *strings)
@@ -51,7 +53,8 @@ DArgs::DArgs(int count, const char *const *strings)
 	SetFromArgv(count, strings);
 }
 
-DArgs::DArgs(const DArgs &other)
+// A copy is a new object with a slot of its own.
+DArgs::DArgs(const DArgs &other) : DObject()
 {
 	Assign(other);
 }

@@ -2,8 +2,11 @@
 // values are gathered from it as new ones.
 #pragma once
 
-class DArgs
+#include "core/dobject.h"
+
+class DArgs : public DObject
 {
+	DECLARE_OBJECT_CLASS(DArgs, DObject)
 public:
 	DArgs();
 	DArgs(int count, const char *const *strings);

@@ -3,6 +3,8 @@
 
 #include <climits>
 
+DEFINE_OBJECT_CLASS(DBoundingBox)
+
 void DBoundingBox::Reset()
 {
 	Top = Right = INT_MIN;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "core/basictypes.h"
+#include "core/dobject.h"
 
-class DBoundingBox
+class DBoundingBox : public DObject
 {
+	DECLARE_OBJECT_CLASS(DBoundingBox, DObject)
 public:
 	DBoundingBox() { Reset(); }
 

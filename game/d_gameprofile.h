@@ -6,7 +6,15 @@
 
 #include "core/basictypes.h"
 
-struct FViewBorder;
+// The pictures drawn around a view smaller than the screen.
+struct FViewBorder
+{
+	uint8_t Offset;
+	uint8_t Size;
+	// Top-left, top, top-right, left, right, bottom-left, bottom,
+	// bottom-right; eight characters, NUL-padded, no terminator when full.
+	char Pictures[8][8];
+};
 
 // Game type bits.
 enum EGameType : uint32_t
@@ -45,4 +53,5 @@ struct FGameProfile
 };
 
 // Copied whole from one of the static profiles once the game data is known.
+// Until then: the first game, no flags.
 extern FGameProfile GameProfile;

@@ -3,3 +3,7 @@
 
 // Set while a savegame is being written or read; blocks quitting.
 extern bool SavegameInProgress;
+
+// Asks for a screenshot at the start of the next game tic (game action 11),
+// under the given file name, or a numbered one for null.
+void G_RequestScreenshot(const char *fileName);

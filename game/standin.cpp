@@ -44,6 +44,15 @@ void D_ClearNetTables() {}  // STANDIN
 const char *D_DataSetTitle(int) { return ""; }  // STANDIN
 void D_AddResourceFile(const char *) {}  // STANDIN
 
+// The name waits here for the game tic, which takes the screenshot.
+static FRefString ScreenshotFileName;
+
+void G_RequestScreenshot(const char *fileName)  // STANDIN
+{
+	ScreenshotFileName = fileName != nullptr ? fileName : "";
+	GameAction = GA_Screenshot;
+}
+
 // One stream instead of a ring of tic slots: nothing sends it anywhere yet.
 static TArray<uint8_t> LocalNetCmds;
 

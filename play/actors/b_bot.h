@@ -4,11 +4,14 @@
 
 #include <cstdint>
 
+#include "core/dobject.h"
+
 class DArgs;
 struct FPlayer;
 
-class DTavinMaster
+class DTavinMaster : public DObject
 {
+	DECLARE_OBJECT_CLASS(DTavinMaster, DObject)
 public:
 	// Thinks for every bot and writes their tic commands into that slot
 	// (0-35) of the received-command ring.

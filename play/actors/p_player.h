@@ -33,8 +33,8 @@ struct FBotSkill
 struct FPlayer
 {
 	// Replaces every object pointer of the record that equals old; a null
-	// replacement clears them. Objects are matched by address until the
-	// object base class exists.
+	// replacement clears them. Objects are matched by address: DObject is the
+	// first part of every object class, so a DObject pointer passes as is.
 	void FixPointers(const void *old, void *replacement);
 	void Reset();
 	void SetLogText(const char *text);

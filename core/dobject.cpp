@@ -1,0 +1,339 @@
+// The object array, deferred destruction and the clearing of references.
+//
+// References are found without any registration by the objects that hold
+// them: each class lists the offsets of its object-pointer fields, and besides
+// the objects the clean-up knows the other places that keep object pointers
+// (the body queue, the player records, the sectors). The bot controller is a
+// static object with a slot of its own, so the object pass covers it.
+//
+// The clean-up works in rounds. Deleting an object runs its destructor, and a
+// destructor may destroy further objects; those are queued for the next round,
+// which clears the references to them before deleting them in turn. The
+// clean-up ends when a round queues nothing more.
+#include "core/dobject.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "core/m_alloc.h"
+#include "core/neverdestroyed.h"
+#include "core/refstring.h"
+#include "core/stats.h"
+#include "core/tarray.h"
+#include "game/g_bodyqueue.h"
+#include "maps/p_setup.h"
+#include "maps/r_defs.h"
+#include "play/actors/p_player.h"
+
+namespace
+{
+// Plain data: static objects take slots before main and give them back after
+// it, so nothing here may depend on construction or destruction order.
+constinit TNeverDestroyed<TArray<DObject *>> ObjectArrayStorage;
+constinit TNeverDestroyed<TArray<uint32_t>> FreeIndexStorage;
+constinit TNeverDestroyed<TArray<DObject *>> PendingStorage;
+// The objects of the clean-up round being processed.
+constinit TNeverDestroyed<TArray<DObject *>> RoundStorage;
+
+constinit TArray<DObject *> &ObjectArray = ObjectArrayStorage.Value;
+constinit TArray<uint32_t> &FreeIndices = FreeIndexStorage.Value;
+constinit TArray<DObject *> &PendingObjects = PendingStorage.Value;
+constinit TArray<DObject *> &RoundObjects = RoundStorage.Value;
+
+constinit bool ShutdownBegun = false;
+
+// The "destroys" page: objects whose references were cleared, and the time
+// that took, which nothing measures.
+constinit int32_t FixedObjectCount = 0;
+constinit double FixTimeMs = 0;
+
+// The objects whose references are looked for. Null entries match nothing.
+class FReferenceTargets
+{
+public:
+	FReferenceTargets(DObject *const *objects, unsigned int count) : Objects(objects), Count(count)
+	{
+		for (unsigned int i = 0; i < count; ++i)
+		{
+			const uintptr_t address = reinterpret_cast<uintptr_t>(objects[i]);
+			if (address == 0)
+				continue;
+			Lowest = address < Lowest ? address : Lowest;
+			Highest = address > Highest ? address : Highest;
+		}
+	}
+
+	// The range test settles most fields without walking the list.
+	bool Matches(const void *value) const
+	{
+		const uintptr_t address = reinterpret_cast<uintptr_t>(value);
+		if (address == 0 || address < Lowest || address > Highest)
+			return false;
+		for (unsigned int i = 0; i < Count; ++i)
+		{
+			if (Objects[i] == value)
+				return true;
+		}
+		return false;
+	}
+
+	unsigned int Size() const { return Count; }
+	DObject *operator[](unsigned int index) const { return Objects[index]; }
+
+private:
+	DObject *const *Objects;
+	unsigned int Count;
+	uintptr_t Lowest = UINTPTR_MAX;
+	uintptr_t Highest = 0;
+};
+
+// Which player records the replacement reaches.
+enum class EPlayerScope
+{
+	InGame,
+	All,
+};
+
+// The replacement is an object of the field's class or null; DObject sits at
+// the start of every class, so its address is the field's value.
+template <typename T>
+void RedirectField(T *&field, const FReferenceTargets &targets, DObject *replacement)
+{
+	if (!targets.Matches(field))
+		return;
+	field = static_cast<T *>(static_cast<void *>(replacement));
+}
+
+// Fields are read and written as raw pointer values and never dereferenced:
+// they may point at objects that are already being deleted.
+void RedirectObjectFields(DObject *object, const FReferenceTargets &targets, DObject *replacement)
+{
+	const uint32_t *offsets = object->FetchClass()->GetFullPointers();
+	for (; *offsets != ObjectPointerListEnd; ++offsets)
+	{
+		char *field = reinterpret_cast<char *>(object) + *offsets;
+		void *value;
+		memcpy(&value, field, sizeof(value));
+		if (targets.Matches(value))
+			memcpy(field, &replacement, sizeof(replacement));
+	}
+}
+
+void RedirectReferences(const FReferenceTargets &targets, DObject *replacement, EPlayerScope players)
+{
+	for (unsigned int i = 0; i < ObjectArray.Size(); ++i)
+	{
+		if (ObjectArray[i] != nullptr)
+			RedirectObjectFields(ObjectArray[i], targets, replacement);
+	}
+
+	for (AActor *&body : BodyQueue)
+		RedirectField(body, targets, replacement);
+
+	for (int p = 0; p < MAXPLAYERS; ++p)
+	{
+		if (players == EPlayerScope::InGame && !PlayerInGame[p])
+			continue;
+		for (unsigned int i = 0; i < targets.Size(); ++i)
+		{
+			if (targets[i] != nullptr)
+				Players[p].FixPointers(targets[i], replacement);
+		}
+	}
+
+	for (int32_t s = 0; s < LevelSectorCount; ++s)
+	{
+		FSector &sector = LevelSectors[s];
+		RedirectField(sector.SoundTarget, targets, replacement);
+		RedirectField(sector.FloorSkyBox, targets, replacement);
+		RedirectField(sector.CeilingSkyBox, targets, replacement);
+	}
+}
+
+// Deleting an object takes away every way to reach it, so no player record
+// may keep it, in the game or not.
+void ClearReferencesTo(DObject *object)
+{
+	RedirectReferences(FReferenceTargets(&object, 1), nullptr, EPlayerScope::All);
+}
+
+bool ForgetEntry(TArray<DObject *> &list, const DObject *object)
+{
+	for (unsigned int i = list.Size(); i-- > 0;)
+	{
+		if (list[i] != object)
+			continue;
+		list[i] = nullptr;
+		return true;
+	}
+	return false;
+}
+
+class FDestroysPage : public FStat
+{
+public:
+	FDestroysPage() : FStat("destroys") {}
+
+	FRefString PageText() override
+	{
+		FRefString text;
+		text.Printf("Pointer fixing: %d in %04.1f ms", int(FixedObjectCount), FixTimeMs);
+		return text;
+	}
+};
+
+FDestroysPage Stat_destroys;
+}  // namespace
+
+constinit FObjectClass DObject::StaticClass;
+
+void DObject::ConstructInPlace(void *memory)
+{
+	::new (memory) DObject;
+}
+
+static FClassRecord DObject_ClassRecord(&DObject::StaticClass, "DObject", nullptr, uint32_t(sizeof(DObject)),
+                                        nullptr, &DObject::ConstructInPlace);
+
+DObject::DObject() : ObjectFlags(0), Class(nullptr)
+{
+	TakeSlot();
+}
+
+DObject::DObject(FObjectClass *type) : ObjectFlags(0), Class(type)
+{
+	TakeSlot();
+}
+
+DObject::~DObject()
+{
+	if (ShutdownBegun)
+		return;
+	if (ObjectFlags & OF_PendingDestroy)
+	{
+		if (ObjectFlags & OF_CleanupDelete)
+			return;
+		// Deleted by someone else while queued: the clean-up must not see it
+		// again.
+		if (!ForgetEntry(PendingObjects, this))
+			ForgetEntry(RoundObjects, this);
+	}
+	else
+	{
+		ReleaseSlot();
+	}
+	ClearReferencesTo(this);
+}
+
+void *DObject::operator new(size_t size)
+{
+	return M_AllocChecked(size);
+}
+
+void DObject::operator delete(void *block)
+{
+	free(block);
+}
+
+FObjectClass *DObject::GetClass() const
+{
+	return &StaticClass;
+}
+
+void DObject::Serialize(FArchive &)
+{
+	ObjectFlags |= OF_Serialized;
+}
+
+FObjectClass *DObject::FetchClass()
+{
+	if (Class == nullptr)
+		Class = GetClass();
+	return Class;
+}
+
+void DObject::TakeSlot()
+{
+	uint32_t index;
+	if (FreeIndices.Pop(index))
+	{
+		ObjectArray[index] = this;
+		Index = index;
+		return;
+	}
+	Index = ObjectArray.Push(this);
+}
+
+// A trailing run of null slots is left as it is: the free-index stack keeps
+// naming them, and they are reused from there.
+void DObject::ReleaseSlot()
+{
+	if (Index + 1 == ObjectArray.Size())
+	{
+		DObject *last;
+		ObjectArray.Pop(last);
+		return;
+	}
+	if (Index >= ObjectArray.Size())
+		return;
+	ObjectArray[Index] = nullptr;
+	FreeIndices.Push(Index);
+}
+
+void DObject::Destroy()
+{
+	if (ShutdownBegun)
+	{
+		delete this;
+		return;
+	}
+	if (ObjectFlags & OF_PendingDestroy)
+		return;
+	ReleaseSlot();
+	ObjectFlags |= OF_PendingDestroy;
+	PendingObjects.Push(this);
+}
+
+void DObject::DestroyPendingObjects()
+{
+	while (PendingObjects.Size() != 0)
+	{
+		// The round is empty here; the swap keeps both blocks for reuse.
+		std::swap(RoundObjects, PendingObjects);
+		FixedObjectCount += int32_t(RoundObjects.Size());
+		RedirectReferences(FReferenceTargets(RoundObjects.Data(), RoundObjects.Size()), nullptr,
+		                   EPlayerScope::All);
+
+		DObject *object;
+		while (RoundObjects.Pop(object))
+		{
+			if (object == nullptr)
+				continue;
+			object->ObjectFlags |= OF_CleanupDelete;
+			delete object;
+		}
+	}
+}
+
+void DObject::SubstitutePointers(DObject *old, DObject *replacement)
+{
+	RedirectReferences(FReferenceTargets(&old, 1), replacement, EPlayerScope::InGame);
+}
+
+void DObject::ResetDestroyStats()
+{
+	FixedObjectCount = 0;
+	FixTimeMs = 0;
+}
+
+void DObject::StaticShutdown()
+{
+	ShutdownBegun = true;
+}
+
+unsigned int DObject::ObjectSlotCount()
+{
+	return ObjectArray.Size();
+}

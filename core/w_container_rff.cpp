@@ -1,0 +1,100 @@
+// RFF archives: a header with the directory offset and entry count, and a
+// directory of 48-byte entries stored scrambled with RFF_XorBlock keyed by the
+// directory's own offset. An entry with flag 0x10 keeps its first 256 data
+// bytes scrambled on disk; the lump readers undo that.
+
+#include <cstring>
+
+#include "console/c_print.h"
+#include "core/m_misc.h"
+#include "core/w_containers.h"
+#include "core/w_containerparts.h"
+
+namespace
+{
+
+constexpr uint32_t RffEntrySize = 48;
+constexpr uint8_t RffFlagScrambled = 0x10;
+
+struct FRffNamespace
+{
+	char Extension[4];
+	int32_t Namespace;
+};
+
+const FRffNamespace RffNamespaces[] = {
+	{"RAW", NSP_RFFRAW},
+	{"SFX", NSP_RFFSFX},
+};
+
+int32_t NamespaceOfExtension(const char *extension)
+{
+	for (const FRffNamespace &entry : RffNamespaces)
+	{
+		if (strcmp(entry.Extension, extension) == 0)
+			return entry.Namespace;
+	}
+	return NSP_GLOBAL;
+}
+
+}  // namespace
+
+void RFF_XorBlock(uint8_t *buffer, uint32_t key, size_t length)
+{
+	for (size_t i = 0; i < length; ++i)
+		buffer[i] ^= uint8_t(key + i / 2);
+}
+
+bool W_ReadRffDirectory(FResourceFile &file, const uint8_t *header)
+{
+	const uint32_t directory = W_ReadLE32(header + 8);
+	const uint32_t count = W_ReadLE32(header + 12);
+	TArray<uint8_t> entries;
+	if (!W_ReadDirectoryBytes(file, directory, count, RffEntrySize, entries))
+	{
+		W_RefuseArchive(file.Path, nullptr);
+		return false;
+	}
+	RFF_XorBlock(entries.Data(), directory, entries.Size());
+
+	struct FRffEntry
+	{
+		char Name[9];
+		char Extension[4];
+		char FullName[13];
+	};
+	auto nameOf = [](const uint8_t *entry) {
+		FRffEntry names = {};
+		memcpy(names.Name, entry + 36, 8);
+		memcpy(names.Extension, entry + 33, 3);
+		snprintf(names.FullName, sizeof names.FullName, "%s.%s", names.Name, names.Extension);
+		return names;
+	};
+
+	for (uint32_t i = 0; i < count; ++i)
+	{
+		const uint8_t *entry = &entries[i * RffEntrySize];
+		if (!W_EntryFits(W_ReadLE32(entry + 16), W_ReadLE32(entry + 20), file.GetLength()))
+		{
+			W_RefuseArchive(file.Path, nameOf(entry).FullName);
+			return false;
+		}
+	}
+
+	C_Print(" (%u files)", count);
+	const int32_t fileIndex = int32_t(Wads.Files.Size());
+	Wads.Lumps.Grow(count);
+	for (uint32_t i = 0; i < count; ++i)
+	{
+		const uint8_t *entry = &entries[i * RffEntrySize];
+		const FRffEntry names = nameOf(entry);
+		FLumpRecord lump =
+			W_MakeLump(names.Name, fileIndex, int32_t(W_ReadLE32(entry + 16)), int32_t(W_ReadLE32(entry + 20)));
+		lump.FullName = CopyString(names.FullName);
+		lump.Namespace = NamespaceOfExtension(names.Extension);
+		if (entry[32] & RffFlagScrambled)
+			lump.Flags |= LF_SCRAMBLED;
+		W_AppendLump(lump);
+	}
+	return true;
+}

@@ -1,0 +1,109 @@
+// Items that actors carry, as the game flow, the archive, net commands and
+// cheats use them: the inventory chain, weapons, armour, keys and powerups.
+//
+// Items form a chain through their owner. The classes hold only what those
+// callers read and set; the rest arrives with the item code.
+#pragma once
+
+#include <cstdint>
+
+#include "core/basictypes.h"
+#include "play/actors/actor.h"
+
+class FObjectClass;
+
+class AInventory : public AActor
+{
+	DECLARE_OBJECT_CLASS(AInventory, AActor)
+public:
+	// Item flags.
+	enum : uint32_t
+	{
+		KEEPDEPLETED = 0x01,    // stays in the inventory at an amount of 0
+		INVBAR = 0x02,          // shown in the inventory bar
+		HUBPOWER = 0x04,        // kept across the levels of a hub
+		INTERHUBSTRIP = 0x08,   // taken away between hubs
+		UNDROPPABLE = 0x10,     // cannot be dropped
+	};
+
+	// Whether the item lets the toucher pick it up (and is taken).
+	virtual bool TryPickup(AActor *toucher);
+	// Tells the item it travelled with its owner to another level.
+	virtual void Travelled();
+
+	AActor *Owner;  // the actor that carries the item
+	int32_t Amount;
+	int32_t MaxAmount;
+	int32_t Icon;   // texture of the item's icon
+	uint32_t ItemFlags;
+};
+
+class AWeapon : public AInventory
+{
+	DECLARE_OBJECT_CLASS(AWeapon, AInventory)
+public:
+	// Weapon flags.
+	enum : uint32_t
+	{
+		WIMPY_WEAPON = 0x01,     // switched away from when ammunition is picked up
+		CHEATNOTWEAPON = 0x02,   // not given by the weapons cheat
+		POWERED_UP = 0x04,       // the powered form of its sister weapon
+	};
+
+	uint32_t WeaponFlags;
+	AWeapon *SisterWeapon;
+	FObjectClass *AmmoType1;
+	FObjectClass *AmmoType2;
+	AInventory *Ammo1;
+	AInventory *Ammo2;
+};
+
+class ABasicArmor : public AInventory
+{
+	DECLARE_OBJECT_CLASS(ABasicArmor, AInventory)
+public:
+	int32_t SaveAmount;
+	fixed_t SavePercent;
+};
+
+class AKey : public AInventory
+{
+	DECLARE_OBJECT_CLASS(AKey, AInventory)
+public:
+	// Set in the defaults of real keys, the only ones the key cheat gives.
+	bool RealKey;
+};
+
+// A timed effect on its owner.
+class APowerup : public AInventory
+{
+	DECLARE_OBJECT_CLASS(APowerup, AInventory)
+public:
+	int32_t EffectTics;
+};
+
+class APowerInvulnerable : public APowerup
+{
+	DECLARE_OBJECT_CLASS(APowerInvulnerable, APowerup)
+};
+
+class ATalvoArmor : public AInventory
+{
+	DECLARE_OBJECT_CLASS(ATalvoArmor, AInventory)
+public:
+	fixed_t ArmorValues[4];
+};
+
+// Items that the use-all-items command skips.
+class APuzzleItem : public AInventory
+{
+	DECLARE_OBJECT_CLASS(APuzzleItem, AInventory)
+};
+
+// Creates an item of the class and gives it to the actor; an item the actor
+// refuses is destroyed.
+void P_GiveNewItem(AActor *actor, FObjectClass *itemClass);
+
+// The item after or before this one in the inventory bar, or null.
+AInventory *INV_NextInBar(AInventory *item);
+AInventory *INV_PrevInBar(AInventory *item);

@@ -1,0 +1,19 @@
+// Decals: the library of decal definitions and the impact decals put on walls.
+#pragma once
+
+#include "core/basictypes.h"
+
+struct FSide;
+
+class FDecalCatalog
+{
+public:
+	// Deletes every decal template, group and animator.
+	static void Clear();
+	// Reads every DECALDEF lump.
+	static void ReadDecalDefinitions();
+};
+
+// Puts the named decal on the wall side at the point, while cl_maxdecals is
+// above 0.
+void DECAL_SpawnImpactByName(const char *decalName, fixed_t x, fixed_t y, fixed_t z, FSide *side);

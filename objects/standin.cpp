@@ -1,0 +1,50 @@
+// Stand-ins for the shared game objects until they are built: items accept
+// nothing, no weapon slot holds a weapon, cycling and bar lookups find
+// nothing, morphing fails, and decals and lightning do not appear. The
+// weaponsection command only remembers the section it names.
+#include "console/c_dispatch.h"
+#include "console/gameconfigfile.h"
+#include "objects/a_inventory.h"
+#include "objects/a_lightning.h"
+#include "objects/a_morph.h"
+#include "objects/a_weaponslots.h"
+#include "objects/decals.h"
+
+DEFINE_OBJECT_CLASS(AInventory, Owner)  // STANDIN
+DEFINE_OBJECT_CLASS(AWeapon, SisterWeapon, Ammo1, Ammo2)  // STANDIN
+DEFINE_OBJECT_CLASS(ABasicArmor)  // STANDIN
+DEFINE_OBJECT_CLASS(AKey)  // STANDIN
+DEFINE_OBJECT_CLASS(APowerup)  // STANDIN
+DEFINE_OBJECT_CLASS(APowerInvulnerable)  // STANDIN
+DEFINE_OBJECT_CLASS(ATalvoArmor)  // STANDIN
+DEFINE_OBJECT_CLASS(APuzzleItem)  // STANDIN
+
+bool AInventory::TryPickup(AActor *) { return false; }  // STANDIN
+void AInventory::Travelled() {}  // STANDIN
+
+void P_GiveNewItem(AActor *, FObjectClass *) {}  // STANDIN
+AInventory *INV_NextInBar(AInventory *) { return nullptr; }  // STANDIN
+AInventory *INV_PrevInBar(AInventory *) { return nullptr; }  // STANDIN
+
+void WPN_SlotClear(int) {}  // STANDIN
+void WPN_SlotAddByName(int, const char *) {}  // STANDIN
+bool WPN_LoadSlots(FConfigFile *) { return false; }  // STANDIN
+void WPN_SaveSlots(FConfigFile *) {}  // STANDIN
+AInventory *WPN_CycleNext(FPlayer *) { return nullptr; }  // STANDIN
+AInventory *WPN_CyclePrev(FPlayer *) { return nullptr; }  // STANDIN
+AWeapon *WPN_SelectFromSlot(int, FPlayer *) { return nullptr; }  // STANDIN
+
+bool P_TransformPlayer(FPlayer *, FObjectClass *) { return false; }  // STANDIN
+bool P_RestorePlayerForm(FPlayer *, bool) { return false; }  // STANDIN
+
+void FDecalCatalog::Clear() {}  // STANDIN
+void FDecalCatalog::ReadDecalDefinitions() {}  // STANDIN
+void DECAL_SpawnImpactByName(const char *, fixed_t, fixed_t, fixed_t, FSide *) {}  // STANDIN
+
+void P_CreateLightning() {}  // STANDIN
+
+CONSOLE_COMMAND(weaponsection)  // STANDIN
+{
+	if (args.ArgCount() > 1)
+		WeaponSectionName = args.Arg(1);
+}
