@@ -332,136 +332,77 @@ void FBaseCVar::FollowDefault()
 }
 
 // ---------------------------------------------------------------------------
-// Bool
+// Bool, int and float
 
-FBoolCVar::FBoolCVar(const char *name, bool def, uint32_t flags, FCVarCallback callback)
-	: FBaseCVar(name, flags, callback), Value(def), DefaultValue(def)
+namespace
 {
+template <typename T> struct FScalarTraits;
+template <> struct FScalarTraits<bool>
+{
+	static UCVarValue Wrap(bool value) { return UCVarValue::FromBool(value); }
+	static bool Unwrap(UCVarValue value, ECVarType type) { return ToBool(value, type); }
+};
+template <> struct FScalarTraits<int32_t>
+{
+	static UCVarValue Wrap(int32_t value) { return UCVarValue::FromInt(value); }
+	static int32_t Unwrap(UCVarValue value, ECVarType type) { return ToInt(value, type); }
+};
+template <> struct FScalarTraits<float>
+{
+	static UCVarValue Wrap(float value) { return UCVarValue::FromFloat(value); }
+	static float Unwrap(UCVarValue value, ECVarType type) { return ToFloat(value, type); }
+};
+}  // namespace
+
+template <typename T, ECVarType Kind>
+UCVarValue TScalarCVar<T, Kind>::GetValueAs(ECVarType type) const
+{
+	return C_ConvertCVarValue(FScalarTraits<T>::Wrap(Value), Kind, type);
 }
 
-UCVarValue FBoolCVar::GetValueAs(ECVarType type) const
+template <typename T, ECVarType Kind>
+UCVarValue TScalarCVar<T, Kind>::GetNativeValue(ECVarType &type) const
 {
-	return C_ConvertCVarValue(UCVarValue::FromBool(Value), CVAR_Bool, type);
+	type = Kind;
+	return FScalarTraits<T>::Wrap(Value);
 }
 
-UCVarValue FBoolCVar::GetNativeValue(ECVarType &type) const
+template <typename T, ECVarType Kind>
+UCVarValue TScalarCVar<T, Kind>::GetDefaultAs(ECVarType type) const
 {
-	type = CVAR_Bool;
-	return UCVarValue::FromBool(Value);
+	return C_ConvertCVarValue(FScalarTraits<T>::Wrap(DefaultValue), Kind, type);
 }
 
-UCVarValue FBoolCVar::GetDefaultAs(ECVarType type) const
+template <typename T, ECVarType Kind>
+UCVarValue TScalarCVar<T, Kind>::GetNativeDefault(ECVarType &type) const
 {
-	return C_ConvertCVarValue(UCVarValue::FromBool(DefaultValue), CVAR_Bool, type);
+	type = Kind;
+	return FScalarTraits<T>::Wrap(DefaultValue);
 }
 
-UCVarValue FBoolCVar::GetNativeDefault(ECVarType &type) const
+template <typename T, ECVarType Kind>
+void TScalarCVar<T, Kind>::SetDefaultFrom(UCVarValue value, ECVarType type)
 {
-	type = CVAR_Bool;
-	return UCVarValue::FromBool(DefaultValue);
-}
-
-void FBoolCVar::SetDefaultFrom(UCVarValue value, ECVarType type)
-{
-	DefaultValue = ToBool(value, type);
+	DefaultValue = FScalarTraits<T>::Unwrap(value, type);
 	FollowDefault();
 }
 
-void FBoolCVar::StoreValue(UCVarValue value, ECVarType type) { Value = ToBool(value, type); }
-
-FBoolCVar &FBoolCVar::operator=(bool value)
+template <typename T, ECVarType Kind>
+void TScalarCVar<T, Kind>::StoreValue(UCVarValue value, ECVarType type)
 {
-	SetValue(UCVarValue::FromBool(value), CVAR_Bool);
+	Value = FScalarTraits<T>::Unwrap(value, type);
+}
+
+template <typename T, ECVarType Kind>
+TScalarCVar<T, Kind> &TScalarCVar<T, Kind>::operator=(T value)
+{
+	SetValue(FScalarTraits<T>::Wrap(value), Kind);
 	return *this;
 }
 
-// ---------------------------------------------------------------------------
-// Int
-
-FIntCVar::FIntCVar(const char *name, int32_t def, uint32_t flags, FCVarCallback callback)
-	: FBaseCVar(name, flags, callback), Value(def), DefaultValue(def)
-{
-}
-
-UCVarValue FIntCVar::GetValueAs(ECVarType type) const
-{
-	return C_ConvertCVarValue(UCVarValue::FromInt(Value), CVAR_Int, type);
-}
-
-UCVarValue FIntCVar::GetNativeValue(ECVarType &type) const
-{
-	type = CVAR_Int;
-	return UCVarValue::FromInt(Value);
-}
-
-UCVarValue FIntCVar::GetDefaultAs(ECVarType type) const
-{
-	return C_ConvertCVarValue(UCVarValue::FromInt(DefaultValue), CVAR_Int, type);
-}
-
-UCVarValue FIntCVar::GetNativeDefault(ECVarType &type) const
-{
-	type = CVAR_Int;
-	return UCVarValue::FromInt(DefaultValue);
-}
-
-void FIntCVar::SetDefaultFrom(UCVarValue value, ECVarType type)
-{
-	DefaultValue = ToInt(value, type);
-	FollowDefault();
-}
-
-void FIntCVar::StoreValue(UCVarValue value, ECVarType type) { Value = ToInt(value, type); }
-
-FIntCVar &FIntCVar::operator=(int32_t value)
-{
-	SetValue(UCVarValue::FromInt(value), CVAR_Int);
-	return *this;
-}
-
-// ---------------------------------------------------------------------------
-// Float
-
-FFloatCVar::FFloatCVar(const char *name, float def, uint32_t flags, FCVarCallback callback)
-	: FBaseCVar(name, flags, callback), Value(def), DefaultValue(def)
-{
-}
-
-UCVarValue FFloatCVar::GetValueAs(ECVarType type) const
-{
-	return C_ConvertCVarValue(UCVarValue::FromFloat(Value), CVAR_Float, type);
-}
-
-UCVarValue FFloatCVar::GetNativeValue(ECVarType &type) const
-{
-	type = CVAR_Float;
-	return UCVarValue::FromFloat(Value);
-}
-
-UCVarValue FFloatCVar::GetDefaultAs(ECVarType type) const
-{
-	return C_ConvertCVarValue(UCVarValue::FromFloat(DefaultValue), CVAR_Float, type);
-}
-
-UCVarValue FFloatCVar::GetNativeDefault(ECVarType &type) const
-{
-	type = CVAR_Float;
-	return UCVarValue::FromFloat(DefaultValue);
-}
-
-void FFloatCVar::SetDefaultFrom(UCVarValue value, ECVarType type)
-{
-	DefaultValue = ToFloat(value, type);
-	FollowDefault();
-}
-
-void FFloatCVar::StoreValue(UCVarValue value, ECVarType type) { Value = ToFloat(value, type); }
-
-FFloatCVar &FFloatCVar::operator=(float value)
-{
-	SetValue(UCVarValue::FromFloat(value), CVAR_Float);
-	return *this;
-}
+template class TScalarCVar<bool, CVAR_Bool>;
+template class TScalarCVar<int32_t, CVAR_Int>;
+template class TScalarCVar<float, CVAR_Float>;
 
 // ---------------------------------------------------------------------------
 // String

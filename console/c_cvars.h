@@ -137,12 +137,18 @@ protected:
 	FBaseCVar *Next = nullptr;
 };
 
-class FBoolCVar : public FBaseCVar
+// The three kinds that hold one plain value: bool, int and float. Only the
+// stored type and its conversions differ between them.
+template <typename T, ECVarType Kind>
+class TScalarCVar : public FBaseCVar
 {
 public:
-	FBoolCVar(const char *name, bool def, uint32_t flags, FCVarCallback callback = nullptr);
+	TScalarCVar(const char *name, T def, uint32_t flags, FCVarCallback callback = nullptr)
+		: FBaseCVar(name, flags, callback), Value(def), DefaultValue(def)
+	{
+	}
 
-	ECVarType GetValueType() const override { return CVAR_Bool; }
+	ECVarType GetValueType() const override { return Kind; }
 	UCVarValue GetValueAs(ECVarType type) const override;
 	UCVarValue GetNativeValue(ECVarType &type) const override;
 	UCVarValue GetDefaultAs(ECVarType type) const override;
@@ -150,60 +156,37 @@ public:
 	void SetDefaultFrom(UCVarValue value, ECVarType type) override;
 	void StoreValue(UCVarValue value, ECVarType type) override;
 
-	bool operator*() const { return Value; }
-	operator bool() const { return Value; }
+	T operator*() const { return Value; }
+	operator T() const { return Value; }
 	// Goes through SetValue with all its rules.
-	FBoolCVar &operator=(bool value);
+	TScalarCVar &operator=(T value);
 
 protected:
-	bool Value;
-	bool DefaultValue;
-};
-
-class FIntCVar : public FBaseCVar
-{
-public:
-	FIntCVar(const char *name, int32_t def, uint32_t flags, FCVarCallback callback = nullptr);
-
-	ECVarType GetValueType() const override { return CVAR_Int; }
-	UCVarValue GetValueAs(ECVarType type) const override;
-	UCVarValue GetNativeValue(ECVarType &type) const override;
-	UCVarValue GetDefaultAs(ECVarType type) const override;
-	UCVarValue GetNativeDefault(ECVarType &type) const override;
-	void SetDefaultFrom(UCVarValue value, ECVarType type) override;
-	void StoreValue(UCVarValue value, ECVarType type) override;
-
-	int32_t operator*() const { return Value; }
-	operator int32_t() const { return Value; }
-	FIntCVar &operator=(int32_t value);
-
-protected:
-	int32_t Value;
-	int32_t DefaultValue;
+	T Value;
+	T DefaultValue;
 
 	friend class FFlagCVar;
 };
 
-class FFloatCVar : public FBaseCVar
+class FBoolCVar : public TScalarCVar<bool, CVAR_Bool>
 {
 public:
-	FFloatCVar(const char *name, float def, uint32_t flags, FCVarCallback callback = nullptr);
+	using TScalarCVar::TScalarCVar;
+	using TScalarCVar::operator=;
+};
 
-	ECVarType GetValueType() const override { return CVAR_Float; }
-	UCVarValue GetValueAs(ECVarType type) const override;
-	UCVarValue GetNativeValue(ECVarType &type) const override;
-	UCVarValue GetDefaultAs(ECVarType type) const override;
-	UCVarValue GetNativeDefault(ECVarType &type) const override;
-	void SetDefaultFrom(UCVarValue value, ECVarType type) override;
-	void StoreValue(UCVarValue value, ECVarType type) override;
+class FIntCVar : public TScalarCVar<int32_t, CVAR_Int>
+{
+public:
+	using TScalarCVar::TScalarCVar;
+	using TScalarCVar::operator=;
+};
 
-	float operator*() const { return Value; }
-	operator float() const { return Value; }
-	FFloatCVar &operator=(float value);
-
-protected:
-	float Value;
-	float DefaultValue;
+class FFloatCVar : public TScalarCVar<float, CVAR_Float>
+{
+public:
+	using TScalarCVar::TScalarCVar;
+	using TScalarCVar::operator=;
 };
 
 class FStringCVar : public FBaseCVar

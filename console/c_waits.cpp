@@ -1,4 +1,4 @@
-// Waiting and stored commands: thinkers that run a piece of command text in a
+// Waiting and stored commands: thinkers that run held-back command text in a
 // later game tic.
 //
 // Each takes its text out of itself and destroys itself before running it.

@@ -38,10 +38,6 @@ struct FRunCase
 	std::vector<std::string> Args;
 	std::vector<std::string> Expected;  // each appears exactly once
 };
-
-// Waits and start-up's held-back commands run as thinkers, which come with the
-// object model; until then those lines print only what runs at once.
-constexpr const char *NoThinkersYet = "thinkers do not tick yet";
 }  // namespace
 
 TEST(ConsoleRun, RunsPlusArgumentsImmediately)
@@ -84,7 +80,6 @@ TEST(ConsoleRun, WaitHoldsTheRestBackForItsTics)
 
 TEST(ConsoleRun, WaitRunsTheRestAfterItsTics)
 {
-	GTEST_SKIP() << NoThinkersYet;
 	FTempDir dir;
 	const std::string file = dir.Write("w.cfg", "echo 1; wait 5; echo 2\n");
 	const FProgramResult late = RunConsole(dir, {"-tics", "7", "+exec", file});
@@ -94,7 +89,6 @@ TEST(ConsoleRun, WaitRunsTheRestAfterItsTics)
 
 TEST(ConsoleRun, StartupRunsHeldBackCommandsInItsThinkerTic)
 {
-	GTEST_SKIP() << NoThinkersYet;
 	FTempDir dir;
 	const FProgramResult result = RunConsole(dir, {"-startup", "+alias", "hi", "echo yes", "+hi"});
 	EXPECT_EQ(CountOf(result.Out, "yes\n"), 1) << result.Out;

@@ -26,7 +26,9 @@
 #include "console/gameconfigfile.h"
 #include "console/m_config.h"
 #include "console/m_files.h"
+#include "core/dthinker.h"
 #include "core/m_argv.h"
+#include "core/objectclass.h"
 #include "game/d_gameprofile.h"
 #include "game/g_game.h"
 #include "platform/i_main.h"
@@ -36,9 +38,8 @@ namespace
 // Waiting and stored commands are thinkers; they run when the thinkers tick.
 void RunThinkerTic()
 {
-	// THINKERS: once the object model exists, one tic of thinkers
-	// (DThinker::TickAllThinkers) and the end-of-tic clean-up
-	// (DObject::DestroyPendingObjects) run here.
+	DThinker::TickAllThinkers();
+	DObject::DestroyPendingObjects();
 }
 
 // The command files of start-up: the game's autoexec files, then the ".cfg"
@@ -59,6 +60,7 @@ void RunStartupCommandFiles(const char *game)
 
 int main(int argc, char **argv)
 {
+	FObjectClass::RegisterAllClasses();
 	ProgramArgs.SetFromArgv(argc, argv);
 	I_ComputeProgramDirectory(ProgramDirectory, sizeof(ProgramDirectory), argc > 0 ? argv[0] : nullptr,
 		I_ReadSelfPath);
