@@ -159,8 +159,8 @@ void ShowCenterMessage(const char *text, bool bold)
 {
 	if (text == nullptr)
 	{
-		if (CurrentStatusBar != nullptr)
-			delete CurrentStatusBar->DetachMessageById(CenterMessageId);
+		if (StatusBar != nullptr)
+			delete StatusBar->DetachMessageById(CenterMessageId);
 		return;
 	}
 
@@ -183,10 +183,10 @@ void ShowCenterMessage(const char *text, bool bold)
 		fflush(LogFile);
 	}
 
-	if (CurrentStatusBar == nullptr)
+	if (StatusBar == nullptr)
 		return;
 	const int color = PrintColors[bold ? PRINTCOLOR_MID2 : PRINTCOLOR_MID];
-	CurrentStatusBar->AttachMessage(new DHUDMessage(text, 1.5f, 0.375f, 0, 0, color, *con_midtime),
+	StatusBar->AttachMessage(new DHUDMessage(text, 1.5f, 0.375f, 0, 0, color, *con_midtime),
 		CenterMessageId);
 }
 }  // namespace
@@ -281,7 +281,7 @@ void C_ShowCenterMessageBold(const char *text) { ShowCenterMessage(text, true); 
 
 void C_ShowCenterMessage(const char *text)
 {
-	if (CurrentStatusBar == nullptr)
+	if (StatusBar == nullptr)
 		return;
 	ShowCenterMessage(text, false);
 }

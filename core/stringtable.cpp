@@ -22,8 +22,6 @@ uint32_t LanguageIDs[4] = {
 	MakeLanguageId('e', 'n', 'u'),
 };
 
-constinit FLanguageTable GlobalLanguageTable;
-
 namespace
 {
 constexpr char TextColorEscape = '\x1C';

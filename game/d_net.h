@@ -1,6 +1,9 @@
 // The network layer, as other modules see it.
 #pragma once
 
+#include "core/basictypes.h"
+#include "game/d_ticcmd.h"
+
 // Leaves a network game (telling the other nodes).
 void D_QuitNetGame();
 // Resets the network tables and the tic-command rings.
@@ -16,3 +19,22 @@ extern int LocalPlayer;
 // Game tics run since the game started; timed texts such as notify lines
 // expire against it.
 extern int GameTicCount;
+// Local tic commands built so far.
+extern int BuildTicCount;
+// Game tics per tic command (1..5); 0 until the network layer is set up, so
+// every division by it must check it first.
+extern int TicRepeatFactor;
+
+// The received-command ring: per player, the commands of the last 36 tic
+// numbers, at tic number mod 36.
+constexpr int TicRingSize = 36;
+extern FTicCmd ReceivedTicCmds[MAXPLAYERS][TicRingSize];
+
+// Polls and dispatches input, builds the local commands that are due and
+// exchanges them with the other nodes.
+void NetUpdate();
+// Runs the game tics that are due, waiting for missing commands.
+void TryRunTics();
+
+// The frags that count against the frag limit for a player (0..7).
+int D_FragsForLimit(int player);

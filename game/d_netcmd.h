@@ -62,6 +62,9 @@ void D_WriteNetCmdFloat(float value);
 void D_WriteNetCmdString(const char *text);
 void D_WriteNetCmdBytes(const uint8_t *bytes, int count);
 
+// Makes the local stream of the tic being built current.
+void D_BeginNetCmdTic();
+
 // The bytes written to the local stream of the current tic so far.
 const uint8_t *D_GetLocalNetCmds(size_t *length);
 // Empties the local stream of the current tic.

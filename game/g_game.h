@@ -1,5 +1,8 @@
-// The game's pending action and state.
+// The game's pending action and state, and the game-mode settings the
+// player commands own.
 #pragma once
+
+#include "console/c_cvars.h"
 
 // The deferred game action performed at the start of a game tic.
 enum EGameAction
@@ -34,3 +37,12 @@ enum EGameState
 
 extern int GameAction;
 extern int GameState;
+// Set while the game is paused (by the pause net command).
+extern bool GamePaused;
+
+// One game tic: pending actions, the players' commands, then the current
+// game state's tick.
+void G_RunGameTic();
+
+// Nonzero in a deathmatch game.
+EXTERN_CVAR(Int, deathmatch)

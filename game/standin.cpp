@@ -1,27 +1,32 @@
 // Stand-ins for the game module until it is built: start-up returns at once,
-// no game, demo, savegame or network game is running, and the net-command
-// writers keep what they are given in one memory stream that tests read back.
+// no game, demo, savegame or network game is running, the net-command
+// writers keep what they are given in one memory stream that tests read back,
+// and the main loop runs one local tic per iteration with no tic commands.
 #include <cstdio>
 #include <cstring>
 
+#include "console/c_console.h"
 #include "console/c_cvars.h"
+#include "core/dobject.h"
 #include "core/refstring.h"
 #include "core/tarray.h"
-#include "game/d_files.h"
-#include "game/d_gamedata.h"
-#include "game/d_gameprofile.h"
+#include "game/d_event.h"
 #include "game/d_main.h"
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
+#include "game/d_title.h"
 #include "game/d_userinfotext.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
-#include "game/g_gamevars.h"
 #include "game/g_level.h"
+#include "game/g_playercmds.h"
 #include "game/g_save.h"
+#include "game/g_ticbuild.h"
 #include "platform/i_error.h"
+#include "platform/i_system.h"
+#include "play/actors/p_player.h"
+#include "ui/menus/m_menu.h"
 
-bool SingleTicMode;
 int GameAction = GA_Nothing;
 int GameState = GS_Startup;
 bool DemoRecording;
@@ -31,9 +36,7 @@ bool NetGame;
 int ArbitratorPlayer;
 int LocalPlayer;
 int GameTicCount;
-bool KeyConfMode;
-
-CVAR(Bool, developer, false, 0)
+FLevelState LevelState;
 
 void D_Startup() {}  // STANDIN
 void G_EndDemo() {}  // STANDIN
@@ -41,8 +44,12 @@ void G_ResetPlayersForNewGame() {}  // STANDIN
 void G_ClearLevelSnapshots() {}  // STANDIN
 void D_QuitNetGame() {}  // STANDIN
 void D_ClearNetTables() {}  // STANDIN
-const char *D_DataSetTitle(int) { return ""; }  // STANDIN
-void D_AddResourceFile(const char *) {}  // STANDIN
+
+// Without teams every player's frags are their own.
+int D_FragsForLimit(int player) { return Players[player].Frags; }  // STANDIN
+
+void G_LeaveLevel(int, bool) { GameAction = GA_Completed; }  // STANDIN
+FRefString G_LevelDisplayName(const FLevelDef *) { return FRefString(); }  // STANDIN
 
 // The name waits here for the game tic, which takes the screenshot.
 static FRefString ScreenshotFileName;
@@ -189,6 +196,59 @@ void D_SendUserInfoChange(FBaseCVar *variable)  // STANDIN
 	D_WriteNetCmdString(text.GetChars());
 }
 
-// Until game data discovery picks a profile: the first game, no flags. Tests
-// set the type and flags through this record.
-FGameProfile GameProfile = {0, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}, {}, {}, nullptr, 0, {}, nullptr, 0, GAME_Tesk, 0, {}, 0, 0};
+// ---- Tic commands, the network layer and the game tic ----------------------
+
+int BuildTicCount;
+int TicRepeatFactor;
+FTicCmd ReceivedTicCmds[MAXPLAYERS][TicRingSize];
+bool GamePaused;
+
+const float BaseForwardSpeeds[2] = {25.0f, 50.0f};
+const float BaseSideSpeeds[2] = {24.0f, 40.0f};
+int ForwardSpeeds[2];
+int SideSpeeds[2];
+FViewStepRecord MouseYawSteps;
+FViewStepRecord MousePitchSteps;
+
+void D_BeginNetCmdTic() {}  // STANDIN
+void G_MakeTicCmd(FTicCmd *) {}  // STANDIN
+void G_RunGameTic() {}  // STANDIN
+
+void G_AddMouseYaw(int step)  // STANDIN
+{
+	++MouseYawSteps.Calls;
+	MouseYawSteps.Last = step;
+}
+
+void G_AddMousePitch(int step)  // STANDIN
+{
+	++MousePitchSteps.Calls;
+	MousePitchSteps.Last = step;
+}
+
+// Input still reaches the console and the menus; nothing is built or sent.
+void NetUpdate() { D_DispatchEvents(); }  // STANDIN
+
+// One tic per call, at the next tic boundary: no other node to wait for.
+void TryRunTics()  // STANDIN
+{
+	NetUpdate();
+	I_WaitForTicTime(I_GetTimeTics(false));
+	if (TitleAdvancePending)
+		D_AdvanceTitlePage();
+	C_TickConsole();
+	M_TickMenu();
+	G_RunGameTic();
+	DObject::DestroyPendingObjects();
+	++GameTicCount;
+	NetUpdate();
+}
+
+// ---- Demos, the title cycle and the game responder -------------------------
+
+bool DemoNoDraw;
+bool TitleAdvancePending;
+
+bool G_HandleGameEvent(const FInputEvent *) { return false; }  // STANDIN
+void D_AdvanceTitlePage() { TitleAdvancePending = false; }  // STANDIN
+void D_DrawTitlePage() {}  // STANDIN

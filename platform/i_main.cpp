@@ -77,15 +77,17 @@ void I_CallTermFunctions()
 			// A fatal error inside this function; clean-up goes on.
 		}
 	}
-	if (!outermost)
+	if (outermost)
+		TermFunctionsRunning = false;
+}
+
+void I_EndIfFatalError()
+{
+	// The status of a run that died is 255, whatever exit() was asked for.
+	if (!I_IsFatalErrorInProgress())
 		return;
-	TermFunctionsRunning = false;
-	if (I_IsFatalErrorInProgress())
-	{
-		// The status of a run that died is 255, whatever exit() was asked for.
-		fflush(nullptr);
-		_exit(255);
-	}
+	fflush(nullptr);
+	_exit(255);
 }
 
 bool I_ReadSelfPath(char *out, size_t size)

@@ -20,6 +20,10 @@ int I_Main(int argc, char **argv, FStartupFunction startup);
 void I_AddTermFunction(FTermFunction function, const char *name);
 void I_PopTermFunction();
 void I_CallTermFunctions();
+// Called last by the exit handler, after the exit functions ran: once a fatal
+// error has happened the process ends here with status 255, whatever exit()
+// was asked for.
+void I_EndIfFatalError();
 
 // Registers a function under its own name.
 #define I_AtTerm(function) I_AddTermFunction(function, #function)

@@ -29,5 +29,5 @@ void D_RecoverFromError()
 	// A failed save must not keep blocking quit and exit.
 	SavegameInProgress = false;
 	Players[0].PlayerState = 0;
-	MenuActiveState = 0;
+	M_MenuOpen = 0;
 }

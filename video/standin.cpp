@@ -65,6 +65,7 @@ void DFrameBuffer::GetBlendedPalette(uint8_t *) {}  // STANDIN
 bool IVideo::SetResolution(int, int, int) { return false; }  // STANDIN
 
 FVideoModeRequest PendingVideoMode;
+IVideo *VideoObject;
 int CurrentModeWidth;
 int CurrentModeHeight;
 int CurrentModeDepth;
@@ -145,5 +146,6 @@ void V_FreeSplitLines(FSplitLine *lines)  // STANDIN
 
 void FTexture::Unload() {}  // STANDIN
 int R_LookupTexture(const char *, int, int) { return -1; }  // STANDIN
+FTexture *R_GetTexture(int) { return nullptr; }  // STANDIN
 int R_LookupTextureWarn(const char *, int, int) { return 0; }  // STANDIN
 int R_AddPatchByName(const char *, int) { return -1; }  // STANDIN

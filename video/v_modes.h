@@ -24,6 +24,9 @@ struct FVideoModeRequest
 
 extern FVideoModeRequest PendingVideoMode;
 
+// The video back end once the real display is up; null before.
+extern IVideo *VideoObject;
+
 extern int CurrentModeWidth;
 extern int CurrentModeHeight;
 extern int CurrentModeDepth;

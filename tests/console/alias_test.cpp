@@ -10,6 +10,7 @@
 #include "console/c_dispatch.h"
 #include "game/d_files.h"
 #include "game/g_game.h"
+#include "tests/console/console_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/tempdir.h"
 
@@ -24,21 +25,6 @@ CONSOLE_COMMAND(ta_record)
 	for (int i = 1; i < args.ArgCount(); ++i)
 		line += (i > 1 ? " " : "") + std::string(args.Arg(i));
 	Lines.push_back(line);
-}
-
-template <typename F>
-std::string Printed(F &&action)
-{
-	FOutputCapture capture(1);
-	action();
-	return capture.Finish();
-}
-
-void RunText(const std::string &text)
-{
-	std::vector<char> copy(text.begin(), text.end());
-	copy.push_back('\0');
-	C_RunCommandText(copy.data(), 0);
 }
 
 FConsoleAlias *FindAlias(const char *name)
@@ -99,20 +85,20 @@ TEST(AliasExpansion, PutsArgumentsIn)
 
 TEST_F(Aliases, RunWithTheirArguments)
 {
-	RunText("alias ta_a \"ta_record %1 %{2}; ta_record end\"");
-	RunText("ta_a x y z");
+	RunConsoleText("alias ta_a \"ta_record %1 %{2}; ta_record end\"");
+	RunConsoleText("ta_a x y z");
 	EXPECT_EQ(Lines, (std::vector<std::string>{"x y", "end"}));
 	// The text is back after the run and may run again.
 	EXPECT_STREQ(FindAlias("ta_a")->GetText(FConsoleAlias::UserText).GetChars(),
 		"ta_record %1 %{2}; ta_record end");
-	RunText("ta_a 1");
+	RunConsoleText("ta_a 1");
 	EXPECT_EQ(Lines.back(), "end");
 	EXPECT_EQ(Lines[2], "1");
 
-	EXPECT_EQ(Printed([] { RunText("alias ta_record x"); }), "ta_record is a normal command\n");
-	EXPECT_EQ(Printed([] { RunText("alias ta_record"); }), "ta_record is a normal command\n");
+	EXPECT_EQ(Printed([] { RunConsoleText("alias ta_record x"); }), "ta_record is a normal command\n");
+	EXPECT_EQ(Printed([] { RunConsoleText("alias ta_record"); }), "ta_record is a normal command\n");
 	EXPECT_EQ(FindAlias("ta_record"), nullptr);
-	std::string listing = Printed([] { RunText("alias"); });
+	std::string listing = Printed([] { RunConsoleText("alias"); });
 	EXPECT_EQ(listing.rfind("Current alias commands:\n", 0), 0u);
 	// Each alias gives a line for each text, the game data's empty here.
 	const size_t user = listing.find("ta_a : ta_record %1 %{2}; ta_record end\n");
@@ -122,41 +108,41 @@ TEST_F(Aliases, RunWithTheirArguments)
 
 TEST_F(Aliases, RecurseRedefineAndRemoveThemselves)
 {
-	RunText("alias ta_r \"ta_record in; ta_r; ta_record out\"");
-	EXPECT_EQ(Printed([] { RunText("ta_r"); }), "Alias ta_r tried to recurse.\n");
+	RunConsoleText("alias ta_r \"ta_record in; ta_r; ta_record out\"");
+	EXPECT_EQ(Printed([] { RunConsoleText("ta_r"); }), "Alias ta_r tried to recurse.\n");
 	EXPECT_EQ(Lines, (std::vector<std::string>{"in", "out"}));
 
 	Lines.clear();
-	RunText("alias ta_s \"alias ta_s \\\"ta_record new\\\"; ta_record old\"");
-	RunText("ta_s");
-	RunText("ta_s");
+	RunConsoleText("alias ta_s \"alias ta_s \\\"ta_record new\\\"; ta_record old\"");
+	RunConsoleText("ta_s");
+	RunConsoleText("ta_s");
 	EXPECT_EQ(Lines, (std::vector<std::string>{"old", "new"}));
 
 	Lines.clear();
-	RunText("alias ta_d \"alias ta_d; ta_record still running\"");
-	RunText("ta_d");
+	RunConsoleText("alias ta_d \"alias ta_d; ta_record still running\"");
+	RunConsoleText("ta_d");
 	EXPECT_EQ(Lines, (std::vector<std::string>{"still running"}));
 	EXPECT_EQ(C_FindCommand("ta_d"), nullptr);
 
 	// Removed and defined again by its own text: the new text stays.
-	RunText("alias ta_d \"alias ta_d; alias ta_d \\\"ta_record back\\\"\"");
-	RunText("ta_d");
-	RunText("ta_d");
+	RunConsoleText("alias ta_d \"alias ta_d; alias ta_d \\\"ta_record back\\\"\"");
+	RunConsoleText("ta_d");
+	RunConsoleText("ta_d");
 	EXPECT_EQ(Lines.back(), "back");
 }
 
 TEST_F(Aliases, GameDataTextWinsAndIsNotTheSavedOne)
 {
-	RunText("alias ta_k \"ta_record user\"");
+	RunConsoleText("alias ta_k \"ta_record user\"");
 	KeyConfMode = true;
-	RunText("alias ta_k \"ta_record game\"");
+	RunConsoleText("alias ta_k \"ta_record game\"");
 	KeyConfMode = false;
-	RunText("ta_k");
+	RunConsoleText("ta_k");
 	EXPECT_EQ(Lines, (std::vector<std::string>{"game"}));
 	FConsoleAlias *alias = FindAlias("ta_k");
 	EXPECT_STREQ(alias->GetText(FConsoleAlias::UserText).GetChars(), "ta_record user");
 	// Once game data has a text, the user's redefinition goes there as well.
-	RunText("alias ta_k \"ta_record later\"");
+	RunConsoleText("alias ta_k \"ta_record later\"");
 	EXPECT_STREQ(alias->GetText(FConsoleAlias::UserText).GetChars(), "ta_record user");
 	EXPECT_STREQ(alias->GetText(FConsoleAlias::GameDataText).GetChars(), "ta_record later");
 
@@ -165,7 +151,7 @@ TEST_F(Aliases, GameDataTextWinsAndIsNotTheSavedOne)
 	alias = FindAlias("ta_k");
 	ASSERT_NE(alias, nullptr);
 	EXPECT_TRUE(alias->GetText(FConsoleAlias::GameDataText).IsEmpty());
-	RunText("ta_k");
+	RunConsoleText("ta_k");
 	EXPECT_EQ(Lines.back(), "saved");
 	C_CreateAlias("ta_record", "echo no");
 	EXPECT_EQ(FindAlias("ta_record"), nullptr);
@@ -177,27 +163,27 @@ TEST_F(Aliases, GameDataTextCannotNamePathsOutside)
 	const std::string outside = dir.Write("outside.cfg", "ta_record ran\n");
 
 	KeyConfMode = true;
-	RunText("alias ta_g \"exec " + outside + "\"");
+	RunConsoleText("alias ta_g \"exec " + outside + "\"");
 	// What game data's alias defines is game data's too, and stays so.
-	RunText("alias ta_g2 \"alias ta_g3 \\\"exec ../" + std::string("x.cfg") + "\\\"\"");
+	RunConsoleText("alias ta_g2 \"alias ta_g3 \\\"exec ../" + std::string("x.cfg") + "\\\"\"");
 	KeyConfMode = false;
 
-	std::string printed = Printed([] { RunText("ta_g"); });
+	std::string printed = Printed([] { RunConsoleText("ta_g"); });
 	EXPECT_EQ(printed.rfind("exec: ", 0), 0u) << printed;
 	EXPECT_NE(printed.find(outside), std::string::npos);
 	EXPECT_TRUE(Lines.empty());
 
-	RunText("ta_g2");
+	RunConsoleText("ta_g2");
 	FConsoleAlias *inner = FindAlias("ta_g3");
 	ASSERT_NE(inner, nullptr);
 	EXPECT_FALSE(inner->GetText(FConsoleAlias::GameDataText).IsEmpty());
-	printed = Printed([] { RunText("ta_g3"); });
+	printed = Printed([] { RunConsoleText("ta_g3"); });
 	EXPECT_EQ(printed.rfind("exec: ", 0), 0u) << printed;
 	EXPECT_FALSE(C_IsGameDataOrigin());
 
 	// The user's own alias may name any file.
-	RunText("alias ta_u \"exec " + outside + "\"");
-	RunText("ta_u");
+	RunConsoleText("alias ta_u \"exec " + outside + "\"");
+	RunConsoleText("ta_u");
 	EXPECT_EQ(Lines, (std::vector<std::string>{"ran"}));
 }
 }  // namespace

@@ -10,18 +10,11 @@
 #include "core/namehash.h"
 #include "game/d_netcmd.h"
 #include "game/g_game.h"
+#include "tests/console/console_support.h"
 #include "tests/support/capture.h"
 
 namespace
 {
-template <typename F>
-std::string Printed(F &&action)
-{
-	FOutputCapture capture(1);
-	action();
-	return capture.Finish();
-}
-
 std::string LocalNetBytes()
 {
 	size_t length = 0;

@@ -5,34 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/programrunner.h"
-
-#ifndef QUORL_CONSOLE_RUN_PATH
-#define QUORL_CONSOLE_RUN_PATH "build/tests/console/console_run"
-#endif
+#include "tests/console/console_run_support.h"
+#include "tests/support/outputtext.h"
 
 namespace
 {
-FProgramResult RunConsole(const FTempDir &dir, std::vector<std::string> args)
-{
-	FProgramRun run;
-	run.Args = std::move(args);
-	run.PassConfig = false;
-	run.TimeLimitSeconds = 20;
-	const FProgramResult result = RunProgram(QUORL_CONSOLE_RUN_PATH, dir, run);
-	EXPECT_FALSE(result.TimedOut);
-	EXPECT_EQ(result.ExitStatus, 0) << result.Err;
-	return result;
-}
-
-int CountOf(const std::string &text, const std::string &piece)
-{
-	int count = 0;
-	for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-		++count;
-	return count;
-}
-
 struct FRunCase
 {
 	std::vector<std::string> Args;

@@ -11,6 +11,7 @@
 #include "console/c_print.h"
 #include "game/d_net.h"
 #include "game/g_game.h"
+#include "tests/console/console_support.h"
 #include "ui/menus/m_menu.h"
 #include "video/v_font.h"
 #include "video/v_video.h"
@@ -21,36 +22,10 @@ EXTERN_CVAR(Float, con_alpha)
 
 namespace
 {
-void RunLine(const std::string &line)
-{
-	std::string copy = line;
-	C_RunCommandText(copy.data(), 0);
-}
-
 std::string Line(int index)
 {
 	const char *text = C_ConsoleLineText(index);
 	return text != nullptr ? text : "<none>";
-}
-
-std::string Visible(const std::string &line)
-{
-	std::string out;
-	for (size_t i = 0; i < line.size(); ++i)
-	{
-		if (line[i] != '\x1C')
-		{
-			out += line[i];
-			continue;
-		}
-		if (i + 1 < line.size() && line[i + 1] == '[')
-			i = line.find(']', i);
-		else
-			++i;
-		if (i == std::string::npos)
-			break;
-	}
-	return out;
 }
 
 // Every glyph the same width, so wrapping points are easy to tell.
@@ -77,7 +52,7 @@ protected:
 		ScreenFrameBuffer = nullptr;
 		ConsoleFont = nullptr;
 		C_EnableCVarCallbacks();
-		RunLine("clear");
+		RunConsoleText("clear");
 		C_SetupConsole(640, 200, false);
 	}
 
@@ -88,7 +63,7 @@ protected:
 			var->RestoreDefault();
 		if (C_IsConsoleDrawing())
 			C_EndConsoleDrawing();
-		RunLine("clear");
+		RunConsoleText("clear");
 		ScreenFrameBuffer = nullptr;
 		ConsoleFont = nullptr;
 		C_SetupConsole(640, 200, false);
@@ -208,22 +183,22 @@ TEST_F(ConsoleText, NewWidthRewrapsJoinedLines)
 	Screen.Width = 160;
 	C_SetupConsole(160, 200, true);
 	ASSERT_EQ(C_ConsoleLineCount(), 2);
-	EXPECT_EQ(Visible(Line(0)), "abcdefghijklmnopq");
+	EXPECT_EQ(VisibleText(Line(0)), "abcdefghijklmnopq");
 	EXPECT_FALSE(C_ConsoleLineContinued(0));
-	EXPECT_EQ(Visible(Line(1)), "unfinished");
+	EXPECT_EQ(VisibleText(Line(1)), "unfinished");
 
 	Screen.Width = 40;  // three glyphs a line
 	C_SetupConsole(40, 200, true);
 	const char *shown[] = {"abc", "def", "ghi", "jkl", "mno", "pq", "unf", "ini", "she", "d"};
 	ASSERT_EQ(C_ConsoleLineCount(), 10);
 	for (int i = 0; i < 10; ++i)
-		EXPECT_EQ(Visible(Line(i)), shown[i]) << i;
+		EXPECT_EQ(VisibleText(Line(i)), shown[i]) << i;
 	// The colour that was in effect still colours the re-wrapped rest.
 	EXPECT_EQ(Line(3).substr(0, 2), "\x1CG");
 
 	// The unfinished line is still open for the next print.
 	C_Print("!\n");
-	EXPECT_EQ(Visible(Line(C_ConsoleLineCount() - 1)), "d!");
+	EXPECT_EQ(VisibleText(Line(C_ConsoleLineCount() - 1)), "d!");
 }
 
 TEST_F(ConsoleText, ColumnsAndRowsFollowTheConsoleFont)
@@ -320,7 +295,7 @@ TEST_F(ConsoleText, ClearEmptiesScrollBackAndNotifyLines)
 	C_Print("kept");
 	C_AddNotifyLine(PL_GENERAL, "note\n");
 	ConsoleScrollOffset = 3;
-	RunLine("clear");
+	RunConsoleText("clear");
 	EXPECT_EQ(C_ConsoleLineCount(), 0);
 	EXPECT_EQ(ConsoleScrollOffset, 0);
 	for (const FNotifyLine &line : NotifyLines)

@@ -16,6 +16,7 @@
 #include "core/namehash.h"
 #include "game/d_files.h"
 #include "game/g_game.h"
+#include "tests/console/console_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/tempdir.h"
 
@@ -58,14 +59,6 @@ void RunText(const std::string &text)
 	copy.push_back('\0');
 	C_RunCommandText(copy.data(), 0);
 	EXPECT_EQ(std::string(copy.data()), text);
-}
-
-template <typename F>
-std::string Printed(F &&action)
-{
-	FOutputCapture capture(1);
-	action();
-	return capture.Finish();
 }
 
 class CommandLines : public ::testing::Test

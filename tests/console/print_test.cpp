@@ -15,6 +15,7 @@
 #include "console/c_print.h"
 #include "game/g_game.h"
 #include "game/g_gamevars.h"
+#include "tests/console/console_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/tempdir.h"
 #include "ui/statusbar/sbar.h"
@@ -28,37 +29,10 @@ EXTERN_CVAR(Float, con_midtime)
 
 namespace
 {
-void RunLine(const std::string &line)
-{
-	std::string copy = line;
-	C_RunCommandText(copy.data(), 0);
-}
-
 std::string NewestLine()
 {
 	const int count = C_ConsoleLineCount();
 	return count > 0 ? C_ConsoleLineText(count - 1) : "";
-}
-
-// A line as the console shows it: colour escapes and their selectors dropped.
-std::string Visible(const std::string &line)
-{
-	std::string out;
-	for (size_t i = 0; i < line.size(); ++i)
-	{
-		if (line[i] != '\x1C')
-		{
-			out += line[i];
-			continue;
-		}
-		if (i + 1 < line.size() && line[i + 1] == '[')
-			i = line.find(']', i);
-		else
-			++i;
-		if (i == std::string::npos)
-			break;
-	}
-	return out;
 }
 
 // Keeps its HUD messages by id, as a game's status bar does.
@@ -98,14 +72,14 @@ protected:
 		SavedGameState = GameState;
 		GameState = GS_FullConsole;
 		C_EnableCVarCallbacks();
-		RunLine("clear");
+		RunConsoleText("clear");
 	}
 
 	void TearDown() override
 	{
-		RunLine("logfile");
+		RunConsoleText("logfile");
 		C_SetLogFile(nullptr);
-		CurrentStatusBar = nullptr;
+		StatusBar = nullptr;
 		for (FBaseCVar *var : {static_cast<FBaseCVar *>(&msg), static_cast<FBaseCVar *>(&msg0color),
 		                       static_cast<FBaseCVar *>(&msg2color), static_cast<FBaseCVar *>(&msgmidcolor),
 		                       static_cast<FBaseCVar *>(&msgmidcolor2), static_cast<FBaseCVar *>(&con_midtime),
@@ -121,7 +95,7 @@ protected:
 TEST_F(PrintPath, LevelsBelowMsgReachNoOutput)
 {
 	FTempDir dir;
-	RunLine("logfile " + dir.File("log.txt"));
+	RunConsoleText("logfile " + dir.File("log.txt"));
 	msg = 3;
 	const struct
 	{
@@ -131,7 +105,7 @@ TEST_F(PrintPath, LevelsBelowMsgReachNoOutput)
 	             {PL_WARNING, true}};
 	for (const auto &c : cases)
 	{
-		RunLine("clear");
+		RunConsoleText("clear");
 		FOutputCapture out(1);
 		const int result = C_PrintAtLevel(c.Level, "level %d\n", c.Level);
 		const std::string printed = out.Finish();
@@ -140,7 +114,7 @@ TEST_F(PrintPath, LevelsBelowMsgReachNoOutput)
 		EXPECT_EQ(C_ConsoleLineCount(), c.Shown ? 1 : 0) << c.Level;
 	}
 	msg = 0;
-	RunLine("logfile");
+	RunConsoleText("logfile");
 	const std::string log = ReadFileText(dir.File("log.txt"));
 	EXPECT_EQ(log.find("level 2\n"), std::string::npos) << log;
 	EXPECT_NE(log.find("level 3\nlevel 200\n"), std::string::npos) << log;
@@ -220,17 +194,17 @@ TEST_F(PrintPath, LogReplacesItsFileOnlyWhenStopped)
 	const std::string first = dir.Write("first.txt", "old contents\n");
 	const std::string second = dir.File("second.txt");
 
-	RunLine("logfile " + first);
+	RunConsoleText("logfile " + first);
 	C_Print("during the first\n");
 	EXPECT_EQ(ReadFileText(first), "old contents\n");
 
-	RunLine("logfile " + second);
+	RunConsoleText("logfile " + second);
 	const std::string firstLog = ReadFileText(first);
 	EXPECT_EQ(firstLog.rfind("Log started: ", 0), 0u) << firstLog;
 	EXPECT_NE(firstLog.find("\nduring the first\nLog stopped: "), std::string::npos) << firstLog;
 	EXPECT_EQ(ReadFileText(second), "");
 
-	RunLine("logfile");
+	RunConsoleText("logfile");
 	const std::string secondLog = ReadFileText(second);
 	EXPECT_EQ(secondLog.rfind("Log started: ", 0), 0u) << secondLog;
 	EXPECT_NE(secondLog.find("\nLog stopped: "), std::string::npos) << secondLog;
@@ -242,12 +216,12 @@ TEST_F(PrintPath, LogThatCannotBeWrittenOrSavedSaysSo)
 	FTempDir dir;
 	dir.MakeDir("taken");
 	FOutputCapture out(1);
-	RunLine("logfile " + dir.File("missing/log.txt"));
+	RunConsoleText("logfile " + dir.File("missing/log.txt"));
 	EXPECT_EQ(C_GetLogFile(), nullptr);
 
 	// A directory of that name cannot be replaced by the finished log.
-	RunLine("logfile " + dir.File("taken"));
-	RunLine("logfile");
+	RunConsoleText("logfile " + dir.File("taken"));
+	RunConsoleText("logfile");
 	const std::string printed = out.Finish();
 	EXPECT_NE(printed.find("Could not start log\n"), std::string::npos) << printed;
 	EXPECT_NE(printed.find("Could not save log " + dir.File("taken")), std::string::npos) << printed;
@@ -264,7 +238,7 @@ TEST_F(PrintPath, GameDataTextCannotLogOutsideItsPlace)
 	{
 		FGameDataOriginScope origin(true);
 		FOutputCapture out(1);
-		RunLine("logfile " + path);
+		RunConsoleText("logfile " + path);
 		const std::string printed = out.Finish();
 		EXPECT_EQ(C_GetLogFile(), nullptr) << path;
 		EXPECT_NE(printed.find("logfile"), std::string::npos) << printed;
@@ -286,7 +260,7 @@ TEST_F(PrintPath, EchoDecodesAndSpacesItsArguments)
 	for (const auto &c : cases)
 	{
 		FOutputCapture out(1);
-		RunLine(c.Line);
+		RunConsoleText(c.Line);
 		EXPECT_EQ(out.Finish(), c.Printed) << c.Line;
 	}
 }
@@ -317,7 +291,7 @@ TEST_F(PrintPath, CenterMessagesWithoutAStatusBar)
 	const std::string shown[] = {"", bar, "bold", "", bar};
 	ASSERT_EQ(C_ConsoleLineCount(), 5);
 	for (int i = 0; i < 5; ++i)
-		EXPECT_EQ(Visible(C_ConsoleLineText(i)), shown[i]) << i;
+		EXPECT_EQ(VisibleText(C_ConsoleLineText(i)), shown[i]) << i;
 	EXPECT_EQ(std::string(C_ConsoleLineText(2)), "\x1C" "Dbold");
 
 	C_SetLogFile(nullptr);
@@ -329,7 +303,7 @@ TEST_F(PrintPath, CenterMessagesWithoutAStatusBar)
 TEST_F(PrintPath, CenterMessagesGoToTheStatusBar)
 {
 	FTestStatusBar bar;
-	CurrentStatusBar = &bar;
+	StatusBar = &bar;
 	msgmidcolor = 9;
 	msgmidcolor2 = 12;
 	con_midtime = 2.5f;

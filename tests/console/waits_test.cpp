@@ -12,6 +12,7 @@
 #include "core/objectclass.h"
 #include "game/d_files.h"
 #include "game/g_game.h"
+#include "tests/console/console_support.h"
 
 namespace
 {
@@ -29,11 +30,6 @@ CONSOLE_COMMAND(tw_record)
 	for (int i = 1; i < args.ArgCount(); ++i)
 		call.Line += (i > 1 ? " " : "") + std::string(args.Arg(i));
 	Calls.push_back(call);
-}
-
-void RunText(std::string text)
-{
-	C_RunCommandText(text.data(), 0);
 }
 
 void RunTics(int count)
@@ -98,7 +94,7 @@ TEST_F(HeldBackCommands, WaitRunsTheRestTwoTicsAfterItsCount)
 	};
 	for (const FCase &c : cases)
 	{
-		RunText(c.Text);
+		RunConsoleText(c.Text);
 		DThinker *held = DThinker::FirstInStatList(MAX_STATNUM);
 		ASSERT_NE(held, nullptr) << c.Text;
 		EXPECT_EQ(held->FetchClass(), FObjectClass::FindClassByName(FNameRef("WaitingCommand")));
@@ -111,7 +107,7 @@ TEST_F(HeldBackCommands, WaitRunsTheRestTwoTicsAfterItsCount)
 	}
 
 	// A wait inside the held-back rest starts counting in the tic that ran it.
-	RunText("wait; tw_record a; wait; tw_record b; tw_record c");
+	RunConsoleText("wait; tw_record a; wait; tw_record b; tw_record c");
 	RunTics(3);
 	EXPECT_EQ(Lines(), std::vector<std::string>{"a"});
 	RunTics(1);
@@ -126,7 +122,7 @@ TEST_F(HeldBackCommands, RunWithTheOriginTheyWereMadeUnder)
 	{
 		{
 			FGameDataOriginScope origin(gameData);
-			RunText("wait; tw_record waited");
+			RunConsoleText("wait; tw_record waited");
 			GameState = GS_Startup;
 			C_RunCommand("tw_record stored", 5);
 			GameState = GS_FullConsole;
@@ -148,11 +144,11 @@ TEST_F(HeldBackCommands, RunWithTheOriginTheyWereMadeUnder)
 TEST_F(HeldBackCommands, StoredAliasIsLookedUpWhenItRuns)
 {
 	GameState = GS_Startup;
-	RunText("alias tw_gone \"tw_record gone\"; tw_gone; alias tw_gone");
-	RunText("alias tw_new \"tw_record old\"; tw_new; alias tw_new; alias tw_new \"tw_record new\"");
+	RunConsoleText("alias tw_gone \"tw_record gone\"; tw_gone; alias tw_gone");
+	RunConsoleText("alias tw_new \"tw_record old\"; tw_new; alias tw_new; alias tw_new \"tw_record new\"");
 	GameState = GS_FullConsole;
 	RunTics(1);
 	EXPECT_EQ(Lines(), std::vector<std::string>{"new"});
-	RunText("alias tw_new");
+	RunConsoleText("alias tw_new");
 }
 }  // namespace

@@ -7,13 +7,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/files.h"
 #include "platform/i_error.h"
+#include "tests/core/error_support.h"
 #include "tests/support/tempdir.h"
 
 namespace
@@ -26,19 +26,6 @@ std::string CountingBytes(size_t count)
 	for (size_t i = 0; i < count; ++i)
 		bytes[i] = char(i & 0xff);
 	return bytes;
-}
-
-std::string RaisedMessage(const std::function<void()> &action)
-{
-	try
-	{
-		action();
-	}
-	catch (const CRecoverableError &error)
-	{
-		return error.GetMessage();
-	}
-	return "(nothing raised)";
 }
 
 class FileReaderStretch : public ::testing::Test

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/w_wad.h"
 #include "platform/i_error.h"
+#include "tests/core/error_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/tempdir.h"
 
@@ -44,16 +44,3 @@ protected:
 		return lump;
 	}
 };
-
-inline std::string RaisedMessage(const std::function<void()> &action)
-{
-	try
-	{
-		action();
-	}
-	catch (const CRecoverableError &error)
-	{
-		return error.GetMessage();
-	}
-	return "(nothing raised)";
-}

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/outputtext.h"
 #include "tests/support/programrunner.h"
 #include "tests/support/tempdir.h"
 
@@ -49,22 +50,6 @@ std::string FindPython()
 	return "";
 }
 
-std::string Lines(const std::vector<std::string> &lines)
-{
-	std::string text;
-	for (const std::string &line : lines)
-		text += line + "\n";
-	return text;
-}
-
-size_t Occurrences(const std::string &text, const std::string &part)
-{
-	size_t count = 0;
-	for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-		++count;
-	return count;
-}
-
 class LumpDirProgram : public ::testing::Test
 {
 protected:
@@ -99,7 +84,7 @@ TEST_F(LumpDirProgram, LaterWadsOverrideAndMarkersMerge)
 {
 	const FProgramResult result = Dump({"-find", "playpal", "a.wad", "b.wad"});
 	EXPECT_EQ(result.ExitStatus, 0) << result.Err;
-	EXPECT_EQ(result.Out, Lines({
+	EXPECT_EQ(result.Out, JoinedLines({
 		" adding a.wad (4 lumps)",
 		" adding b.wad (4 lumps)",
 		"0|PLAYPAL|0|0|3|",
@@ -116,11 +101,12 @@ TEST_F(LumpDirProgram, AWadWhoseDirectoryCannotFitIsRefused)
 {
 	const FProgramResult result = Dump({"a.wad", "c.wad"});
 	EXPECT_EQ(result.ExitStatus, 0) << result.Err;
-	const std::string directory = Lines({"0|PLAYPAL|0|0|3|", "1|S_START|0|-1|0|", "2|TROOA1|1|0|2|", "3|S_END|0|-1|0|"});
+	const std::string directory =
+		JoinedLines({"0|PLAYPAL|0|0|3|", "1|S_START|0|-1|0|", "2|TROOA1|1|0|2|", "3|S_END|0|-1|0|"});
 	ASSERT_GE(result.Out.size(), directory.size());
 	EXPECT_EQ(result.Out.substr(result.Out.size() - directory.size()), directory) << result.Out;
 	// Its " adding" line and the refusal both name it.
-	EXPECT_GE(Occurrences(result.Out, "c.wad"), 2u) << result.Out;
+	EXPECT_GE(CountOf(result.Out, "c.wad"), 2) << result.Out;
 
 	const FProgramResult nothing = Dump({"c.wad"});
 	EXPECT_EQ(nothing.ExitStatus, 255);
@@ -132,7 +118,7 @@ TEST_F(LumpDirProgram, ZipPackageFromPython)
 {
 	const FProgramResult result = Dump({"-find", "readme", "t.pk3"});
 	EXPECT_EQ(result.ExitStatus, 0) << result.Err;
-	EXPECT_EQ(result.Out, Lines({
+	EXPECT_EQ(result.Out, JoinedLines({
 		" adding t.pk3",
 		"0|A.B|0|0|1|a.b.txt",
 		"1||-1|0|1|docs/readme.txt",

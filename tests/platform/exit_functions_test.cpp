@@ -30,9 +30,15 @@ void MarkA() { fputs("A", stderr); }
 void MarkC() { fprintf(stderr, "C%d", I_IsPrintSuppressed() ? 1 : 0); }
 void FatalInExitFunction() { I_DieWithError("second fatal error"); }
 
-// What the start-up driver does first: the exit functions run when the
-// process exits.
-void RegisterExitHandler() { atexit(I_CallTermFunctions); }
+// What the start-up driver's exit handler does: the exit functions run when
+// the process exits, and a run that died ends with 255.
+void RegisterExitHandler()
+{
+	atexit([] {
+		I_CallTermFunctions();
+		I_EndIfFatalError();
+	});
+}
 
 int Main(void (*startup)())
 {

@@ -15,7 +15,7 @@ TEST(RecoverFromError, DropsToTheConsoleWithPlayerOnePresent)
 	GameAction = GA_NewGame;
 	SingleTicMode = true;
 	SavegameInProgress = true;
-	MenuActiveState = 1;
+	M_MenuOpen = 1;
 
 	D_RecoverFromError();
 
@@ -24,5 +24,5 @@ TEST(RecoverFromError, DropsToTheConsoleWithPlayerOnePresent)
 	EXPECT_EQ(GameAction, GA_FullConsole);
 	EXPECT_FALSE(SingleTicMode);
 	EXPECT_FALSE(SavegameInProgress);
-	EXPECT_EQ(MenuActiveState, 0);
+	EXPECT_EQ(M_MenuOpen, 0);
 }

@@ -5,11 +5,11 @@
 class FArchive;
 struct FInputEvent;
 
-extern bool AutomapActive;
+extern bool AM_Active;
 // Called by the frame display when the screen size changes; may be null.
 extern void (*AutomapScreenSizeHook)();
 // False while the automap covers the whole view.
-extern bool ViewActiveFlag;
+extern bool G_ViewShown;
 // The automap cheat step, 0 to 2.
 extern int am_cheat;
 

@@ -7,13 +7,13 @@
 struct FInputEvent;
 
 // 0 while no menu is open; states 1 and 3 take text entry.
-extern int MenuActiveState;
+extern int M_MenuOpen;
 // Read by the title cycle.
 extern bool MenuNoDemoFlag;
 
-// A video-mode test in progress and the tic at which it ends.
-extern int VideoModeTestState;
-extern int VideoModeTestEndTic;
+// The video-mode test: 0 idle, 1 a mode set with enter waits to be kept,
+// any larger value is the tic at which a running test ends.
+extern int M_ModeTestState;
 void M_KeepTestedVideoMode();
 void M_RevertTestedVideoMode();
 
@@ -32,6 +32,9 @@ void M_UpdateSaveList(const char *file, const char *description, bool flag);
 
 // A picture to show for one frame while a game saves or loads, or null.
 extern const char *LoadingPictureName;
+
+// Scales mouse motion for turning, looking and moving.
+EXTERN_CVAR(Float, mouse_sensitivity)
 
 // Notify lines are shown only while this is on (the messages-toggle
 // confirmation shows whatever it holds).

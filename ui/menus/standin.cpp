@@ -7,12 +7,12 @@
 #include "ui/menus/m_menu.h"
 #include "ui/menus/wi_intermission.h"
 
-int MenuActiveState = 0;
+int M_MenuOpen = 0;
 bool MenuNoDemoFlag = false;
-int VideoModeTestState = 0;
-int VideoModeTestEndTic = 0;
+int M_ModeTestState = 0;
 const char *LoadingPictureName = nullptr;
 CVAR(Bool, show_messages, true, 0)
+CVAR(Float, mouse_sensitivity, 1.0f, CVF_Saved | CVF_Global)
 
 void M_KeepTestedVideoMode() {}  // STANDIN
 void M_RevertTestedVideoMode() {}  // STANDIN
@@ -26,9 +26,9 @@ void M_UpdateSaveList(const char *, const char *, bool) {}  // STANDIN
 void FreeKeySections() {}  // STANDIN
 void M_WriteCustomKeyBindings(FConfigFile *, char *, size_t) {}  // STANDIN
 
-bool AutomapActive = false;
+bool AM_Active = false;
 void (*AutomapScreenSizeHook)() = nullptr;
-bool ViewActiveFlag = true;
+bool G_ViewShown = true;
 int am_cheat = 0;
 
 void AM_DrawMap() {}  // STANDIN

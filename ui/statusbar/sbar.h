@@ -70,7 +70,7 @@ public:
 };
 
 // The current status bar, or null.
-extern FBaseStatusBar *CurrentStatusBar;
+extern FBaseStatusBar *StatusBar;
 // The bar's top line on screen.
 extern int StatusBarTopLine;
 // Frames for which the bar's top area is still to be redrawn.

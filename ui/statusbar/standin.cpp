@@ -5,7 +5,7 @@
 #include "core/m_misc.h"
 #include "ui/statusbar/sbar.h"
 
-FBaseStatusBar *CurrentStatusBar;
+FBaseStatusBar *StatusBar;
 int StatusBarTopLine;
 int StatusBarRedrawCount;
 

@@ -17,6 +17,7 @@
 #include "game/d_files.h"
 #include "game/d_gameprofile.h"
 #include "game/g_game.h"
+#include "tests/console/console_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/fakeclock.h"
 
@@ -40,15 +41,6 @@ CONSOLE_COMMAND(tb_note)
 CONSOLE_COMMAND(tb_origin)
 {
 	Log.push_back(C_IsGameDataOrigin() ? "game data" : "user");
-}
-
-std::string Console(const std::string &text)
-{
-	std::vector<char> copy(text.begin(), text.end());
-	copy.push_back('\0');
-	FOutputCapture capture(1);
-	C_RunCommandText(copy.data(), 0);
-	return capture.Finish();
 }
 
 bool KeyEvent(int kind, int key)
@@ -166,7 +158,7 @@ TEST_F(Bindings, KeyEventsRunTheirBindings)
 		C_ClearAllBindings();
 		Clock.Advance(10000);
 		ChatMode = 0;
-		EXPECT_EQ(Console(c.Setup), "") << c.Name;
+		EXPECT_EQ(ConsoleOutput(c.Setup), "") << c.Name;
 		ChatMode = c.Chat;
 		for (size_t i = 0; i < c.Steps.size(); ++i)
 		{
@@ -194,8 +186,8 @@ TEST_F(Bindings, KeyNamesAndNumbers)
 		EXPECT_STREQ(C_KeyName(n.Key).GetChars(), n.Name) << n.Key;
 
 	// Names in any case, "#N" for 1-409; a shared name finds its first key.
-	EXPECT_EQ(Console("bind #57 +use; bind STOP x; bind Pov4Left y; bind #409 z; bind #84 w"), "");
-	EXPECT_EQ(Console("bind space"), "\"space\" = \"+use\"\n");
+	EXPECT_EQ(ConsoleOutput("bind #57 +use; bind STOP x; bind Pov4Left y; bind #409 z; bind #84 w"), "");
+	EXPECT_EQ(ConsoleOutput("bind space"), "\"space\" = \"+use\"\n");
 	EXPECT_STREQ(C_GetBindingText(149), "x");
 	EXPECT_STREQ(C_GetBindingText(164), "");
 	EXPECT_STREQ(C_GetBindingText(407), "y");
@@ -206,43 +198,44 @@ TEST_F(Bindings, KeyNamesAndNumbers)
 	for (const char *key : {"#0", "#410", "#-1", "#x", "#", "nosuchkey", "pov5up"})
 	{
 		const std::string message = "Unknown key \"" + std::string(key) + "\"\n";
-		EXPECT_EQ(Console("bind \"" + std::string(key) + "\" x"), message);
-		EXPECT_EQ(Console("unbind \"" + std::string(key) + "\""), message);
-		EXPECT_EQ(Console("doublebind \"" + std::string(key) + "\""), message);
+		EXPECT_EQ(ConsoleOutput("bind \"" + std::string(key) + "\" x"), message);
+		EXPECT_EQ(ConsoleOutput("unbind \"" + std::string(key) + "\""), message);
+		EXPECT_EQ(ConsoleOutput("doublebind \"" + std::string(key) + "\""), message);
 	}
 }
 
 TEST_F(Bindings, Commands)
 {
-	EXPECT_EQ(Console("bind space +use; bind escape menu_main; doublebind mouse1 \"tb_note d\"; bind mouse1 x y"), "");
-	EXPECT_EQ(Console("bind"), "Current key bindings:\nescape \"menu_main\"\nspace \"+use\"\nmouse1 \"x\"\n");
-	EXPECT_EQ(Console("doublebind"), "Current key doublebindings:\nmouse1 \"tb_note d\"\n");
-	EXPECT_EQ(Console("doublebind MOUSE1"), "\"MOUSE1\" = \"tb_note d\"\n");
+	EXPECT_EQ(
+		ConsoleOutput("bind space +use; bind escape menu_main; doublebind mouse1 \"tb_note d\"; bind mouse1 x y"), "");
+	EXPECT_EQ(ConsoleOutput("bind"), "Current key bindings:\nescape \"menu_main\"\nspace \"+use\"\nmouse1 \"x\"\n");
+	EXPECT_EQ(ConsoleOutput("doublebind"), "Current key doublebindings:\nmouse1 \"tb_note d\"\n");
+	EXPECT_EQ(ConsoleOutput("doublebind MOUSE1"), "\"MOUSE1\" = \"tb_note d\"\n");
 
-	EXPECT_EQ(Console("unbind escape; undoublebind mouse1; unbind"), "");
+	EXPECT_EQ(ConsoleOutput("unbind escape; undoublebind mouse1; unbind"), "");
 	EXPECT_STREQ(C_GetBindingText(KEY_ESCAPE), "");
-	EXPECT_EQ(Console("doublebind"), "Current key doublebindings:\n");
+	EXPECT_EQ(ConsoleOutput("doublebind"), "Current key doublebindings:\n");
 	EXPECT_STREQ(C_GetBindingText(Space), "+use");
 
 	// defaultbind leaves the user's bindings alone: a bound key, or a command
 	// some key already runs.
-	EXPECT_EQ(Console("defaultbind space"), "Usage: defaultbind <key> <command>\n");
-	EXPECT_EQ(Console("defaultbind space +jump; defaultbind a +USE; defaultbind b +jump"), "");
+	EXPECT_EQ(ConsoleOutput("defaultbind space"), "Usage: defaultbind <key> <command>\n");
+	EXPECT_EQ(ConsoleOutput("defaultbind space +jump; defaultbind a +USE; defaultbind b +jump"), "");
 	EXPECT_STREQ(C_GetBindingText(Space), "+use");
 	EXPECT_STREQ(C_GetBindingText(30), "");
 	EXPECT_STREQ(C_GetBindingText(48), "+jump");
-	EXPECT_EQ(Console("defaultbind #999 x"), "Unknown key \"#999\"\n");
+	EXPECT_EQ(ConsoleOutput("defaultbind #999 x"), "Unknown key \"#999\"\n");
 
-	EXPECT_EQ(Console("rebind x"), "Rebind cannot be used from the console\n");
+	EXPECT_EQ(ConsoleOutput("rebind x"), "Rebind cannot be used from the console\n");
 
-	EXPECT_EQ(Console("doublebind space x; unbindall"), "");
-	EXPECT_EQ(Console("bind"), "Current key bindings:\n");
-	EXPECT_EQ(Console("doublebind"), "Current key doublebindings:\n");
+	EXPECT_EQ(ConsoleOutput("doublebind space x; unbindall"), "");
+	EXPECT_EQ(ConsoleOutput("bind"), "Current key bindings:\n");
+	EXPECT_EQ(ConsoleOutput("doublebind"), "Current key doublebindings:\n");
 }
 
 TEST_F(Bindings, FindAndDescribeKeysOfACommand)
 {
-	EXPECT_EQ(Console("bind a +jump; bind mouse2 +JUMP; bind z +jump; bind #84 use"), "");
+	EXPECT_EQ(ConsoleOutput("bind a +jump; bind mouse2 +JUMP; bind z +jump; bind #84 use"), "");
 	int first = -1;
 	int second = -1;
 	EXPECT_EQ(C_FindKeysForCommand("+jump", &first, &second), 2);
@@ -307,7 +300,7 @@ TEST_F(Bindings, StockBindingsByGame)
 	// binddefaults adds the defaults without clearing first.
 	GameProfile.GameType = GAME_Tesk;
 	C_ClearAllBindings();
-	EXPECT_EQ(Console("bind l mine; bind space mine; binddefaults"), "");
+	EXPECT_EQ(ConsoleOutput("bind l mine; bind space mine; binddefaults"), "");
 	EXPECT_STREQ(C_GetBindingText(38), "mine");
 	EXPECT_STREQ(C_GetBindingText(Space), "+use");
 }
@@ -327,8 +320,8 @@ std::string SectionEntries(FConfigFile &config, const char *section)
 
 TEST_F(Bindings, WrittenUnderIniSafeNamesAndReadBack)
 {
-	EXPECT_EQ(Console("bind [ a; bind ] b; bind = c; bind kp= +jump; bind #84 d; bind space +JUMP"), "");
-	EXPECT_EQ(Console("doublebind kp= e"), "");
+	EXPECT_EQ(ConsoleOutput("bind [ a; bind ] b; bind = c; bind kp= +jump; bind #84 d; bind space +JUMP"), "");
+	EXPECT_EQ(ConsoleOutput("doublebind kp= e"), "");
 
 	FConfigFile config;
 	config.SelectSection("Normal", true);
@@ -353,7 +346,7 @@ TEST_F(Bindings, WrittenUnderIniSafeNamesAndReadBack)
 	EXPECT_STREQ(C_GetBindingText(13), "c");
 	EXPECT_STREQ(C_GetBindingText(141), "+jump");
 	EXPECT_STREQ(C_GetBindingText(84), "d");
-	EXPECT_EQ(Console("doublebind kp="), "\"kp=\" = \"f\"\n");
+	EXPECT_EQ(ConsoleOutput("doublebind kp="), "\"kp=\" = \"f\"\n");
 
 	// A filter writes only its command and empties what it wrote.
 	config.SelectSection("Custom", true);
@@ -362,15 +355,15 @@ TEST_F(Bindings, WrittenUnderIniSafeNamesAndReadBack)
 	EXPECT_STREQ(C_GetBindingText(Space), "");
 	EXPECT_STREQ(C_GetBindingText(141), "");
 	EXPECT_STREQ(C_GetBindingText(26), "a");
-	EXPECT_EQ(Console("doublebind kp="), "\"kp=\" = \"f\"\n");
+	EXPECT_EQ(ConsoleOutput("doublebind kp="), "\"kp=\" = \"f\"\n");
 }
 
 TEST_F(Bindings, GameDataBindingsRunUnderItsOriginAndAreNotSaved)
 {
 	KeyConfMode = true;
-	EXPECT_EQ(Console("defaultbind x tb_origin; alias tb_kc \"bind v tb_origin\""), "");
+	EXPECT_EQ(ConsoleOutput("defaultbind x tb_origin; alias tb_kc \"bind v tb_origin\""), "");
 	KeyConfMode = false;
-	EXPECT_EQ(Console("tb_kc; bind c tb_origin"), "");
+	EXPECT_EQ(ConsoleOutput("tb_kc; bind c tb_origin"), "");
 
 	for (int key : {45, 47, 46})
 		EXPECT_TRUE(KeyEvent(IEV_KeyDown, key));
@@ -382,7 +375,7 @@ TEST_F(Bindings, GameDataBindingsRunUnderItsOriginAndAreNotSaved)
 	EXPECT_EQ(SectionEntries(config, "Bindings"), "c=tb_origin");
 
 	// The user's own binding of the key is the user's again.
-	EXPECT_EQ(Console("bind x tb_origin"), "");
+	EXPECT_EQ(ConsoleOutput("bind x tb_origin"), "");
 	EXPECT_TRUE(KeyEvent(IEV_KeyDown, 45));
 	EXPECT_EQ(TakeLog(), "user");
 

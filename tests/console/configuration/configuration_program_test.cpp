@@ -7,26 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/programrunner.h"
-
-#ifndef QUORL_CONSOLE_RUN_PATH
-#define QUORL_CONSOLE_RUN_PATH "build/tests/console/console_run"
-#endif
+#include "tests/console/console_run_support.h"
 
 namespace
 {
-FProgramResult RunConsole(const FTempDir &dir, std::vector<std::string> args)
-{
-	FProgramRun run;
-	run.Args = std::move(args);
-	run.PassConfig = false;
-	run.TimeLimitSeconds = 20;
-	const FProgramResult result = RunProgram(QUORL_CONSOLE_RUN_PATH, dir, run);
-	EXPECT_FALSE(result.TimedOut);
-	EXPECT_EQ(result.ExitStatus, 0) << result.Err;
-	return result;
-}
-
 std::vector<std::string> Lines(const std::string &text)
 {
 	std::vector<std::string> lines;

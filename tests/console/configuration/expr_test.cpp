@@ -11,6 +11,7 @@
 #include "console/c_dispatch.h"
 #include "console/c_expr.h"
 #include "game/g_game.h"
+#include "tests/console/console_support.h"
 #include "tests/support/capture.h"
 
 CVAR(Float, te_float, 0.0f, 0)
@@ -24,15 +25,6 @@ std::vector<std::string> Said;
 CONSOLE_COMMAND(te_say)
 {
 	Said.push_back(args.ArgCount() > 1 ? args.Arg(1) : "");
-}
-
-std::string Console(const std::string &text)
-{
-	std::vector<char> copy(text.begin(), text.end());
-	copy.push_back('\0');
-	FOutputCapture capture(1);
-	C_RunCommandText(copy.data(), 0);
-	return capture.Finish();
 }
 
 class Expressions : public ::testing::Test
@@ -106,7 +98,7 @@ TEST_F(Expressions, EvalPrintsResults)
 		{"eval - 1 !", std::string("Missing argument to !\nMissing argument to -\n") + EvalUsage},
 	};
 	for (const auto &c : cases)
-		EXPECT_EQ(Console(c.Line), c.Printed) << c.Line;
+		EXPECT_EQ(ConsoleOutput(c.Line), c.Printed) << c.Line;
 }
 
 TEST_F(Expressions, EvalStoresIntoVariables)
@@ -127,11 +119,11 @@ TEST_F(Expressions, EvalStoresIntoVariables)
 	};
 	for (const auto &c : cases)
 	{
-		EXPECT_EQ(Console(c.Line), "") << c.Line;
+		EXPECT_EQ(ConsoleOutput(c.Line), "") << c.Line;
 		const char *name = strrchr(c.Line, ' ') + 1;
 		EXPECT_STREQ(C_LookupCVar(name)->GetText(), c.Text) << c.Line;
 	}
-	EXPECT_EQ(Console("eval 1 te_nosuchvar"), "Unknown variable te_nosuchvar\n");
+	EXPECT_EQ(ConsoleOutput("eval 1 te_nosuchvar"), "Unknown variable te_nosuchvar\n");
 }
 
 TEST_F(Expressions, TestRunsTheChosenCommand)
@@ -153,7 +145,7 @@ TEST_F(Expressions, TestRunsTheChosenCommand)
 	for (const auto &c : cases)
 	{
 		Said.clear();
-		EXPECT_EQ(Console(c.Line), c.Printed) << c.Line;
+		EXPECT_EQ(ConsoleOutput(c.Line), c.Printed) << c.Line;
 		EXPECT_EQ(Said, c.Said) << c.Line;
 	}
 }

@@ -20,6 +20,7 @@
 #include "game/d_net.h"
 #include "game/g_game.h"
 #include "platform/i_main.h"
+#include "tests/console/console_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/tempdir.h"
 
@@ -57,8 +58,7 @@ void RunCommand(const char *line)
 {
 	const int state = GameState;
 	GameState = GS_FullConsole;
-	std::string copy = line;
-	C_RunCommandText(copy.data(), 0);
+	RunConsoleText(line);
 	GameState = state;
 }
 

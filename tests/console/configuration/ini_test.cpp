@@ -11,6 +11,7 @@
 
 #include "console/configfile.h"
 #include "tests/support/capture.h"
+#include "tests/support/outputtext.h"
 #include "tests/support/tempdir.h"
 
 namespace
@@ -24,14 +25,6 @@ std::string RoundTrip(const std::string &text)
 	config.SetPath(dir.File("out.ini").c_str());
 	EXPECT_TRUE(config.WriteFile());
 	return ReadFileText(dir.File("out.ini"));
-}
-
-int CountOf(const std::string &text, const std::string &piece)
-{
-	int count = 0;
-	for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-		++count;
-	return count;
 }
 
 std::vector<std::string> FilesIn(const std::string &path)

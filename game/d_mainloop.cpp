@@ -1,0 +1,106 @@
+// The main loop: each iteration runs the tics that are due, updates the sound
+// for the listener and draws one frame.
+//
+// Every iteration runs inside a handler for recoverable errors, so a failing
+// level, lump or command ends that game and drops to the console while the
+// program runs on.
+#include <SDL.h>
+
+#include "console/c_console.h"
+#include "console/c_print.h"
+#include "core/dobject.h"
+#include "game/d_event.h"
+#include "game/d_main.h"
+#include "game/d_net.h"
+#include "game/d_netcmd.h"
+#include "game/d_title.h"
+#include "game/g_game.h"
+#include "game/g_ticbuild.h"
+#include "platform/i_error.h"
+#include "platform/i_input.h"
+#include "play/actors/b_bot.h"
+#include "play/actors/p_player.h"
+#include "sound/s_sound.h"
+#include "ui/menus/m_menu.h"
+
+bool SingleTicMode;
+
+namespace
+{
+int LastSeenGameTic;
+
+// The audio callback runs on its own thread and reads the channels; the lock
+// is let go however the update ends.
+class FAudioLock
+{
+public:
+	FAudioLock() { SDL_LockAudio(); }
+	~FAudioLock() { SDL_UnlockAudio(); }
+	FAudioLock(const FAudioLock &) = delete;
+	FAudioLock &operator=(const FAudioLock &) = delete;
+};
+
+// Timed demos run exactly one tic per frame, without the network layer.
+void RunSingleTic()
+{
+	I_UpdateInputMode();
+	DObject::ResetDestroyStats();
+	D_DispatchEvents();
+
+	G_MakeTicCmd(&ReceivedTicCmds[LocalPlayer][BuildTicCount % TicRingSize]);
+	BotController.RunTic(BuildTicCount % TicRingSize);
+
+	if (TitleAdvancePending)
+		D_AdvanceTitlePage();
+	C_TickConsole();
+	M_TickMenu();
+	G_RunGameTic();
+
+	++GameTicCount;
+	++BuildTicCount;
+	DObject::DestroyPendingObjects();
+	D_BeginNetCmdTic();
+}
+
+void RunIterationSteps()
+{
+	if (GameTicCount > LastSeenGameTic)
+	{
+		LastSeenGameTic = GameTicCount;
+		I_BuildSDLKeyTable();
+	}
+
+	if (SingleTicMode)
+		RunSingleTic();
+	else
+		TryRunTics();
+
+	{
+		FAudioLock lock;
+		S_RefreshChannels(Players[LocalPlayer].Camera);
+	}
+
+	I_UpdateInputMode();
+	D_RenderFrame();
+}
+}  // namespace
+
+void D_RunLoopIteration()
+{
+	try
+	{
+		RunIterationSteps();
+	}
+	catch (const CRecoverableError &error)
+	{
+		if (error.GetMessage()[0] != '\0')
+			C_PrintAtLevel(PL_WARNING, "\n%s\n", error.GetMessage());
+		D_RecoverFromError();
+	}
+}
+
+void D_TeskLoop()
+{
+	for (;;)
+		D_RunLoopIteration();
+}

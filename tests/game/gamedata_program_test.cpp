@@ -1,0 +1,349 @@
+// The generated game data and package as the build leaves them: the lumps and
+// records of tesk2.wad, the file read back through the engine's own loader
+// (lumpdump) with the package's texts, and the generator's determinism and
+// refusals when packing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/programrunner.h"
+#include "tests/support/tempdir.h"
+
+namespace
+{
+
+uint32_t Read16(const std::string &data, size_t at)
+{
+	return uint8_t(data[at]) | uint32_t(uint8_t(data[at + 1])) << 8;
+}
+
+uint32_t Read32(const std::string &data, size_t at)
+{
+	return Read16(data, at) | Read16(data, at + 2) << 16;
+}
+
+struct FLump
+{
+	std::string Name;
+	std::string Data;
+};
+
+// The lumps of a WAD file, in directory order; empty when the directory does
+// not fit the file.
+std::vector<FLump> ReadWad(const std::string &file)
+{
+	std::vector<FLump> lumps;
+	if (file.size() < 12)
+		return lumps;
+	const uint32_t count = Read32(file, 4), directory = Read32(file, 8);
+	if (directory > file.size() || count > (file.size() - directory) / 16)
+		return lumps;
+	for (uint32_t i = 0; i < count; ++i)
+	{
+		const size_t entry = directory + size_t(i) * 16;
+		const uint32_t position = Read32(file, entry), size = Read32(file, entry + 4);
+		if (position > file.size() || size > file.size() - position)
+			return {};
+		lumps.push_back({file.substr(entry + 8, 8).c_str(), file.substr(position, size)});
+	}
+	return lumps;
+}
+
+// The member names of a zip package without a comment, in directory order.
+std::vector<std::string> ZipMembers(const std::string &file)
+{
+	std::vector<std::string> names;
+	if (file.size() < 22 || file.compare(file.size() - 22, 4, "PK\x05\x06") != 0)
+		return names;
+	const uint32_t count = Read16(file, file.size() - 12);
+	size_t entry = Read32(file, file.size() - 6);
+	for (uint32_t i = 0; i < count && entry + 46 <= file.size(); ++i)
+	{
+		const uint32_t nameLength = Read16(file, entry + 28);
+		names.push_back(file.substr(entry + 46, nameLength));
+		entry += 46 + nameLength + Read16(file, entry + 30) + Read16(file, entry + 32);
+	}
+	return names;
+}
+
+// True when a picture lump has the given size and every column's posts lie
+// inside the lump and the picture and end with 0xFF.
+bool IsPicture(const std::string &lump, uint32_t width, uint32_t height)
+{
+	if (lump.size() < 8 || Read16(lump, 0) != width || Read16(lump, 2) != height ||
+	    lump.size() < 8 + 4 * size_t(width))
+		return false;
+	for (uint32_t x = 0; x < width; ++x)
+	{
+		size_t at = Read32(lump, 8 + 4 * size_t(x));
+		for (;;)
+		{
+			if (at >= lump.size())
+				return false;
+			if (uint8_t(lump[at]) == 0xFF)
+				break;
+			if (at + 2 > lump.size())
+				return false;
+			const uint32_t top = uint8_t(lump[at]), length = uint8_t(lump[at + 1]);
+			if (length == 0 || top + length > height)
+				return false;
+			at += length + 4;
+		}
+	}
+	return true;
+}
+
+const FLump *FindLump(const std::vector<FLump> &lumps, const std::string &name)
+{
+	const auto it = std::find_if(lumps.begin(), lumps.end(), [&](const FLump &lump) { return lump.Name == name; });
+	return it != lumps.end() ? &*it : nullptr;
+}
+
+TEST(GeneratedGameData, HoldsTheGameLumpsInTheirFormats)
+{
+	const std::string file = ReadFileText(QUORL_GAMEDATA_PATH);
+	ASSERT_EQ(file.substr(0, 4), "IWAD");
+	const std::vector<FLump> lumps = ReadWad(file);
+	ASSERT_FALSE(lumps.empty());
+
+	// Start-up classes the file by these names; MAP01 alone must be there, or
+	// the file stops being the numbered-map game it is meant to be.
+	const char *const markers[] = {"E1M1", "E4M1", "MAP60", "TITLE", "REDTNT2", "CAMO1", "EXTENDED",
+		"ENDVNDL", "MAP33", "INVCURS", "DPHOOF", "BFGGA0", "HEADA1", "CYBRA1", "SPIDA1D1"};
+	for (const char *marker : markers)
+		EXPECT_EQ(FindLump(lumps, marker), nullptr) << marker;
+	for (int episode = 2; episode <= 3; ++episode)
+		for (int map = 1; map <= 9; ++map)
+			EXPECT_EQ(FindLump(lumps, "E" + std::to_string(episode) + "M" + std::to_string(map)), nullptr);
+
+	const std::map<std::string, size_t> sizes = {{"PLAYPAL", 14 * 768}, {"COLORMAP", 34 * 256},
+		{"F_SKY1", 4096}, {"GRNROCK", 4096}, {"SLIME16", 4096}};
+	for (const auto &[name, size] : sizes)
+	{
+		const FLump *lump = FindLump(lumps, name);
+		ASSERT_NE(lump, nullptr) << name;
+		EXPECT_EQ(lump->Data.size(), size) << name;
+	}
+
+	// Full light maps every colour to itself, the darkest level and the last
+	// table to black; the inverse map turns black to the palette's white.
+	const std::string colormap = FindLump(lumps, "COLORMAP")->Data;
+	const std::string palette = FindLump(lumps, "PLAYPAL")->Data;
+	for (int index = 0; index < 256; ++index)
+	{
+		EXPECT_EQ(uint8_t(colormap[size_t(index)]), index);
+		EXPECT_EQ(colormap[31 * 256 + size_t(index)], 0);
+		EXPECT_EQ(colormap[33 * 256 + size_t(index)], 0);
+	}
+	EXPECT_EQ(palette.substr(0, 3), std::string(3, '\0'));
+	EXPECT_EQ(palette.substr(size_t(uint8_t(colormap[32 * 256])) * 3, 3), "\xFF\xFF\xFF");
+
+	struct FPictureCase
+	{
+		std::string Name;
+		uint32_t Width, Height;
+	};
+	std::vector<FPictureCase> pictures = {{"TITLEPIC", 320, 200}, {"CREDIT", 320, 200}, {"HELP", 320, 200},
+		{"BRDR_TL", 8, 8}, {"BRDR_T", 8, 8}, {"BRDR_TR", 8, 8}, {"BRDR_L", 8, 8}, {"BRDR_R", 8, 8},
+		{"BRDR_BL", 8, 8}, {"BRDR_B", 8, 8}, {"BRDR_BR", 8, 8}};
+	for (int code = 33; code <= 95; ++code)
+	{
+		char name[16];
+		snprintf(name, sizeof(name), "STCFN%03d", code);
+		pictures.push_back({name, 8, 8});
+	}
+	for (const FPictureCase &picture : pictures)
+	{
+		const FLump *lump = FindLump(lumps, picture.Name);
+		ASSERT_NE(lump, nullptr) << picture.Name;
+		EXPECT_TRUE(IsPicture(lump->Data, picture.Width, picture.Height)) << picture.Name;
+	}
+	const FLump *pause = FindLump(lumps, "M_PAUSE");
+	ASSERT_NE(pause, nullptr);
+	EXPECT_TRUE(IsPicture(pause->Data, Read16(pause->Data, 0), Read16(pause->Data, 2)));
+}
+
+TEST(GeneratedGameData, MapsAreWholeClassicMaps)
+{
+	const std::vector<FLump> lumps = ReadWad(ReadFileText(QUORL_GAMEDATA_PATH));
+	struct FRecordLump
+	{
+		const char *Name;
+		size_t RecordSize;
+	};
+	const FRecordLump records[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
+		{"SEGS", 12}, {"SSECTORS", 4}, {"NODES", 28}, {"SECTORS", 26}};
+	for (const char *map : {"MAP01", "MAP02"})
+	{
+		SCOPED_TRACE(map);
+		const auto start = std::find_if(lumps.begin(), lumps.end(), [&](const FLump &lump) { return lump.Name == map; });
+		ASSERT_GE(lumps.end() - start, 9);
+		std::map<std::string, std::string> data;
+		for (size_t i = 0; i < 8; ++i)
+		{
+			const FLump &lump = start[ptrdiff_t(i) + 1];
+			EXPECT_EQ(lump.Name, records[i].Name);
+			EXPECT_EQ(lump.Data.size() % records[i].RecordSize, 0u) << lump.Name;
+			data[lump.Name] = lump.Data;
+		}
+		// One room: one sector, one subsector holding every seg, no node.
+		EXPECT_EQ(data["SECTORS"].size(), 26u);
+		EXPECT_EQ(data["NODES"].size(), 0u);
+		ASSERT_EQ(data["SSECTORS"].size(), 4u);
+		EXPECT_EQ(Read16(data["SSECTORS"], 0) * 12, data["SEGS"].size());
+		EXPECT_EQ(data["LINEDEFS"].size() / 14, data["SEGS"].size() / 12);
+
+		std::vector<uint32_t> types;
+		for (size_t at = 0; at + 10 <= data["THINGS"].size(); at += 10)
+			types.push_back(Read16(data["THINGS"], at + 6));
+		EXPECT_EQ(types, (std::vector<uint32_t>{1, 2, 3, 4}));
+	}
+	const std::vector<FLump>::const_iterator map02 =
+		std::find_if(lumps.begin(), lumps.end(), [](const FLump &lump) { return lump.Name == "MAP02"; });
+	ASSERT_GE(lumps.end() - map02, 9);
+	EXPECT_EQ(map02[8].Data.substr(12, 8), std::string("F_SKY1\0\0", 8));
+}
+
+std::vector<std::string> Lines(const std::string &text)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(text);
+	for (std::string line; std::getline(in, line);)
+		lines.push_back(line);
+	return lines;
+}
+
+TEST(GeneratedGameData, LoadsWithThePackageAsStartUpLoadsThem)
+{
+	FTempDir dir;
+	FProgramRun run;
+	run.PassConfig = false;
+	run.Args = {QUORL_PACKAGE_PATH, QUORL_GAMEDATA_PATH, "-lang", "TXT_FRAGLIMIT", "-lang", "D_DEVSTR"};
+	const FProgramResult result = RunProgram(QUORL_LUMPDUMP_PATH, dir, run);
+	ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+
+	// index|short name|namespace|file index|size|full name
+	std::map<std::string, std::vector<std::string>> byName;
+	for (const std::string &line : Lines(result.Out))
+	{
+		std::vector<std::string> fields;
+		std::istringstream in(line);
+		for (std::string field; std::getline(in, field, '|');)
+			fields.push_back(field);
+		if (fields.size() >= 5)
+			byName[fields[1]] = fields;
+	}
+	struct FWhere
+	{
+		const char *Name;
+		const char *Namespace;
+		const char *File;
+	};
+	const FWhere expected[] = {{"LANGUAGE", "0", "0"}, {"PLAYPAL", "0", "1"}, {"MAP01", "0", "1"},
+		{"TITLEPIC", "0", "1"}, {"STCFN065", "0", "1"}, {"F_SKY1", "2", "1"}, {"GRNROCK", "2", "1"},
+		{"SLIME16", "2", "1"}, {"QFLOOR1", "2", "1"}, {"QCEIL1", "2", "1"}, {"QWALL1", "5", "1"}};
+	for (const FWhere &where : expected)
+	{
+		ASSERT_TRUE(byName.count(where.Name)) << where.Name << "\n" << result.Out;
+		EXPECT_EQ(byName[where.Name][2], where.Namespace) << where.Name;
+		EXPECT_EQ(byName[where.Name][3], where.File) << where.Name;
+	}
+
+	for (const char *key : {"TXT_FRAGLIMIT", "D_DEVSTR"})
+	{
+		const std::string prefix = std::string("lang ") + key + " = ";
+		const auto line = result.Out.find(prefix);
+		ASSERT_NE(line, std::string::npos) << result.Out;
+		EXPECT_NE(result.Out.compare(line + prefix.size(), strlen(key), key), 0) << key << " has no text";
+	}
+}
+
+// Runs the generator in its own temporary directory.
+FProgramResult RunGenerator(const FTempDir &dir, std::vector<std::string> args)
+{
+	FProgramRun run;
+	run.PassConfig = false;
+	run.Args = std::move(args);
+	return RunProgram(QUORL_MKDATA_PATH, dir, run);
+}
+
+TEST(GameDataTool, GivesTheSameBytesOnEveryRun)
+{
+	FTempDir first, second;
+	ASSERT_EQ(RunGenerator(first, {"wad", first.File("a.wad")}).ExitStatus, 0);
+	ASSERT_EQ(RunGenerator(second, {"wad", second.File("b.wad")}).ExitStatus, 0);
+	const std::string wad = ReadFileText(first.File("a.wad"));
+	EXPECT_EQ(wad, ReadFileText(second.File("b.wad")));
+	EXPECT_EQ(wad, ReadFileText(QUORL_GAMEDATA_PATH));
+
+	// The same tree written in two orders packs to the same bytes, members in
+	// lower case and sorted.
+	const std::vector<std::pair<std::string, std::string>> files = {
+		{"b.txt", "bee"}, {"A.TXT", "ay"}, {"Sub/Deep/Z.Txt", "zed"}, {"sub2/a", ""}, {"maps/extra.wad", "PWAD"}};
+	for (size_t i = 0; i < files.size(); ++i)
+	{
+		first.Write("pkg/" + files[i].first, files[i].second);
+		second.Write("pkg/" + files[files.size() - 1 - i].first, files[files.size() - 1 - i].second);
+	}
+	ASSERT_EQ(RunGenerator(first, {"package", first.File("pkg"), first.File("a.pk3")}).ExitStatus, 0);
+	ASSERT_EQ(RunGenerator(second, {"package", second.File("pkg"), second.File("b.pk3")}).ExitStatus, 0);
+	const std::string package = ReadFileText(first.File("a.pk3"));
+	EXPECT_EQ(package, ReadFileText(second.File("b.pk3")));
+	EXPECT_EQ(ZipMembers(package),
+		(std::vector<std::string>{"a.txt", "b.txt", "maps/extra.wad", "sub/deep/z.txt", "sub2/a"}));
+}
+
+TEST(GameDataTool, PackageHoldsEveryFileOfThePackageSources)
+{
+	std::vector<std::string> expected;
+	const std::filesystem::path root = std::string(QUORL_SOURCE_DIR) + "/package";
+	for (const auto &entry : std::filesystem::recursive_directory_iterator(root))
+	{
+		if (!entry.is_regular_file())
+			continue;
+		std::string name = entry.path().lexically_relative(root).generic_string();
+		std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(tolower(c)); });
+		expected.push_back(name);
+	}
+	std::sort(expected.begin(), expected.end());
+	EXPECT_NE(std::find(expected.begin(), expected.end(), "language.txt"), expected.end());
+	EXPECT_EQ(ZipMembers(ReadFileText(QUORL_PACKAGE_PATH)), expected);
+}
+
+TEST(GameDataTool, RefusesTreesThePackageCannotHold)
+{
+	struct FCase
+	{
+		const char *What;
+		std::vector<std::string> Files;
+		const char *Message;  // a part of the error
+	};
+	const FCase cases[] = {
+		{"a WAD in the root would load as file 1", {"language.txt", "Extra.WAD"}, "Extra.WAD"},
+		{"two names that are one member", {"Read.me", "READ.ME"}, "read.me"},
+		{"nothing to pack", {}, "no files"},
+	};
+	for (const FCase &test : cases)
+	{
+		SCOPED_TRACE(test.What);
+		FTempDir dir;
+		dir.MakeDir("pkg");
+		for (const std::string &name : test.Files)
+			dir.Write("pkg/" + name, "x");
+		const FProgramResult result = RunGenerator(dir, {"package", dir.File("pkg"), dir.File("out.pk3")});
+		EXPECT_EQ(result.ExitStatus, 1);
+		EXPECT_NE(result.Err.find(test.Message), std::string::npos) << result.Err;
+		EXPECT_FALSE(std::filesystem::exists(dir.File("out.pk3")));
+		EXPECT_FALSE(std::filesystem::exists(dir.File("out.pk3.tmp")));
+	}
+}
+
+}  // namespace

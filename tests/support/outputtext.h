@@ -1,0 +1,24 @@
+// Small helpers for checking the text a program or command printed: how often
+// a piece occurs in it, and the lines it should be, joined as printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Overlapping occurrences count too.
+inline int CountOf(const std::string &text, const std::string &piece)
+{
+	int count = 0;
+	for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+		++count;
+	return count;
+}
+
+// Each line followed by a line break.
+inline std::string JoinedLines(const std::vector<std::string> &lines)
+{
+	std::string text;
+	for (const std::string &line : lines)
+		text += line + "\n";
+	return text;
+}

@@ -1,0 +1,55 @@
+// tesk2.wad, the small game data file the main run and the end-to-end tests
+// use. Start-up tells game data files apart by marker lumps; this one carries
+// MAP01 and no other marker, which makes it the "TESK 2" data set: the first
+// game type, maps numbered MAP01 on, no demonstration limits. A new lump must
+// not be another marker (E1M1, TITLE, MAP60 and their kind): the tests check
+// the file's class.
+#include "tools/mkdata/mkdata.h"
+
+#include <cstdio>
+
+#include "tests/support/wadwriter.h"
+
+namespace
+{
+const char *const Pages[] = {"TITLEPIC", "CREDIT", "HELP", "M_PAUSE"};
+const char *const BorderPieces[] = {"BRDR_TL", "BRDR_T", "BRDR_TR", "BRDR_L", "BRDR_R", "BRDR_BL", "BRDR_B", "BRDR_BR"};
+const char *const Maps[] = {"MAP01", "MAP02"};
+const char *const Flats[] = {"F_SKY1", "GRNROCK", "SLIME16", FloorFlatName, CeilingFlatName};
+constexpr int FirstGlyph = 33;
+constexpr int LastGlyph = 95;
+
+void AddPicture(FWadWriter &wad, const std::string &name)
+{
+	wad.Lump(name, BuildPictureLump(BuildPicture(name)));
+}
+}  // namespace
+
+std::string BuildGameData()
+{
+	FWadWriter wad("IWAD");
+	wad.Lump("PLAYPAL", BuildPlaypalLump(GamePalettes()));
+	wad.Lump("COLORMAP", BuildColormapLump(GameColormaps()));
+	for (const char *name : Pages)
+		AddPicture(wad, name);
+	for (const char *name : BorderPieces)
+		AddPicture(wad, name);
+	for (int code = FirstGlyph; code <= LastGlyph; ++code)
+	{
+		char name[16];
+		snprintf(name, sizeof(name), "STCFN%03d", code);
+		AddPicture(wad, name);
+	}
+	for (const char *name : Maps)
+		AddClassicMap(wad, name, BuildMap(name));
+
+	wad.Lump("TX_START");
+	AddPicture(wad, WallPictureName);
+	wad.Lump("TX_END");
+
+	wad.Lump("F_START");
+	for (const char *name : Flats)
+		wad.Lump(name, BuildFlat(name));
+	wad.Lump("F_END");
+	return wad.Build();
+}

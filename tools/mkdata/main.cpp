@@ -1,0 +1,88 @@
+// quorl-mkdata: writes the game data file and packs the engine's package.
+//
+//   quorl-mkdata wad OUT.wad
+//   quorl-mkdata package DIR OUT.pk3
+//
+// The output is written to a temporary name beside it and renamed into place,
+// so a failed run never leaves half a file that a later build would take as
+// done. Errors go to standard error and give status 1.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tools/mkdata/mkdata.h"
+
+namespace
+{
+int Fail(const std::string &message)
+{
+	fprintf(stderr, "quorl-mkdata: %s\n", message.c_str());
+	return 1;
+}
+
+bool WriteFileAtomically(const std::string &path, const std::string &bytes, std::string &error)
+{
+	const std::string temporary = path + ".tmp";
+	{
+		std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+		out.write(bytes.data(), std::streamsize(bytes.size()));
+		out.close();
+		if (!out)
+		{
+			std::error_code ignored;
+			std::filesystem::remove(temporary, ignored);
+			error = temporary + ": cannot be written";
+			return false;
+		}
+	}
+	std::error_code code;
+	std::filesystem::rename(temporary, path, code);
+	if (code)
+	{
+		std::filesystem::remove(temporary, code);
+		error = path + ": cannot be replaced";
+		return false;
+	}
+	return true;
+}
+
+int Usage()
+{
+	return Fail("usage: quorl-mkdata wad OUT.wad | quorl-mkdata package DIR OUT.pk3");
+}
+
+int Run(int argc, char **argv)
+{
+	const bool wad = argc == 3 && strcmp(argv[1], "wad") == 0;
+	const bool package = argc == 4 && strcmp(argv[1], "package") == 0;
+	if (!wad && !package)
+		return Usage();
+	std::string bytes;
+	std::string error;
+	if (wad)
+		bytes = BuildGameData();
+	else if (!BuildPackage(argv[2], bytes, error))
+		return Fail(error);
+	if (!WriteFileAtomically(argv[argc - 1], bytes, error))
+		return Fail(error);
+	return 0;
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+	// A drawing routine asked for a picture it does not know, or a writer
+	// given something its format cannot hold: a fault of this tool, reported
+	// like any other failure so the build stops with the reason.
+	try
+	{
+		return Run(argc, argv);
+	}
+	catch (const std::exception &fault)
+	{
+		return Fail(fault.what());
+	}
+}

@@ -1,0 +1,49 @@
+// The game-data generator's parts: the palette and colour maps, the font's
+// glyph table, the pictures and flats, the maps, and the package packer.
+// Everything here is drawn or written by the project itself, from integer
+// arithmetic only, so every run gives the same bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/mapwriter.h"
+#include "tests/support/palettewriter.h"
+#include "tests/support/picturewriter.h"
+
+// tesk2.wad: an IWAD with the palettes, colour maps, pages, border, pause
+// picture, small-font glyphs, flats, one wall picture and two one-room maps.
+std::string BuildGameData();
+
+// The zip package of every regular file below dir, member names being the
+// paths below dir in lower case, sorted, stored with a fixed date. False with a
+// message in error when the tree cannot be packed.
+bool BuildPackage(const std::string &dir, std::string &bytes, std::string &error);
+
+// The 256 colours every picture is drawn with, and the 14 palettes and 34
+// colour maps of the game data built from them.
+const FPaletteColors &BasePalette();
+std::vector<FPaletteColors> GamePalettes();
+std::vector<FColormapTable> GameColormaps();
+// The index of the base palette's entry nearest to the colour.
+int NearestColor(int red, int green, int blue);
+
+// The small font's glyphs for character codes 33-95: cells of GlyphWidth x
+// GlyphHeight, true where the glyph has ink. Other codes have no ink.
+constexpr int GlyphWidth = 5;
+constexpr int GlyphHeight = 8;
+bool GlyphInk(int code, int x, int y);
+
+// Flats are 64 x 64 raw palette indexes.
+std::string BuildFlat(const std::string &name);
+// Pictures by lump name: TITLEPIC, CREDIT, HELP, M_PAUSE, BRDR_TL ... BRDR_BR,
+// STCFN033 ... STCFN095 and the wall picture.
+FPictureImage BuildPicture(const std::string &name);
+
+// The maps by name: MAP01 and MAP02.
+FClassicMap BuildMap(const std::string &name);
+
+// Names the maps, flats and pictures share.
+extern const char *const WallPictureName;
+extern const char *const FloorFlatName;
+extern const char *const CeilingFlatName;

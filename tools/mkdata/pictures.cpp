@@ -1,0 +1,288 @@
+// The flats and pictures of the game data, drawn with integer arithmetic: a
+// hash stands in for noise and an ordered dither smooths gradients over the
+// palette's few levels per channel. Text on the pages is set in the small
+// font's own glyphs, scaled up.
+#include "tools/mkdata/mkdata.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string_view>
+
+const char *const WallPictureName = "QWALL1";
+const char *const FloorFlatName = "QFLOOR1";
+const char *const CeilingFlatName = "QCEIL1";
+
+namespace
+{
+constexpr int FlatSize = 64;
+constexpr int PageWidth = 320;
+constexpr int PageHeight = 200;
+
+struct FColor
+{
+	int Red, Green, Blue;
+};
+
+uint32_t Hash(uint32_t x, uint32_t y)
+{
+	uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u;
+	h ^= h >> 15;
+	h *= 0x2C1B3C6Du;
+	h ^= h >> 12;
+	return h;
+}
+
+// A colour between two, at step of steps.
+FColor Mix(FColor from, FColor to, int step, int steps)
+{
+	return {from.Red + (to.Red - from.Red) * step / steps, from.Green + (to.Green - from.Green) * step / steps,
+		from.Blue + (to.Blue - from.Blue) * step / steps};
+}
+
+FColor Shade(FColor color, int percent)
+{
+	return {color.Red * percent / 100, color.Green * percent / 100, color.Blue * percent / 100};
+}
+
+// The palette index for a colour at a pixel, dithered over a 4x4 ordered
+// pattern by up to one cube step (51) either way.
+int Dithered(FColor color, int x, int y)
+{
+	static const int Bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+	const int offset = (2 * Bayer[y & 3][x & 3] - 15) * 51 / 32;
+	return NearestColor(color.Red + offset, color.Green + offset, color.Blue + offset);
+}
+
+int Plain(FColor color) { return NearestColor(color.Red, color.Green, color.Blue); }
+
+void FillRect(FPictureImage &image, int left, int top, int width, int height, int index)
+{
+	for (int y = std::max(top, 0); y < std::min(top + height, image.Height); ++y)
+		for (int x = std::max(left, 0); x < std::min(left + width, image.Width); ++x)
+			image.At(x, y) = int16_t(index);
+}
+
+int TextWidth(std::string_view text, int scale)
+{
+	return text.empty() ? 0 : int(text.size()) * (GlyphWidth + 1) * scale - scale;
+}
+
+// Text in the glyphs at scale, each glyph row shaded from top to bottom, with
+// a dark shadow one scaled pixel down and right when shadow is not negative.
+void DrawText(FPictureImage &image, int left, int top, int scale, std::string_view text, FColor topColor,
+	FColor bottomColor, int shadow)
+{
+	for (int pass = shadow < 0 ? 1 : 0; pass < 2; ++pass)
+	{
+		const int shift = pass == 0 ? scale : 0;
+		for (size_t i = 0; i < text.size(); ++i)
+		{
+			const int glyphLeft = left + int(i) * (GlyphWidth + 1) * scale + shift;
+			for (int gy = 0; gy < GlyphHeight; ++gy)
+			{
+				const int index = pass == 0 ? shadow : Plain(Mix(topColor, bottomColor, gy, GlyphHeight - 1));
+				for (int gx = 0; gx < GlyphWidth; ++gx)
+					if (GlyphInk(text[i], gx, gy))
+						FillRect(image, glyphLeft + gx * scale, top + shift + gy * scale, scale, scale, index);
+			}
+		}
+	}
+}
+
+void DrawCentred(FPictureImage &image, int top, int scale, std::string_view text, FColor topColor, FColor bottomColor)
+{
+	DrawText(image, (image.Width - TextWidth(text, scale)) / 2, top, scale, text, topColor, bottomColor,
+		Plain({0, 0, 0}));
+}
+
+// A full-screen page: a dithered vertical gradient inside a bevelled frame,
+// a heading and lines of text.
+FPictureImage Page(FColor topColor, FColor bottomColor, std::string_view heading, int headingScale,
+	std::initializer_list<std::string_view> lines)
+{
+	FPictureImage image(PageWidth, PageHeight);
+	for (int y = 0; y < PageHeight; ++y)
+		for (int x = 0; x < PageWidth; ++x)
+			image.At(x, y) = int16_t(Dithered(Mix(topColor, bottomColor, y, PageHeight - 1), x, y));
+	const int light = Plain(Mix(topColor, {255, 255, 255}, 1, 2));
+	const int dark = Plain(Shade(bottomColor, 40));
+	FillRect(image, 0, 0, PageWidth, 3, light);
+	FillRect(image, 0, 0, 3, PageHeight, light);
+	FillRect(image, 0, PageHeight - 3, PageWidth, 3, dark);
+	FillRect(image, PageWidth - 3, 0, 3, PageHeight, dark);
+
+	const FColor gold{255, 220, 80}, amber{200, 100, 0};
+	int top = 24;
+	DrawCentred(image, top, headingScale, heading, gold, amber);
+	top += GlyphHeight * headingScale + 16;
+	for (std::string_view line : lines)
+	{
+		DrawCentred(image, top, 2, line, {255, 255, 255}, {160, 160, 160});
+		top += GlyphHeight * 2 + 4;
+	}
+	return image;
+}
+
+// The word shown while the game is paused, on a transparent background.
+FPictureImage PausePicture()
+{
+	const std::string_view word = "PAUSE";
+	const int scale = 3;
+	FPictureImage image(TextWidth(word, scale) + scale, GlyphHeight * scale + scale);
+	DrawText(image, 0, 0, scale, word, {255, 80, 80}, {160, 0, 0}, Plain({0, 0, 0}));
+	return image;
+}
+
+// One glyph of the small font: the glyph one column in from the left of an
+// 8x8 picture, shaded from white at the top to mid grey at the bottom.
+FPictureImage GlyphPicture(int code)
+{
+	FPictureImage image(8, 8);
+	DrawText(image, 1, 0, 1, std::string(1, char(code)), {255, 255, 255}, {150, 150, 150}, -1);
+	return image;
+}
+
+// The eight 8x8 pieces of the frame around a reduced view. Each is mid grey
+// with a dark bevel on the side that faces the view; which sides those are is
+// given per piece as {right, bottom, left, top} facing the view.
+FPictureImage BorderPicture(std::string_view piece)
+{
+	struct FPiece
+	{
+		std::string_view Name;
+		bool Right, Bottom, Left, Top;
+	};
+	static const FPiece Pieces[] = {
+		{"TL", true, true, false, false}, {"T", false, true, false, false}, {"TR", false, true, true, false},
+		{"L", true, false, false, false}, {"R", false, false, true, false}, {"BL", true, false, false, true},
+		{"B", false, false, false, true}, {"BR", false, false, true, true},
+	};
+	for (const FPiece &entry : Pieces)
+	{
+		if (entry.Name != piece)
+			continue;
+		const int dark = Plain({40, 40, 40});
+		FPictureImage image(8, 8, int16_t(Plain({110, 110, 110})));
+		for (int y = 0; y < 8; ++y)
+			for (int x = 0; x < 8; ++x)
+			{
+				// A corner's dark part is only the 2x2 square next to the view's corner.
+				const bool nearX = entry.Right ? x >= 6 : entry.Left ? x < 2 : true;
+				const bool nearY = entry.Bottom ? y >= 6 : entry.Top ? y < 2 : true;
+				const bool corner = (entry.Right || entry.Left) && (entry.Bottom || entry.Top);
+				const bool edge = corner ? nearX && nearY : (entry.Right || entry.Left) ? nearX : nearY;
+				if (edge)
+					image.At(x, y) = int16_t(dark);
+			}
+		return image;
+	}
+	throw std::invalid_argument("no border piece " + std::string(piece));
+}
+
+// A wall of staggered 32x16 bricks with grey mortar, every brick its own shade.
+FPictureImage WallPicture()
+{
+	FPictureImage image(64, 128);
+	const FColor brick{170, 70, 40}, mortar{130, 130, 120};
+	for (int y = 0; y < image.Height; ++y)
+		for (int x = 0; x < image.Width; ++x)
+		{
+			const int row = y / 16;
+			const int shifted = x + (row % 2) * 16;
+			const bool isMortar = y % 16 == 15 || shifted % 32 == 31;
+			const int brickShade = 80 + int(Hash(uint32_t(shifted / 32), uint32_t(row)) % 30);
+			const int grain = int(Hash(uint32_t(x), uint32_t(y)) % 12);
+			image.At(x, y) = int16_t(isMortar ? Dithered(mortar, x, y) : Dithered(Shade(brick, brickShade + grain), x, y));
+		}
+	return image;
+}
+
+using FFlatPixel = int (*)(int x, int y);
+
+int SkyPixel(int x, int y)
+{
+	return Dithered(Mix({40, 80, 200}, {150, 190, 255}, y, FlatSize - 1), x, y);
+}
+
+int RockPixel(int x, int y)
+{
+	const int stone = int(Hash(uint32_t(x / 8), uint32_t(y / 8)) % 40);
+	const int grain = int(Hash(uint32_t(x), uint32_t(y)) % 30);
+	return Dithered({20 + grain, 80 + stone + grain, 30 + grain / 2}, x, y);
+}
+
+int SlimePixel(int x, int y)
+{
+	// Diagonal bands that bend with a triangle wave.
+	const int wave = std::abs((y % 32) - 16);
+	const int band = ((x + y + wave) / 8) % 3;
+	static const FColor Greens[] = {{40, 150, 20}, {90, 200, 40}, {20, 110, 10}};
+	return Dithered(Greens[band], x, y);
+}
+
+int FloorPixel(int x, int y)
+{
+	if (x % 16 == 0 || y % 16 == 0)
+		return Plain({60, 45, 30});
+	const bool light = ((x / 16) + (y / 16)) % 2 == 0;
+	const int grain = int(Hash(uint32_t(x), uint32_t(y)) % 16);
+	return Dithered(light ? FColor{150 + grain, 110 + grain, 70} : FColor{110 + grain, 80 + grain, 50}, x, y);
+}
+
+int CeilingPixel(int x, int y)
+{
+	const int px = x % 32, py = y % 32;
+	if (px == 0 || py == 0)
+		return Plain({200, 200, 200});
+	if (px == 31 || py == 31)
+		return Plain({50, 50, 50});
+	const bool lamp = px >= 12 && px < 20 && py >= 12 && py < 20;
+	return lamp ? Plain({255, 255, 200}) : Dithered({120, 120, 125}, x, y);
+}
+}  // namespace
+
+std::string BuildFlat(const std::string &name)
+{
+	struct FFlat
+	{
+		std::string_view Name;
+		FFlatPixel Pixel;
+	};
+	const FFlat Flats[] = {
+		{"F_SKY1", SkyPixel}, {"GRNROCK", RockPixel}, {"SLIME16", SlimePixel},
+		{FloorFlatName, FloorPixel}, {CeilingFlatName, CeilingPixel},
+	};
+	for (const FFlat &flat : Flats)
+	{
+		if (flat.Name != name)
+			continue;
+		std::string out;
+		for (int y = 0; y < FlatSize; ++y)
+			for (int x = 0; x < FlatSize; ++x)
+				out += char(flat.Pixel(x, y));
+		return out;
+	}
+	throw std::invalid_argument("no flat " + name);
+}
+
+FPictureImage BuildPicture(const std::string &name)
+{
+	if (name == "TITLEPIC")
+		return Page({10, 10, 40}, {80, 30, 110}, "QUORL", 8, {"", "GENERATED GAME DATA"});
+	if (name == "CREDIT")
+		return Page({10, 30, 30}, {30, 90, 80}, "QUORL", 4,
+			{"EVERY PICTURE, FLAT", "AND MAP IN THIS FILE", "IS DRAWN BY THE", "PROJECT'S OWN CODE."});
+	if (name == "HELP")
+		return Page({40, 10, 10}, {110, 50, 20}, "HELP", 4, {"THIS PAGE IS PART OF", "THE GENERATED", "TEST DATA."});
+	if (name == "M_PAUSE")
+		return PausePicture();
+	if (name == WallPictureName)
+		return WallPicture();
+	if (name.rfind("BRDR_", 0) == 0)
+		return BorderPicture(std::string_view(name).substr(5));
+	if (name.rfind("STCFN", 0) == 0 && name.size() == 8)
+		return GlyphPicture(atoi(name.c_str() + 5));
+	throw std::invalid_argument("no picture " + name);
+}
