@@ -15,13 +15,6 @@
 
 namespace
 {
-std::string LocalNetBytes()
-{
-	size_t length = 0;
-	const uint8_t *bytes = D_GetLocalNetCmds(&length);
-	return std::string(reinterpret_cast<const char *>(bytes), length);
-}
-
 class Buttons : public ::testing::Test
 {
 protected:

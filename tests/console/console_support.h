@@ -1,11 +1,13 @@
 // What the console's tests share: running a command text the way typed lines
-// run, catching what it prints, and reading console lines as they show on
-// screen.
+// run, catching what it prints, reading console lines as they show on screen,
+// and the net command bytes it wrote for this machine.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "console/c_dispatch.h"
+#include "game/d_netcmd.h"
 #include "tests/support/capture.h"
 
 // The command runner works on a writable text, so each run gets its own copy
@@ -49,4 +51,12 @@ inline std::string VisibleText(const std::string &line)
 			break;
 	}
 	return out;
+}
+
+// The net command bytes written to the local stream of the current tic so far.
+inline std::string LocalNetBytes()
+{
+	size_t length = 0;
+	const uint8_t *bytes = D_GetLocalNetCmds(&length);
+	return std::string(reinterpret_cast<const char *>(bytes), length);
 }

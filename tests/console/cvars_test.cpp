@@ -15,6 +15,7 @@
 #include "game/d_netcmd.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "tests/console/console_support.h"
 #include "tests/support/capture.h"
 
 namespace
@@ -43,13 +44,6 @@ void Reset(FBaseCVar &var)
 	ECVarType type;
 	const UCVarValue def = var.GetNativeDefault(type);
 	var.SetValueImmediate(def, type);
-}
-
-std::string LocalNetBytes()
-{
-	size_t length = 0;
-	const uint8_t *bytes = D_GetLocalNetCmds(&length);
-	return std::string(reinterpret_cast<const char *>(bytes), length);
 }
 
 // The game and network state the rules look at, put back after each test.

@@ -1,7 +1,9 @@
 // Small helpers for checking the text a program or command printed: how often
-// a piece occurs in it, and the lines it should be, joined as printed.
+// a piece occurs in it, its lines one by one, and the lines it should be,
+// joined as printed.
 #pragma once
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,16 @@ inline int CountOf(const std::string &text, const std::string &piece)
 	for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
 		++count;
 	return count;
+}
+
+// The lines without their line breaks; a last line without one still counts.
+inline std::vector<std::string> SplitLines(const std::string &text)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(text);
+	for (std::string line; std::getline(in, line);)
+		lines.push_back(line);
+	return lines;
 }
 
 // Each line followed by a line break.

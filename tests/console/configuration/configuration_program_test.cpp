@@ -3,26 +3,17 @@
 // in its exit functions.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/console/console_run_support.h"
+#include "tests/support/outputtext.h"
 
 namespace
 {
-std::vector<std::string> Lines(const std::string &text)
-{
-	std::vector<std::string> lines;
-	std::istringstream in(text);
-	for (std::string line; std::getline(in, line);)
-		lines.push_back(line);
-	return lines;
-}
-
 bool HasLine(const std::string &text, const std::string &line)
 {
-	for (const std::string &candidate : Lines(text))
+	for (const std::string &candidate : SplitLines(text))
 	{
 		if (candidate == line)
 			return true;
@@ -33,7 +24,7 @@ bool HasLine(const std::string &text, const std::string &line)
 std::vector<std::string> Sections(const std::string &text)
 {
 	std::vector<std::string> sections;
-	for (const std::string &line : Lines(text))
+	for (const std::string &line : SplitLines(text))
 	{
 		if (!line.empty() && line[0] == '[')
 			sections.push_back(line.substr(1, line.size() - 2));
@@ -45,7 +36,7 @@ std::vector<std::string> Sections(const std::string &text)
 std::vector<std::string> Picked(const std::string &text, const std::vector<std::string> &wanted)
 {
 	std::vector<std::string> picked;
-	for (const std::string &line : Lines(text))
+	for (const std::string &line : SplitLines(text))
 	{
 		for (const std::string &want : wanted)
 		{
