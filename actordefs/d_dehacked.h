@@ -3,12 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Applies one patch file, or with a null name the patch lumps of the loaded
 // resources. isDefault is false for patches named on the command line.
 void ApplyDehackedPatch(const char *fileName, bool isDefault);
 // Derives the pickup classes the patches created; runs after all patches.
 void CreateDehackedPickups();
+
+// Until patches are read: the file names ApplyDehackedPatch was given, in
+// order, so that tests can see which patches start-up chose.
+extern std::vector<std::string> DehackedPatchesGiven;
 
 struct FDehackedMiscValues
 {

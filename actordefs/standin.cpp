@@ -1,16 +1,27 @@
 // Stand-ins for the actor definitions until they are built: no class gains
-// actor information and no patch changes anything.
+// actor information and no patch changes anything. Start-up still announces
+// the reading of the actor definitions, and the patch files it hands over are
+// kept by name.
 #include "actordefs/d_dehacked.h"
 #include "actordefs/info.h"
 #include "actordefs/thingdef.h"
+#include "console/c_print.h"
 
 FDehackedMiscValues DehackedMiscValues;
 
-void InitActorInfo() {}  // STANDIN
+void InitActorInfo() { C_Print("LoadDecorations: Load external actors.\n"); }  // STANDIN
 void ApplyGameDefaults() {}  // STANDIN
 void InitActorNumbers() {}  // STANDIN
 void DestroyStateLabels(FStateLabels *) {}  // STANDIN
 void ApplySpeedDefaults(int32_t) {}  // STANDIN
-void ApplyDehackedPatch(const char *, bool) {}  // STANDIN
+
+std::vector<std::string> DehackedPatchesGiven;
+
+void ApplyDehackedPatch(const char *fileName, bool)  // STANDIN
+{
+	if (fileName != nullptr)
+		DehackedPatchesGiven.push_back(fileName);
+}
+
 void CreateDehackedPickups() {}  // STANDIN
 int32_t FindLineSpecial(const char *) { return 0; }  // STANDIN

@@ -102,7 +102,13 @@ void C_AdjustConsoleToScreen();
 // The progress bar of long operations; a maximum of 0 hides it.
 void C_StartProgress(const char *label, int maximum, bool showPercent);
 void C_SetProgress(int position, bool force);
+// The console's clean-up at exit: history, removable variables, aliases.
 void C_DeinitConsole();
+// Runs the commands the atexit command registered (newest first) and frees
+// them. An exit function of its own, registered right after the defaults are
+// loaded, so that the commands run while the configuration is still there to
+// be changed and saved.
+void C_RunAtExitCommands();
 
 // ---- Chat line -------------------------------------------------------------
 

@@ -50,6 +50,10 @@ public:
 	// Runs the command, if it still exists, and destroys the thinker.
 	void Tick() override;
 
+	// Null once the command ran.
+	const char *GetCommandName() const { return CommandName; }
+	const char *GetText() const { return Text; }
+
 private:
 	// The command is kept by name and looked up when it runs: an alias may be
 	// deleted in the meantime, and a pointer to it would then dangle.

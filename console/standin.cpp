@@ -1,6 +1,6 @@
 // Stand-ins for the console's screen side until it is built: nothing is drawn
-// or ticked, no event is taken, the console never opens, no progress bar shows
-// and the chat line stays closed.
+// or ticked, no event is taken, the console never opens, no progress bar shows,
+// the chat line stays closed and no atexit command is ever registered.
 #include "console/c_console.h"
 
 bool C_HandleConsoleEvent(const FInputEvent *) { return false; }  // STANDIN
@@ -19,3 +19,4 @@ void C_SetProgress(int, bool) {}  // STANDIN
 void C_InitChat() {}  // STANDIN
 void C_CancelChat() {}  // STANDIN
 void C_DeinitConsole() {}  // STANDIN
+void C_RunAtExitCommands() {}  // STANDIN

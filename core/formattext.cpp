@@ -375,7 +375,7 @@ int FormatTextV(FFormatOutput output, void *user, const char *format, va_list ar
 		char letter = *p;
 		if (letter == '\0')
 		{
-			// The format ends inside the specification: nothing for it.
+			// The format ends inside a conversion: nothing is written for it.
 			run = scan = p;
 			continue;
 		}

@@ -25,6 +25,10 @@ enum EGameType : uint32_t
 	GAME_Vendil = 8,
 };
 
+// Profile flag: the game numbers its maps in one list (MAP01, MAP02, ...)
+// rather than by episode (E1M1, ...).
+constexpr uint32_t GPF_NumberedMaps = 0x1;
+
 struct FGameProfile
 {
 	uint32_t Flags;

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-// Runs the whole start-up and then the main loop; returns only in tests.
-void D_Startup();
+// Runs the whole start-up and then the main loop; never returns.
+[[noreturn]] void D_Startup();
 
 // The endless main loop.
 [[noreturn]] void D_TeskLoop();

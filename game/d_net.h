@@ -12,6 +12,11 @@ void D_ClearNetTables();
 // Set while a game over the network runs; variables that only the arbitrator
 // may change check it.
 extern bool NetGame;
+// Set in a game of several players, over the network or not.
+extern bool MultiplayerGame;
+// 0 peer-to-peer (every node sends to every node), 1 packet server (the
+// arbitrator relays everybody's commands).
+extern int NetworkMode;
 // The player who owns the game settings (0..7).
 extern int ArbitratorPlayer;
 // This machine's player, the console player (0..7).
@@ -24,6 +29,17 @@ extern int BuildTicCount;
 // Game tics per tic command (1..5); 0 until the network layer is set up, so
 // every division by it must check it first.
 extern int TicRepeatFactor;
+
+// Machines in a game, this one being node 0.
+constexpr int MAXNETNODES = 8;
+
+// Per node: the next tic number still missing from it, whether a gap was seen
+// (ask it to resend), the first tic number to send it, and whether it is in
+// the game.
+extern int NodeNextTic[MAXNETNODES];
+extern bool NodeWantsResend[MAXNETNODES];
+extern int NodeSendFrom[MAXNETNODES];
+extern bool NodeInGame[MAXNETNODES];
 
 // The received-command ring: per player, the commands of the last 36 tic
 // numbers, at tic number mod 36.

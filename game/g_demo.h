@@ -6,5 +6,17 @@ extern bool DemoPlayback;
 // Set by a timed demo run with "-nodraw": frames are not drawn.
 extern bool DemoNoDraw;
 
+// Set when the demo being played was asked for on its own (not by the title
+// cycle): its end stops demo playing instead of returning to the titles.
+extern bool DemoPlayedAlone;
+
 // Ends the demo being recorded (writing it out) or played back.
 void G_EndDemo();
+
+// Queue a demo for playback, or for a timed run (game action 7).
+void G_RequestDemoPlayback(const char *name);
+void G_RequestTimedDemo(const char *name);
+// Starts recording into a new buffer under the name.
+void G_BeginDemoRecording(const char *name);
+// Writes everything of the demo before its body; null means the current map.
+void G_WriteDemoHeader(const char *mapName);

@@ -12,6 +12,10 @@ void G_ResetPlayersForNewGame();
 // Deletes every stored level snapshot.
 void G_ClearLevelSnapshots();
 
+// Starts a game on the map; a title level is the playable stand-in for the
+// title pages.
+void G_BeginNewGame(const char *mapName, bool titleLevel);
+
 // Ends the level normally, towards its next map, at the start of the next
 // game tic (game action 8).
 void G_LeaveLevel(int startPosition, bool keepFacing);

@@ -1,5 +1,6 @@
-// Stand-ins for the game module until it is built: start-up returns at once,
-// no game, demo, savegame or network game is running, the net-command
+// Stand-ins for the game module until it is built: no game, demo, savegame or
+// network game ever starts (a request for a savegame only sets its game
+// action), no map, team or episode definition is read, the net-command
 // writers keep what they are given in one memory stream that tests read back,
 // and the main loop runs one local tic per iteration with no tic commands.
 #include <cstdio>
@@ -11,17 +12,19 @@
 #include "core/refstring.h"
 #include "core/tarray.h"
 #include "game/d_event.h"
-#include "game/d_main.h"
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
+#include "game/d_netgame.h"
 #include "game/d_title.h"
 #include "game/d_userinfotext.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_level.h"
+#include "game/g_mapinfo.h"
 #include "game/g_playercmds.h"
 #include "game/g_save.h"
 #include "game/g_ticbuild.h"
+#include "game/teaminfo.h"
 #include "platform/i_error.h"
 #include "platform/i_system.h"
 #include "play/actors/p_player.h"
@@ -33,12 +36,13 @@ bool DemoRecording;
 bool DemoPlayback;
 bool SavegameInProgress;
 bool NetGame;
+bool MultiplayerGame;
+int NetworkMode;
 int ArbitratorPlayer;
 int LocalPlayer;
 int GameTicCount;
 FLevelState LevelState;
 
-void D_Startup() {}  // STANDIN
 void G_EndDemo() {}  // STANDIN
 void G_ResetPlayersForNewGame() {}  // STANDIN
 void G_ClearLevelSnapshots() {}  // STANDIN
@@ -50,6 +54,19 @@ int D_FragsForLimit(int player) { return Players[player].Frags; }  // STANDIN
 
 void G_LeaveLevel(int, bool) { GameAction = GA_Completed; }  // STANDIN
 FRefString G_LevelDisplayName(const FLevelDef *) { return FRefString(); }  // STANDIN
+void G_BeginNewGame(const char *, bool) {}  // STANDIN
+
+void G_SetDefaultEpisodes() {}  // STANDIN
+void G_ParseMapInfo() {}  // STANDIN
+bool G_ResolveWarpName(char *, bool) { return false; }  // STANDIN
+
+void TM_ParseTeamInfo() {}  // STANDIN
+
+void G_RequestLoadGame(const char *fileName)  // STANDIN
+{
+	if (fileName != nullptr)
+		GameAction = GA_LoadGame;
+}
 
 // The name waits here for the game tic, which takes the screenshot.
 static FRefString ScreenshotFileName;
@@ -111,6 +128,8 @@ const uint8_t *D_GetLocalNetCmds(size_t *length)  // STANDIN
 }
 
 void D_ClearLocalNetCmds() { LocalNetCmds.Clear(); }  // STANDIN
+
+void D_InitLocalUserInfo() {}  // STANDIN
 
 namespace
 {
@@ -200,6 +219,10 @@ void D_SendUserInfoChange(FBaseCVar *variable)  // STANDIN
 
 int BuildTicCount;
 int TicRepeatFactor;
+int NodeNextTic[MAXNETNODES];
+bool NodeWantsResend[MAXNETNODES];
+int NodeSendFrom[MAXNETNODES];
+bool NodeInGame[MAXNETNODES];
 FTicCmd ReceivedTicCmds[MAXPLAYERS][TicRingSize];
 bool GamePaused;
 
@@ -244,10 +267,21 @@ void TryRunTics()  // STANDIN
 	NetUpdate();
 }
 
+// Without a network driver "-host" and "-join" start a game of one.
+bool I_HostNetGame() { return false; }  // STANDIN
+bool I_JoinNetGame() { return false; }  // STANDIN
+void D_ExchangeNetSetup() {}  // STANDIN
+
 // ---- Demos, the title cycle and the game responder -------------------------
 
 bool DemoNoDraw;
+bool DemoPlayedAlone;
 bool TitleAdvancePending;
+
+void G_RequestDemoPlayback(const char *) {}  // STANDIN
+void G_RequestTimedDemo(const char *) {}  // STANDIN
+void G_BeginDemoRecording(const char *) {}  // STANDIN
+void G_WriteDemoHeader(const char *) {}  // STANDIN
 
 bool G_HandleGameEvent(const FInputEvent *) { return false; }  // STANDIN
 void D_AdvanceTitlePage() { TitleAdvancePending = false; }  // STANDIN

@@ -1,5 +1,6 @@
-// Stand-ins for map loading and the level archive until they are built: no map
-// is ever found and no level is loaded.
+// Stand-ins for map loading and the level archive until they are built: a map
+// is found when a global lump has its name, but no level is ever loaded.
+#include "core/w_wad.h"
 #include "maps/p_saveg.h"
 #include "maps/p_setup.h"
 
@@ -11,7 +12,13 @@ FThingRecord *DeathmatchSpots = nullptr;
 int32_t DeathmatchSpotCount = 0;
 
 void P_InitPlaySim() {}  // STANDIN
-FMapRecord *P_LocateMap(const char *) { return nullptr; }  // STANDIN
+FMapRecord *P_LocateMap(const char *mapName)  // STANDIN
+{
+	if (mapName == nullptr || W_FindLumpNum(mapName) < 0)
+		return nullptr;
+	return new FMapRecord{false, nullptr};
+}
+
 void P_PrepareLevel(const char *, int32_t) {}  // STANDIN
 void P_ReleaseLevelData() {}  // STANDIN
 

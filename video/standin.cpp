@@ -1,6 +1,11 @@
 // Stand-ins for the video subsystem until it is built: no canvas owns pixel
-// memory, nothing is drawn, look-ups find nothing and no font exists.
+// memory, nothing is drawn and look-ups find nothing. Start-up still gets a
+// screen of the asked size and two fonts of empty 8x8 cells, which it keeps
+// for good, since the frame display and the statistics pages rely on them.
 #include <cstring>
+
+#include "core/m_argv.h"
+#include "core/m_misc.h"
 
 #include "video/v_draw.h"
 #include "video/v_font.h"
@@ -71,7 +76,38 @@ int CurrentModeHeight;
 int CurrentModeDepth;
 bool dasken;
 
-void V_InitScreen() {}  // STANDIN
+namespace
+{
+constexpr int DefaultScreenWidth = 320;
+constexpr int DefaultScreenHeight = 200;
+
+int ScreenSizeSwitch(const char *name, int fallback)
+{
+	const char *value = ProgramArgs.SwitchValue(name);
+	const int size = value != nullptr ? ParseIntegerText(value) : 0;
+	return size > 0 ? size : fallback;
+}
+
+class FCellFont : public FFont
+{
+public:
+	FCellFont() { FontHeight = 8; }
+	int GlyphWidth(int) override { return 8; }  // STANDIN
+};
+
+FCellFont StandinSmallFont;
+FCellFont StandinConsoleFont;
+}  // namespace
+
+void V_InitScreen()  // STANDIN
+{
+	ScreenFrameBuffer = new DFrameBuffer(ScreenSizeSwitch("-width", DefaultScreenWidth),
+		ScreenSizeSwitch("-height", DefaultScreenHeight));
+	SmallFont = &StandinSmallFont;
+	ConsoleFont = &StandinConsoleFont;
+}
+
+// The start-up screen stays the screen: there is no display to replace it.
 void V_ChangeMode() {}  // STANDIN
 void V_Shutdown() {}  // STANDIN
 int V_AspectClass(int, int) { return 0; }  // STANDIN

@@ -1,5 +1,7 @@
 // Stand-ins for the actors, players and bots until they are built: nothing
-// spawns, moves, hits or thinks, and the records stay as they start.
+// spawns, moves, hits or thinks, and the records stay as they start. The game
+// has one player class, the plain player body, so that start-up can go on.
+#include "play/actors/actor.h"
 #include "play/actors/b_bot.h"
 #include "play/actors/p_effect.h"
 #include "play/actors/p_inter.h"
@@ -20,7 +22,13 @@ int32_t BotItemChecks = 0;
 
 void FPlayer::Reset() {}  // STANDIN
 void FPlayer::SetLogText(const char *) {}  // STANDIN
-void P_SetupBuiltinPlayerClasses() {}  // STANDIN
+void P_SetupBuiltinPlayerClasses()  // STANDIN
+{
+	static FPlayerClassEntry builtinClass = {&APlayerPawn::StaticClass};
+	PlayerClassList = &builtinClass;
+	PlayerClassCount = 1;
+}
+
 void P_ApplyPlayerSkins() {}  // STANDIN
 void P_SetWeaponSprite(FPlayer *, int32_t, FActorState *) {}  // STANDIN
 

@@ -3,13 +3,16 @@
 
 #include "tests/support/programrunner.h"
 
-TEST(ProgramEntry, PrintsTheBannerAndEndsCleanly)
+TEST(ProgramEntry, PrintsTheBannerFirstAndEndsCleanly)
 {
 	FTempDir dir;
-	const FProgramResult result = RunQuorl(dir, {});
+	FProgramRun run;
+	run.Args = {"-frontend", "/nonexistent/menu", "+quit"};
+	const FProgramResult result = RunQuorl(dir, run);
 	EXPECT_FALSE(result.TimedOut);
 	EXPECT_EQ(result.ExitStatus, 0) << result.Err;
-	EXPECT_EQ(result.Out, "Quorl v2.2.0 - SVN revision 748 - SDL version\nCompiled on Aug  9 2008\n\n");
+	EXPECT_EQ(result.Out.rfind("Quorl v2.2.0 - SVN revision 748 - SDL version\nCompiled on Aug  9 2008\n\n", 0), 0u)
+		<< result.Out;
 }
 
 TEST(ProgramEntry, SDLThatCannotStartEndsWith255)

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #ifndef QUORL_PROGRAM_PATH
@@ -61,7 +62,15 @@ double NowSeconds()
 
 FProgramResult RunQuorl(const FTempDir &dir, const FProgramRun &run)
 {
-	return RunProgram(QuorlProgramPath(), dir, run);
+	// The program hands the device to its menu program when it quits; a test
+	// never lets it start one.
+	FProgramRun guarded = run;
+	if (std::find(run.Args.begin(), run.Args.end(), "-frontend") == run.Args.end())
+	{
+		guarded.Args.push_back("-frontend");
+		guarded.Args.push_back("/nonexistent/menu");
+	}
+	return RunProgram(QuorlProgramPath(), dir, guarded);
 }
 
 FProgramResult RunProgram(const char *path, const FTempDir &dir, const FProgramRun &run)

@@ -28,7 +28,8 @@ struct FProgramRun
 // The path of build/quorl.
 const char *QuorlProgramPath();
 
-// Runs the program in dir; its working directory is dir.
+// Runs the program in dir; its working directory is dir. Unless the test names
+// one, "-frontend /nonexistent/menu" is added so that no menu program starts.
 FProgramResult RunQuorl(const FTempDir &dir, const FProgramRun &run);
 // The same for another program of the build (a test harness): the path names
 // it instead of build/quorl.

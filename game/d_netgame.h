@@ -1,0 +1,48 @@
+// Network game set-up: deciding at start-up whether this is a network game,
+// the block the tic exchange and the network driver share, and the driver's
+// start.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// The interface between the tic exchange and the network driver.
+struct FNetBlock
+{
+	static constexpr uint32_t ValidMarker = 0x12345678;
+	static constexpr int MaxPacketBytes = 1400;
+
+	uint32_t Marker;        // ValidMarker once the driver is set up
+	int16_t Request;        // 1 send, 2 receive
+	int16_t PeerNode;       // node of the packet; -1 when nothing was received
+	int16_t Length;         // bytes in Bytes
+	int16_t Nodes;          // nodes in the game (1 without network)
+	int16_t TicRepeat;      // game tics per tic command, 1..5
+	int16_t ExtraTicFlag;   // 1: every packet repeats the previous tic
+	int16_t LocalPlayer;    // this machine's player number
+	int16_t Players;        // players in the game
+	uint8_t Bytes[MaxPacketBytes];
+};
+
+extern FNetBlock NetBlock;
+
+// The UDP port of network games.
+constexpr int DefaultNetPort = 5029;
+extern int NetPort;
+
+// The tic exchange's log, opened by "-debugfile"; null otherwise.
+extern FILE *NetDebugFile;
+
+// Sets up the network driver, the player and node tables and the tic repeat
+// factor; in a network game, gathers the other nodes and the game settings.
+void D_CheckNetGame();
+// Reads the network switches and sets up a single-player game, or hosts or
+// joins a network game.
+void I_StartNetworkDriver();
+
+// The two ways of starting a network game; false when none was set up.
+bool I_HostNetGame();
+bool I_JoinNetGame();
+// Exchanges player information and game settings until every node knows
+// every player.
+void D_ExchangeNetSetup();
