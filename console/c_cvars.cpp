@@ -5,6 +5,7 @@
 // head is constant-initialised and nothing in the constructors depends on
 // another file's static objects being built.
 #include "console/c_cvars.h"
+#include "core/m_misc.h"
 #include "game/d_userinfotext.h"
 
 #include <cmath>
@@ -55,17 +56,6 @@ int32_t SaturateToInt(double value)
 	return int32_t(value);
 }
 
-int32_t TextToInt(const char *text)
-{
-	// long is 64 bits here and 32 on the device: saturate as the device does.
-	const long value = strtol(text, nullptr, 0);
-	if (value > INT32_MAX)
-		return INT32_MAX;
-	if (value < INT32_MIN)
-		return INT32_MIN;
-	return int32_t(value);
-}
-
 const char *SafeText(const char *text) { return text != nullptr ? text : ""; }
 
 bool ToBool(UCVarValue value, ECVarType from)
@@ -95,7 +85,7 @@ int32_t ToInt(UCVarValue value, ECVarType from)
 	case CVAR_Bool: return value.Bool ? 1 : 0;
 	case CVAR_Int: return value.Int;
 	case CVAR_Float: return SaturateToInt(value.Float);
-	case CVAR_String: return TextToInt(SafeText(value.String));
+	case CVAR_String: return StrToLong32(SafeText(value.String), 0);
 	default: return 0;
 	}
 }

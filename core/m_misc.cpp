@@ -102,16 +102,6 @@ bool MatchAfterStar(const char *rest, const char *text)
 	return WildcardMatch(rest, text);
 }
 
-// strtol's result as the device's 32-bit long gives it: out of range saturates.
-int32_t StrToLong32(const char *text)
-{
-	const long value = strtol(text, nullptr, 10);
-	if (value > INT32_MAX)
-		return INT32_MAX;
-	if (value < INT32_MIN)
-		return INT32_MIN;
-	return static_cast<int32_t>(value);
-}
 
 // True when the last path component of the text has an extension. The first
 // character is never looked at, so ".name" counts as having none.
@@ -238,7 +228,7 @@ int32_t ParseIntegerText(const char *text)
 		return ParseHex(text + 1);
 	if (text[0] == '0' && text[1] == 'x')
 		return ParseHex(text + 2);
-	return StrToLong32(text);
+	return StrToLong32(text, 10);
 }
 
 bool FileExists(const char *name)
@@ -318,3 +308,14 @@ FRefString PathDirPart(const char *path)
 }
 
 void MakeDirectoryPath(const char *) {}
+
+int32_t StrToLong32(const char *text, int base)
+{
+	// long is 64 bits here and 32 on the device, whose strtol saturates.
+	const long value = strtol(text, nullptr, base);
+	if (value > INT32_MAX)
+		return INT32_MAX;
+	if (value < INT32_MIN)
+		return INT32_MIN;
+	return static_cast<int32_t>(value);
+}

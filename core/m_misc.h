@@ -53,6 +53,10 @@ bool WildcardMatch(const char *pattern, const char *text);
 // character prints "Bad hex number" and gives 0.
 int32_t ParseHex(const char *text);
 
+// strtol with the result the device's 32-bit long gives: a value out of range
+// saturates. Text that is not a number reads as 0.
+int32_t StrToLong32(const char *text, int base);
+
 // "$" or "0x" and hexadecimal digits, else a decimal number as strtol reads it,
 // saturated to 32 bits as on the device.
 int32_t ParseIntegerText(const char *text);

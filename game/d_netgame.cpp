@@ -15,6 +15,7 @@
 #include "console/gameconfigfile.h"
 #include "console/m_config.h"
 #include "core/m_argv.h"
+#include "core/m_misc.h"
 #include "game/d_net.h"
 #include "game/d_userinfotext.h"
 #include "platform/i_error.h"
@@ -28,16 +29,7 @@ namespace
 {
 constexpr int MaxTicRepeat = 5;
 
-// A decimal switch value; text that is not a number reads as 0.
-int DecimalValue(const char *text)
-{
-	const long value = strtol(text, nullptr, 10);
-	if (value > INT_MAX)
-		return INT_MAX;
-	if (value < INT_MIN)
-		return INT_MIN;
-	return int(value);
-}
+int DecimalValue(const char *text) { return StrToLong32(text, 10); }
 
 void SetUpSinglePlayer()
 {

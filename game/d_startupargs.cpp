@@ -53,16 +53,7 @@ const FRuleSwitch RuleSwitches[] = {
 
 const char *const DefaultPatchSection = "Tesk.DefaultDehacked";
 
-// A decimal argument; text that is not a number reads as 0.
-int DecimalValue(const char *text)
-{
-	const long value = strtol(text, nullptr, 10);
-	if (value > INT_MAX)
-		return INT_MAX;
-	if (value < INT_MIN)
-		return INT_MIN;
-	return int(value);
-}
+int DecimalValue(const char *text) { return StrToLong32(text, 10); }
 
 void SetStartMap(const char *name)
 {
