@@ -3,6 +3,7 @@
 // forms and the builder live elsewhere.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct FUserCmd
@@ -23,3 +24,23 @@ struct FTicCmd
 	FUserCmd UserCmd;
 	uint16_t Consistency;
 };
+
+struct FByteReader;
+struct FByteWriter;
+
+// The packed form is a delta against a basis (the same player's previous
+// command, or none): a flag byte, then only the fields that differ. Its
+// longest form is 14 bytes.
+constexpr size_t MaxPackedUserCmdLength = 14;
+
+// The length of a packed command, flag byte included, that starts with flags.
+size_t D_PackedUserCmdLength(uint8_t flags);
+
+// basis may be null, which compares against an all-zero command. Both return
+// the bytes written or read and advance the cursor.
+size_t D_EncodeUserCmd(const FUserCmd &cmd, const FUserCmd *basis, FByteWriter &stream);
+size_t D_DecodeUserCmd(FUserCmd &cmd, const FUserCmd *basis, FByteReader &stream);
+
+// A tic stream's user-command item: the byte 1 and the packed form when the
+// command differs from the basis, else the single byte 2.
+size_t D_WriteUserCmdItem(const FUserCmd &cmd, const FUserCmd *basis, FByteWriter &stream);
