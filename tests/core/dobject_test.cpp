@@ -275,10 +275,10 @@ TEST_F(ReferencePlaces, CleanupClearsAndSubstitutionReplaces)
 	for (const FPlace &place : places)
 	{
 		SCOPED_TRACE(place.Name);
-		DObject *doomed = place.Type->CreateObject();
-		place.Store(doomed);
-		doomed->Destroy();
-		EXPECT_EQ(place.Read(), doomed);
+		DObject *condemned = place.Type->CreateObject();
+		place.Store(condemned);
+		condemned->Destroy();
+		EXPECT_EQ(place.Read(), condemned);
 		DObject::DestroyPendingObjects();
 		EXPECT_EQ(place.Read(), nullptr);
 

@@ -42,17 +42,17 @@ TEST(PlayerFixPointers, ReplacesEveryObjectPointerAndNothingElse)
 
 TEST(PlayerFixPointers, ClearingTouchesOnlyFieldsNamingTheObject)
 {
-	void *const doomed = Fake<void>(0x1000);
+	void *const condemned = Fake<void>(0x1000);
 	APlayerPawn *const otherBody = Fake<APlayerPawn>(0x5000);
 	AWeapon *const otherWeapon = Fake<AWeapon>(0x6000);
 
 	FPlayer player{};
 	player.Body = otherBody;
-	player.Camera = static_cast<AActor *>(doomed);
+	player.Camera = static_cast<AActor *>(condemned);
 	player.ReadyWeapon = otherWeapon;
-	player.PendingWeapon = static_cast<AWeapon *>(doomed);
+	player.PendingWeapon = static_cast<AWeapon *>(condemned);
 
-	player.FixPointers(doomed, nullptr);
+	player.FixPointers(condemned, nullptr);
 
 	EXPECT_EQ(player.Body, otherBody);
 	EXPECT_EQ(player.Camera, nullptr);
