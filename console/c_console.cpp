@@ -401,7 +401,7 @@ void C_AddNotifyLine(int level, const char *text)
 {
 	if (level != PL_TOGGLE && !*show_messages)
 		return;
-	if (text == nullptr || text[0] == '\0' || GameState == GS_TitlePages || GameState == GS_FullConsole)
+	if (text == nullptr || text[0] == '\0' || G_GameState == GS_TitlePages || G_GameState == GS_FullConsole)
 		return;
 	if (Drawing)
 	{

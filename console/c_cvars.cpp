@@ -160,9 +160,9 @@ enum EServerInfoRoute
 
 EServerInfoRoute RouteServerInfoChange(const char *name)
 {
-	if (GameState == GS_Startup || DemoPlayback)
+	if (G_GameState == GS_Startup || G_DemoPlayback)
 		return SIR_Store;
-	if (NetGame && ArbitratorPlayer != LocalPlayer)
+	if (G_NetworkGame && ArbitratorPlayer != G_ConsolePlayerNumber)
 	{
 		C_Print("Only player %d can change %s\n", ArbitratorPlayer + 1, name);
 		return SIR_Refused;
@@ -246,7 +246,7 @@ void FBaseCVar::SetValue(UCVarValue value, ECVarType type)
 	// the nodes when the next game starts.
 	const bool nextGameServerInfo =
 		(Flags & (CVF_NextGame | CVF_ServerInfo)) == (CVF_NextGame | CVF_ServerInfo);
-	if (nextGameServerInfo && NetGame)
+	if (nextGameServerInfo && G_NetworkGame)
 	{
 		const EServerInfoRoute route = RouteServerInfoChange(Name);
 		if (route == SIR_Refused)
@@ -258,7 +258,7 @@ void FBaseCVar::SetValue(UCVarValue value, ECVarType type)
 		}
 	}
 
-	if ((Flags & CVF_NextGame) && GameState != GS_Startup && GameState != GS_FullConsole)
+	if ((Flags & CVF_NextGame) && G_GameState != GS_Startup && G_GameState != GS_FullConsole)
 	{
 		FLatchedValue latched = { this, value, type };
 		// The value's memory is the caller's: keep a copy of a text, and carry

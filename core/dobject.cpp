@@ -134,12 +134,12 @@ void RedirectReferences(const FReferenceTargets &targets, DObject *replacement, 
 
 	for (int p = 0; p < MAXPLAYERS; ++p)
 	{
-		if (players == EPlayerScope::InGame && !PlayerInGame[p])
+		if (players == EPlayerScope::InGame && !G_PlayerInGame[p])
 			continue;
 		for (unsigned int i = 0; i < targets.Size(); ++i)
 		{
 			if (targets[i] != nullptr)
-				Players[p].FixPointers(targets[i], replacement);
+				G_Players[p].FixPointers(targets[i], replacement);
 		}
 	}
 

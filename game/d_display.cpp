@@ -61,7 +61,7 @@ FPlayer *PlayerOfBody(const AActor *actor)
 {
 	if (actor == nullptr)
 		return nullptr;
-	for (FPlayer &player : Players)
+	for (FPlayer &player : G_Players)
 	{
 		if (static_cast<AActor *>(player.Body) == actor)
 			return &player;
@@ -71,7 +71,7 @@ FPlayer *PlayerOfBody(const AActor *actor)
 
 void SetUpCamera()
 {
-	FPlayer &player = Players[LocalPlayer];
+	FPlayer &player = G_Players[G_ConsolePlayerNumber];
 	if (player.Camera == nullptr)
 		player.Camera = player.Body;
 	if (!G_ViewShown)
@@ -106,18 +106,18 @@ bool DecideWipe(DFrameBuffer *screen)
 	if (D_NoWipeFrames != 0)
 	{
 		ViewBorderRefreshCount = screen->NumPages();
-		D_WipedGameState = GameState;
+		D_WipedGameState = G_GameState;
 		// A negative count keeps wipes off until someone resets it.
 		if (D_NoWipeFrames > 0)
 			--D_NoWipeFrames;
 		return false;
 	}
-	if (GameState == D_WipedGameState || GameState == GS_FullConsole || GameState == GS_TitleLevel)
+	if (G_GameState == D_WipedGameState || G_GameState == GS_FullConsole || G_GameState == GS_TitleLevel)
 		return false;
 
 	ViewBorderRefreshCount = screen->NumPages();
 	const int type = D_WipedGameState == -2 ? CrossfadeWipe : int(wipetype);
-	D_WipedGameState = GameState;
+	D_WipedGameState = G_GameState;
 	return screen->WipeBegin(type);
 }
 
@@ -163,7 +163,7 @@ void DrawLevel(DFrameBuffer *screen)
 		StatusBar->BlendScreen(blend);
 	screen->SetBlendArea(ViewAreaLeft, ViewAreaTop, ViewAreaLeft + ViewAreaWidth, ViewAreaTop + ViewAreaHeight);
 	P_ApplyPlayerSkins();
-	screen->RenderPlayerView(&Players[LocalPlayer]);
+	screen->RenderPlayerView(&G_Players[G_ConsolePlayerNumber]);
 	const bool accelerated2D = screen->Start2DDrawing(G_ViewShown);
 
 	if (AM_Active)
@@ -199,7 +199,7 @@ bool DrawGameState(DFrameBuffer *screen)
 		DrawConsoleAndMenus(false);
 		return true;
 	}
-	switch (GameState)
+	switch (G_GameState)
 	{
 	case GS_Level:
 	case GS_TitleLevel:
@@ -232,7 +232,7 @@ FTexture *FindPicture(const char *name)
 
 void DrawPausePicture(DFrameBuffer *screen)
 {
-	if (!GamePaused || M_MenuOpen != 0)
+	if (!G_Paused || M_MenuOpen != 0)
 		return;
 	FTexture *picture = FindPicture(D_PausePictureName(GameProfile.GameType));
 	if (picture == nullptr)

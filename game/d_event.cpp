@@ -56,7 +56,7 @@ int ScaledMotion(int32_t motion, float setting, double scale)
 // The view takes mouse motion only while nothing else wants it.
 bool ViewTakesMouse()
 {
-	return !PolyTestActive && !GamePaused && M_MenuOpen == 0 && ConsoleState != CST_Down &&
+	return !PolyTestActive && !G_Paused && M_MenuOpen == 0 && ConsoleState != CST_Down &&
 	       ConsoleState != CST_Opening;
 }
 
@@ -69,12 +69,12 @@ bool UseMouseForView(FInputEvent &event)
 		int pitch = ScaledMotion(event.Y, m_pitch, PitchScale);
 		if (invertmouse)
 			pitch = -pitch;
-		G_AddMousePitch(pitch);
+		G_AddViewPitch(pitch);
 		event.Y = 0;
 	}
 	if (!ButtonStrafe.Down && !lookstrafe)
 	{
-		G_AddMouseYaw(ScaledMotion(event.X, m_yaw, YawScale));
+		G_AddViewYaw(ScaledMotion(event.X, m_yaw, YawScale));
 		event.X = 0;
 	}
 	return event.X != 0 || event.Y != 0;

@@ -47,7 +47,7 @@ void RunSingleTic()
 	DObject::ResetDestroyStats();
 	D_DispatchEvents();
 
-	G_MakeTicCmd(&ReceivedTicCmds[LocalPlayer][BuildTicCount % TicRingSize]);
+	G_MakeTicCmd(&ReceivedTicCmds[G_ConsolePlayerNumber][BuildTicCount % TicRingSize]);
 	BotController.RunTic(BuildTicCount % TicRingSize);
 
 	if (TitleAdvancePending)
@@ -77,7 +77,7 @@ void RunIterationSteps()
 
 	{
 		FAudioLock lock;
-		S_RefreshChannels(Players[LocalPlayer].Camera);
+		S_RefreshChannels(G_Players[G_ConsolePlayerNumber].Camera);
 	}
 
 	I_UpdateInputMode();

@@ -1,6 +1,8 @@
 // The network layer, as other modules see it.
 #pragma once
 
+#include <cstdint>
+
 #include "core/basictypes.h"
 #include "game/d_ticcmd.h"
 
@@ -11,16 +13,16 @@ void D_ClearNetTables();
 
 // Set while a game over the network runs; variables that only the arbitrator
 // may change check it.
-extern bool NetGame;
+extern bool G_NetworkGame;
 // Set in a game of several players, over the network or not.
-extern bool MultiplayerGame;
+extern bool G_MultiplayerGame;
 // 0 peer-to-peer (every node sends to every node), 1 packet server (the
 // arbitrator relays everybody's commands).
 extern int NetworkMode;
 // The player who owns the game settings (0..7).
 extern int ArbitratorPlayer;
 // This machine's player, the console player (0..7).
-extern int LocalPlayer;
+extern int G_ConsolePlayerNumber;
 // Game tics run since the game started; timed texts such as notify lines
 // expire against it.
 extern int GameTicCount;
@@ -45,6 +47,12 @@ extern bool NodeInGame[MAXNETNODES];
 // numbers, at tic number mod 36.
 constexpr int TicRingSize = 36;
 extern FTicCmd ReceivedTicCmds[MAXPLAYERS][TicRingSize];
+// Every player's consistency value per tic slot, indexed like the ring above:
+// what this machine computed, compared with what the player's commands carry.
+extern uint16_t ConsistencyValues[MAXPLAYERS][TicRingSize];
+// The local commands, built up to 16 tics ahead, at BuildTicCount mod 180.
+constexpr int LocalTicRingSize = 5 * TicRingSize;
+extern FTicCmd LocalTicCmds[LocalTicRingSize];
 
 // Polls and dispatches input, builds the local commands that are due and
 // exchanges them with the other nodes.

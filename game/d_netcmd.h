@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/basictypes.h"
+
+struct FByteReader;
+
 enum ENetCommand : uint8_t
 {
 	NCMD_USERCMD = 1,
@@ -64,6 +68,49 @@ void D_WriteNetCmdBytes(const uint8_t *bytes, int count);
 
 // Makes the local stream of the tic being built current.
 void D_BeginNetCmdTic();
+// The local stream of a tic slot (0..35) as its tic was closed, or as far as
+// it is written for the current slot.
+const uint8_t *D_GetNetCmdSlot(int slot, size_t *length);
+
+// A received stream of one player and tic slot. Storing grows the capacity to
+// a multiple of 256; clearing keeps the memory.
+struct FNetCmdBuffer
+{
+	FNetCmdBuffer() = default;
+	FNetCmdBuffer(const FNetCmdBuffer &) = delete;
+	FNetCmdBuffer &operator=(const FNetCmdBuffer &) = delete;
+	~FNetCmdBuffer();
+
+	void Store(const uint8_t *bytes, uint32_t length);
+	void Clear() { Length = 0; }
+	// The bytes, or null when the buffer is empty.
+	const uint8_t *Read(uint32_t *length) const;
+
+	uint8_t *Bytes = nullptr;
+	uint32_t Length = 0;
+	uint32_t Capacity = 0;
+};
+
+extern FNetCmdBuffer ReceivedNetCmds[MAXPLAYERS][36];
+
+// Runs the player's received stream of the slot and clears it (unless a demo
+// is being recorded, whose writer clears it after copying).
+void D_RunPlayerNetCommands(int player, int slot);
+// Runs one command of the player, advancing the cursor past its payload.
+void D_ExecuteNetCommand(uint8_t id, FByteReader &stream, int player);
+
+// The payload length of a command, or -1 when the payload would run past the
+// available bytes. Every reader that steps over commands uses this one rule.
+int D_NetCommandPayloadLength(uint8_t id, const uint8_t *payload, size_t available);
+// Whether the executor knows the id (unknown ids are an error when run).
+bool D_NetCommandKnown(uint8_t id);
+// Advances the cursor past the payload without running it; a payload that
+// runs past the end is an error. Returns the payload length.
+size_t D_SkipNetCommand(uint8_t id, FByteReader &stream);
+
+// One bit per player whose screen wipe is running; the world stands still
+// while any is set, outside demo playback.
+extern uint8_t WipingPlayerMask;
 
 // The bytes written to the local stream of the current tic so far.
 const uint8_t *D_GetLocalNetCmds(size_t *length);

@@ -33,8 +33,8 @@ int DecimalValue(const char *text) { return StrToLong32(text, 10); }
 
 void SetUpSinglePlayer()
 {
-	NetGame = false;
-	MultiplayerGame = false;
+	G_NetworkGame = false;
+	G_MultiplayerGame = false;
 	NetBlock.LocalPlayer = 0;
 	NetBlock.Nodes = 1;
 	NetBlock.Players = 1;
@@ -44,7 +44,7 @@ void SetUpSinglePlayer()
 void OpenDebugFile()
 {
 	char name[32];
-	snprintf(name, sizeof(name), "debug%i.txt", LocalPlayer);
+	snprintf(name, sizeof(name), "debug%i.txt", G_ConsolePlayerNumber);
 	NetDebugFile = fopen(name, "w");
 	if (NetDebugFile == nullptr)
 	{
@@ -94,7 +94,7 @@ void D_CheckNetGame()
 	if (NetBlock.Marker != FNetBlock::ValidMarker)
 		I_DieWithError("Zozuvur buffer invalid!");
 
-	LocalPlayer = NetBlock.LocalPlayer;
+	G_ConsolePlayerNumber = NetBlock.LocalPlayer;
 	if (const char *mode = ProgramArgs.SwitchValue("-netmode"))
 		NetworkMode = DecimalValue(mode) != 0 ? 1 : 0;
 
@@ -103,7 +103,7 @@ void D_CheckNetGame()
 	if (ProgramArgs.FindSwitch("-debugfile") != 0)
 		OpenDebugFile();
 
-	if (NetGame)
+	if (G_NetworkGame)
 	{
 		if (GameConfig != nullptr)
 			GameConfig->ReadNetServerVars();
@@ -112,8 +112,8 @@ void D_CheckNetGame()
 
 	TicRepeatFactor = NetBlock.TicRepeat;
 	for (int player = 0; player < NetBlock.Players && player < MAXPLAYERS; ++player)
-		PlayerInGame[player] = 1;
+		G_PlayerInGame[player] = 1;
 	for (int node = 0; node < NetBlock.Nodes && node < MAXNETNODES; ++node)
 		NodeInGame[node] = true;
-	C_Print("player %i of %i (%i nodes)\n", LocalPlayer + 1, int(NetBlock.Players), int(NetBlock.Nodes));
+	C_Print("player %i of %i (%i nodes)\n", G_ConsolePlayerNumber + 1, int(NetBlock.Players), int(NetBlock.Nodes));
 }

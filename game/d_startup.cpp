@@ -136,7 +136,7 @@ void SetUpProcess()
 	FObjectClass::RegisterAllClasses();
 	I_AtTerm(C_DeinitConsole);
 
-	GameState = GS_Startup;
+	G_GameState = GS_Startup;
 	I_DetectSystemLanguage();
 
 	RandomGlobalSeed = uint32_t(time(nullptr));
@@ -347,12 +347,12 @@ void StartPlay()
 // console.
 void RunStartupThinkerTic()
 {
-	GameState = GS_FullConsole;
+	G_GameState = GS_FullConsole;
 	D_BeginNetCmdTic();
 	DObject::ResetDestroyStats();
 	DThinker::TickAllThinkers();
 	DObject::DestroyPendingObjects();
-	GameState = GS_Startup;
+	G_GameState = GS_Startup;
 }
 
 void RequestSavegame()
@@ -372,9 +372,9 @@ void StartGameOrTitles()
 	// With a savegame to load, a demo being recorded gets its header once the
 	// savegame is in: a header written now would name no map and could never
 	// be played back.
-	if (GameAction == GA_LoadGame)
+	if (G_PendingAction == GA_LoadGame)
 		return;
-	if (!D_AutoStart && !NetGame)
+	if (!D_AutoStart && !G_NetworkGame)
 	{
 		D_RestartTitleSequence();
 		return;

@@ -8,7 +8,7 @@ int TitlePageIndex;
 
 void D_RestartTitleSequence()
 {
-	GameAction = GA_Nothing;
+	G_PendingAction = GA_Nothing;
 	TitlePageIndex = -1;
 	TitleAdvancePending = true;
 }

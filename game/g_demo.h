@@ -2,7 +2,7 @@
 #pragma once
 
 extern bool DemoRecording;
-extern bool DemoPlayback;
+extern bool G_DemoPlayback;
 // Set by a timed demo run with "-nodraw": frames are not drawn.
 extern bool DemoNoDraw;
 

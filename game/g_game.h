@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/c_cvars.h"
+#include "core/refstring.h"
 
 // The deferred game action performed at the start of a game tic.
 enum EGameAction
@@ -35,14 +36,26 @@ enum EGameState
 	GS_TitleLevel = 7,
 };
 
-extern int GameAction;
-extern int GameState;
-// Set while the game is paused (by the pause net command).
-extern bool GamePaused;
+extern int G_PendingAction;
+extern int G_GameState;
+// The pause holder: 0 while the game runs, else the number + 1 of the
+// player whose pause command stopped it.
+extern int G_Paused;
+
+// The savegame the next save game action writes, and its description (at
+// most 23 characters, zero-filled); the save net command fills them.
+constexpr int SaveDescriptionSize = 24;
+extern FRefString SaveFileName;
+extern char SaveDescription[SaveDescriptionSize];
 
 // One game tic: pending actions, the players' commands, then the current
 // game state's tick.
 void G_RunGameTic();
+
+// Respawns a player who waits to be spawned (player state 2 or 3).
+void G_RespawnPlayer(int player);
+// Spawns the player at a deathmatch start; an error when the map has none.
+void G_PlaceDeathmatchPlayer(int player);
 
 // Nonzero in a deathmatch game.
 EXTERN_CVAR(Int, deathmatch)

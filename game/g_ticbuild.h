@@ -3,24 +3,35 @@
 // the movement speed tables.
 #pragma once
 
+#include <cstdint>
+
 #include "game/d_ticcmd.h"
 
 // Builds the console player's command for the tic being made.
 void G_MakeTicCmd(FTicCmd *cmd);
 
 // The view steps of mouse turning and mouse look, taken at once when a mouse
-// event is posted.
-void G_AddMouseYaw(int step);
-void G_AddMousePitch(int step);
+// event is posted, and of keyboard look.
+void G_AddViewYaw(int step);
+void G_AddViewPitch(int step);
 
-// Until the builder is built, the steps only keep what they were given.
-struct FViewStepRecord
-{
-	int Calls;
-	int Last;
-};
-extern FViewStepRecord MouseYawSteps;
-extern FViewStepRecord MousePitchSteps;
+// View changes gathered since the last command; the view set-up turns the
+// local view by them before the next command runs.
+extern int32_t PendingViewYaw;
+extern int32_t PendingViewPitch;
+extern bool ViewTurnedByKeys;
+
+// One-shot requests of console commands, sent with the next command built.
+extern bool LandRequested;
+extern bool PauseRequested;
+extern bool TurnAroundRequested;
+extern bool SaveRequested;
+// An inventory item to use or drop (by its inventory id), null for none.
+class AInventory;
+extern AInventory *ItemToUse;
+extern AInventory *ItemToDrop;
+// ItemToUse's marker for "use every item".
+extern AInventory *const UseAllItemsMarker;
 
 // Movement speeds, walking (0) and running (1): the base values and the
 // values scaled by turbo, which its change callback fills.

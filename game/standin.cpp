@@ -11,6 +11,7 @@
 #include "core/dobject.h"
 #include "core/refstring.h"
 #include "core/tarray.h"
+#include "game/d_bytestream.h"
 #include "game/d_event.h"
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
@@ -30,16 +31,16 @@
 #include "play/actors/p_player.h"
 #include "ui/menus/m_menu.h"
 
-int GameAction = GA_Nothing;
-int GameState = GS_Startup;
+int G_PendingAction = GA_Nothing;
+int G_GameState = GS_Startup;
 bool DemoRecording;
-bool DemoPlayback;
+bool G_DemoPlayback;
 bool SavegameInProgress;
-bool NetGame;
-bool MultiplayerGame;
+bool G_NetworkGame;
+bool G_MultiplayerGame;
 int NetworkMode;
 int ArbitratorPlayer;
-int LocalPlayer;
+int G_ConsolePlayerNumber;
 int GameTicCount;
 FLevelState LevelState;
 
@@ -50,9 +51,9 @@ void D_QuitNetGame() {}  // STANDIN
 void D_ClearNetTables() {}  // STANDIN
 
 // Without teams every player's frags are their own.
-int D_FragsForLimit(int player) { return Players[player].Frags; }  // STANDIN
+int D_FragsForLimit(int player) { return G_Players[player].Frags; }  // STANDIN
 
-void G_LeaveLevel(int, bool) { GameAction = GA_Completed; }  // STANDIN
+void G_LeaveLevel(int, bool) { G_PendingAction = GA_Completed; }  // STANDIN
 FRefString G_LevelDisplayName(const FLevelDef *) { return FRefString(); }  // STANDIN
 void G_BeginNewGame(const char *, bool) {}  // STANDIN
 
@@ -65,7 +66,7 @@ void TM_ParseTeamInfo() {}  // STANDIN
 void G_RequestLoadGame(const char *fileName)  // STANDIN
 {
 	if (fileName != nullptr)
-		GameAction = GA_LoadGame;
+		G_PendingAction = GA_LoadGame;
 }
 
 // The name waits here for the game tic, which takes the screenshot.
@@ -74,7 +75,7 @@ static FRefString ScreenshotFileName;
 void G_RequestScreenshot(const char *fileName)  // STANDIN
 {
 	ScreenshotFileName = fileName != nullptr ? fileName : "";
-	GameAction = GA_Screenshot;
+	G_PendingAction = GA_Screenshot;
 }
 
 // One stream instead of a ring of tic slots: nothing sends it anywhere yet.
@@ -224,30 +225,56 @@ bool NodeWantsResend[MAXNETNODES];
 int NodeSendFrom[MAXNETNODES];
 bool NodeInGame[MAXNETNODES];
 FTicCmd ReceivedTicCmds[MAXPLAYERS][TicRingSize];
-bool GamePaused;
+int G_Paused;
+FRefString SaveFileName;
+char SaveDescription[SaveDescriptionSize];
+uint16_t ConsistencyValues[MAXPLAYERS][TicRingSize];
+FTicCmd LocalTicCmds[LocalTicRingSize];
+uint8_t WipingPlayerMask;
+FNetCmdBuffer ReceivedNetCmds[MAXPLAYERS][36];
+
+FNetCmdBuffer::~FNetCmdBuffer() { delete[] Bytes; }  // STANDIN
+void FNetCmdBuffer::Store(const uint8_t *, uint32_t) {}  // STANDIN
+const uint8_t *FNetCmdBuffer::Read(uint32_t *length) const  // STANDIN
+{
+	*length = 0;
+	return nullptr;
+}
+const uint8_t *D_GetNetCmdSlot(int, size_t *length)  // STANDIN
+{
+	*length = 0;
+	return nullptr;
+}
+void D_RunPlayerNetCommands(int, int) {}  // STANDIN
+void D_ExecuteNetCommand(uint8_t, FByteReader &, int) {}  // STANDIN
+int D_NetCommandPayloadLength(uint8_t, const uint8_t *, size_t) { return 0; }  // STANDIN
+bool D_NetCommandKnown(uint8_t) { return false; }  // STANDIN
+size_t D_SkipNetCommand(uint8_t, FByteReader &) { return 0; }  // STANDIN
+
+void G_RespawnPlayer(int) {}  // STANDIN
+void G_PlaceDeathmatchPlayer(int) {}  // STANDIN
 
 const float BaseForwardSpeeds[2] = {25.0f, 50.0f};
 const float BaseSideSpeeds[2] = {24.0f, 40.0f};
 int ForwardSpeeds[2];
 int SideSpeeds[2];
-FViewStepRecord MouseYawSteps;
-FViewStepRecord MousePitchSteps;
+int32_t PendingViewYaw;
+int32_t PendingViewPitch;
+bool ViewTurnedByKeys;
+bool LandRequested;
+bool PauseRequested;
+bool TurnAroundRequested;
+bool SaveRequested;
+AInventory *ItemToUse;
+AInventory *ItemToDrop;
+AInventory *const UseAllItemsMarker = reinterpret_cast<AInventory *>(uintptr_t(1));
 
 void D_BeginNetCmdTic() {}  // STANDIN
 void G_MakeTicCmd(FTicCmd *) {}  // STANDIN
 void G_RunGameTic() {}  // STANDIN
 
-void G_AddMouseYaw(int step)  // STANDIN
-{
-	++MouseYawSteps.Calls;
-	MouseYawSteps.Last = step;
-}
-
-void G_AddMousePitch(int step)  // STANDIN
-{
-	++MousePitchSteps.Calls;
-	MousePitchSteps.Last = step;
-}
+void G_AddViewYaw(int) {}  // STANDIN
+void G_AddViewPitch(int) {}  // STANDIN
 
 // Input still reaches the console and the menus; nothing is built or sent.
 void NetUpdate() { D_DispatchEvents(); }  // STANDIN

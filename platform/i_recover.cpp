@@ -19,15 +19,15 @@ void D_RecoverFromError()
 		ScreenFrameBuffer->Unlock();
 	BotController.RemoveAllBots(true);
 	D_QuitNetGame();
-	if (DemoRecording || DemoPlayback)
+	if (DemoRecording || G_DemoPlayback)
 		G_EndDemo();
 	D_ClearNetTables();
 	G_ResetPlayersForNewGame();
-	PlayerInGame[0] = 1;
-	GameAction = GA_FullConsole;
+	G_PlayerInGame[0] = 1;
+	G_PendingAction = GA_FullConsole;
 	SingleTicMode = false;
 	// A failed save must not keep blocking quit and exit.
 	SavegameInProgress = false;
-	Players[0].PlayerState = 0;
+	G_Players[0].PlayerState = 0;
 	M_MenuOpen = 0;
 }

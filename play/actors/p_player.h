@@ -76,9 +76,9 @@ struct FPlayer
 	int8_t CrouchRequest;      // 1 stand up, -1 crouch down
 };
 
-extern FPlayer Players[MAXPLAYERS];
+extern FPlayer G_Players[MAXPLAYERS];
 // Nonzero while that player is in the game.
-extern uint8_t PlayerInGame[MAXPLAYERS];
+extern uint8_t G_PlayerInGame[MAXPLAYERS];
 
 struct FPlayerClassEntry
 {

@@ -10,8 +10,8 @@
 #include "play/actors/p_player.h"
 #include "play/actors/p_tick.h"
 
-FPlayer Players[MAXPLAYERS] = {};
-uint8_t PlayerInGame[MAXPLAYERS] = {};
+FPlayer G_Players[MAXPLAYERS] = {};
+uint8_t G_PlayerInGame[MAXPLAYERS] = {};
 FPlayerClassEntry *PlayerClassList = nullptr;
 int32_t PlayerClassCount = 0;
 AActor *AimLineTarget = nullptr;

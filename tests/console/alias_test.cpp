@@ -38,8 +38,8 @@ class Aliases : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = GameState;
-		GameState = GS_FullConsole;
+		SavedState = G_GameState;
+		G_GameState = GS_FullConsole;
 		KeyConfMode = false;
 		Lines.clear();
 	}
@@ -50,7 +50,7 @@ protected:
 			if (FConsoleAlias *alias = FindAlias(name))
 				delete alias;
 		}
-		GameState = SavedState;
+		G_GameState = SavedState;
 		KeyConfMode = false;
 	}
 

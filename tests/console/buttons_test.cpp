@@ -20,8 +20,8 @@ class Buttons : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = GameState;
-		GameState = GS_Level;
+		SavedState = G_GameState;
+		G_GameState = GS_Level;
 		for (int i = 0; i < NumActionButtons; ++i)
 			memset(C_ButtonTable()[i].Button, 0, sizeof(FActionButton));
 		D_ClearLocalNetCmds();
@@ -32,7 +32,7 @@ protected:
 			memset(C_ButtonTable()[i].Button, 0, sizeof(FActionButton));
 		D_ClearLocalNetCmds();
 		lookspring = true;
-		GameState = SavedState;
+		G_GameState = SavedState;
 	}
 
 	static void Clear(FActionButton &button) { button.WentDown = button.WentUp = 0; }

@@ -44,11 +44,11 @@ class ConsoleText : public testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedGameState = GameState;
+		SavedGameState = G_GameState;
 		SavedScreen = ScreenFrameBuffer;
 		SavedFont = ConsoleFont;
 		// In a level: notify lines show, and commands run at once.
-		GameState = GS_Level;
+		G_GameState = GS_Level;
 		ScreenFrameBuffer = nullptr;
 		ConsoleFont = nullptr;
 		C_EnableCVarCallbacks();
@@ -70,7 +70,7 @@ protected:
 		ScreenFrameBuffer = SavedScreen;
 		ConsoleFont = SavedFont;
 		GameTicCount = 0;
-		GameState = SavedGameState;
+		G_GameState = SavedGameState;
 	}
 
 	// A screen whose console is width - 16 pixels wide, with 8-pixel glyphs.
@@ -252,7 +252,7 @@ TEST_F(ConsoleText, NotifyLinesTakeOnlyWhatMayShow)
 	EXPECT_STREQ(NotifyLines[NUM_NOTIFY_LINES - 2].Text.GetChars(), "");
 
 	show_messages = true;
-	GameState = GS_TitlePages;
+	G_GameState = GS_TitlePages;
 	C_AddNotifyLine(PL_GENERAL, "title\n");
 	EXPECT_STREQ(NotifyLines[NUM_NOTIFY_LINES - 1].Text.GetChars(), "toggled");
 }

@@ -52,16 +52,16 @@ class CVarRules : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = GameState;
-		SavedDemo = DemoPlayback;
-		SavedNet = NetGame;
+		SavedState = G_GameState;
+		SavedDemo = G_DemoPlayback;
+		SavedNet = G_NetworkGame;
 		SavedArbitrator = ArbitratorPlayer;
-		SavedLocal = LocalPlayer;
-		GameState = GS_Level;
-		DemoPlayback = false;
-		NetGame = false;
+		SavedLocal = G_ConsolePlayerNumber;
+		G_GameState = GS_Level;
+		G_DemoPlayback = false;
+		G_NetworkGame = false;
 		ArbitratorPlayer = 0;
-		LocalPlayer = 0;
+		G_ConsolePlayerNumber = 0;
 		for (FBaseCVar *var : std::initializer_list<FBaseCVar *>{ &cv_nextgame, &cv_nextgametext,
 			     &cv_serverinfo, &cv_nextserver, &cv_userinfo, &cv_flags, &cv_plainflags })
 			Reset(*var);
@@ -72,18 +72,18 @@ protected:
 	{
 		C_ApplyLatchedCVars();
 		D_ClearLocalNetCmds();
-		GameState = SavedState;
-		DemoPlayback = SavedDemo;
-		NetGame = SavedNet;
+		G_GameState = SavedState;
+		G_DemoPlayback = SavedDemo;
+		G_NetworkGame = SavedNet;
 		ArbitratorPlayer = SavedArbitrator;
-		LocalPlayer = SavedLocal;
+		G_ConsolePlayerNumber = SavedLocal;
 	}
 
 	void JoinNetGame(int arbitrator, int local)
 	{
-		NetGame = true;
+		G_NetworkGame = true;
 		ArbitratorPlayer = arbitrator;
-		LocalPlayer = local;
+		G_ConsolePlayerNumber = local;
 	}
 
 	static void SetText(FBaseCVar &var, const char *text)
@@ -220,7 +220,7 @@ TEST_F(CVarRules, NextGameChangesWaitAndTheNewestQueuedValueWins)
 
 	for (int state : { GS_Startup, GS_FullConsole })
 	{
-		GameState = state;
+		G_GameState = state;
 		cv_nextgame = state;
 		EXPECT_EQ(*cv_nextgame, state);
 	}
@@ -240,11 +240,11 @@ TEST_F(CVarRules, ServerSettingsGoToTheNetworkOutsideStartupAndDemos)
 	EXPECT_EQ(*cv_serverinfo, 5);
 
 	D_ClearLocalNetCmds();
-	DemoPlayback = true;
+	G_DemoPlayback = true;
 	cv_serverinfo = 6;
 	EXPECT_EQ(*cv_serverinfo, 6);
-	DemoPlayback = false;
-	GameState = GS_Startup;
+	G_DemoPlayback = false;
+	G_GameState = GS_Startup;
 	cv_serverinfo = 7;
 	EXPECT_EQ(*cv_serverinfo, 7);
 	EXPECT_TRUE(LocalNetBytes().empty());
@@ -280,7 +280,7 @@ TEST_F(CVarRules, ArbitratorSendsNextGameServerSettingsInsteadOfQueueing)
 	EXPECT_EQ(*cv_nextserver, 0);
 
 	// Alone, the setting still waits for the next game.
-	NetGame = false;
+	G_NetworkGame = false;
 	cv_nextserver = 4;
 	C_ApplyLatchedCVars();
 	EXPECT_EQ(*cv_nextserver, 4);
@@ -365,7 +365,7 @@ CVAR(Int, cv_locked, 0, CVF_Locked)
 
 void CheckCallbacks()
 {
-	GameState = GS_FullConsole;
+	G_GameState = GS_FullConsole;
 	cv_callback = 1;
 	cv_clamped = 50;
 	if (CallbackRuns != 0 || *cv_clamped != 50)
@@ -382,7 +382,7 @@ void CheckCallbacks()
 
 void CheckLock()
 {
-	GameState = GS_Startup;
+	G_GameState = GS_Startup;
 	cv_locked = 5;
 	if (*cv_locked != 5)
 		Fail("a locked variable could not be set during start-up");

@@ -56,8 +56,8 @@ protected:
 	{
 		static const bool registered = (FObjectClass::RegisterAllClasses(), true);
 		(void)registered;
-		SavedState = GameState;
-		GameState = GS_FullConsole;
+		SavedState = G_GameState;
+		G_GameState = GS_FullConsole;
 		KeyConfMode = false;
 		ClearHeldBack();
 	}
@@ -65,7 +65,7 @@ protected:
 	void TearDown() override
 	{
 		ClearHeldBack();
-		GameState = SavedState;
+		G_GameState = SavedState;
 	}
 
 	static void ClearHeldBack()
@@ -123,9 +123,9 @@ TEST_F(HeldBackCommands, RunWithTheOriginTheyWereMadeUnder)
 		{
 			FGameDataOriginScope origin(gameData);
 			RunConsoleText("wait; tw_record waited");
-			GameState = GS_Startup;
+			G_GameState = GS_Startup;
 			C_RunCommand("tw_record stored", 5);
-			GameState = GS_FullConsole;
+			G_GameState = GS_FullConsole;
 		}
 		EXPECT_TRUE(Calls.empty());
 		RunTics(3);
@@ -143,10 +143,10 @@ TEST_F(HeldBackCommands, RunWithTheOriginTheyWereMadeUnder)
 
 TEST_F(HeldBackCommands, StoredAliasIsLookedUpWhenItRuns)
 {
-	GameState = GS_Startup;
+	G_GameState = GS_Startup;
 	RunConsoleText("alias tw_gone \"tw_record gone\"; tw_gone; alias tw_gone");
 	RunConsoleText("alias tw_new \"tw_record old\"; tw_new; alias tw_new; alias tw_new \"tw_record new\"");
-	GameState = GS_FullConsole;
+	G_GameState = GS_FullConsole;
 	RunTics(1);
 	EXPECT_EQ(Lines(), std::vector<std::string>{"new"});
 	RunConsoleText("alias tw_new");

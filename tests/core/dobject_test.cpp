@@ -211,9 +211,9 @@ protected:
 		LevelSectors = Sectors;
 		LevelSectorCount = 2;
 		for (int p = 0; p < MAXPLAYERS; ++p)
-			SavedInGame[p] = PlayerInGame[p];
-		PlayerInGame[2] = 1;
-		PlayerInGame[5] = 0;
+			SavedInGame[p] = G_PlayerInGame[p];
+		G_PlayerInGame[2] = 1;
+		G_PlayerInGame[5] = 0;
 		Holder = new DRefHolder;
 	}
 
@@ -223,9 +223,9 @@ protected:
 		LevelSectors = SavedSectors;
 		LevelSectorCount = SavedSectorCount;
 		for (int p = 0; p < MAXPLAYERS; ++p)
-			PlayerInGame[p] = SavedInGame[p];
-		Players[2].Body = nullptr;
-		Players[5].Camera = nullptr;
+			G_PlayerInGame[p] = SavedInGame[p];
+		G_Players[2].Body = nullptr;
+		G_Players[5].Camera = nullptr;
 		BodyQueue[7] = nullptr;
 		BotController.BotsToAdd = nullptr;
 		ObjectModel::TearDown();
@@ -256,11 +256,11 @@ TEST_F(ReferencePlaces, CleanupClearsAndSubstitutionReplaces)
 		{"body queue", &AActor::StaticClass, [](DObject *o) { BodyQueue[7] = static_cast<AActor *>(o); },
 		 [] { return BodyQueue[7]; }, true},
 		{"in-game player's body", &APlayerPawn::StaticClass,
-		 [](DObject *o) { Players[2].Body = static_cast<APlayerPawn *>(o); }, [] { return Players[2].Body; }, true},
+		 [](DObject *o) { G_Players[2].Body = static_cast<APlayerPawn *>(o); }, [] { return G_Players[2].Body; }, true},
 		// A substitution keeps to the players in the game; the clean-up
 		// leaves no player pointing at freed memory.
 		{"absent player's camera", &AActor::StaticClass,
-		 [](DObject *o) { Players[5].Camera = static_cast<AActor *>(o); }, [] { return Players[5].Camera; }, false},
+		 [](DObject *o) { G_Players[5].Camera = static_cast<AActor *>(o); }, [] { return G_Players[5].Camera; }, false},
 		{"sector sound target", &AActor::StaticClass,
 		 [&](DObject *o) { Sectors[1].SoundTarget = static_cast<AActor *>(o); },
 		 [&] { return Sectors[1].SoundTarget; }, true},

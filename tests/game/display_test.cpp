@@ -127,7 +127,7 @@ protected:
 	FFont *SavedConsoleFont = ConsoleFont;
 	FEventResponders SavedResponders = EventResponders;
 	int (*SavedWait)(int) = I_WaitForTicTime;
-	int SavedGameState = GameState;
+	int SavedGameState = G_GameState;
 	int SavedWipeType = wipetype;
 
 	void SetUp() override
@@ -150,7 +150,7 @@ protected:
 		SmallFont = SavedSmallFont;
 		ConsoleFont = SavedConsoleFont;
 		I_WaitForTicTime = SavedWait;
-		GameState = SavedGameState;
+		G_GameState = SavedGameState;
 		wipetype = SavedWipeType;
 		GameTicCount = 0;
 		D_WipedGameState = GS_TitlePages;
@@ -202,7 +202,7 @@ TEST_F(FrameDisplay, WipesFollowTheGameStateAndTheSuppressionCounter)
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.Name);
-		GameState = c.State;
+		G_GameState = c.State;
 		D_WipedGameState = c.WipedBefore;
 		D_NoWipeFrames = c.NoWipeBefore;
 		wipetype = c.WipeType;
@@ -225,7 +225,7 @@ TEST_F(FrameDisplay, WipesFollowTheGameStateAndTheSuppressionCounter)
 
 TEST_F(FrameDisplay, AWipeSwitchedOffWhileDrawingDoesNotRun)
 {
-	GameState = GS_Finale;
+	G_GameState = GS_Finale;
 	D_WipedGameState = GS_TitlePages;
 	wipetype = 1;
 	Screen.WipesOffWhileDrawing = true;
@@ -255,11 +255,11 @@ std::string PageText(const char *name)
 // Out of start-up, so that the command runs at once instead of being stored.
 void RunCommand(const char *text)
 {
-	const int savedState = GameState;
-	GameState = GS_FullConsole;
+	const int savedState = G_GameState;
+	G_GameState = GS_FullConsole;
 	std::string copy = text;
 	C_RunCommandText(copy.data(), 0);
-	GameState = savedState;
+	G_GameState = savedState;
 }
 }  // namespace
 

@@ -30,8 +30,8 @@ class GameFlags : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = GameState;
-		GameState = GS_Startup;
+		SavedState = G_GameState;
+		G_GameState = GS_Startup;
 		C_EnableCVarCallbacks();
 	}
 
@@ -47,11 +47,11 @@ protected:
 		D_UpdateCompatFlags();
 		for (int p = 0; p < MAXPLAYERS; ++p)
 		{
-			PlayerInGame[p] = 0;
-			Players[p].Frags = 0;
+			G_PlayerInGame[p] = 0;
+			G_Players[p].Frags = 0;
 		}
-		GameAction = GA_Nothing;
-		GameState = SavedState;
+		G_PendingAction = GA_Nothing;
+		G_GameState = SavedState;
 	}
 
 	int SavedState = 0;
@@ -86,7 +86,7 @@ TEST_F(GameFlags, VariablesRegisterInTheirOrder)
 		"compat_dropoff", "compat_vaskscroll", "compat_invisibility"};
 	const std::set<std::string> ours(creation.begin(), creation.end());
 
-	GameState = GS_FullConsole;
+	G_GameState = GS_FullConsole;
 	FOutputCapture out(1);
 	char command[] = "cvarlist";
 	C_RunCommandText(command, 0);
@@ -128,17 +128,17 @@ TEST_F(GameFlags, FragLimitEndsADeathmatchLevel)
 	LANG_Add("TXT_FRAGLIMIT", "Frag limit hit.");
 	for (int p : {1, 2})
 	{
-		PlayerInGame[p] = 1;
-		Players[p].Frags = 12;
+		G_PlayerInGame[p] = 1;
+		G_Players[p].Frags = 12;
 	}
-	PlayerInGame[0] = 1;
-	Players[0].Frags = 3;
+	G_PlayerInGame[0] = 1;
+	G_Players[0].Frags = 3;
 
 	// Cooperative: nothing happens.
 	FOutputCapture coop(1);
 	fraglimit = 5;
 	EXPECT_EQ(coop.Finish(), "");
-	EXPECT_EQ(GameAction, GA_Nothing);
+	EXPECT_EQ(G_PendingAction, GA_Nothing);
 
 	fraglimit = 0;
 	deathmatch = 1;
@@ -146,7 +146,7 @@ TEST_F(GameFlags, FragLimitEndsADeathmatchLevel)
 	fraglimit = 20;
 	fraglimit = 10;
 	EXPECT_EQ(out.Finish(), "Frag limit hit.\n");
-	EXPECT_EQ(GameAction, GA_Completed);
+	EXPECT_EQ(G_PendingAction, GA_Completed);
 }
 
 TEST_F(GameFlags, TeamDamageReachesTheLevel)

@@ -63,9 +63,9 @@ protected:
 	FFont *SavedConsoleFont = ConsoleFont;
 	FEventResponders SavedResponders = EventResponders;
 	int (*SavedWait)(int) = I_WaitForTicTime;
-	int SavedGameState = GameState;
-	int SavedGameAction = GameAction;
-	uint8_t SavedInGame = PlayerInGame[0];
+	int SavedGameState = G_GameState;
+	int SavedGameAction = G_PendingAction;
+	uint8_t SavedInGame = G_PlayerInGame[0];
 
 	void SetUp() override
 	{
@@ -76,7 +76,7 @@ protected:
 		I_WaitForTicTime = [](int tics) { return tics + 1; };
 		D_DispatchEvents();
 		EventsSeen = 0;
-		GameState = GS_TitlePages;
+		G_GameState = GS_TitlePages;
 		D_WipedGameState = GS_TitlePages;
 		GameTicCount = 0;
 		BuildTicCount = 0;
@@ -89,9 +89,9 @@ protected:
 		SmallFont = SavedSmallFont;
 		ConsoleFont = SavedConsoleFont;
 		I_WaitForTicTime = SavedWait;
-		GameState = SavedGameState;
-		GameAction = SavedGameAction;
-		PlayerInGame[0] = SavedInGame;
+		G_GameState = SavedGameState;
+		G_PendingAction = SavedGameAction;
+		G_PlayerInGame[0] = SavedInGame;
 		SingleTicMode = false;
 		M_MenuOpen = 0;
 		GameTicCount = 0;
@@ -130,7 +130,7 @@ TEST_F(MainLoop, ARecoverableErrorIsPrintedAndRecoveredFromAndTheLoopGoesOn)
 	msg = savedMsg;
 
 	EXPECT_NE(printed.find("\nThe frame went wrong\n"), std::string::npos) << printed;
-	EXPECT_EQ(GameAction, GA_FullConsole);
+	EXPECT_EQ(G_PendingAction, GA_FullConsole);
 	EXPECT_FALSE(SingleTicMode);
 	EXPECT_EQ(M_MenuOpen, 0);
 	EXPECT_EQ(Screen.Presented, 0);

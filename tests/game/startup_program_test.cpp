@@ -82,7 +82,7 @@ const FStartupRun Runs[] = {
 		.InOrder = {"Could not open stdout.txt for logging: Is a directory",
 			"Standard output and error logging... "},
 		.Directories = {"stdout.txt"}},
-	{.Name = "DemoPlayback", .Args = {"-playdemo", "x"}, .LastStage = DisplayStage, .RunsUntilStopped = true},
+	{.Name = "G_DemoPlayback", .Args = {"-playdemo", "x"}, .LastStage = DisplayStage, .RunsUntilStopped = true},
 };
 
 std::vector<std::string> AllStageLines()

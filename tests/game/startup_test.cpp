@@ -31,7 +31,7 @@ protected:
 	void SetUp() override
 	{
 		FStartupTest::SetUp();
-		GameState = GS_Startup;
+		G_GameState = GS_Startup;
 		SavedSkill = skill;
 		SavedDmflags = dmflags;
 		SavedDeathmatch = deathmatch;
@@ -48,7 +48,7 @@ protected:
 		D_AutoStart = false;
 		D_DevelopmentMode = false;
 		DehackedPatchesGiven.clear();
-		GameState = SavedGameState;
+		G_GameState = SavedGameState;
 		FStartupTest::TearDown();
 	}
 
@@ -71,7 +71,7 @@ protected:
 	}
 
 private:
-	int SavedGameState = GameState;
+	int SavedGameState = G_GameState;
 	int SavedSkill = 0;
 	int SavedDmflags = 0;
 	int SavedDeathmatch = 0;

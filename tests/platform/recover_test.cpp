@@ -10,18 +10,18 @@
 
 TEST(RecoverFromError, DropsToTheConsoleWithPlayerOnePresent)
 {
-	PlayerInGame[0] = 0;
-	Players[0].PlayerState = 2;
-	GameAction = GA_NewGame;
+	G_PlayerInGame[0] = 0;
+	G_Players[0].PlayerState = 2;
+	G_PendingAction = GA_NewGame;
 	SingleTicMode = true;
 	SavegameInProgress = true;
 	M_MenuOpen = 1;
 
 	D_RecoverFromError();
 
-	EXPECT_EQ(PlayerInGame[0], 1);
-	EXPECT_EQ(Players[0].PlayerState, 0);
-	EXPECT_EQ(GameAction, GA_FullConsole);
+	EXPECT_EQ(G_PlayerInGame[0], 1);
+	EXPECT_EQ(G_Players[0].PlayerState, 0);
+	EXPECT_EQ(G_PendingAction, GA_FullConsole);
 	EXPECT_FALSE(SingleTicMode);
 	EXPECT_FALSE(SavegameInProgress);
 	EXPECT_EQ(M_MenuOpen, 0);

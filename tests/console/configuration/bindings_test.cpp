@@ -69,9 +69,9 @@ class Bindings : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = GameState;
+		SavedState = G_GameState;
 		SavedGameType = GameProfile.GameType;
-		GameState = GS_FullConsole;
+		G_GameState = GS_FullConsole;
 		KeyConfMode = false;
 		ChatMode = 0;
 		C_ClearAllBindings();
@@ -84,7 +84,7 @@ protected:
 	void TearDown() override
 	{
 		C_ClearAllBindings();
-		GameState = SavedState;
+		G_GameState = SavedState;
 		GameProfile.GameType = SavedGameType;
 		KeyConfMode = false;
 		ChatMode = 0;

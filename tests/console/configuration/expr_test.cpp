@@ -32,11 +32,11 @@ class Expressions : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = GameState;
-		GameState = GS_FullConsole;
+		SavedState = G_GameState;
+		G_GameState = GS_FullConsole;
 		Said.clear();
 	}
-	void TearDown() override { GameState = SavedState; }
+	void TearDown() override { G_GameState = SavedState; }
 
 	int SavedState = 0;
 };

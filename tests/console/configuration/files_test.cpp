@@ -457,8 +457,8 @@ TEST_F(Screenshots, WrittenFileAndFailures)
 
 TEST(Screenshot, CommandAndGameDataNames)
 {
-	const int state = GameState;
-	GameState = GS_FullConsole;
+	const int state = G_GameState;
+	G_GameState = GS_FullConsole;
 	const struct
 	{
 		bool GameData;
@@ -474,7 +474,7 @@ TEST(Screenshot, CommandAndGameDataNames)
 	};
 	for (const auto &c : cases)
 	{
-		GameAction = GA_Nothing;
+		G_PendingAction = GA_Nothing;
 		FOutputCapture out(1);
 		{
 			FGameDataOriginScope origin(c.GameData);
@@ -483,10 +483,10 @@ TEST(Screenshot, CommandAndGameDataNames)
 		}
 		const std::string printed = out.Finish();
 		if (c.Requested)
-			EXPECT_EQ(GameAction, GA_Screenshot) << c.Line;
+			EXPECT_EQ(G_PendingAction, GA_Screenshot) << c.Line;
 		else
 			EXPECT_NE(printed.find("refused"), std::string::npos) << c.Line << ": " << printed;
 	}
-	GameAction = GA_Nothing;
-	GameState = state;
+	G_PendingAction = GA_Nothing;
+	G_GameState = state;
 }

@@ -74,14 +74,14 @@ int main(int argc, char **argv)
 	const char *game = M_GameNameForType(GameProfile.GameType);
 
 	// The file is read in the start-up state, in which settings apply at once.
-	GameState = GS_Startup;
+	G_GameState = GS_Startup;
 	if (configured)
 	{
 		M_LoadDefaults();
 		if (game != nullptr)
 			GameConfig->ReadGameSections(game);
 	}
-	GameState = startup ? GS_Startup : GS_FullConsole;
+	G_GameState = startup ? GS_Startup : GS_FullConsole;
 	C_EnableCVarCallbacks();
 	if (configured)
 		RunStartupCommandFiles(game);
@@ -91,9 +91,9 @@ int main(int argc, char **argv)
 
 	if (startup)
 	{
-		GameState = GS_FullConsole;
+		G_GameState = GS_FullConsole;
 		RunThinkerTic();
-		GameState = GS_Startup;
+		G_GameState = GS_Startup;
 	}
 	for (int i = 0; i < tics; ++i)
 		RunThinkerTic();
