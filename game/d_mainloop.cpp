@@ -48,7 +48,11 @@ void RunSingleTic()
 	D_DispatchEvents();
 
 	G_MakeTicCmd(&ReceivedTicCmds[G_ConsolePlayerNumber][BuildTicCount % TicRingSize]);
+	// Bots turn their bodies while they think; the turn belongs to their
+	// commands, which the game tic applies.
+	D_SaveBotViews();
 	BotController.RunTic(BuildTicCount % TicRingSize);
+	D_RestoreBotViews();
 
 	if (TitleAdvancePending)
 		D_AdvanceTitlePage();

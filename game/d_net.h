@@ -6,6 +6,8 @@
 #include "core/basictypes.h"
 #include "game/d_ticcmd.h"
 
+struct FByteReader;
+
 // Leaves a network game (telling the other nodes).
 void D_QuitNetGame();
 // Resets the network tables and the tic-command rings.
@@ -59,6 +61,30 @@ extern FTicCmd LocalTicCmds[LocalTicRingSize];
 void NetUpdate();
 // Runs the game tics that are due, waiting for missing commands.
 void TryRunTics();
+
+// Sends the first length bytes of NetBlock's packet to a node. Node 0 is this
+// machine: its packet waits in the loop-back slot until it is received.
+void D_SendPacket(int node, int length);
+// Takes the next packet into NetBlock (its node in PeerNode); false when none
+// waits. Packets whose length is not the one their contents imply are dropped.
+bool D_ReceivePacket();
+// Stores one tic of one player from a packet: its consistency value, its net
+// commands and its user command, which is a delta against the player's
+// command of the previous tic number.
+void D_ReadTicData(FByteReader &stream, int player, int tic);
+// Packets carry the low 8 bits of a tic number; the rest comes from the
+// reference tic number, one window of 256 lower or higher when the bits lie
+// more than 64 above or below the reference's own.
+int D_ExpandTicByte(uint8_t value, int reference);
+// Ends the build of the local command just made (BuildTicCount already counts
+// it). Under "-dup" the game tics of one tic number form a group whose first
+// command gets every button held in the group, and each its mean movement; a
+// finished tic number opens the next net-command slot.
+void D_CloseLocalTic();
+// The body views of the bots, kept in their player records while the bot
+// controller thinks.
+void D_SaveBotViews();
+void D_RestoreBotViews();
 
 // The frags that count against the frag limit for a player (0..7).
 int D_FragsForLimit(int player);

@@ -107,6 +107,12 @@ bool D_NetCommandKnown(uint8_t id);
 // Advances the cursor past the payload without running it; a payload that
 // runs past the end is an error. Returns the payload length.
 size_t D_SkipNetCommand(uint8_t id, FByteReader &stream);
+// Whether a node of a network game refuses the command from that player:
+// what the sender's own machine refuses its own user (cheats without
+// sv_cheats, settings from anyone but the arbitrator, ids nothing sends). The
+// payload must be whole. Only state every node shares decides, so all nodes
+// agree; the executor asks it in every network game.
+bool D_NetCommandRefused(uint8_t id, const uint8_t *payload, size_t length, int player);
 
 // One bit per player whose screen wipe is running; the world stands still
 // while any is set, outside demo playback.

@@ -1,6 +1,7 @@
 // The packed delta form of a user command, used by packets, demo bodies and
 // savegames. The fields travel in a fixed order that is not their order in
-// memory: roll was added last and so comes last on the wire.
+// memory: roll was added last and so comes last on the wire. Also the walk
+// that steps over a player's tic data without storing it.
 #include "game/d_ticcmd.h"
 
 #include <bit>
@@ -97,4 +98,30 @@ size_t D_WriteUserCmdItem(const FUserCmd &cmd, const FUserCmd *basis, FByteWrite
 	D_RequireRoom(stream, 1 + D_PackedUserCmdLength(flags));
 	D_WriteByte(stream, NCMD_USERCMD);
 	return 1 + D_EncodeUserCmd(cmd, basis, stream);
+}
+
+size_t D_SkipTicData(FByteReader &stream, int tics)
+{
+	const uint8_t *const start = stream.Pos;
+	for (int tic = 0; tic < tics; ++tic)
+	{
+		D_RequireBytes(stream, 2);
+		stream.Pos += 2;
+		for (;;)
+		{
+			const uint8_t id = D_ReadByte(stream);
+			if (id == NCMD_EMPTYUSERCMD)
+				break;
+			if (id == NCMD_USERCMD)
+			{
+				D_RequireBytes(stream, 1);
+				const size_t length = D_PackedUserCmdLength(*stream.Pos);
+				D_RequireBytes(stream, length);
+				stream.Pos += length;
+				break;
+			}
+			D_SkipNetCommand(id, stream);
+		}
+	}
+	return size_t(stream.Pos - start);
 }

@@ -44,3 +44,8 @@ size_t D_DecodeUserCmd(FUserCmd &cmd, const FUserCmd *basis, FByteReader &stream
 // A tic stream's user-command item: the byte 1 and the packed form when the
 // command differs from the basis, else the single byte 2.
 size_t D_WriteUserCmdItem(const FUserCmd &cmd, const FUserCmd *basis, FByteWriter &stream);
+
+// Steps over that many tics of one player's stream data (each: 2 consistency
+// bytes, net commands, then a user-command item) without storing anything;
+// returns the bytes skipped.
+size_t D_SkipTicData(FByteReader &stream, int tics);

@@ -13,3 +13,8 @@ void D_RestartTitleSequence();
 
 void D_AdvanceTitlePage();
 void D_DrawTitlePage();
+
+// The title pages' tick, run by the game tic while they are shown.
+void D_TickTitlePage();
+// Lets go of the page picture once the game leaves the title pages.
+void D_ReleaseTitlePage();

@@ -1,10 +1,15 @@
 // Demo recording and playback, as other modules see them.
 #pragma once
 
+struct FTicCmd;
+
 extern bool DemoRecording;
 extern bool G_DemoPlayback;
 // Set by a timed demo run with "-nodraw": frames are not drawn.
 extern bool DemoNoDraw;
+// Set while a demo of several players plays back; its consistency values are
+// not checked.
+extern bool MultiplayerDemo;
 
 // Set when the demo being played was asked for on its own (not by the title
 // cycle): its end stops demo playing instead of returning to the titles.
@@ -20,3 +25,11 @@ void G_RequestTimedDemo(const char *name);
 void G_BeginDemoRecording(const char *name);
 // Writes everything of the demo before its body; null means the current map.
 void G_WriteDemoHeader(const char *mapName);
+
+// Game action 7: starts playing the demo asked for.
+void G_StartDemoPlayback();
+// One game tic of the demo body for a player: recording appends the player's
+// net commands of the tic slot and the command; playback reads them into the
+// player's command.
+void G_RecordDemoTic(const FTicCmd *cmd, int player, int slot);
+void G_PlayDemoTic(FTicCmd *cmd, int player);

@@ -1,6 +1,9 @@
 // Savegames, as other modules see them.
 #pragma once
 
+#include "console/c_cvars.h"
+#include "core/refstring.h"
+
 // Set while a savegame is being written or read; blocks quitting.
 extern bool SavegameInProgress;
 
@@ -11,3 +14,28 @@ void G_RequestLoadGame(const char *fileName);
 // Asks for a screenshot at the start of the next game tic (game action 11),
 // under the given file name, or a numbered one for null.
 void G_RequestScreenshot(const char *fileName);
+// The name the requested screenshot goes to; empty picks a numbered one. The
+// game tic empties it once the screenshot is taken.
+extern FRefString ScreenshotFileName;
+
+// The savegame most recently written or loaded; empty when there is none. A
+// single player who dies where the level allows no respawn reloads it.
+extern FRefString LastSaveGameName;
+
+// Game action 4: loads the savegame asked for.
+void G_ReadSaveGame();
+// Game action 5 writes the requested savegame through this; forMenu is false
+// for such a normal save.
+void G_WriteSaveGame(bool forMenu, const char *fileName, const char *description);
+// Game action 6: writes the next autosave slot.
+void G_PerformAutosave();
+
+// The path of a savegame in the save directory: prefix and slot number with
+// the savegame extension, or the prefix alone for a negative slot.
+FRefString G_MakeSaveFileName(const char *prefix, int slot);
+
+// 0 allows every autosave, 1 only skips the one made on entering a level, 2
+// or more stops them all.
+EXTERN_CVAR(Int, disableautosave)
+// Autosave slots written in turn, 0..20; 0 makes none.
+EXTERN_CVAR(Int, autosavecount)

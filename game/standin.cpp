@@ -1,8 +1,8 @@
 // Stand-ins for the game module until it is built: no game, demo, savegame or
 // network game ever starts (a request for a savegame only sets its game
-// action), no map, team or episode definition is read, the net-command
-// writers keep what they are given in one memory stream that tests read back,
-// and the main loop runs one local tic per iteration with no tic commands.
+// action, and each performer of a game action only clears it), no team
+// definition is read, and no cheat, user-info text or level change takes
+// effect.
 #include <cstdio>
 #include <cstring>
 
@@ -18,12 +18,15 @@
 #include "game/d_netgame.h"
 #include "game/d_title.h"
 #include "game/d_userinfotext.h"
+#include "game/g_cheats.h"
 #include "game/g_demo.h"
+#include "game/g_endseq.h"
 #include "game/g_game.h"
 #include "game/g_level.h"
 #include "game/g_mapinfo.h"
 #include "game/g_playercmds.h"
 #include "game/g_save.h"
+#include "game/g_skill.h"
 #include "game/g_ticbuild.h"
 #include "game/teaminfo.h"
 #include "platform/i_error.h"
@@ -36,32 +39,32 @@ int G_GameState = GS_Startup;
 bool DemoRecording;
 bool G_DemoPlayback;
 bool SavegameInProgress;
-bool G_NetworkGame;
-bool G_MultiplayerGame;
-int NetworkMode;
-int ArbitratorPlayer;
-int G_ConsolePlayerNumber;
-int GameTicCount;
-FLevelState LevelState;
 
 void G_EndDemo() {}  // STANDIN
 void G_ResetPlayersForNewGame() {}  // STANDIN
 void G_ClearLevelSnapshots() {}  // STANDIN
 void D_QuitNetGame() {}  // STANDIN
-void D_ClearNetTables() {}  // STANDIN
 
 // Without teams every player's frags are their own.
 int D_FragsForLimit(int player) { return G_Players[player].Frags; }  // STANDIN
 
 void G_LeaveLevel(int, bool) { G_PendingAction = GA_Completed; }  // STANDIN
-FRefString G_LevelDisplayName(const FLevelDef *) { return FRefString(); }  // STANDIN
 void G_BeginNewGame(const char *, bool) {}  // STANDIN
-
-void G_SetDefaultEpisodes() {}  // STANDIN
-void G_ParseMapInfo() {}  // STANDIN
-bool G_ResolveWarpName(char *, bool) { return false; }  // STANDIN
+// The performers of the level actions end them, so the game tic goes on.
+void G_EnterLevel(int, bool) { G_PendingAction = GA_Nothing; }  // STANDIN
+void G_PerformDeferredNewGame() { G_PendingAction = GA_Nothing; }  // STANDIN
+void G_CompleteLevel() { G_PendingAction = GA_Nothing; }  // STANDIN
+void G_AdvanceToNextLevel() { G_PendingAction = GA_Nothing; }  // STANDIN
 
 void TM_ParseTeamInfo() {}  // STANDIN
+
+void G_RequestLevelChange(const char *, int, bool, int, bool, bool, bool) {}  // STANDIN
+
+void G_ApplyCheat(int, int) {}  // STANDIN
+void G_CheatGive(int, const char *, int) {}  // STANDIN
+void G_CheatTake(int, const char *, int) {}  // STANDIN
+void G_CheatSuicide(int) {}  // STANDIN
+const char *G_MorphMessage(int, FObjectClass *, bool) { return ""; }  // STANDIN
 
 void G_RequestLoadGame(const char *fileName)  // STANDIN
 {
@@ -69,68 +72,24 @@ void G_RequestLoadGame(const char *fileName)  // STANDIN
 		G_PendingAction = GA_LoadGame;
 }
 
-// The name waits here for the game tic, which takes the screenshot.
-static FRefString ScreenshotFileName;
-
 void G_RequestScreenshot(const char *fileName)  // STANDIN
 {
 	ScreenshotFileName = fileName != nullptr ? fileName : "";
 	G_PendingAction = GA_Screenshot;
 }
 
-// One stream instead of a ring of tic slots: nothing sends it anywhere yet.
-static TArray<uint8_t> LocalNetCmds;
+FRefString LastSaveGameName;
 
-void D_WriteNetCmdByte(uint8_t value) { LocalNetCmds.Push(value); }  // STANDIN
+// Nothing is read or written; the load action ends like a failed load.
+void G_ReadSaveGame() { G_PendingAction = GA_Nothing; }  // STANDIN
+void G_WriteSaveGame(bool, const char *, const char *) {}  // STANDIN
+void G_PerformAutosave() {}  // STANDIN
 
-void D_WriteNetCmdWord(int16_t value)  // STANDIN
-{
-	const uint16_t bits = uint16_t(value);
-	D_WriteNetCmdByte(uint8_t(bits >> 8));
-	D_WriteNetCmdByte(uint8_t(bits));
-}
-
-void D_WriteNetCmdLong(int32_t value)  // STANDIN
-{
-	const uint32_t bits = uint32_t(value);
-	for (int shift = 24; shift >= 0; shift -= 8)
-		D_WriteNetCmdByte(uint8_t(bits >> shift));
-}
-
-void D_WriteNetCmdFloat(float value)  // STANDIN
-{
-	int32_t bits;
-	static_assert(sizeof(bits) == sizeof(value));
-	memcpy(&bits, &value, sizeof(bits));
-	D_WriteNetCmdLong(bits);
-}
-
-void D_WriteNetCmdString(const char *text)  // STANDIN
-{
-	if (text != nullptr)
-	{
-		for (; *text != '\0'; ++text)
-			D_WriteNetCmdByte(uint8_t(*text));
-	}
-	D_WriteNetCmdByte(0);
-}
-
-void D_WriteNetCmdBytes(const uint8_t *bytes, int count)  // STANDIN
-{
-	for (int i = 0; i < count; ++i)
-		D_WriteNetCmdByte(bytes[i]);
-}
-
-const uint8_t *D_GetLocalNetCmds(size_t *length)  // STANDIN
-{
-	if (length != nullptr)
-		*length = LocalNetCmds.Size();
-	return LocalNetCmds.Data();
-}
-
-void D_ClearLocalNetCmds() { LocalNetCmds.Clear(); }  // STANDIN
+FRefString G_MakeSaveFileName(const char *, int) { return FRefString(); }  // STANDIN
 
 void D_InitLocalUserInfo() {}  // STANDIN
+void D_ReadUserInfoString(int, const char *, bool) {}  // STANDIN
+void D_SetPlayerTeam(int, int, bool) {}  // STANDIN
 
 namespace
 {
@@ -218,81 +177,7 @@ void D_SendUserInfoChange(FBaseCVar *variable)  // STANDIN
 
 // ---- Tic commands, the network layer and the game tic ----------------------
 
-int BuildTicCount;
-int TicRepeatFactor;
-int NodeNextTic[MAXNETNODES];
-bool NodeWantsResend[MAXNETNODES];
-int NodeSendFrom[MAXNETNODES];
-bool NodeInGame[MAXNETNODES];
-FTicCmd ReceivedTicCmds[MAXPLAYERS][TicRingSize];
 int G_Paused;
-FRefString SaveFileName;
-char SaveDescription[SaveDescriptionSize];
-uint16_t ConsistencyValues[MAXPLAYERS][TicRingSize];
-FTicCmd LocalTicCmds[LocalTicRingSize];
-uint8_t WipingPlayerMask;
-FNetCmdBuffer ReceivedNetCmds[MAXPLAYERS][36];
-
-FNetCmdBuffer::~FNetCmdBuffer() { delete[] Bytes; }  // STANDIN
-void FNetCmdBuffer::Store(const uint8_t *, uint32_t) {}  // STANDIN
-const uint8_t *FNetCmdBuffer::Read(uint32_t *length) const  // STANDIN
-{
-	*length = 0;
-	return nullptr;
-}
-const uint8_t *D_GetNetCmdSlot(int, size_t *length)  // STANDIN
-{
-	*length = 0;
-	return nullptr;
-}
-void D_RunPlayerNetCommands(int, int) {}  // STANDIN
-void D_ExecuteNetCommand(uint8_t, FByteReader &, int) {}  // STANDIN
-int D_NetCommandPayloadLength(uint8_t, const uint8_t *, size_t) { return 0; }  // STANDIN
-bool D_NetCommandKnown(uint8_t) { return false; }  // STANDIN
-size_t D_SkipNetCommand(uint8_t, FByteReader &) { return 0; }  // STANDIN
-
-void G_RespawnPlayer(int) {}  // STANDIN
-void G_PlaceDeathmatchPlayer(int) {}  // STANDIN
-
-const float BaseForwardSpeeds[2] = {25.0f, 50.0f};
-const float BaseSideSpeeds[2] = {24.0f, 40.0f};
-int ForwardSpeeds[2];
-int SideSpeeds[2];
-int32_t PendingViewYaw;
-int32_t PendingViewPitch;
-bool ViewTurnedByKeys;
-bool LandRequested;
-bool PauseRequested;
-bool TurnAroundRequested;
-bool SaveRequested;
-AInventory *ItemToUse;
-AInventory *ItemToDrop;
-AInventory *const UseAllItemsMarker = reinterpret_cast<AInventory *>(uintptr_t(1));
-
-void D_BeginNetCmdTic() {}  // STANDIN
-void G_MakeTicCmd(FTicCmd *) {}  // STANDIN
-void G_RunGameTic() {}  // STANDIN
-
-void G_AddViewYaw(int) {}  // STANDIN
-void G_AddViewPitch(int) {}  // STANDIN
-
-// Input still reaches the console and the menus; nothing is built or sent.
-void NetUpdate() { D_DispatchEvents(); }  // STANDIN
-
-// One tic per call, at the next tic boundary: no other node to wait for.
-void TryRunTics()  // STANDIN
-{
-	NetUpdate();
-	I_WaitForTicTime(I_GetTimeTics(false));
-	if (TitleAdvancePending)
-		D_AdvanceTitlePage();
-	C_TickConsole();
-	M_TickMenu();
-	G_RunGameTic();
-	DObject::DestroyPendingObjects();
-	++GameTicCount;
-	NetUpdate();
-}
 
 // Without a network driver "-host" and "-join" start a game of one.
 bool I_HostNetGame() { return false; }  // STANDIN
@@ -302,6 +187,7 @@ void D_ExchangeNetSetup() {}  // STANDIN
 // ---- Demos, the title cycle and the game responder -------------------------
 
 bool DemoNoDraw;
+bool MultiplayerDemo;
 bool DemoPlayedAlone;
 bool TitleAdvancePending;
 
@@ -309,7 +195,13 @@ void G_RequestDemoPlayback(const char *) {}  // STANDIN
 void G_RequestTimedDemo(const char *) {}  // STANDIN
 void G_BeginDemoRecording(const char *) {}  // STANDIN
 void G_WriteDemoHeader(const char *) {}  // STANDIN
+// No demo is ever found: playback does not start.
+void G_StartDemoPlayback() { G_PendingAction = GA_Nothing; }  // STANDIN
+void G_RecordDemoTic(const FTicCmd *, int, int) {}  // STANDIN
+void G_PlayDemoTic(FTicCmd *, int) {}  // STANDIN
 
 bool G_HandleGameEvent(const FInputEvent *) { return false; }  // STANDIN
 void D_AdvanceTitlePage() { TitleAdvancePending = false; }  // STANDIN
 void D_DrawTitlePage() {}  // STANDIN
+void D_TickTitlePage() {}  // STANDIN
+void D_ReleaseTitlePage() {}  // STANDIN

@@ -36,6 +36,9 @@ extern bool DemoStartSetupFlag;
 // The current level's sectors; null and 0 with no level loaded.
 extern FSector *LevelSectors;
 extern int32_t LevelSectorCount;
+// The current level's line sides; null and 0 with no level loaded.
+extern FSide *LevelSides;
+extern int32_t LevelSideCount;
 
 // One start per player number 1-8.
 extern FThingRecord PlayerStartSpots[MAXPLAYERS];

@@ -1,5 +1,6 @@
 // The level records other modules touch: sectors (their object pointers and
-// floor plane) and the map-thing record of a spot on the map.
+// floor plane), lines and their sides, and the map-thing record of a spot on
+// the map.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,19 @@ struct FSector
 	AActor *SoundTarget;
 	ASkyViewpoint *FloorSkyBox;
 	ASkyViewpoint *CeilingSkyBox;
+};
+
+// One side of a line: the face a wall texture or a decal goes on.
+struct FSide
+{
+	FSector *Sector;  // the sector this side faces
+};
+
+// A line of the map, with its sides as indices into the level's sides.
+struct FLine
+{
+	int32_t SideFront;
+	int32_t SideBack;  // -1 for a one-sided line
 };
 
 // A thing spot as the map gives it; the respawn code writes Type of a player

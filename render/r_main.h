@@ -8,7 +8,14 @@
 
 class DCanvas;
 class FArchive;
-struct FSubsector;
+struct FSector;
+
+// A convex area of a sector; the point lookup below finds the one that holds
+// a map point, and through it the sector.
+struct FSubsector
+{
+	FSector *Sector;
+};
 
 void R_Init();
 void R_Shutdown();
@@ -60,6 +67,12 @@ extern FRenderCycles RenderCycleCounts;
 // The view position (x, y, z) and angle.
 extern fixed_t ViewOrigin[3];
 extern angle_t ViewYawAngle;
+
+// Sines of 8192 steps per turn, 16.16, indexed by an angle shifted right by
+// AngleToFineShift; the cosine of step i is entry i + FineAngles / 4.
+constexpr int FineAngles = 8192;
+constexpr int AngleToFineShift = 19;
+extern fixed_t FineSineTable[FineAngles + FineAngles / 4];
 
 // The subsector that holds a map point; the only one on a map without nodes.
 FSubsector *R_SubsectorAtPoint(fixed_t x, fixed_t y);

@@ -1,5 +1,5 @@
 // Stand-ins for the renderer until it is built: nothing is drawn, the view
-// state stays zero, no sprite, skin or translation exists.
+// state and the sine table stay zero, no sprite, skin or translation exists.
 #include "render/r_main.h"
 #include "render/r_polytest.h"
 #include "render/r_sprites.h"
@@ -16,6 +16,7 @@ int ViewBorderRefreshCount;
 FRenderCycles RenderCycleCounts;
 fixed_t ViewOrigin[3];
 angle_t ViewYawAngle;
+fixed_t FineSineTable[FineAngles + FineAngles / 4];
 
 void R_Init() {}  // STANDIN
 void R_Shutdown() {}  // STANDIN

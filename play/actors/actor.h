@@ -37,6 +37,13 @@ public:
 	uint32_t inventoryid;      // an owner's next item id; an item's own id
 	uint8_t allyplayer;        // player number + 1 it fights for, 0 any
 	uint32_t translation;      // list in bits 16-23, index in bits 0-15
+
+	// Uses an item of this actor's inventory; true when it was used up or
+	// took effect.
+	virtual bool UseInventory(AInventory *item);
+	// Drops an item of this actor's inventory into the world; the dropped
+	// item, or null when it could not be dropped.
+	virtual AInventory *DropInventory(AInventory *item);
 };
 
 class APlayerPawn : public AActor

@@ -16,6 +16,9 @@ void P_LinkThingIntoMap(AActor *actor);
 
 // True when the actor fits at the point.
 bool P_TestThingPosition(AActor *actor, fixed_t x, fixed_t y);
+// Until the collision code lands there is no map to test against: the test
+// asks this hook, when one is set, and otherwise finds no room.
+extern bool (*P_TestThingPositionHook)(AActor *actor, fixed_t x, fixed_t y);
 // z 0x80000000 puts the actor on the floor.
 void P_TeleportMoveThing(AActor *actor, fixed_t x, fixed_t y, fixed_t z, bool telefrag);
 

@@ -17,6 +17,9 @@ void P_EnterState(AActor *actor, FActorState *state);
 // Spawns the body of the player the start's type names. A temporary body
 // takes over no inventory, raises no weapon and starts no scripts.
 void P_PlacePlayer(FThingRecord *start, bool temporary);
+// Until the actor code lands nothing is spawned: placing a player only calls
+// this hook, when one is set.
+extern void (*P_PlacePlayerHook)(FThingRecord *start, bool temporary);
 
 // Fires a missile of the class along the body's facing, with auto-aim.
 void P_FirePlayerProjectile(AActor *body, const FObjectClass *type);

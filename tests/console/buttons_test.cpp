@@ -24,6 +24,7 @@ protected:
 		G_GameState = GS_Level;
 		for (int i = 0; i < NumActionButtons; ++i)
 			memset(C_ButtonTable()[i].Button, 0, sizeof(FActionButton));
+		BeginLocalNetCmdTic();
 		D_ClearLocalNetCmds();
 	}
 	void TearDown() override

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/c_dispatch.h"
+#include "game/d_net.h"
 #include "game/d_netcmd.h"
 #include "tests/support/capture.h"
 
@@ -51,6 +52,16 @@ inline std::string VisibleText(const std::string &line)
 			break;
 	}
 	return out;
+}
+
+// Writers fill the local stream of the tic being built, and there is none
+// until one begins; this begins one without leaving the tic factor changed.
+inline void BeginLocalNetCmdTic()
+{
+	const int factor = TicRepeatFactor;
+	TicRepeatFactor = 1;
+	D_BeginNetCmdTic();
+	TicRepeatFactor = factor;
 }
 
 // The net command bytes written to the local stream of the current tic so far.

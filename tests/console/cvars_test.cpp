@@ -65,6 +65,7 @@ protected:
 		for (FBaseCVar *var : std::initializer_list<FBaseCVar *>{ &cv_nextgame, &cv_nextgametext,
 			     &cv_serverinfo, &cv_nextserver, &cv_userinfo, &cv_flags, &cv_plainflags })
 			Reset(*var);
+		BeginLocalNetCmdTic();
 		D_ClearLocalNetCmds();
 	}
 

@@ -28,8 +28,9 @@ std::vector<std::string> FrameLog;
 
 void Log(const std::string &entry) { FrameLog.push_back(entry); }
 
-// Each network service dispatches the queued events; the marker the frame
-// buffer queued shows that it ran, with the net commands written by then.
+// Each network service dispatches the queued events once the clock has moved
+// on; the marker the frame buffer queued shows that it ran, with the net
+// commands written by then.
 void QueueServiceMarker()
 {
 	FInputEvent event{};
@@ -127,6 +128,8 @@ protected:
 	FFont *SavedConsoleFont = ConsoleFont;
 	FEventResponders SavedResponders = EventResponders;
 	int (*SavedWait)(int) = I_WaitForTicTime;
+	int (*SavedTime)(bool) = I_GetTimeTics;
+	int SavedFactor = TicRepeatFactor;
 	int SavedGameState = G_GameState;
 	int SavedWipeType = wipetype;
 
@@ -137,9 +140,29 @@ protected:
 		ConsoleFont = &Font;
 		EventResponders = {TakeNothing, TakeNothing, LogService};
 		I_WaitForTicTime = [](int tics) { return tics + 1; };
+		// Every reading of the clock finds a new tic, so every network
+		// service dispatches the queued events.
+		I_GetTimeTics = [](bool) {
+			static int now;
+			return ++now;
+		};
 		DropQueuedEvents();
 		FrameLog.clear();
+		TicRepeatFactor = 1;
+		D_ClearNetTables();
+		HoldTicBuilding();
+		// The wipe's commands go to the local stream of the tic being built.
+		D_BeginNetCmdTic();
 		D_ClearLocalNetCmds();
+	}
+
+	// The services dispatch events but build no command, which would move
+	// the local stream on to the next tic: the commands are as far ahead as
+	// they may be.
+	static void HoldTicBuilding()
+	{
+		BuildTicCount = GameTicCount + 17;
+		NodeSendFrom[0] = BuildTicCount;
 	}
 
 	void TearDown() override
@@ -150,6 +173,9 @@ protected:
 		SmallFont = SavedSmallFont;
 		ConsoleFont = SavedConsoleFont;
 		I_WaitForTicTime = SavedWait;
+		I_GetTimeTics = SavedTime;
+		D_ClearNetTables();
+		TicRepeatFactor = SavedFactor;
 		G_GameState = SavedGameState;
 		wipetype = SavedWipeType;
 		GameTicCount = 0;
@@ -209,6 +235,7 @@ TEST_F(FrameDisplay, WipesFollowTheGameStateAndTheSuppressionCounter)
 		GameTicCount = c.Tics;
 		Screen.WipeFrames = c.WipeFrames;
 		LoadingPictureName = c.Loading;
+		HoldTicBuilding();
 		FrameLog.clear();
 		D_ClearLocalNetCmds();
 

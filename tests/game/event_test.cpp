@@ -3,7 +3,6 @@
 // video-mode test.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -63,10 +62,13 @@ class EventQueue : public ::testing::Test
 {
 protected:
 	FEventResponders SavedResponders = EventResponders;
+	int SavedState = G_GameState;
 
 	void SetUp() override
 	{
 		EventResponders = {ConsoleResponder, MenuResponder, GameResponder};
+		// The title level keeps the view still.
+		G_GameState = GS_Level;
 		ResetSettings();
 		D_DispatchEvents();  // whatever an earlier test left
 		Dispatched.clear();
@@ -80,6 +82,7 @@ protected:
 		ResetSettings();
 		D_DispatchEvents();
 		EventResponders = SavedResponders;
+		G_GameState = SavedState;
 	}
 
 	static void ResetSettings()
@@ -112,32 +115,37 @@ protected:
 
 TEST_F(EventQueue, MouseMotionTurnsAndTiltsTheViewBeforeQueuing)
 {
+	// One step of the view is 65536 of a full turn of 2^32; x steps right
+	// (negative yaw), y steps up.
+	constexpr int32_t Step = 65536;
 	struct FCase
 	{
 		const char *Name;
 		void (*Arrange)();
 		int X, Y;
-		int YawCalls, Yaw;
-		int PitchCalls, Pitch;
+		int32_t Yaw, Pitch;
 		bool Queued;
 		int QueuedX, QueuedY;
 	};
 	const FCase cases[] = {
-		{"plain: x turns, y waits", [] {}, 3, 2, 1, 24, 0, 0, true, 0, 2},
-		{"freelook: fully used, not queued", [] { freelook = true; }, 3, 2, 1, 24, 1, 32, false, 0, 0},
-		{"+mlook looks like freelook", [] { ButtonMLook.Down = 1; }, 3, 2, 1, 24, 1, 32, false, 0, 0},
-		{"invertmouse", [] { freelook = true; invertmouse = true; }, 0, 2, 1, 0, 1, -32, false, 0, 0},
-		{"+strafe keeps x", [] { ButtonStrafe.Down = 1; }, 3, 2, 0, 0, 0, 0, true, 3, 2},
-		{"lookstrafe keeps x", [] { lookstrafe = true; }, 3, 2, 0, 0, 0, 0, true, 3, 2},
-		{"scaled in single precision", [] { m_yaw = 2.5f; mouse_sensitivity = 0.5f; }, 3, 0, 1, 30, 0, 0, false, 0, 0},
-		{"huge motion clamps, inverted too",
-		 [] { freelook = true; invertmouse = true; m_pitch = 1e30f; m_yaw = 1e30f; }, -5, 5, 1, -INT_MAX, 1,
-		 -INT_MAX, false, 0, 0},
-		{"menu open", [] { freelook = true; M_MenuOpen = 1; }, 3, 2, 0, 0, 0, 0, true, 3, 2},
-		{"console opening", [] { freelook = true; ConsoleState = CST_Opening; }, 3, 2, 0, 0, 0, 0, true, 3, 2},
-		{"console down", [] { freelook = true; ConsoleState = CST_Down; }, 3, 2, 0, 0, 0, 0, true, 3, 2},
-		{"console closing leaves it to the view", [] { ConsoleState = CST_Closing; }, 3, 2, 1, 24, 0, 0, true, 0, 2},
-		{"paused", [] { freelook = true; G_Paused = true; }, 3, 2, 0, 0, 0, 0, true, 3, 2},
+		{"plain: x turns, y waits", [] {}, 3, 2, -24 * Step, 0, true, 0, 2},
+		{"freelook: fully used, not queued", [] { freelook = true; }, 3, 2, -24 * Step, 32 * Step, false, 0, 0},
+		{"+mlook looks like freelook", [] { ButtonMLook.Down = 1; }, 3, 2, -24 * Step, 32 * Step, false, 0, 0},
+		{"invertmouse", [] { freelook = true; invertmouse = true; }, 0, 2, 0, -32 * Step, false, 0, 0},
+		{"+strafe keeps x", [] { ButtonStrafe.Down = 1; }, 3, 2, 0, 0, true, 3, 2},
+		{"lookstrafe keeps x", [] { lookstrafe = true; }, 3, 2, 0, 0, true, 3, 2},
+		{"scaled in single precision", [] { m_yaw = 2.5f; mouse_sensitivity = 0.5f; }, 3, 0, -30 * Step, 0, false, 0,
+		 0},
+		// The yaw wraps around; the pitch stops short of straight down.
+		{"huge motion: yaw wraps, pitch saturates",
+		 [] { freelook = true; invertmouse = true; m_pitch = 1e30f; m_yaw = 1e30f; }, -5, 5, -Step, -0x78000000,
+		 false, 0, 0},
+		{"menu open", [] { freelook = true; M_MenuOpen = 1; }, 3, 2, 0, 0, true, 3, 2},
+		{"console opening", [] { freelook = true; ConsoleState = CST_Opening; }, 3, 2, 0, 0, true, 3, 2},
+		{"console down", [] { freelook = true; ConsoleState = CST_Down; }, 3, 2, 0, 0, true, 3, 2},
+		{"console closing leaves it to the view", [] { ConsoleState = CST_Closing; }, 3, 2, -24 * Step, 0, true, 0,
+		 2},
+		{"paused", [] { freelook = true; G_Paused = true; }, 3, 2, 0, 0, true, 3, 2},
 	};
 	for (const FCase &c : cases)
 	{
@@ -152,10 +160,7 @@ TEST_F(EventQueue, MouseMotionTurnsAndTiltsTheViewBeforeQueuing)
 		D_QueueInputEvent(&event);
 		D_DispatchEvents();
 
-		// TODO(builder): expectations from the real view steps.
-		(void)c.YawCalls;
-		(void)c.PitchCalls;
-		EXPECT_EQ(PendingViewYaw, int32_t(uint32_t(-int64_t(c.Yaw) * 65536)));
+		EXPECT_EQ(PendingViewYaw, c.Yaw);
 		EXPECT_EQ(PendingViewPitch, c.Pitch);
 		ASSERT_EQ(Dispatched.size(), c.Queued ? 1u : 0u);
 		if (c.Queued)

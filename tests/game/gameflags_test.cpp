@@ -15,6 +15,8 @@
 #include "core/stringtable.h"
 #include "core/w_wad.h"
 #include "game/d_gameflags.h"
+#include "game/d_net.h"
+#include "game/d_netcmd.h"
 #include "game/g_game.h"
 #include "game/g_gamevars.h"
 #include "game/g_level.h"
@@ -147,6 +149,46 @@ TEST_F(GameFlags, FragLimitEndsADeathmatchLevel)
 	fraglimit = 10;
 	EXPECT_EQ(out.Finish(), "Frag limit hit.\n");
 	EXPECT_EQ(G_PendingAction, GA_Completed);
+}
+
+TEST_F(GameFlags, FreeLookAndFovRulesAreSentToEveryNode)
+{
+	struct FCase
+	{
+		const char *Name;
+		int Flags;
+		int Arbitrator;
+		float Fov;
+		std::vector<uint8_t> Sent;
+	};
+	const FCase cases[] = {
+		{"no free look centres every view", 0x20000, 0, 75.0f, {NCMD_CENTERVIEW}},
+		{"no fov gives everyone the arbitrator's", 0x80000, 0, 75.5f, {NCMD_FOVALL, 75}},
+		{"an unset fov is 90", 0x80000, 0, 0.0f, {NCMD_FOVALL, 90}},
+		{"only the low byte travels", 0x80000, 0, 300.0f, {NCMD_FOVALL, 44}},
+		{"other players send no fov", 0x80000, 1, 75.0f, {}},
+		{"both", 0x20000 | 0x80000, 0, 75.0f, {NCMD_CENTERVIEW, NCMD_FOVALL, 75}},
+		{"neither", 0x1000, 0, 75.0f, {}},
+	};
+	const int savedFactor = TicRepeatFactor;
+	TicRepeatFactor = 1;
+	D_BeginNetCmdTic();
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		dmflags = 0;
+		ArbitratorPlayer = c.Arbitrator;
+		G_Players[G_ConsolePlayerNumber].FOV = c.Fov;
+		D_ClearLocalNetCmds();
+		dmflags = c.Flags;
+		size_t length = 0;
+		const uint8_t *bytes = D_GetLocalNetCmds(&length);
+		EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + length), c.Sent);
+	}
+	D_ClearLocalNetCmds();
+	TicRepeatFactor = savedFactor;
+	ArbitratorPlayer = 0;
+	G_Players[G_ConsolePlayerNumber].FOV = 0.0f;
 }
 
 TEST_F(GameFlags, TeamDamageReachesTheLevel)

@@ -1,6 +1,7 @@
 // Packed tic commands and the byte-stream primitives under them: the exact
 // bytes on the wire, the round trip against a basis, and that a short buffer
-// is refused without reading or writing past its end.
+// is refused without reading or writing past its end, and the walk over a
+// player's tic data.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "game/d_bytestream.h"
+#include "game/d_netcmd.h"
 #include "game/d_ticcmd.h"
 #include "platform/i_error.h"
 
@@ -149,4 +151,47 @@ TEST(ByteStream, FullBufferRefusesWritesWithoutTouchingIt)
 	EXPECT_THROW(D_WriteWord(writer, 1), CRecoverableError);
 	EXPECT_EQ(writer.Pos, writer.End - 1);
 	EXPECT_EQ(FBytes(buffer, buffer + sizeof(buffer)), FBytes(sizeof(buffer), 0xcc));
+}
+
+TEST(TicData, SkipsWholeTicsUpToTheirUserCommands)
+{
+	struct FCase
+	{
+		const char *Name;
+		FBytes Bytes;
+		int Tics;
+		size_t Skipped;
+	};
+	const FCase cases[] = {
+		{"no tics", {0x12, 0x34, 0x02}, 0, 0},
+		{"unchanged command", {0x12, 0x34, 0x02}, 1, 3},
+		{"all seven fields", {0x00, 0x01, 0x01, 0x7f, 0xbb, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0xff, 0xfe, 0x80,
+			0x00, 0x77, 0x88}, 1, 17},
+		{"two tics", {0x00, 0x01, 0x01, 0x08, 0x19, 0x00, 0x00, 0x02, 0x02}, 2, 9},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FBytes storage = c.Bytes;
+		storage.push_back(0xee);  // the next player's data
+		FByteReader reader(storage.data(), storage.size());
+		EXPECT_EQ(D_SkipTicData(reader, c.Tics), c.Skipped);
+		EXPECT_EQ(reader.Pos, storage.data() + c.Skipped);
+	}
+
+	const FBytes cut = {0x00, 0x01, 0x01, 0x08, 0x19};
+	FByteReader reader(cut.data(), cut.size());
+	EXPECT_THROW(D_SkipTicData(reader, 1), CRecoverableError);
+}
+
+// The bytes 1 and 2 inside a payload are text, not the end of the tic.
+TEST(TicData, SkipsTheNetCommandsBeforeTheUserCommand)
+{
+	const FBytes stream = {0x12, 0x34, NCMD_PAUSE, NCMD_SAY, 0x00, 0x01, 0x02, 0x00, NCMD_USEITEM, 0x01, 0x02, 0x03,
+		0x04, NCMD_EMPTYUSERCMD, 0x00, 0x00, NCMD_CENTERVIEW, NCMD_USERCMD, 0x01, 0x01};
+	FByteReader reader(stream.data(), stream.size());
+	EXPECT_EQ(D_SkipTicData(reader, 2), stream.size());
+
+	FByteReader cut(stream.data(), 10);
+	EXPECT_THROW(D_SkipTicData(cut, 1), CRecoverableError);
 }

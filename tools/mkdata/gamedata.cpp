@@ -45,6 +45,7 @@ std::string BuildGameData()
 
 	wad.Lump("TX_START");
 	AddPicture(wad, WallPictureName);
+	AddPicture(wad, SkyPictureName);
 	wad.Lump("TX_END");
 
 	wad.Lump("F_START");

@@ -12,7 +12,8 @@
 #include "tests/support/picturewriter.h"
 
 // tesk2.wad: an IWAD with the palettes, colour maps, pages, border, pause
-// picture, small-font glyphs, flats, one wall picture and two one-room maps.
+// picture, small-font glyphs, flats, one wall picture, the sky and two
+// one-room maps.
 std::string BuildGameData();
 
 // The zip package of every regular file below dir, member names being the
@@ -37,7 +38,7 @@ bool GlyphInk(int code, int x, int y);
 // Flats are 64 x 64 raw palette indexes.
 std::string BuildFlat(const std::string &name);
 // Pictures by lump name: TITLEPIC, CREDIT, HELP, M_PAUSE, BRDR_TL ... BRDR_BR,
-// STCFN033 ... STCFN095 and the wall picture.
+// STCFN033 ... STCFN095, the wall picture and the sky.
 FPictureImage BuildPicture(const std::string &name);
 
 // The maps by name: MAP01 and MAP02.
@@ -45,5 +46,6 @@ FClassicMap BuildMap(const std::string &name);
 
 // Names the maps, flats and pictures share.
 extern const char *const WallPictureName;
+extern const char *const SkyPictureName;
 extern const char *const FloorFlatName;
 extern const char *const CeilingFlatName;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 const char *const WallPictureName = "QWALL1";
+const char *const SkyPictureName = "SKY1";
 const char *const FloorFlatName = "QFLOOR1";
 const char *const CeilingFlatName = "QCEIL1";
 
@@ -199,6 +200,25 @@ FPictureImage WallPicture()
 	return image;
 }
 
+// The sky behind open ceilings: a dusk gradient with soft bands of cloud, as
+// wide as a quarter turn of view so it repeats four times around.
+FPictureImage SkyPicture()
+{
+	FPictureImage image(256, 128);
+	const FColor zenith{30, 40, 110}, horizon{230, 140, 90}, cloud{250, 220, 200};
+	for (int y = 0; y < image.Height; ++y)
+		for (int x = 0; x < image.Width; ++x)
+		{
+			const FColor sky = Mix(zenith, horizon, y, image.Height - 1);
+			// Clouds thicken where a slow wave along x meets a band in y.
+			const int wave = std::abs((x % 64) - 32) / 4;
+			const int band = std::abs(((y + wave) % 40) - 20);
+			const int density = band < 6 ? (6 - band) * 12 + int(Hash(uint32_t(x / 4), uint32_t(y / 2)) % 10) : 0;
+			image.At(x, y) = int16_t(Dithered(Mix(sky, cloud, density, 100), x, y));
+		}
+	return image;
+}
+
 using FFlatPixel = int (*)(int x, int y);
 
 int SkyPixel(int x, int y)
@@ -280,6 +300,8 @@ FPictureImage BuildPicture(const std::string &name)
 		return PausePicture();
 	if (name == WallPictureName)
 		return WallPicture();
+	if (name == SkyPictureName)
+		return SkyPicture();
 	if (name.rfind("BRDR_", 0) == 0)
 		return BorderPicture(std::string_view(name).substr(5));
 	if (name.rfind("STCFN", 0) == 0 && name.size() == 8)
