@@ -66,11 +66,13 @@ enum class ETerminal
 };
 
 // Control bytes that would move the cursor, recolour or reset a terminal.
+// The console's separator-bar glyphs (0x1D-0x1F) do none of that, and the
+// terminal shows the same bytes the console draws as a bar.
 bool IsDroppedControl(uint8_t byte, ETerminal terminal)
 {
 	if (byte == '\t' || byte == '\n' || byte == '\r')
 		return false;
-	if (byte == uint8_t(TextColorEscapeByte) && terminal == ETerminal::Stdout)
+	if (terminal == ETerminal::Stdout && (byte == uint8_t(TextColorEscapeByte) || (byte >= 0x1D && byte <= 0x1F)))
 		return false;
 	return byte < 0x20 || (byte >= 0x7F && byte <= 0x9F);
 }

@@ -374,6 +374,10 @@ void StartGameOrTitles()
 	// be played back.
 	if (G_PendingAction == GA_LoadGame)
 		return;
+	// A "map" or "open" command among the stored commands has already asked
+	// for its game: the title pages would cancel it.
+	if (G_PendingAction == GA_DeferredNewGame && !D_AutoStart && !G_NetworkGame)
+		return;
 	if (!D_AutoStart && !G_NetworkGame)
 	{
 		D_RestartTitleSequence();

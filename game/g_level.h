@@ -185,12 +185,12 @@ struct FGameFlow
 	bool KeepFacing;                     // travelling players keep angle and pitch
 	bool ResetInventory;                 // players lose their inventory at the change
 	bool NoMonsters;                     // the next level spawns no monsters
-	int32_t PendingSkill;                // applied at the next entry; -1 none
+	int32_t PendingSkill = -1;           // applied at the next entry; -1 none
 	bool Unloading;                      // the unloading scripts run
 	char DeferredMap[LevelMapNameSize];  // map of a deferred new game
-	int32_t DeferredSkill;               // -1 keeps the current skill
+	int32_t DeferredSkill = -1;          // -1 keeps the current skill
 	bool LoadingSavegame;                // a savegame is being restored
-	bool TimingStartPending;             // the first entry of a timed demo starts the clock
+	bool TimingStartPending = true;      // the first entry of a timed demo starts the clock
 	int32_t StoredClasses[8];            // each player's class at the last new game
 };
 extern FGameFlow GameFlow;

@@ -1,8 +1,8 @@
-// Stand-ins for the game module until it is built: no game, demo, savegame or
+// Stand-ins for the game module until it is built: no demo, savegame or
 // network game ever starts (a request for a savegame only sets its game
 // action, and each performer of a game action only clears it), no team
-// definition is read, and no cheat, user-info text or level change takes
-// effect.
+// definition is read, no level snapshot or hub statistic is kept, and no
+// cheat or user-info text takes effect.
 #include <cstdio>
 #include <cstring>
 
@@ -41,24 +41,16 @@ bool G_DemoPlayback;
 bool SavegameInProgress;
 
 void G_EndDemo() {}  // STANDIN
-void G_ResetPlayersForNewGame() {}  // STANDIN
 void G_ClearLevelSnapshots() {}  // STANDIN
+void G_StoreLevelSnapshot() {}  // STANDIN
+void G_RestoreLevelSnapshot(bool) {}  // STANDIN
+void G_UpdateHubStats(int, int, FLevelEndInfo *) {}  // STANDIN
 void D_QuitNetGame() {}  // STANDIN
 
 // Without teams every player's frags are their own.
 int D_FragsForLimit(int player) { return G_Players[player].Frags; }  // STANDIN
 
-void G_LeaveLevel(int, bool) { G_PendingAction = GA_Completed; }  // STANDIN
-void G_BeginNewGame(const char *, bool) {}  // STANDIN
-// The performers of the level actions end them, so the game tic goes on.
-void G_EnterLevel(int, bool) { G_PendingAction = GA_Nothing; }  // STANDIN
-void G_PerformDeferredNewGame() { G_PendingAction = GA_Nothing; }  // STANDIN
-void G_CompleteLevel() { G_PendingAction = GA_Nothing; }  // STANDIN
-void G_AdvanceToNextLevel() { G_PendingAction = GA_Nothing; }  // STANDIN
-
 void TM_ParseTeamInfo() {}  // STANDIN
-
-void G_RequestLevelChange(const char *, int, bool, int, bool, bool, bool) {}  // STANDIN
 
 void G_ApplyCheat(int, int) {}  // STANDIN
 void G_CheatGive(int, const char *, int) {}  // STANDIN

@@ -26,5 +26,8 @@ void P_StartScriptsOfType(int type, AActor *activator, int arg0, int arg1, int a
 // Runs the deferred script actions recorded for the map being entered.
 void P_DoDeferredScripts();
 
+// Frees a level's list of deferred script actions and empties it.
+void P_FreeDeferredScripts(FDeferredScript *&list);
+
 // Writes or reads a level's list of deferred script actions.
 void P_SerializeDeferredScripts(FArchive &arc, FDeferredScript *&list);

@@ -13,6 +13,10 @@ constexpr int NUM_GLOBALVARS = 64;
 extern int32_t ScriptWorldVars[NUM_WORLDVARS];
 extern int32_t ScriptGlobalVars[NUM_GLOBALVARS];
 
+// Returns every world or global array to its empty state.
+void P_ClearWorldArrays();
+void P_ClearGlobalArrays();
+
 class FScriptModule {
 public:
   // Writes or reads the variables of every loaded module.

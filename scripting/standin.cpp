@@ -13,5 +13,9 @@ void P_TerminateScriptsOfActivator(AActor *) {}  // STANDIN
 void P_StartScriptsOfType(int, AActor *, int, int, int) {}  // STANDIN
 void P_DoDeferredScripts() {}  // STANDIN
 void P_SerializeDeferredScripts(FArchive &, FDeferredScript *&) {}  // STANDIN
+// No deferred action is ever recorded, so a list is always empty.
+void P_FreeDeferredScripts(FDeferredScript *&list) { list = nullptr; }  // STANDIN
+void P_ClearWorldArrays() {}  // STANDIN
+void P_ClearGlobalArrays() {}  // STANDIN
 
 void FScriptModule::SerializeAll(FArchive &) {}  // STANDIN

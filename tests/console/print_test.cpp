@@ -169,7 +169,8 @@ TEST_F(PrintPath, TerminalAndLogDropWhatWouldControlThem)
 		{"\x1C[Gold]gold\n", "\x1C[Gold]gold\n", "gold\n"},
 		{"a\x1B[31mb\tc\r\n", "a[31mb\tc\r\n", "a[31mb\tc\r\n"},
 		{"x\x7F\x80\x9F\xA0y\n", "x\xA0y\n", "x\xA0y\n"},
-		{"\x01\x1F\x1Cz\n", "\x1Cz\n", "\n"},
+		{"\x01\x1B\x1Cz\n", "\x1Cz\n", "\n"},
+		{"\x1D\x1E\x1F\n", "\x1D\x1E\x1F\n", "\n"},
 		{"end\x1C", "end\x1C", "end"},
 	};
 	FTempDir dir;

@@ -11,6 +11,7 @@
 #include "core/dthinker.h"
 #include "core/m_random.h"
 #include "core/objectclass.h"
+#include "core/w_wad.h"
 #include "game/d_gameflags.h"
 #include "game/d_gameprofile.h"
 #include "game/d_net.h"
@@ -28,6 +29,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/outputtext.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/wadwriter.h"
 
 namespace
 {
@@ -604,6 +606,11 @@ TEST_F(Respawn, ASinglePlayerWithoutRespawnReloadsTheLastSaveOrRestarts)
 	G_MultiplayerGame = false;
 	FTempDir dir;
 	const std::string saved = dir.Write("quorlsav3.qls", "saved");
+	// Restarting needs the map to exist.
+	FWadListNode *files = nullptr;
+	W_AppendFileList(&files, dir.Write("map.wad", FWadWriter().Lump("MAP01", "").Build()).c_str());
+	W_InitMultipleFiles(&files);
+	G_SetLevelMapName("MAP01");
 	struct FCase
 	{
 		const char *Name;
@@ -632,4 +639,5 @@ TEST_F(Respawn, ASinglePlayerWithoutRespawnReloadsTheLastSaveOrRestarts)
 		EXPECT_STREQ(LastSaveGameName.GetChars(), c.NameKept ? c.LastSave.c_str() : "") << c.Name;
 		EXPECT_EQ(Placements.size(), c.Placed ? 1u : 0u) << c.Name;
 	}
+	Wads.Clear();
 }

@@ -1,5 +1,6 @@
 // Stand-ins for the menus, automap, intermission and finale until they are
 // built: nothing opens, nothing takes input and nothing is drawn.
+#include "game/g_game.h"
 #include "ui/menus/am_automap.h"
 #include "ui/menus/f_finale.h"
 #include "ui/menus/f_wipe.h"
@@ -47,7 +48,8 @@ void F_BeginFinale(const char *, int, int, uint32_t, const char *, const char *,
                    bool, bool) {}
 void F_Tick() {}  // STANDIN
 void F_DrawStage() {}  // STANDIN
-void F_BeginSlideshow() {}  // STANDIN
+// No slideshow shows: its game action ends at once.
+void F_BeginSlideshow() { G_PendingAction = GA_Nothing; }  // STANDIN
 void F_EndFinale() {}  // STANDIN
 bool F_HandleInput(const FInputEvent *) { return false; }  // STANDIN
 

@@ -1,0 +1,253 @@
+// Players between levels: the clean-up of a player at the end of a level, the
+// reset of a player record for a (re)spawn, and the bodies that travel with
+// their inventory to the next level and take over from the bodies that map
+// loading spawns there.
+//
+// The travelling bodies wait in a stat list that the level change does not
+// clear, and pass through two more on arrival so that each step can tell the
+// bodies and items that already arrived from those still on their way.
+#include <cstring>
+#include <vector>
+
+#include "core/dthinker.h"
+#include "game/d_gameflags.h"
+#include "game/g_game.h"
+#include "game/g_gamevars.h"
+#include "game/g_level.h"
+#include "maps/p_setup.h"
+#include "objects/a_inventory.h"
+#include "play/actors/actor.h"
+#include "play/actors/b_bot.h"
+#include "play/actors/p_map.h"
+#include "play/actors/p_mobj.h"
+#include "play/actors/p_player.h"
+#include "scripting/p_script.h"
+
+namespace
+{
+constexpr int STAT_ARRIVED_ITEMS = 37;
+
+constexpr uint32_t LEVEL2_KeepFullInventory = 0x40;
+
+// A cheat bit that a respawn keeps.
+constexpr uint32_t LastingCheatBit = 0x20;
+
+// Tics of invulnerability a respawned deathmatch player gets.
+constexpr int RespawnProtectionTics = 70;
+
+bool IsDeathmatch() { return deathmatch != 0; }
+
+// Takes the item out of its owner's chain and queues it for destruction.
+void DestroyItem(AActor *owner, AInventory *item)
+{
+	for (AInventory **link = &owner->invchain; *link != nullptr; link = &(*link)->invchain)
+	{
+		if (*link == item)
+		{
+			*link = item->invchain;
+			break;
+		}
+	}
+	item->invchain = nullptr;
+	item->Owner = nullptr;
+	item->Destroy();
+}
+
+// Destroys every item of the chain that the test picks.
+template <typename FTest>
+void DestroyItemsWhere(AActor *owner, FTest test)
+{
+	for (AInventory *item = owner->invchain, *next; item != nullptr; item = next)
+	{
+		next = item->invchain;
+		if (test(item))
+			DestroyItem(owner, item);
+	}
+}
+
+bool HasFlag(const AInventory *item, uint32_t flag) { return (item->ItemFlags & flag) != 0; }
+
+bool IsKindOf(AInventory *item, const FObjectClass *type) { return item->FetchClass()->IsDescendantOf(type); }
+
+void StripForReset(AActor *body)
+{
+	DestroyItemsWhere(body, [](AInventory *item) { return !HasFlag(item, AInventory::UNDROPPABLE); });
+	for (AInventory *item = body->invchain; item != nullptr; item = item->invchain)
+	{
+		if (IsKindOf(item, &ATalvoArmor::StaticClass))
+			memset(static_cast<ATalvoArmor *>(item)->ArmorValues, 0, sizeof(ATalvoArmor::ArmorValues));
+	}
+}
+
+void GiveRespawnProtection(AActor *body)
+{
+	P_GiveNewItem(body, &APowerInvulnerable::StaticClass);
+	for (AInventory *item = body->invchain; item != nullptr; item = item->invchain)
+	{
+		if (IsKindOf(item, &APowerInvulnerable::StaticClass))
+			static_cast<APowerup *>(item)->EffectTics = RespawnProtectionTics;
+	}
+}
+
+// A travelling body takes the place of the one map loading spawned for its
+// player, where a temporary body at the player's start shows it should be.
+void ArriveInLevel(APlayerPawn *traveller, FPlayer *player, int playerNumber)
+{
+	AActor *spawned = player->Body;
+	P_PlacePlayer(&PlayerStartSpots[playerNumber], true);
+	AActor *temporary = player->Body;
+	if (temporary != nullptr)
+	{
+		traveller->X = temporary->X;
+		traveller->Y = temporary->Y;
+		traveller->Z = temporary->Z;
+		if (!GameFlow.KeepFacing)
+		{
+			traveller->Angle = temporary->Angle;
+			traveller->Pitch = temporary->Pitch;
+		}
+	}
+	player->Body = traveller;
+	traveller->playerrecord = player;
+	// The spawned and the temporary body may be the traveller itself when
+	// map loading placed nobody: it must survive its own replacement.
+	if (spawned != nullptr && spawned != traveller)
+	{
+		DObject::SubstitutePointers(spawned, traveller);
+		spawned->Destroy();
+	}
+	if (temporary != nullptr && temporary != traveller && temporary != spawned)
+		temporary->Destroy();
+
+	P_LinkThingIntoMap(traveller);
+	for (AInventory *item = traveller->invchain; item != nullptr; item = item->invchain)
+	{
+		item->MoveToStatList(STAT_ARRIVED_ITEMS);
+		P_LinkThingIntoMap(item);
+		item->Travelled();
+	}
+	if (LevelState.SnapshotRestored)
+		P_StartScriptsOfType(SCRIPT_Return, traveller, 0, 0, 0);
+}
+}  // namespace
+
+void G_PlayerLeaveLevel(int playerNumber, int changeMode, bool resetInventory)
+{
+	FPlayer &player = G_Players[playerNumber];
+	AActor *body = player.Body;
+	if (body == nullptr)
+		return;
+
+	const bool losePowers = IsDeathmatch() || changeMode != 0;
+	DestroyItemsWhere(body, [losePowers](AInventory *item) {
+		return IsKindOf(item, &APowerup::StaticClass) && (losePowers || !HasFlag(item, AInventory::HUBPOWER));
+	});
+
+	AWeapon *ready = player.ReadyWeapon;
+	if (ready != nullptr && (ready->WeaponFlags & AWeapon::POWERED_UP) && ready->SisterWeapon == player.PendingWeapon)
+		player.ReadyWeapon = player.PendingWeapon;
+	player.InventoryBarTics = 0;
+
+	if (changeMode != 0)
+		DestroyItemsWhere(body, [](AInventory *item) { return HasFlag(item, AInventory::INTERHUBSTRIP); });
+	if (changeMode == 2 && !(LevelState.Flags2 & LEVEL2_KeepFullInventory))
+	{
+		for (AInventory *item = body->invchain; item != nullptr; item = item->invchain)
+		{
+			if (HasFlag(item, AInventory::INVBAR) && item->Amount > 1)
+				item->Amount = 1;
+		}
+	}
+
+	if (!resetInventory)
+		return;
+	StripForReset(body);
+	player.ReadyWeapon = nullptr;
+	player.PendingWeapon = nullptr;
+}
+
+void G_ResetPlayerForRespawn(int playerNumber)
+{
+	FPlayer &player = G_Players[playerNumber];
+	int32_t fragCounts[MAXPLAYERS];
+	memcpy(fragCounts, player.FragCounts, sizeof(fragCounts));
+	const int32_t frags = player.Frags;
+	const int32_t kills = player.KillCount;
+	const int32_t items = player.ItemCount;
+	const int32_t secrets = player.SecretCount;
+	const uint8_t classIndex = player.ClassIndex;
+	const FBotSkill botSkill = player.BotSkill;
+	const FUserInfo userInfo = player.UserInfo;
+	APlayerPawn *body = player.Body;
+	FObjectClass *type = player.Class;
+	const uint32_t cheats = player.Cheats & LastingCheatBit;
+
+	player.Reset();
+
+	memcpy(player.FragCounts, fragCounts, sizeof(fragCounts));
+	player.Frags = frags;
+	player.KillCount = kills;
+	player.ItemCount = items;
+	player.SecretCount = secrets;
+	player.ClassIndex = classIndex;
+	player.BotSkill = botSkill;
+	player.UserInfo = userInfo;
+	player.Body = body;
+	player.Class = type;
+	player.Cheats = (player.Cheats & ~LastingCheatBit) | cheats;
+	// Buttons still held from before the spawn must not fire at once.
+	player.OldButtons = 255;
+	player.AttackDown = true;
+	player.PlayerState = 0;
+
+	if (G_GameState != GS_TitleLevel)
+		player.PendingWeapon = player.ReadyWeapon;
+	if (player.IsBot)
+		BotController.ClearPlayerBotFields(&player);
+	if (body != nullptr && sv_respawnprotect && (IsDeathmatch() || alwaysapplydmflags))
+		GiveRespawnProtection(body);
+}
+
+void G_PrepareTravel()
+{
+	if (IsDeathmatch())
+		return;
+	for (int i = 0; i < MAXPLAYERS; ++i)
+	{
+		APlayerPawn *body = G_Players[i].Body;
+		if (!G_PlayerInGame[i] || body == nullptr || G_Players[i].PlayerState != 0)
+			continue;
+		P_UnlinkThing(body);
+		P_FreeSavedSectorList();
+		body->MoveToStatList(STAT_TRAVELLING);
+		for (AInventory *item = body->invchain; item != nullptr; item = item->invchain)
+		{
+			item->MoveToStatList(STAT_TRAVELLING);
+			P_UnlinkThing(item);
+			P_FreeSavedSectorList();
+		}
+	}
+}
+
+void G_CompleteTravel()
+{
+	// Moving a body changes the list being walked: collect them first.
+	std::vector<APlayerPawn *> travellers;
+	FThinkerWalker walker(&APlayerPawn::StaticClass, STAT_TRAVELLING);
+	for (DThinker *thinker = walker.Next(); thinker != nullptr; thinker = walker.Next())
+		travellers.push_back(static_cast<APlayerPawn *>(thinker));
+
+	for (APlayerPawn *traveller : travellers)
+	{
+		traveller->MoveToStatList(STAT_HUB_TRAVELLERS);
+		FPlayer *player = traveller->playerrecord;
+		const int playerNumber = player != nullptr ? int(player - G_Players) : -1;
+		if (playerNumber < 0 || playerNumber >= MAXPLAYERS || player->Body == nullptr)
+		{
+			// Map loading found no start for its player.
+			traveller->Destroy();
+			continue;
+		}
+		ArriveInLevel(traveller, player, playerNumber);
+	}
+}
