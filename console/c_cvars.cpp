@@ -43,19 +43,6 @@ struct FLatchedValue
 };
 TArray<FLatchedValue> LatchedCVarQueue;
 
-int32_t SaturateToInt(double value)
-{
-	// The conversion of an out-of-range or NaN float is undefined; the
-	// device and this machine would disagree, so pin it down.
-	if (std::isnan(value))
-		return 0;
-	if (value >= 2147483647.0)
-		return INT32_MAX;
-	if (value <= -2147483648.0)
-		return INT32_MIN;
-	return int32_t(value);
-}
-
 const char *SafeText(const char *text) { return text != nullptr ? text : ""; }
 
 bool ToBool(UCVarValue value, ECVarType from)
@@ -84,7 +71,7 @@ int32_t ToInt(UCVarValue value, ECVarType from)
 	{
 	case CVAR_Bool: return value.Bool ? 1 : 0;
 	case CVAR_Int: return value.Int;
-	case CVAR_Float: return SaturateToInt(value.Float);
+	case CVAR_Float: return SaturateToInt32(value.Float);
 	case CVAR_String: return StrToLong32(SafeText(value.String), 0);
 	default: return 0;
 	}

@@ -7,6 +7,7 @@
 #include "core/m_misc.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -318,4 +319,15 @@ int32_t StrToLong32(const char *text, int base)
 	if (value < INT32_MIN)
 		return INT32_MIN;
 	return static_cast<int32_t>(value);
+}
+
+int32_t SaturateToInt32(double value)
+{
+	if (std::isnan(value))
+		return 0;
+	if (value >= 2147483647.0)
+		return INT32_MAX;
+	if (value <= -2147483648.0)
+		return INT32_MIN;
+	return int32_t(value);
 }

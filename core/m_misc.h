@@ -57,6 +57,10 @@ int32_t ParseHex(const char *text);
 // saturates. Text that is not a number reads as 0.
 int32_t StrToLong32(const char *text, int base);
 
+// A double as an int32 without the undefined conversion of values out of
+// range: they give the nearest limit, and NaN (which has none) gives 0.
+int32_t SaturateToInt32(double value);
+
 // "$" or "0x" and hexadecimal digits, else a decimal number as strtol reads it,
 // saturated to 32 bits as on the device.
 int32_t ParseIntegerText(const char *text);

@@ -29,9 +29,9 @@
 #include "game/d_gameprofile.h"
 #include "game/d_startup.h"
 #include "game/g_game.h"
+#include "game/g_level.h"
 #include "game/g_mapinfo.h"
 #include "game/g_playercmds.h"
-#include "maps/p_setup.h"
 
 char D_StartMap[9];
 bool D_AutoStart;
@@ -140,17 +140,6 @@ void ReadWarpSwitch()
 	D_AutoStart = true;
 }
 
-bool MapExists(const char *name)
-{
-	FMapRecord *record = P_LocateMap(name);
-	if (record == nullptr)
-		return false;
-	if (record->OwnsFile)
-		delete record->File;
-	delete record;
-	return true;
-}
-
 bool StartsCommandGroup(const char *arg)
 {
 	return arg[0] == '-' || arg[0] == '+';
@@ -198,7 +187,7 @@ void ReadMapSwitch()
 	const char *name = at != 0 ? ProgramArgs.ArgAt(at + 1) : nullptr;
 	if (name == nullptr)
 		return;
-	if (!MapExists(name))
+	if (!G_MapExists(name))
 	{
 		C_Print("Can't find map %s\n", name);
 		return;

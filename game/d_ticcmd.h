@@ -15,6 +15,8 @@ struct FUserCmd
 	int16_t ForwardSpeed; // move value x 256
 	int16_t SideSpeed;    // positive is to the right
 	int16_t UpSpeed;      // -32768 asks to land
+
+	bool operator==(const FUserCmd &) const = default;
 };
 
 // The command together with the sender's consistency value of the tic it was

@@ -17,6 +17,9 @@ void G_ResetPlayersForNewGame();
 // Deletes every stored level snapshot.
 void G_ClearLevelSnapshots();
 
+// Whether map loading can find the map (a lump name, or a "file:" path).
+bool G_MapExists(const char *name);
+
 // Starts a game on the map; a title level is the playable stand-in for the
 // title pages.
 void G_BeginNewGame(const char *mapName, bool titleLevel);

@@ -95,17 +95,6 @@ int DisplayPages() { return ScreenFrameBuffer != nullptr ? ScreenFrameBuffer->Nu
 
 bool IsFileMapName(const char *name) { return W_CompareNoCaseN(name, "file:", 5) == 0; }
 
-bool MapExists(const char *name)
-{
-	FMapRecord *record = P_LocateMap(name);
-	if (record == nullptr)
-		return false;
-	if (record->OwnsFile)
-		delete record->File;
-	delete record;
-	return true;
-}
-
 // Copies a map name of at most 8 characters, or an end-sequence reference,
 // whose 8 bytes are copied whole: its index may hold a zero byte.
 void CopyMapName8(char *destination9, const char *name)
@@ -279,7 +268,7 @@ bool ShouldRedirect(const FLevelDef *level)
 		for (AInventory *item = body->invchain; item != nullptr && !carried; item = item->invchain)
 			carried = item->FetchClass()->TypeName == level->RedirectClass;
 	}
-	return carried && MapExists(level->RedirectMap);
+	return carried && G_MapExists(level->RedirectMap);
 }
 
 void StandUp(FPlayer &player)
@@ -470,7 +459,7 @@ void G_BeginNewGame(const char *mapName, bool titleLevel)
 	}
 
 	// A "file:" name too long for the level state cannot be entered.
-	if (strlen(mapName) >= sizeof(LevelState.MapName) || !MapExists(mapName))
+	if (strlen(mapName) >= sizeof(LevelState.MapName) || !G_MapExists(mapName))
 		I_RaiseError("Could not find map %s\n", mapName);
 
 	if (!GameFlow.LoadingSavegame)
@@ -630,7 +619,7 @@ void G_LeaveLevel(int startPosition, bool keepFacing)
 
 const char *G_SecretExitMapName()
 {
-	if (LevelState.SecretMap[0] != '\0' && MapExists(LevelState.SecretMap))
+	if (LevelState.SecretMap[0] != '\0' && G_MapExists(LevelState.SecretMap))
 		return LevelState.SecretMap;
 	return LevelState.NextMap;
 }
@@ -736,4 +725,15 @@ void G_AdvanceToNextLevel()
 	G_PendingAction = GA_Nothing;
 	G_ViewShown = true;
 	GameFlow.StartPosition = 0;
+}
+
+bool G_MapExists(const char *name)
+{
+	FMapRecord *record = P_LocateMap(name);
+	if (record == nullptr)
+		return false;
+	if (record->OwnsFile)
+		delete record->File;
+	delete record;
+	return true;
 }

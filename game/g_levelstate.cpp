@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "console/c_cvars.h"
+#include "core/m_misc.h"
 #include "core/w_wad.h"
 #include "game/d_gameflags.h"
 #include "game/g_gamevars.h"
@@ -21,19 +22,6 @@ FLevelState LevelState;
 
 namespace
 {
-// Values from texts may be anything a float holds: out-of-range values give
-// the nearest int32, NaN gives 0.
-int32_t SaturateToInt32(double value)
-{
-	if (std::isnan(value))
-		return 0;
-	if (value >= 2147483647.0)
-		return INT32_MAX;
-	if (value <= -2147483648.0)
-		return INT32_MIN;
-	return int32_t(value);
-}
-
 void CopyName8(char *field9, const char *text)
 {
 	const size_t length = strnlen(text, 8);

@@ -11,21 +11,6 @@
 #include "game/d_net.h"
 #include "game/g_level.h"
 #include "game/g_mapinfo.h"
-#include "maps/p_setup.h"
-
-namespace
-{
-bool MapExists(const char *name)
-{
-	FMapRecord *record = P_LocateMap(name);
-	if (record == nullptr)
-		return false;
-	if (record->OwnsFile)
-		delete record->File;
-	delete record;
-	return true;
-}
-}  // namespace
 
 CONSOLE_COMMAND(map)
 {
@@ -44,7 +29,7 @@ CONSOLE_COMMAND(map)
 	memcpy(name, typed, strnlen(typed, 8));
 	G_ResolveWarpName(name, true);
 	// Map files are opened by `open` alone.
-	if (W_CompareNoCaseN(typed, "file:", 5) == 0 || !MapExists(name))
+	if (W_CompareNoCaseN(typed, "file:", 5) == 0 || !G_MapExists(name))
 	{
 		C_Print("No map %s\n", typed);
 		return;
@@ -66,7 +51,7 @@ CONSOLE_COMMAND(open)
 	}
 	char name[LevelMapNameSize];
 	const int length = snprintf(name, sizeof(name), "file:%s", args.Arg(1));
-	if (length < 0 || size_t(length) >= sizeof(name) || !MapExists(name))
+	if (length < 0 || size_t(length) >= sizeof(name) || !G_MapExists(name))
 	{
 		C_Print("No map file:%s\n", args.Arg(1));
 		return;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "console/c_print.h"
+#include "core/m_misc.h"
 #include "core/sc_man.h"
 #include "core/tarray.h"
 #include "game/d_gameflags.h"
@@ -34,20 +35,6 @@ struct FSkillDefList : TArray<FSkillDef *>
 FSkillDefList SkillDefs;
 
 constexpr int UntranslatedColor = 11;
-
-// Values from texts scaled to integers: out-of-range products saturate so no
-// text can reach an undefined conversion. NaN has no nearer limit and reads
-// as 0, as the scanner's own conversion does.
-int32_t SaturateToInt32(double value)
-{
-	if (std::isnan(value))
-		return 0;
-	if (value >= 2147483647.0)
-		return INT32_MAX;
-	if (value <= -2147483648.0)
-		return INT32_MIN;
-	return int32_t(value);
-}
 
 enum ESkillKeywordKind
 {

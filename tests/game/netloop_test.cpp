@@ -27,13 +27,6 @@ namespace
 
 using FBytes = std::vector<uint8_t>;
 
-bool SameCmd(const FUserCmd &a, const FUserCmd &b)
-{
-	return a.ButtonBits == b.ButtonBits && a.PitchDelta == b.PitchDelta && a.YawDelta == b.YawDelta &&
-		a.RollDelta == b.RollDelta && a.ForwardSpeed == b.ForwardSpeed && a.SideSpeed == b.SideSpeed &&
-		a.UpSpeed == b.UpSpeed;
-}
-
 // Tic t moves forward by 100 x (t + 1) and carries the consistency value
 // 0x100 + t, so every tic differs from the one before it.
 FBytes TicPacket(int first, int count)
@@ -133,7 +126,7 @@ TEST_F(NetLoop, BuildsAtMostSeventeenTicNumbersAheadAndEveryTicComesBack)
 		for (int tic = 0; tic < NodeNextTic[0]; ++tic)
 		{
 			SCOPED_TRACE(tic);
-			EXPECT_TRUE(SameCmd(ReceivedTicCmds[0][tic % TicRingSize].UserCmd, LocalTicCmds[tic * factor].UserCmd));
+			EXPECT_EQ(ReceivedTicCmds[0][tic % TicRingSize].UserCmd, LocalTicCmds[tic * factor].UserCmd);
 		}
 	}
 }
@@ -249,7 +242,7 @@ TEST_F(NetLoop, TicDataDecodesAgainstThePreviousTicAndKeepsItsNetCommands)
 	FByteReader reader(stream.data(), stream.size());
 
 	D_ReadTicData(reader, 2, 36);
-	EXPECT_TRUE(SameCmd(ReceivedTicCmds[2][0].UserCmd, FUserCmd{0x04, 7, 8, 9, 10, 11, 12}));
+	EXPECT_EQ(ReceivedTicCmds[2][0].UserCmd, (FUserCmd{0x04, 7, 8, 9, 10, 11, 12}));
 	EXPECT_EQ(ReceivedTicCmds[2][0].Consistency, 0xabcd);
 	uint32_t length = 0;
 	const uint8_t *netCmds = ReceivedNetCmds[2][0].Read(&length);
@@ -260,10 +253,10 @@ TEST_F(NetLoop, TicDataDecodesAgainstThePreviousTicAndKeepsItsNetCommands)
 	}
 
 	D_ReadTicData(reader, 2, 37);
-	EXPECT_TRUE(SameCmd(ReceivedTicCmds[2][1].UserCmd, FUserCmd{0x05, 7, 8, 9, 10, 11, 0x40}));
+	EXPECT_EQ(ReceivedTicCmds[2][1].UserCmd, (FUserCmd{0x05, 7, 8, 9, 10, 11, 0x40}));
 
 	D_ReadTicData(reader, 2, 0);
-	EXPECT_TRUE(SameCmd(ReceivedTicCmds[2][0].UserCmd, FUserCmd{}));
+	EXPECT_EQ(ReceivedTicCmds[2][0].UserCmd, (FUserCmd{}));
 	EXPECT_EQ(ReceivedTicCmds[2][0].Consistency, 0x0002);
 	EXPECT_EQ(reader.Remaining(), 0u);
 }

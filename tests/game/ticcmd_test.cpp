@@ -18,13 +18,6 @@ namespace
 
 using FBytes = std::vector<uint8_t>;
 
-bool SameCmd(const FUserCmd &a, const FUserCmd &b)
-{
-	return a.ButtonBits == b.ButtonBits && a.PitchDelta == b.PitchDelta && a.YawDelta == b.YawDelta &&
-		a.RollDelta == b.RollDelta && a.ForwardSpeed == b.ForwardSpeed && a.SideSpeed == b.SideSpeed &&
-		a.UpSpeed == b.UpSpeed;
-}
-
 // Fields in memory order: buttons, pitch, yaw, roll, forward, side, up.
 constexpr FUserCmd Walking{0x01, 0x0102, -2, 0, 0x1900, 0, 0};
 constexpr FUserCmd AllFields{0xbb, 0x1122, 0x3344, 0x7788, 0x5566, -2, -32768};
@@ -66,7 +59,7 @@ TEST(PackedTicCmd, PacksOnlyChangedFieldsInWireOrder)
 		FByteReader reader(buffer, sizeof(buffer));
 		EXPECT_EQ(D_DecodeUserCmd(decoded, c.Basis, reader), c.Packed.size());
 		EXPECT_EQ(reader.Pos, buffer + c.Packed.size());
-		EXPECT_TRUE(SameCmd(decoded, c.Cmd));
+		EXPECT_EQ(decoded, c.Cmd);
 
 		FByteWriter itemWriter(buffer, sizeof(buffer));
 		EXPECT_EQ(D_WriteUserCmdItem(c.Cmd, c.Basis, itemWriter), c.Item.size());
