@@ -8,6 +8,7 @@
 #include "console/c_waits.h"
 
 #include "console/c_dispatch.h"
+#include "core/farchive.h"
 #include "core/m_misc.h"
 #include "game/d_net.h"
 #include "play/actors/actor.h"
@@ -26,6 +27,12 @@ DWaitingCommand::DWaitingCommand(const char *text, int tics)
 DWaitingCommand::~DWaitingCommand()
 {
 	delete[] Text;
+}
+
+void DWaitingCommand::Serialize(FArchive &arc)
+{
+	Super::Serialize(arc);
+	arc.SerializeCString(Text).SerializeInt32(TicsLeft);
 }
 
 void DWaitingCommand::Tick()

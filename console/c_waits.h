@@ -29,6 +29,8 @@ public:
 
 	// Counts down; on the last tic runs the text and destroys the thinker.
 	void Tick() override;
+	// Waiting commands travel in savegames: the text, then the tics left.
+	void Serialize(FArchive &arc) override;
 
 	const char *GetText() const { return Text; }
 	int32_t GetTicsLeft() const { return TicsLeft; }

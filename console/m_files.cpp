@@ -68,9 +68,24 @@ void FSafeFileWriter::Abort()
 	errno = error;
 }
 
+namespace
+{
+bool FailNextSafeCommit = false;
+}
+
+void FSafeFileWriter::FailNextCommit()
+{
+	FailNextSafeCommit = true;
+}
+
 bool FSafeFileWriter::Commit()
 {
 	return Finish(true);
+}
+
+bool FSafeFileWriter::Commit(FVerifyWritten verify, void *context)
+{
+	return Finish(true, verify, context);
 }
 
 bool FSafeFileWriter::CommitNew()
@@ -78,19 +93,34 @@ bool FSafeFileWriter::CommitNew()
 	return Finish(false);
 }
 
-bool FSafeFileWriter::Finish(bool replace)
+bool FSafeFileWriter::Finish(bool replace, FVerifyWritten verify, void *context)
 {
 	if (Stream == nullptr)
 		return false;
 	FILE *stream = Stream;
 	Stream = nullptr;
-	const bool flushed = fflush(stream) == 0 && ferror(stream) == 0;
+	// The data must be on the card before the rename makes it the file: a
+	// power cut after the rename would otherwise leave an empty file.
+	bool flushed = fflush(stream) == 0 && ferror(stream) == 0 && fsync(fileno(stream)) == 0;
+	if (FailNextSafeCommit)
+	{
+		FailNextSafeCommit = false;
+		flushed = false;
+		errno = EIO;
+	}
 	int error = errno;
 	const bool closed = fclose(stream) == 0;
 	if (flushed && !closed)
 		error = errno;
 	if (!flushed || !closed)
 	{
+		unlink(TempPath.GetChars());
+		errno = error;
+		return false;
+	}
+	if (verify != nullptr && !verify(TempPath.GetChars(), context))
+	{
+		error = errno;
 		unlink(TempPath.GetChars());
 		errno = error;
 		return false;

@@ -24,18 +24,26 @@ public:
 
 	FILE *File() const { return Stream; }
 
-	// Flushes and closes the file, checking every step, then renames it over
-	// the path. False, with errno of the failure, when anything went wrong;
-	// the temporary file is gone then and the old file is as it was.
+	// Flushes, syncs and closes the file, checking every step, then renames it
+	// over the path. False, with errno of the failure, when anything went
+	// wrong; the temporary file is gone then and the old file is as it was.
 	bool Commit();
+	// The same, but verify (when given) reads the closed temporary file back
+	// first; false from it keeps the old file.
+	using FVerifyWritten = bool (*)(const char *tempPath, void *context);
+	bool Commit(FVerifyWritten verify, void *context);
 	// The same, but the file only takes a name that is still free: an
 	// existing file of that name is never replaced (EEXIST).
 	bool CommitNew();
 	// Drops the temporary file.
 	void Abort();
 
+	// Test seam: the next commit fails as a failed write would (EIO), so
+	// tests can show that a full disk keeps the old file.
+	static void FailNextCommit();
+
 private:
-	bool Finish(bool replace);
+	bool Finish(bool replace, FVerifyWritten verify = nullptr, void *context = nullptr);
 
 	FRefString Path;
 	FRefString TempPath;

@@ -1,10 +1,9 @@
 // Screenshots: the numbered file names, the PCX encoder and the file write.
 //
 // A screenshot never replaces an existing file: it is written under a
-// temporary name and then linked to a name that is still free. PNG
-// screenshots need the PNG writer of the savegame code, which is not part of
-// the program yet; until it is, a PNG screenshot reports that it could not be
-// made.
+// temporary name and then linked to a name that is still free. PCX pictures
+// are encoded in memory first; PNG pictures go through the PNG writer row by
+// row, since compressing the whole screen at once would cost a second copy.
 #include "console/m_screenshot.h"
 
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "console/c_print.h"
 #include "console/gameconfigfile.h"
 #include "console/m_files.h"
+#include "core/m_png.h"
 #include "game/d_gameprofile.h"
 #include "game/g_save.h"
 #include "platform/i_main.h"
@@ -30,6 +30,7 @@ namespace
 constexpr int MaxScreenshotTries = 10000;  // attempt numbers 0..9999
 constexpr size_t PCXHeaderSize = 128;
 constexpr uint8_t PCXPaletteMarker = 12;
+constexpr const char *PNGSoftware = "Quorl2.2.0 (r748)";
 
 bool WantsPCX()
 {
@@ -201,11 +202,27 @@ FRefString M_ScreenshotPath(const char *name, const struct tm *when)
 	return FRefString();
 }
 
+namespace
+{
+bool WritePNG(FILE *file, const uint8_t *pixels, int width, int height, int pitch, int kind,
+	const uint8_t *palette)
+{
+	return M_PngWriteHeader(file, pixels, palette, kind, width, height, pitch) &&
+	       M_PngWriteTextChunk(file, "Software", PNGSoftware) && M_FinishPNG(file);
+}
+
+bool WritePCX(FILE *file, const TArray<uint8_t> &encoded)
+{
+	return fwrite(encoded.Data(), 1, encoded.Size(), file) == encoded.Size();
+}
+}  // namespace
+
 void M_WriteScreenshot(const char *path, const uint8_t *pixels, int width, int height, int pitch, int kind,
 	const uint8_t *palette)
 {
+	const bool pcx = WantsPCX();
 	TArray<uint8_t> encoded;
-	if (!WantsPCX() || !M_EncodePCX(encoded, pixels, width, height, pitch, kind, palette))
+	if (pcx && !M_EncodePCX(encoded, pixels, width, height, pitch, kind, palette))
 	{
 		C_Print("Could not create screenshot.\n");
 		return;
@@ -216,7 +233,9 @@ void M_WriteScreenshot(const char *path, const uint8_t *pixels, int width, int h
 		C_Print("Could not open %s\n", path);
 		return;
 	}
-	if (fwrite(encoded.Data(), 1, encoded.Size(), writer.File()) != encoded.Size() || !writer.CommitNew())
+	const bool written = pcx ? WritePCX(writer.File(), encoded)
+	                         : WritePNG(writer.File(), pixels, width, height, pitch, kind, palette);
+	if (!written || !writer.CommitNew())
 	{
 		writer.Abort();
 		C_Print("Could not create screenshot.\n");

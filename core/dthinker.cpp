@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/farchive.h"
 #include "core/refstring.h"
 #include "core/stats.h"
 #include "platform/i_error.h"
@@ -241,6 +242,80 @@ void DThinker::ClearThinkersKeepTravellers()
 	}
 	DestroyAllStatsBut(STAT_TRAVELLING);
 	DObject::DestroyPendingObjects();
+}
+
+namespace
+{
+void WriteAllThinkers(FArchive &arc)
+{
+	uint32_t usedStats = 0;
+	for (unsigned int stat = 0; stat < unsigned(NumStats); ++stat)
+		usedStats += IsTail(MainList(stat).Head.NextNode) ? 0 : 1;
+	arc.SerializeInt32(usedStats);
+	for (unsigned int stat = 0; stat < unsigned(NumStats); ++stat)
+	{
+		DThinker::FList &list = MainList(stat);
+		if (IsTail(list.Head.NextNode))
+			continue;
+		uint8_t statByte = uint8_t(stat);
+		arc.SerializeByte(statByte);
+		for (Node *node = list.Head.NextNode; !IsTail(node); node = node->NextNode)
+		{
+			DThinker *thinker = ThinkerOf(node);
+			arc.ArchiveObjectRef(thinker);
+		}
+		DThinker *end = nullptr;
+		arc.ArchiveObjectRef(end);
+	}
+}
+}  // namespace
+
+void DThinker::ArchiveAllThinkers(FArchive &arc, bool hubTravel)
+{
+	if (arc.IsStoring())
+	{
+		WriteAllThinkers(arc);
+		return;
+	}
+	if (hubTravel)
+		ClearThinkersKeepTravellers();
+	else
+		ClearAllThinkers();
+	LoadingThinkers = true;
+	try
+	{
+		uint32_t usedStats = 0;
+		arc.SerializeInt32(usedStats);
+		for (uint32_t i = 0; i < usedStats; ++i)
+		{
+			uint8_t stat = 0;
+			arc.SerializeByte(stat);
+			// Lists above 127 are the fresh lists, which no archive holds.
+			if (stat > MAX_STATNUM)
+				I_RaiseError("Thinker list %u in archive is out of range\n", unsigned(stat));
+			for (;;)
+			{
+				DThinker *thinker = nullptr;
+				arc.ArchiveObjectRef(thinker);
+				if (thinker == nullptr)
+					break;
+				if (reinterpret_cast<uintptr_t>(thinker) == ~uintptr_t(0))
+					I_RaiseError("Thinker list %u in archive holds a marker\n", unsigned(stat));
+				// Appending a linked thinker would tie two lists together.
+				if (thinker->NextNode != nullptr)
+					I_RaiseError("Thinker listed twice in archive\n");
+				thinker->LinkAtTail(MainList(stat));
+			}
+		}
+	}
+	catch (const CRecoverableError &)
+	{
+		LoadingThinkers = false;
+		arc.DestroyObjectsRead();
+		ClearAllThinkers();
+		throw;
+	}
+	LoadingThinkers = false;
 }
 
 // ---- FThinkerWalker ----

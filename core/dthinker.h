@@ -54,6 +54,12 @@ public:
 	// for the caller.
 	static void ClearThinkersKeepTravellers();
 
+	// Writes the main lists of every stat, or reads them back in place of
+	// all thinkers (with hubTravel, the thinkers of stat 33 are kept alive,
+	// unlinked, for the caller). A failed read leaves no thinker and no
+	// object of the archive's behind.
+	static void ArchiveAllThinkers(FArchive &arc, bool hubTravel);
+
 	// A list and its two sentinels; exposed for TickOneList.
 	struct FList
 	{

@@ -1,11 +1,14 @@
 // The list of random streams and the operations over all of them: seeding,
-// lookup by name and the network consistency mix.
+// lookup by name, the network consistency mix and the streams' saved state.
 //
 // Streams are static objects of many files, constructed in whatever order the
 // linker picks, so the list head is constant-initialised and every stream links
 // itself in from its constructor and out from its destructor.
 #include "core/m_random.h"
 
+#include "core/farchive.h"
+#include "core/files.h"
+#include "core/m_png.h"
 #include <memory>
 #include <vector>
 
@@ -34,6 +37,23 @@ FRandomStream *LookupStream(uint32_t nameHash)
 	}
 	return nullptr;
 }
+
+constexpr uint32_t StateChunk = MakeChunkId('r', 'a', 'N', 'd');
+constexpr uint32_t StateHeaderSize = 4;  // the global seed
+constexpr uint32_t StatePairSize = 8;    // name hash and seed
+
+uint32_t SeedFor(uint32_t globalSeed, uint32_t nameHash)
+{
+	return (globalSeed * 2u + 1u) * nameHash;
+}
+
+// The chunk archive reads the stream under the handle's reader, so the reader
+// must take its position from the stream afterwards, on every way out.
+struct FReaderResync
+{
+	FileReader *Reader;
+	~FReaderResync() { Reader->RestoreFilePosition(); }
+};
 
 constexpr uint32_t EmptyNameStream = RandomNameHash("EX_Random");
 
@@ -80,7 +100,7 @@ FRandomStream::~FRandomStream()
 int FRandomStream::NextMod(int modulus)
 {
 	if (modulus < 1)
-		return 0;
+		modulus = 1;
 	if (modulus <= 256)
 		return NextByte() % modulus;
 
@@ -97,9 +117,8 @@ FRandomStream *FRandomStream::GetFirst()
 
 void FRandomStream::SeedAll()
 {
-	const uint32_t base = RandomGlobalSeed * 2u + 1u;
 	for (FRandomStream *stream = StreamList; stream != nullptr; stream = stream->Next)
-		stream->Seed = base * stream->NameHash;
+		stream->Seed = SeedFor(RandomGlobalSeed, stream->NameHash);
 }
 
 FRandomStream *FRandomStream::FindStream(const char *name)
@@ -125,4 +144,44 @@ uint32_t FRandomStream::ConsistencyMix()
 			mix += stream->Seed;
 	}
 	return mix;
+}
+
+void FRandomStream::WriteState(FILE *file)
+{
+	FPNGChunkArchive arc(file, StateChunk);
+	uint32_t globalSeed = RandomGlobalSeed;
+	arc.SerializeInt32(globalSeed);
+	for (FRandomStream *stream = StreamList; stream != nullptr; stream = stream->Next)
+	{
+		if (stream->NameHash == 0 || stream->Seed == SeedFor(globalSeed, stream->NameHash))
+			continue;
+		uint32_t nameHash = stream->NameHash;
+		uint32_t seed = stream->Seed;
+		arc.SerializeInt32(nameHash).SerializeInt32(seed);
+	}
+	arc.Close();
+}
+
+void FRandomStream::ReadState(FPNGHandle *png)
+{
+	const uint32_t length = M_PngSeekChunk(png, StateChunk);
+	if (length == 0)
+		return;
+
+	FReaderResync resync{png->File};
+	FPNGChunkArchive arc(png->File->GetFile(), StateChunk, length);
+	uint32_t globalSeed = 0;
+	arc.SerializeInt32(globalSeed);
+	RandomGlobalSeed = globalSeed;
+	SeedAll();
+
+	const uint32_t pairs = length >= StateHeaderSize ? (length - StateHeaderSize) / StatePairSize : 0;
+	for (uint32_t i = 0; i < pairs; ++i)
+	{
+		uint32_t nameHash = 0;
+		uint32_t seed = 0;
+		arc.SerializeInt32(nameHash).SerializeInt32(seed);
+		if (FRandomStream *stream = LookupStream(nameHash))
+			stream->Seed = seed;
+	}
 }

@@ -10,6 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+
+struct FPNGHandle;
 
 // The seed every stream is seeded from; start-up sets it from the clock,
 // demos and savegames carry it.
@@ -81,8 +84,7 @@ public:
 	}
 
 	// A draw from 0 to modulus - 1: one byte up to 256, else four bytes
-	// joined into 31 bits. There is no such draw for a modulus below 1; it
-	// gives 0 and leaves the stream alone.
+	// joined into 31 bits. A modulus below 1 draws as 1 does: one byte, 0.
 	int NextMod(int modulus);
 
 	uint32_t GetSeed() const { return Seed; }
@@ -104,6 +106,14 @@ public:
 	// The sum of the seeds of the streams the network check follows; a
 	// stream that does not exist adds nothing.
 	static uint32_t ConsistencyMix();
+
+	// Writes the global seed and every stream that SeedAll would not give
+	// its present seed as the savegame chunk "raNd" at the stream's position.
+	// A failed write is a recoverable error.
+	static void WriteState(FILE *file);
+	// Reseeds from the savegame's "raNd" chunk; without one nothing changes.
+	// Pairs naming no stream are skipped.
+	static void ReadState(FPNGHandle *png);
 
 private:
 	explicit FRandomStream(uint32_t nameHash);

@@ -6,8 +6,10 @@
 
 #include <bit>
 
+#include "core/farchive.h"
 #include "game/d_bytestream.h"
 #include "game/d_netcmd.h"
+#include "platform/i_error.h"
 
 namespace
 {
@@ -124,4 +126,28 @@ size_t D_SkipTicData(FByteReader &stream, int tics)
 		}
 	}
 	return size_t(stream.Pos - start);
+}
+
+// Savegames keep a command as its packed form against an all-zero command,
+// behind one length byte.
+FArchive &FArchive::ArchiveUserCmd(FUserCmd &cmd)
+{
+	uint8_t packed[MaxPackedUserCmdLength];
+	if (IsStoring())
+	{
+		FByteWriter writer(packed, sizeof(packed));
+		uint8_t length = uint8_t(D_EncodeUserCmd(cmd, nullptr, writer));
+		SerializeByte(length);
+		Write(packed, length);
+		return *this;
+	}
+	uint8_t length = 0;
+	SerializeByte(length);
+	if (length > MaxPackedUserCmdLength)
+		I_RaiseError("User command of %u bytes in archive; at most %u are possible\n", unsigned(length),
+		             unsigned(MaxPackedUserCmdLength));
+	Read(packed, length);
+	FByteReader reader(packed, length);
+	D_DecodeUserCmd(cmd, nullptr, reader);
+	return *this;
 }

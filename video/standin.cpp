@@ -6,6 +6,7 @@
 
 #include "core/m_argv.h"
 #include "core/m_misc.h"
+#include "core/m_png.h"
 
 #include "video/v_draw.h"
 #include "video/v_font.h"
@@ -64,7 +65,8 @@ void DFrameBuffer::GetFlashBlend(uint32_t &color, int &amount)  // STANDIN
 bool DFrameBuffer::IsFullScreenMode() { return false; }  // STANDIN
 int DFrameBuffer::NumPages() { return 1; }  // STANDIN
 void DFrameBuffer::DrawFrameRateOverlay() {}  // STANDIN
-void DFrameBuffer::WriteSavePicture(int, FILE *, int, int) {}  // STANDIN
+// Without a picture a savegame is no PNG file, so the stand-in writes the stub.
+void DFrameBuffer::WriteSavePicture(int, FILE *file, int, int) { M_PngWriteStub(file); }  // STANDIN
 void DFrameBuffer::GetBlendedPalette(uint8_t *) {}  // STANDIN
 
 bool IVideo::SetResolution(int, int, int) { return false; }  // STANDIN

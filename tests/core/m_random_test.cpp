@@ -1,6 +1,6 @@
 // Random streams: the generator's exact sequence (demos and network games
 // depend on it), the list order, lookup by name, seeding from the global seed,
-// the draw forms and the consistency mix.
+// the draw forms, the consistency mix and the state kept in savegames.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -9,10 +9,73 @@
 #include <memory>
 #include <vector>
 
+#include "core/files.h"
+#include "core/m_png.h"
 #include "core/m_random.h"
+#include "platform/i_error.h"
+#include "tests/support/pngwriter.h"
 
 namespace
 {
+struct FCloseFile
+{
+	void operator()(FILE *file) const { fclose(file); }
+};
+using FFilePtr = std::unique_ptr<FILE, FCloseFile>;
+
+struct FFreePng
+{
+	void operator()(FPNGHandle *png) const { M_FreePNGHandle(png); }
+};
+using FPngPtr = std::unique_ptr<FPNGHandle, FFreePng>;
+
+// A savegame-like file: the stub picture, the streams' chunk, the end.
+FFilePtr SavedState()
+{
+	FFilePtr file(tmpfile());
+	M_PngWriteStub(file.get());
+	FRandomStream::WriteState(file.get());
+	M_FinishPNG(file.get());
+	rewind(file.get());
+	return file;
+}
+
+FFilePtr StreamOf(const std::string &bytes)
+{
+	FFilePtr file(tmpfile());
+	fwrite(bytes.data(), 1, bytes.size(), file.get());
+	rewind(file.get());
+	return file;
+}
+
+std::string StateData(std::initializer_list<uint32_t> words)
+{
+	std::string out;
+	for (uint32_t word : words)
+	{
+		for (int shift = 24; shift >= 0; shift -= 8)
+			out += char((word >> shift) & 0xFF);
+	}
+	return out;
+}
+
+std::string ChunkData(FILE *file, const char *type)
+{
+	std::string bytes;
+	rewind(file);
+	char buffer[4096];
+	size_t got;
+	while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+		bytes.append(buffer, got);
+	rewind(file);
+	for (const FPngChunkView &chunk : PngListChunks(bytes))
+	{
+		if (chunk.Type == type)
+			return chunk.Data;
+	}
+	return "absent";
+}
+
 uint32_t ZlibCrc(const char *name)
 {
 	return uint32_t(crc32(0, reinterpret_cast<const Bytef *>(name), uInt(strlen(name))));
@@ -61,6 +124,7 @@ TEST(RandomStreamNames, HashIsZlibCrcOfTheName)
 		FRandomStream stream(name);
 		EXPECT_EQ(stream.GetNameHash(), ZlibCrc(name)) << name;
 	}
+	EXPECT_EQ(RandomNameHash("Chase"), 1463555229u);
 	EXPECT_EQ(RandomNameHash(""), 0u);
 	EXPECT_EQ(RandomNameHash(nullptr), 0u);
 }
@@ -177,9 +241,13 @@ TEST(RandomStreamDraws, StayInRangeAndUseDrawsInOrder)
 	EXPECT_EQ(stream.NextMod(1000), int((joined & 0x7FFFFFFFu) % 1000u));
 	EXPECT_EQ(stream.GetSeed(), twin.GetSeed());
 
-	const uint32_t before = stream.GetSeed();
-	EXPECT_EQ(stream.NextMod(0), 0);
-	EXPECT_EQ(stream.GetSeed(), before);
+	// No modulus draws as modulus 1 does.
+	for (const int modulus : {0, -5})
+	{
+		twin.NextByte();
+		EXPECT_EQ(stream.NextMod(modulus), 0);
+		EXPECT_EQ(stream.GetSeed(), twin.GetSeed());
+	}
 }
 
 TEST(RandomStreamConsistencyMix, SumsTheFollowedStreamsSeeds)
@@ -198,4 +266,68 @@ TEST(RandomStreamConsistencyMix, SumsTheFollowedStreamsSeeds)
 	EXPECT_EQ(FRandomStream::ConsistencyMix(), 1u + 20u + 300u + 4000u - 1u);
 	streams[3]->NextByte();
 	EXPECT_NE(FRandomStream::ConsistencyMix(), 4320u);
+}
+
+TEST(RandomStreamState, KeepsOnlyWhatSeedingWouldNotRestore)
+{
+	FRandomStream drawn("RandomTestStateDrawn");
+	FRandomStream untouched("RandomTestStateUntouched");
+	RandomGlobalSeed = 0xCAFEF00Du;
+	FRandomStream::SeedAll();
+
+	FFilePtr seeded = SavedState();
+	EXPECT_EQ(ChunkData(seeded.get(), "raNd"), StateData({0xCAFEF00Du}));
+
+	drawn.NextByte();
+	drawn.NextByte();
+	const uint32_t drawnSeed = drawn.GetSeed();
+	FFilePtr file = SavedState();
+	EXPECT_EQ(ChunkData(file.get(), "raNd"), StateData({0xCAFEF00Du, drawn.GetNameHash(), drawnSeed}));
+
+	RandomGlobalSeed = 1;
+	FRandomStream::SeedAll();
+	FPngPtr png(M_PngOpenAndList(file.get()));
+	ASSERT_NE(png, nullptr);
+	FRandomStream::ReadState(png.get());
+	EXPECT_EQ(RandomGlobalSeed, 0xCAFEF00Du);
+	EXPECT_EQ(drawn.GetSeed(), drawnSeed);
+	EXPECT_EQ(untouched.GetSeed(), (0xCAFEF00Du * 2u + 1u) * untouched.GetNameHash());
+	// The reader follows the stream the chunk was read from.
+	EXPECT_EQ(long(png->File->Tell()), ftell(png->File->GetFile()));
+	EXPECT_EQ(M_PngSeekChunk(png.get(), MakeChunkId('I', 'D', 'A', 'T')), 10u);
+}
+
+TEST(RandomStreamState, UnknownStreamsAreSkippedAndMissingChunksChangeNothing)
+{
+	FRandomStream known("RandomTestStateKnown");
+	FPngTestImage image;
+	image.Samples = {0};
+	FPngTestOptions options;
+	options.ChunksAfter = {PngChunk("raNd", StateData({77u, RandomNameHash("RandomTestStateNobody"), 5u,
+		known.GetNameHash(), 123456u}))};
+	FFilePtr file = StreamOf(PngFile(image, options));
+	FPngPtr png(M_PngOpenAndList(file.get()));
+	ASSERT_NE(png, nullptr);
+	FRandomStream::ReadState(png.get());
+	EXPECT_EQ(RandomGlobalSeed, 77u);
+	EXPECT_EQ(known.GetSeed(), 123456u);
+
+	// No chunk, or an empty one: the streams stay as they are.
+	for (const std::string &extra : {std::string(), PngChunk("raNd", "")})
+	{
+		options.ChunksAfter = {extra};
+		FFilePtr other = StreamOf(PngFile(image, options));
+		FPngPtr otherPng(M_PngOpenAndList(other.get()));
+		ASSERT_NE(otherPng, nullptr);
+		FRandomStream::ReadState(otherPng.get());
+		EXPECT_EQ(RandomGlobalSeed, 77u);
+		EXPECT_EQ(known.GetSeed(), 123456u);
+	}
+
+	// Too short for the global seed: the load fails, nothing is read past it.
+	options.ChunksAfter = {PngChunk("raNd", "ab")};
+	FFilePtr shortFile = StreamOf(PngFile(image, options));
+	FPngPtr shortPng(M_PngOpenAndList(shortFile.get()));
+	ASSERT_NE(shortPng, nullptr);
+	EXPECT_THROW(FRandomStream::ReadState(shortPng.get()), CRecoverableError);
 }

@@ -15,12 +15,15 @@
 #include "console/c_dispatch.h"
 #include "console/m_files.h"
 #include "console/m_screenshot.h"
+#include "core/files.h"
+#include "core/m_png.h"
 #include "core/m_argv.h"
 #include "game/d_gameprofile.h"
 #include "game/g_game.h"
 #include "platform/i_error.h"
 #include "platform/i_main.h"
 #include "tests/support/capture.h"
+#include "tests/support/pngwriter.h"
 #include "tests/support/tempdir.h"
 
 namespace
@@ -442,17 +445,81 @@ TEST_F(Screenshots, WrittenFileAndFailures)
 	EXPECT_EQ(ReadFileText(path), written);
 	EXPECT_EQ(Write(Dir.File("nodir/shot.pcx"), image), "Could not open " + Dir.File("nodir/shot.pcx") + "\n");
 
-	C_SetCVarByName("screenshot_type", "png");
-	const std::string png = M_ScreenshotPath(nullptr, &When).GetChars();
-	EXPECT_EQ(Write(png, image), "Could not create screenshot.\n");
-	EXPECT_FALSE(FileExists(png.c_str()));
-
 	// No screen to take it from.
 	FOutputCapture out(1);
 	M_ScreenShot(nullptr);
 	C_SetCVarByName("screenshot_quiet", "true");
 	M_ScreenShot(nullptr);
 	EXPECT_EQ(out.Finish(), "Could not create screenshot.\n");
+}
+
+TEST_F(Screenshots, PngOfAPalettedScreen)
+{
+	C_SetCVarByName("screenshot_type", "png");
+	const std::string path = M_ScreenshotPath(nullptr, &When).GetChars();
+	EXPECT_EQ(path, Dir.File("Screenshot_Tesk_20240305_070809.png"));
+	const FImage image = PalettedImage(320, 200);
+	EXPECT_EQ(Write(path, image), "Captured " + path + "\n");
+	const std::string written = ReadFileText(path);
+	if (const char *keep = getenv("QUORL_TEST_OUT"))
+	{
+		FILE *copy = fopen((std::string(keep) + "/screenshot.png").c_str(), "wb");
+		ASSERT_NE(copy, nullptr);
+		fwrite(written.data(), 1, written.size(), copy);
+		fclose(copy);
+	}
+
+	std::vector<std::string> listed;
+	for (const FPngChunkView &chunk : PngListChunks(written))
+	{
+		EXPECT_TRUE(chunk.CrcOk) << chunk.Type;
+		if (chunk.Type == "IDAT" && listed.back() == "IDAT")
+			continue;
+		listed.push_back(chunk.Type == "tEXt" ? chunk.Type + " " + chunk.Data.substr(0, chunk.Data.find('\0'))
+		                                      : chunk.Type);
+		if (chunk.Type == "IHDR")
+		{
+			EXPECT_EQ(chunk.Data, std::string("\0\0\x01\x40\0\0\0\xC8\x08\x03\0\0\0", 13));
+		}
+		if (chunk.Type == "PLTE")
+		{
+			ASSERT_EQ(chunk.Data.size(), 768u);
+			EXPECT_EQ(uint8_t(chunk.Data[3 * 7]), 7 ^ 0x5A);
+			EXPECT_EQ(uint8_t(chunk.Data[3 * 7 + 1]), 255 - 7);
+			EXPECT_EQ(uint8_t(chunk.Data[3 * 7 + 2]), 7);
+		}
+		if (chunk.Type == "tEXt")
+		{
+			EXPECT_EQ(chunk.Data, std::string("Software\0Quorl2.2.0 (r748)", 26));
+		}
+	}
+	EXPECT_EQ(listed, (std::vector<std::string>{"IHDR", "gAMA", "PLTE", "IDAT", "tEXt Software", "IEND"}));
+
+	// The pixels come back row by row.
+	FILE *file = fopen(path.c_str(), "rb");
+	ASSERT_NE(file, nullptr);
+	FPNGHandle *png = M_PngOpenAndList(file);
+	ASSERT_NE(png, nullptr);
+	std::vector<uint8_t> pixels(320 * 200);
+	const uint32_t length = M_PngSeekChunk(png, MakeChunkId('I', 'D', 'A', 'T'));
+	EXPECT_TRUE(M_PngInflateImage(png->File, pixels.data(), 320, 200, 320, 8, 3, 0, length));
+	M_FreePNGHandle(png);
+	fclose(file);
+	for (int y = 0; y < 200; y += 37)
+	{
+		EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + y * 320, pixels.begin() + y * 320 + 320),
+			std::vector<uint8_t>(image.Pixels.begin() + y * image.Pitch, image.Pixels.begin() + y * image.Pitch + 320))
+			<< y;
+	}
+
+	// A taken name is never written over, nor is a shot made without a palette.
+	EXPECT_EQ(Write(path, PalettedImage(321, 200)), "Could not create screenshot.\n");
+	EXPECT_EQ(ReadFileText(path), written);
+	FOutputCapture out(1);
+	M_WriteScreenshot(Dir.File("nopalette.png").c_str(), image.Pixels.data(), 320, 200, image.Pitch,
+		SSP_Paletted, nullptr);
+	EXPECT_EQ(out.Finish(), "Could not create screenshot.\n");
+	EXPECT_FALSE(FileExists(Dir.File("nopalette.png").c_str()));
 }
 
 TEST(Screenshot, CommandAndGameDataNames)

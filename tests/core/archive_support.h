@@ -1,0 +1,77 @@
+// Archives over bytes for the archive tests: one that collects what it writes
+// in memory, and one that reads a given byte vector the way a savegame chunk
+// is read, straight from a stream.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "core/farchive.h"
+#include "core/fcompressedfile.h"
+#include "tests/core/objectmodel_support.h"
+
+using FBytes = std::vector<uint8_t>;
+
+class FArchiveWriter
+{
+public:
+	FArchiveWriter()
+	{
+		RegisterClassesOnce();
+		File.Open(nullptr, FFile::EWriting);
+		Arc = std::make_unique<FArchive>(File);
+	}
+
+	FArchive &operator*() { return *Arc; }
+	FArchive *operator->() { return Arc.get(); }
+	FBytes Bytes() const { return FBytes(File.GetBuffer(), File.GetBuffer() + File.GetLength()); }
+
+private:
+	FCompressedMemFile File;
+	std::unique_ptr<FArchive> Arc;
+};
+
+class FArchiveReader
+{
+public:
+	explicit FArchiveReader(const FBytes &bytes) : Stream(tmpfile())
+	{
+		RegisterClassesOnce();
+		if (!bytes.empty())
+			fwrite(bytes.data(), 1, bytes.size(), Stream);
+		fwrite("\0\0\0\0", 1, 4, Stream);  // the chunk's CRC, which is not checked here
+		rewind(Stream);
+		Arc = std::make_unique<FPNGChunkArchive>(Stream, MakeChunkId('t', 'E', 's', 't'), uint32_t(bytes.size()));
+	}
+	~FArchiveReader()
+	{
+		Arc.reset();
+		fclose(Stream);
+	}
+	FArchiveReader(const FArchiveReader &) = delete;
+	FArchiveReader &operator=(const FArchiveReader &) = delete;
+
+	FArchive &operator*() { return *Arc; }
+	FArchive *operator->() { return Arc.get(); }
+
+private:
+	FILE *Stream;
+	std::unique_ptr<FPNGChunkArchive> Arc;
+};
+
+// A string's archive form: its count (length + 1, below 128 here) and text.
+inline FBytes ArchivedString(const char *text)
+{
+	FBytes bytes{uint8_t(strlen(text) + 1)};
+	bytes.insert(bytes.end(), text, text + strlen(text));
+	return bytes;
+}
+
+inline FBytes Concat(std::initializer_list<FBytes> parts)
+{
+	FBytes all;
+	for (const FBytes &part : parts)
+		all.insert(all.end(), part.begin(), part.end());
+	return all;
+}
