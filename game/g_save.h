@@ -11,6 +11,11 @@ extern bool SavegameInProgress;
 // action 4); null does nothing.
 void G_RequestLoadGame(const char *fileName);
 
+// Asks for a savegame of the file with the description (cut to 23
+// characters); the tic-command builder sends it as a net command. A request
+// still pending is kept and reported instead.
+void G_RequestSaveGame(const char *fileName, const char *description);
+
 // Asks for a screenshot at the start of the next game tic (game action 11),
 // under the given file name, or a numbered one for null.
 void G_RequestScreenshot(const char *fileName);
@@ -30,10 +35,19 @@ void G_WriteSaveGame(bool forMenu, const char *fileName, const char *description
 // Game action 6: writes the next autosave slot.
 void G_PerformAutosave();
 
+// Whether the data files a savegame names ("Game WAD", "Map WAD") are loaded;
+// with print, the missing ones are listed.
+struct FPNGHandle;
+bool G_CheckSaveGameWads(const FPNGHandle *png, bool print);
+
 // The path of a savegame in the save directory: prefix and slot number with
 // the savegame extension, or the prefix alone for a negative slot.
 FRefString G_MakeSaveFileName(const char *prefix, int slot);
 
+// Whether a savegame holds a picture of the view or the fixed stub.
+EXTERN_CVAR(Bool, storesavepic)
+// The autosave slot written last; only the autosave changes it.
+EXTERN_CVAR(Int, autosavenum)
 // 0 allows every autosave, 1 only skips the one made on entering a level, 2
 // or more stops them all.
 EXTERN_CVAR(Int, disableautosave)

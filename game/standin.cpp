@@ -1,8 +1,6 @@
-// Stand-ins for the game module until it is built: no demo, savegame or
-// network game ever starts (a request for a savegame only sets its game
-// action, and each performer of a game action only clears it), no team
-// definition is read, no level snapshot or hub statistic is kept, and no
-// cheat or user-info text takes effect.
+// Stand-ins for the game module until it is built: no demo or network game
+// ever starts (each performer of such a game action only clears it), no team
+// definition is read, and no cheat or user-info text takes effect.
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +25,7 @@
 #include "game/g_playercmds.h"
 #include "game/g_save.h"
 #include "game/g_skill.h"
+#include "game/g_snapshots.h"
 #include "game/g_ticbuild.h"
 #include "game/teaminfo.h"
 #include "platform/i_error.h"
@@ -38,13 +37,8 @@ int G_PendingAction = GA_Nothing;
 int G_GameState = GS_Startup;
 bool DemoRecording;
 bool G_DemoPlayback;
-bool SavegameInProgress;
 
 void G_EndDemo() {}  // STANDIN
-void G_ClearLevelSnapshots() {}  // STANDIN
-void G_StoreLevelSnapshot() {}  // STANDIN
-void G_RestoreLevelSnapshot(bool) {}  // STANDIN
-void G_UpdateHubStats(int, int, FLevelEndInfo *) {}  // STANDIN
 void D_QuitNetGame() {}  // STANDIN
 
 // Without teams every player's frags are their own.
@@ -58,26 +52,11 @@ void G_CheatTake(int, const char *, int) {}  // STANDIN
 void G_CheatSuicide(int) {}  // STANDIN
 const char *G_MorphMessage(int, FObjectClass *, bool) { return ""; }  // STANDIN
 
-void G_RequestLoadGame(const char *fileName)  // STANDIN
-{
-	if (fileName != nullptr)
-		G_PendingAction = GA_LoadGame;
-}
-
 void G_RequestScreenshot(const char *fileName)  // STANDIN
 {
 	ScreenshotFileName = fileName != nullptr ? fileName : "";
 	G_PendingAction = GA_Screenshot;
 }
-
-FRefString LastSaveGameName;
-
-// Nothing is read or written; the load action ends like a failed load.
-void G_ReadSaveGame() { G_PendingAction = GA_Nothing; }  // STANDIN
-void G_WriteSaveGame(bool, const char *, const char *) {}  // STANDIN
-void G_PerformAutosave() {}  // STANDIN
-
-FRefString G_MakeSaveFileName(const char *, int) { return FRefString(); }  // STANDIN
 
 void D_InitLocalUserInfo() {}  // STANDIN
 void D_ReadUserInfoString(int, const char *, bool) {}  // STANDIN

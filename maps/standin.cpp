@@ -1,9 +1,11 @@
 // Stand-ins for map loading and the level archive until they are built: a map
 // is found when a global lump has its name (or, for a "file:" name, when the
-// file opens), but no level is ever loaded.
+// file opens), but no level is ever loaded; of the level archive only the
+// thinkers are written and read.
 #include <cstdint>
 #include <cstdio>
 
+#include "core/dthinker.h"
 #include "core/files.h"
 #include "core/w_wad.h"
 #include "maps/p_saveg.h"
@@ -57,7 +59,11 @@ void P_PrepareLevel(const char *, int32_t)  // STANDIN
 }
 void P_ReleaseLevelData() {}  // STANDIN
 
-void P_SerializeThinkersAndDecals(FArchive &, bool) {}  // STANDIN
+// The thinkers travel; decals do not exist yet.
+void P_SerializeThinkersAndDecals(FArchive &arc, bool returning)  // STANDIN
+{
+	DThinker::ArchiveAllThinkers(arc, returning);
+}
 void P_ArchiveMapState(FArchive &) {}  // STANDIN
 void UnarchivePolyobjs(FArchive &) {}  // STANDIN
 void P_ArchiveSoundsAndMusic(FArchive &) {}  // STANDIN

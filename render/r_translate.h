@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/tarray.h"
+
 class FArchive;
 
 class FTranslationTable
@@ -25,3 +27,6 @@ public:
 void R_MakePlayerColors(int player);
 // Translation by packed id: list 1-8 in bits 16-23, index in bits 0-15.
 FTranslationTable *R_GetTranslation(uint32_t translation);
+// The translations that scripts made, by script translation number - 1; a
+// slot may be null. They are the level's and travel with its state.
+extern TArray<FTranslationTable *> R_ScriptTranslations;

@@ -47,3 +47,4 @@ bool FTranslationTable::IsIdentity() const { return false; }  // STANDIN
 void FTranslationTable::Serialize(FArchive &) {}  // STANDIN
 void R_MakePlayerColors(int) {}  // STANDIN
 FTranslationTable *R_GetTranslation(uint32_t) { return nullptr; }  // STANDIN
+TArray<FTranslationTable *> R_ScriptTranslations;
