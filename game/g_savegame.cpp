@@ -80,6 +80,18 @@ const FScriptVarTable ScriptVarTables[] = {
 	{MakeChunkId('g', 'v', 'A', 'r'), ScriptGlobalVars, NUM_GLOBALVARS},
 };
 
+// The script array tables, each with its chunk.
+struct FScriptArrayTable
+{
+	uint32_t Chunk;
+	FScriptArray *Arrays;
+	int Count;
+};
+const FScriptArrayTable ScriptArrayTables[] = {
+	{MakeChunkId('w', 'a', 'R', 'r'), ScriptWorldArrays, NUM_WORLDARRAYS},
+	{MakeChunkId('g', 'a', 'R', 'r'), ScriptGlobalArrays, NUM_GLOBALARRAYS},
+};
+
 struct FFileCloser
 {
 	void operator()(FILE *file) const { fclose(file); }
@@ -252,6 +264,34 @@ void WriteScriptVars(FILE *file, const FScriptVarTable &table)
 	arc.Close();
 }
 
+// The arrays from the first to the last that holds entries, each as its entry
+// count and its keys and values, all as counts (a negative value takes five
+// bytes).
+void WriteScriptArrays(FILE *file, const FScriptArrayTable &table)
+{
+	int first = 0;
+	while (first < table.Count && table.Arrays[first].CountUsed() == 0)
+		++first;
+	if (first == table.Count)
+		return;
+	int last = table.Count - 1;
+	while (table.Arrays[last].CountUsed() == 0)
+		--last;
+	FPNGChunkArchive arc(file, table.Chunk);
+	arc.WritePackedCount(uint32_t(first));
+	arc.WritePackedCount(uint32_t(last));
+	for (int i = first; i <= last; ++i)
+	{
+		const FScriptArray &array = table.Arrays[i];
+		arc.WritePackedCount(array.CountUsed());
+		array.ForEach([&arc](int32_t key, int32_t value) {
+			arc.WritePackedCount(uint32_t(key));
+			arc.WritePackedCount(uint32_t(value));
+		});
+	}
+	arc.Close();
+}
+
 // Everything after the picture up to the end chunk; false when a write
 // failed. Errors of the archive layer propagate.
 bool WriteSaveChunks(FILE *file, const char *description)
@@ -266,6 +306,8 @@ bool WriteSaveChunks(FILE *file, const char *description)
 	WriteDeferredScripts(file);
 	for (const FScriptVarTable &table : ScriptVarTables)
 		WriteScriptVars(file, table);
+	for (const FScriptArrayTable &table : ScriptArrayTables)
+		WriteScriptArrays(file, table);
 	if (GameFlow.PendingSkill >= 0)
 	{
 		const uint8_t skill = uint8_t(GameFlow.PendingSkill);
@@ -407,6 +449,33 @@ void ReadScriptVars(FPNGHandle *png, const FScriptVarTable &table)
 		arc.SerializeInt32(table.Values[i]);
 }
 
+void ReadScriptArrays(FPNGHandle *png, const FScriptArrayTable &table)
+{
+	const uint32_t length = M_PngSeekChunk(png, table.Chunk);
+	if (length == 0)
+		return;
+	FReaderResync resync{png->File};
+	FPNGChunkArchive arc(png->File->GetFile(), table.Chunk, length);
+	const uint32_t first = arc.ReadPackedCount();
+	const uint32_t last = arc.ReadPackedCount();
+	if (first > last || last >= uint32_t(table.Count))
+		I_RaiseError("Script arrays %u to %u do not exist", first, last);
+	for (uint32_t i = first; i <= last; ++i)
+	{
+		// An entry takes at least two bytes: no count can ask for more
+		// entries than the chunk holds.
+		const uint32_t entries = arc.ReadPackedCount();
+		if (entries > arc.BytesLeft() / 2)
+			I_RaiseError("Script array %u claims %u entries", i, entries);
+		FScriptArray &array = table.Arrays[i];
+		for (uint32_t e = 0; e < entries; ++e)
+		{
+			const int32_t key = int32_t(arc.ReadPackedCount());
+			array[key] = int32_t(arc.ReadPackedCount());
+		}
+	}
+}
+
 void ReadPendingSkill(FPNGHandle *png)
 {
 	GameFlow.PendingSkill = -1;
@@ -441,10 +510,10 @@ void RestoreGame(FPNGHandle *png, const char *mapName)
 
 	for (const FScriptVarTable &table : ScriptVarTables)
 		ReadScriptVars(png, table);
-	// The script arrays have no storage yet: emptying them is all a savegame
-	// can do to them.
 	P_ClearWorldArrays();
 	P_ClearGlobalArrays();
+	for (const FScriptArrayTable &table : ScriptArrayTables)
+		ReadScriptArrays(png, table);
 	ReadPendingSkill(png);
 	DeleteCurrentSnapshot();
 }

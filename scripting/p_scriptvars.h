@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/thashtable.h"
+
 class FArchive;
 
 constexpr int NUM_WORLDVARS = 256;
@@ -12,6 +14,14 @@ constexpr int NUM_GLOBALVARS = 64;
 // World variables live for one hub; global variables for the whole game.
 extern int32_t ScriptWorldVars[NUM_WORLDVARS];
 extern int32_t ScriptGlobalVars[NUM_GLOBALVARS];
+
+constexpr int NUM_WORLDARRAYS = 256;
+constexpr int NUM_GLOBALARRAYS = 64;
+
+// A script array maps an index to a value; an empty one holds one free node.
+using FScriptArray = THashTable<int32_t, int32_t>;
+extern FScriptArray ScriptWorldArrays[NUM_WORLDARRAYS];
+extern FScriptArray ScriptGlobalArrays[NUM_GLOBALARRAYS];
 
 // Returns every world or global array to its empty state.
 void P_ClearWorldArrays();

@@ -1,10 +1,7 @@
 // Stand-ins for the script virtual machine until it is built: no script ever
-// runs, and the shared variables stay as the game leaves them.
+// runs, so the shared variables and arrays stay as the game leaves them.
 #include "scripting/p_script.h"
 #include "scripting/p_scriptvars.h"
-
-int32_t ScriptWorldVars[NUM_WORLDVARS];
-int32_t ScriptGlobalVars[NUM_GLOBALVARS];
 
 bool P_StartScript(AActor *, FLine *, int, const char *, int, int, int, int, bool) {  // STANDIN
   return false;
@@ -15,7 +12,5 @@ void P_DoDeferredScripts() {}  // STANDIN
 void P_SerializeDeferredScripts(FArchive &, FDeferredScript *&) {}  // STANDIN
 // No deferred action is ever recorded, so a list is always empty.
 void P_FreeDeferredScripts(FDeferredScript *&list) { list = nullptr; }  // STANDIN
-void P_ClearWorldArrays() {}  // STANDIN
-void P_ClearGlobalArrays() {}  // STANDIN
 
 void FScriptModule::SerializeAll(FArchive &) {}  // STANDIN

@@ -13,6 +13,7 @@
 #include "game/d_files.h"
 #include "game/g_game.h"
 #include "tests/console/console_support.h"
+#include "tests/support/objectclasses.h"
 
 namespace
 {
@@ -54,8 +55,7 @@ class HeldBackCommands : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		static const bool registered = (FObjectClass::RegisterAllClasses(), true);
-		(void)registered;
+		RegisterClassesOnce();
 		SavedState = G_GameState;
 		G_GameState = GS_FullConsole;
 		KeyConfMode = false;

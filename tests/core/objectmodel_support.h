@@ -1,6 +1,6 @@
-// Helpers shared by the object-model tests of this directory: one registration
-// of the classes per test program, and running a console command for its
-// printed output.
+// Helpers shared by the object-model tests of this directory: the one
+// registration of the classes, and running a console command for its printed
+// output.
 #pragma once
 
 #include <string>
@@ -8,14 +8,7 @@
 #include "console/c_dispatch.h"
 #include "core/objectclass.h"
 #include "tests/support/capture.h"
-
-// Registration happens once per program (a second one would find every class
-// taken), so every test asks for it through here.
-inline void RegisterClassesOnce()
-{
-	static const bool registered = (FObjectClass::RegisterAllClasses(), true);
-	(void)registered;
-}
+#include "tests/support/objectclasses.h"
 
 // Runs one command line directly, whatever the game state, and returns what
 // it printed.

@@ -14,6 +14,7 @@
 #include "game/d_netcmd.h"
 #include "game/g_autosaver.h"
 #include "game/g_endseq.h"
+#include "tests/support/objectclasses.h"
 
 namespace
 {
@@ -165,8 +166,7 @@ class Autosaver : public testing::Test
 protected:
 	void SetUp() override
 	{
-		if (FObjectClass::FindClassByName(FNameRef("Autosaver")) == nullptr)
-			FObjectClass::RegisterAllClasses();
+		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
 		// Opens a local stream to write into, as the network layer does.
 		const int factor = TicRepeatFactor;

@@ -27,6 +27,7 @@
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
+#include "tests/support/objectclasses.h"
 #include "tests/support/outputtext.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
@@ -55,12 +56,6 @@ void SetServerSettings(int deathmatchMode, bool spawnFarthest)
 	sv_spawnfarthest = spawnFarthest;
 	G_GameState = state;
 	G_NetworkGame = networkGame;
-}
-
-void RegisterClassesOnce()
-{
-	static const bool registered = (FObjectClass::RegisterAllClasses(), true);
-	(void)registered;
 }
 
 // Puts every game-wide value the game tic and the respawn code read into a

@@ -31,6 +31,7 @@
 #include "play/actors/p_player.h"
 #include "scripting/p_scriptvars.h"
 #include "tests/support/capture.h"
+#include "tests/support/objectclasses.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
 #include "video/v_font.h"
@@ -67,8 +68,7 @@ class LevelFlow : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		static const bool registered = (FObjectClass::RegisterAllClasses(), true);
-		(void)registered;
+		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
 		memcpy(SavedPlayers, G_Players, sizeof(G_Players));
 		memcpy(SavedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));

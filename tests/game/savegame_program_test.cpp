@@ -20,6 +20,7 @@
 #include "game/g_save.h"
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
+#include "tests/support/objectclasses.h"
 #include "tests/support/programrunner.h"
 #include "tests/support/tempdir.h"
 
@@ -28,8 +29,7 @@ namespace
 // Writes a savegame of MAP01 of the generated game data to the path.
 void WriteSavegame(const std::string &path)
 {
-	static const bool registered = (FObjectClass::RegisterAllClasses(), true);
-	(void)registered;
+	RegisterClassesOnce();
 	DThinker::ClearAllThinkers();
 	G_PlayerInGame[0] = 1;
 	FWadListNode *files = nullptr;

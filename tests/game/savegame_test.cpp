@@ -33,6 +33,7 @@
 #include "platform/i_main.h"
 #include "scripting/p_scriptvars.h"
 #include "tests/support/capture.h"
+#include "tests/support/objectclasses.h"
 #include "tests/support/tempdir.h"
 
 namespace
@@ -130,8 +131,7 @@ class Savegame : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		static const bool registered = (FObjectClass::RegisterAllClasses(), true);
-		(void)registered;
+		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
 		memcpy(SavedPlayers, G_Players, sizeof(G_Players));
 		memcpy(SavedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));
@@ -278,6 +278,10 @@ TEST_F(Savegame, ScriptVariablesPlayTimeAndPendingSkillTravel)
 	ScriptWorldVars[0] = 1;
 	ScriptWorldVars[10] = -3;
 	ScriptGlobalVars[63] = 7;
+	P_ClearWorldArrays();
+	P_ClearGlobalArrays();
+	ScriptWorldArrays[3][-1] = 9;
+	ScriptWorldArrays[5][200] = -2;
 	LevelState.HubTime = 35 * 3723;
 	LevelState.LevelTime = 5;
 	GameFlow.PendingSkill = 2;
@@ -288,12 +292,15 @@ TEST_F(Savegame, ScriptVariablesPlayTimeAndPendingSkillTravel)
 
 	std::vector<std::string> labels;
 	const std::string *worldVars = nullptr;
+	const std::string *worldArrays = nullptr;
 	const std::vector<FChunk> chunks = ListChunks(file);
 	for (const FChunk &chunk : chunks)
 	{
 		labels.push_back(chunk.Label());
 		if (chunk.Type == "wvAr")
 			worldVars = &chunk.Data;
+		if (chunk.Type == "waRr")
+			worldArrays = &chunk.Data;
 		if (chunk.Type == "ptIc")
 		{
 			EXPECT_EQ(chunk.Data, std::string("\0\0\0\x23\0\x01\xfd\x01", 8));
@@ -303,14 +310,22 @@ TEST_F(Savegame, ScriptVariablesPlayTimeAndPendingSkillTravel)
 			EXPECT_EQ(chunk.Data, std::string(1, '\2'));
 		}
 	}
-	const std::vector<std::string> tail = {"raNd", "wvAr", "gvAr", "snXt", "IEND"};
+	const std::vector<std::string> tail = {"raNd", "wvAr", "gvAr", "waRr", "snXt", "IEND"};
 	ASSERT_GE(labels.size(), tail.size());
 	EXPECT_EQ(std::vector<std::string>(labels.end() - long(tail.size()), labels.end()), tail);
 	// Up to the last value that is set.
 	ASSERT_NE(worldVars, nullptr);
 	EXPECT_EQ(worldVars->size(), 11u * 4);
+	// Arrays 3 to 5 as counts: a negative key or value takes five bytes.
+	ASSERT_NE(worldArrays, nullptr);
+	EXPECT_EQ(*worldArrays, std::string("\x03\x05"
+	                                    "\x01\xff\xff\xff\xff\x0f\x09"
+	                                    "\x00"
+	                                    "\x01\xc8\x01\xfe\xff\xff\xff\x0f",
+	                                    18));
 
 	memset(ScriptWorldVars, 0x11, sizeof(ScriptWorldVars));
+	ScriptWorldArrays[7][1] = 1;
 	LevelState.HubTime = 0;
 	GameFlow.PendingSkill = -1;
 	Load(path);
@@ -318,6 +333,12 @@ TEST_F(Savegame, ScriptVariablesPlayTimeAndPendingSkillTravel)
 	EXPECT_EQ(ScriptWorldVars[10], -3);
 	EXPECT_EQ(ScriptWorldVars[11], 0);
 	EXPECT_EQ(ScriptGlobalVars[63], 7);
+	ASSERT_NE(ScriptWorldArrays[3].CheckKey(-1), nullptr);
+	EXPECT_EQ(*ScriptWorldArrays[3].CheckKey(-1), 9);
+	ASSERT_NE(ScriptWorldArrays[5].CheckKey(200), nullptr);
+	EXPECT_EQ(*ScriptWorldArrays[5].CheckKey(200), -2);
+	EXPECT_EQ(ScriptWorldArrays[7].CountUsed(), 0u);
+	EXPECT_EQ(ScriptGlobalArrays[0].CountUsed(), 0u);
 	EXPECT_EQ(LevelState.HubTime, 35 * 3723);
 	EXPECT_EQ(GameFlow.PendingSkill, 2);
 

@@ -26,6 +26,7 @@
 #include "platform/i_error.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
+#include "tests/support/objectclasses.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
 
@@ -228,8 +229,7 @@ class FSnapshotWorld : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		if (FObjectClass::FindClassByName(FNameRef("SnapThinker")) == nullptr)
-			FObjectClass::RegisterAllClasses();
+		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
 		memcpy(SavedPlayers, G_Players, sizeof(G_Players));
 		memcpy(SavedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));
