@@ -179,11 +179,12 @@ TEST_F(GameTic, ActionsThatEndThemselvesAreDoneWithinTheTic)
 	{
 		int Action;
 	} cases[] = {{GA_SaveGame}, {GA_AutoSave}, {GA_Screenshot}, {GA_ToggleMap}, {GA_FullConsole}};
+	FTempDir dir;
 	for (const FCase &c : cases)
 	{
-		SaveFileName = "quorlsav0.qls";
+		SaveFileName = dir.File("quorlsav0.qls").c_str();
 		strcpy(SaveDescription, "before the bridge");
-		ScreenshotFileName = "shot";
+		ScreenshotFileName = dir.File("shot").c_str();
 		G_PendingAction = c.Action;
 
 		FOutputCapture out(1);
