@@ -40,6 +40,10 @@ void D_CheckNetGame();
 // joins a network game.
 void I_StartNetworkDriver();
 
+// Performs the block's Request (1 send the packet to PeerNode, 2 receive one
+// into the block, PeerNode -1 when none waits) through the UDP socket.
+void I_PerformNetCommand();
+
 // The two ways of starting a network game; false when none was set up.
 bool I_HostNetGame();
 bool I_JoinNetGame();

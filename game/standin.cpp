@@ -151,6 +151,7 @@ void D_SendUserInfoChange(FBaseCVar *variable)  // STANDIN
 int G_Paused;
 
 // Without a network driver "-host" and "-join" start a game of one.
+void I_PerformNetCommand() { NetBlock.PeerNode = -1; }  // STANDIN
 bool I_HostNetGame() { return false; }  // STANDIN
 bool I_JoinNetGame() { return false; }  // STANDIN
 void D_ExchangeNetSetup() {}  // STANDIN
