@@ -552,7 +552,7 @@ void RunCheckAutosave(FByteReader &, int)
 {
 	if (G_MultiplayerGame || G_DemoPlayback)
 		return;
-	if (G_Players[G_ConsolePlayerNumber].PlayerState != 0)
+	if (G_Players[G_ConsolePlayerNumber].PlayerState != PST_Live)
 		return;
 	if (disableautosave > 1 || autosavecount == 0)
 		return;

@@ -29,10 +29,6 @@ FRefString ScreenshotFileName;
 
 namespace
 {
-// Player states that wait for a spawn.
-constexpr uint8_t PlayerReborn = 2;
-constexpr uint8_t PlayerEntering = 3;
-
 // A forward speed above this is more than running allows without turbo.
 constexpr int TurboForwardSpeed = 12800;
 // Each player in turn is checked for turbo once every 8 x 32 tics.
@@ -213,7 +209,7 @@ void G_RunGameTic()
 	for (int i = 0; i < MAXPLAYERS; ++i)
 	{
 		const uint8_t state = G_Players[i].PlayerState;
-		if (G_PlayerInGame[i] && (state == PlayerReborn || state == PlayerEntering))
+		if (G_PlayerInGame[i] && (state == PST_Reborn || state == PST_Entering))
 			G_RespawnPlayer(i);
 	}
 

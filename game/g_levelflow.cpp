@@ -59,12 +59,6 @@ namespace
 {
 FRandomStream PlayerClassRandom("RandomPlayerClassChoice");
 
-// Player states.
-constexpr uint8_t PlayerLive = 0;
-constexpr uint8_t PlayerDead = 1;
-constexpr uint8_t PlayerReborn = 2;
-constexpr uint8_t PlayerEntering = 3;
-
 // Level flags the flow reads that the map definitions set.
 constexpr uint32_t LEVEL_Lightning = 0x1000000;
 constexpr uint32_t LEVEL2_TeamplayOn = 0x80000;
@@ -214,7 +208,7 @@ void StartFreshGameState()
 	if (!(G_MultiplayerGame && IsDeathmatch()))
 		ChoosePlayerClasses();
 	for (FPlayer &player : G_Players)
-		player.PlayerState = PlayerEntering;
+		player.PlayerState = PST_Entering;
 }
 
 void LookUpSkies()
@@ -231,8 +225,8 @@ void PreparePlayersForEntry()
 	for (int i = 0; i < MAXPLAYERS; ++i)
 	{
 		FPlayer &player = G_Players[i];
-		if (G_PlayerInGame[i] && (IsDeathmatch() || player.PlayerState == PlayerDead))
-			player.PlayerState = PlayerEntering;
+		if (G_PlayerInGame[i] && (IsDeathmatch() || player.PlayerState == PST_Dead))
+			player.PlayerState = PST_Entering;
 		memset(player.FragCounts, 0, sizeof(player.FragCounts));
 		if (clearFrags)
 			player.Frags = 0;
@@ -431,7 +425,7 @@ void G_ResetPlayersForNewGame()
 		player.Reset();
 		player.UserInfo = userInfo;
 		player.Cheats = (player.Cheats & ~LastingCheatBit) | cheats;
-		player.PlayerState = PlayerDead;
+		player.PlayerState = PST_Dead;
 		G_PlayerInGame[i] = 0;
 	}
 	LastSaveGameName = "";
@@ -603,9 +597,9 @@ void G_RequestLevelChange(const char *mapName, int startPosition, bool keepFacin
 			continue;
 		FPlayer &player = G_Players[i];
 		StandUp(player);
-		if (G_MultiplayerGame && !IsDeathmatch() && player.PlayerState == PlayerDead)
+		if (G_MultiplayerGame && !IsDeathmatch() && player.PlayerState == PST_Dead)
 		{
-			player.PlayerState = PlayerReborn;
+			player.PlayerState = PST_Reborn;
 			player.Class = nullptr;
 			G_RespawnPlayer(i);
 		}

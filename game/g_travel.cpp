@@ -198,7 +198,7 @@ void G_ResetPlayerForRespawn(int playerNumber)
 	// Buttons still held from before the spawn must not fire at once.
 	player.OldButtons = 255;
 	player.AttackDown = true;
-	player.PlayerState = 0;
+	player.PlayerState = PST_Live;
 
 	if (G_GameState != GS_TitleLevel)
 		player.PendingWeapon = player.ReadyWeapon;
@@ -215,7 +215,7 @@ void G_PrepareTravel()
 	for (int i = 0; i < MAXPLAYERS; ++i)
 	{
 		APlayerPawn *body = G_Players[i].Body;
-		if (!G_PlayerInGame[i] || body == nullptr || G_Players[i].PlayerState != 0)
+		if (!G_PlayerInGame[i] || body == nullptr || G_Players[i].PlayerState != PST_Live)
 			continue;
 		P_UnlinkThing(body);
 		P_FreeSavedSectorList();

@@ -54,7 +54,7 @@ void P_PrepareLevel(const char *, int32_t)  // STANDIN
 	for (int i = 0; i < MAXPLAYERS; ++i)
 	{
 		if (G_PlayerInGame[i])
-			G_Players[i].PlayerState = 0;
+			G_Players[i].PlayerState = PST_Live;
 	}
 }
 void P_ReleaseLevelData() {}  // STANDIN

@@ -28,6 +28,6 @@ void D_RecoverFromError()
 	SingleTicMode = false;
 	// A failed save must not keep blocking quit and exit.
 	SavegameInProgress = false;
-	G_Players[0].PlayerState = 0;
+	G_Players[0].PlayerState = PST_Live;
 	M_MenuOpen = 0;
 }

@@ -30,6 +30,16 @@ struct FBotSkill
 	int32_t Isp;
 };
 
+// Player states; reborn and entering both mean the player waits to be
+// spawned.
+enum EPlayerState : uint8_t
+{
+	PST_Live = 0,
+	PST_Dead = 1,
+	PST_Reborn = 2,
+	PST_Entering = 3,
+};
+
 struct FPlayer
 {
 	// Replaces every object pointer of the record that equals old; a null
@@ -41,7 +51,7 @@ struct FPlayer
 
 	APlayerPawn *Body;
 	AActor *Camera;            // the body when null
-	uint8_t PlayerState;       // 0 live, 1 dead, 2 reborn, 3 entering
+	uint8_t PlayerState;       // EPlayerState
 	FTicCmd Cmd;               // the command acted on this tic
 	FUserInfo UserInfo;
 	float FOV;
