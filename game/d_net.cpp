@@ -5,20 +5,29 @@
 // A game of one machine takes the same road: its only node is node 0, whose
 // packets come straight back through the loop-back slot, so the packet format,
 // the length check and the ring bookkeeping are exercised in every game.
+//
+// Packets from other machines are outside input: a node may speak only for
+// its own player unless it is the arbitrator, every count and tic number in a
+// header is checked against what this machine knows, and a packet is written
+// only as far as whole tics fit the datagram.
 #include "game/d_net.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstring>
 
 #include "console/c_console.h"
 #include "console/c_cvars.h"
+#include "console/c_dispatch.h"
+#include "console/c_print.h"
 #include "core/dobject.h"
 #include "game/d_bytestream.h"
 #include "game/d_event.h"
 #include "game/d_main.h"
 #include "game/d_netcmd.h"
 #include "game/d_netgame.h"
+#include "game/d_netpacket.h"
 #include "game/d_title.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
@@ -28,9 +37,12 @@
 #include "platform/i_system.h"
 #include "play/actors/actor.h"
 #include "play/actors/b_bot.h"
+#include "play/actors/p_effect.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_tick.h"
+#include "scripting/p_script.h"
 #include "ui/menus/m_menu.h"
+#include "ui/statusbar/sbar.h"
 
 // Waiting for each tic boundary keeps the frame rate at the tic rate.
 CVAR(Bool, cl_capfps, false, CVF_Saved)
@@ -53,23 +65,21 @@ FTicCmd ReceivedTicCmds[MAXPLAYERS][TicRingSize];
 uint16_t ConsistencyValues[MAXPLAYERS][TicRingSize];
 FTicCmd LocalTicCmds[LocalTicRingSize];
 
+bool NodeJustLeft[MAXNETNODES];
+int NodeResendHold[MAXNETNODES];
+int NodeOfPlayer[MAXPLAYERS];
+int PlayerOfNode[MAXNETNODES];
+
+void (*D_NetDriverCommand)() = I_PerformNetCommand;
+
 namespace
 {
-
-// Flag byte of a game packet.
-constexpr uint8_t NPF_Exit = 0x80;
-constexpr uint8_t NPF_Retransmit = 0x40;
-constexpr uint8_t NPF_Setup = 0x20;
-constexpr uint8_t NPF_Players = 0x10;
-constexpr uint8_t NPF_Quitters = 0x08;
-constexpr uint8_t NPF_TicCount = 0x03;
 
 // Local commands are never built further ahead of the game than this many
 // tic numbers.
 constexpr int MaxTicsAhead = 16;
-// Every tic of a packet starts with its consistency value and ends with a
-// user-command item of at least one byte.
-constexpr int MinTicBytes = 3;
+// Packets a node must send before it may ask for another resend.
+constexpr int ResendHoldPackets = 10;
 
 // Tics to drop from the next build; the lag detection of network games asks
 // for it.
@@ -92,84 +102,27 @@ uint32_t PrevReceiveTime[MAXPLAYERS];
 uint8_t LoopbackBytes[FNetBlock::MaxPacketBytes];
 int LoopbackLength;
 
-struct FPacketHeader
-{
-	uint8_t Flags = 0;
-	int TicByte = -1;       // low 8 bits of the first tic number; -1 in exit and setup packets
-	int ResendTicByte = -1; // low 8 bits of the tic to resend from, -1 when not asked
-	int TicCount = 0;
-	int QuitterCount = 0;
-	uint8_t Quitters[MAXPLAYERS] = {};
-	// Players whose tics the packet carries; the first is the sender's own,
-	// whose number the header does not hold.
-	int PlayerCount = 1;
-	uint8_t Players[MAXPLAYERS] = {};
-	size_t Length = 0;      // header bytes
-};
+// Lag detection: the packet-server arbitrator's lowest acknowledged tic, node
+// 0's next tic at the previous frame, and whether this node ran ahead of the
+// arbitrator in each of the last four frames.
+int ArbitratorTic;
+int LagPrevLocalTic;
+int LagFrame;
+bool LagAhead[4];
 
-bool IsSpecialPacket(uint8_t flags) { return (flags & (NPF_Exit | NPF_Setup)) != 0; }
+// The player whose commands a node's packets carry first. Node 0 is this
+// machine, whose player is always the console player.
+int NodePlayer(int node) { return node == 0 ? G_ConsolePlayerNumber : PlayerOfNode[node]; }
 
-bool TakeByte(FByteReader &stream, int &value)
-{
-	if (stream.Remaining() < 1)
-		return false;
-	value = D_ReadByte(stream);
-	return true;
-}
+bool IsArbitrator() { return G_ConsolePlayerNumber == ArbitratorPlayer; }
 
-// Reads a list of player numbers; every number must name a player record.
-bool TakePlayers(FByteReader &stream, int count, uint8_t *players)
+// In packet-server mode the arbitrator's packets to other nodes carry its
+// lowest acknowledged tic after the tic byte.
+bool HasArbitratorByte(int node, bool sending)
 {
-	for (int i = 0; i < count; ++i)
-	{
-		int player;
-		if (!TakeByte(stream, player) || player >= MAXPLAYERS)
-			return false;
-		players[i] = uint8_t(player);
-	}
-	return true;
-}
-
-// False when the header runs past the packet or holds an impossible count.
-bool ParseHeader(const uint8_t *bytes, size_t length, FPacketHeader &header)
-{
-	FByteReader stream(bytes, length);
-	int value;
-	if (!TakeByte(stream, value))
+	if (NetworkMode != 1 || node == 0)
 		return false;
-	header.Flags = uint8_t(value);
-	if (IsSpecialPacket(header.Flags))
-	{
-		header.Length = length;
-		return true;
-	}
-	if (!TakeByte(stream, header.TicByte))
-		return false;
-	if ((header.Flags & NPF_Retransmit) && !TakeByte(stream, header.ResendTicByte))
-		return false;
-	header.TicCount = header.Flags & NPF_TicCount;
-	if (header.TicCount == 3)
-	{
-		if (!TakeByte(stream, value))
-			return false;
-		header.TicCount += value;
-	}
-	if (header.Flags & NPF_Quitters)
-	{
-		if (!TakeByte(stream, header.QuitterCount) || header.QuitterCount > MAXPLAYERS)
-			return false;
-		if (!TakePlayers(stream, header.QuitterCount, header.Quitters))
-			return false;
-	}
-	if (header.Flags & NPF_Players)
-	{
-		if (!TakeByte(stream, header.PlayerCount) || header.PlayerCount < 1 || header.PlayerCount > MAXPLAYERS)
-			return false;
-		if (!TakePlayers(stream, header.PlayerCount - 1, header.Players + 1))
-			return false;
-	}
-	header.Length = size_t(stream.Pos - bytes);
-	return true;
+	return sending ? IsArbitrator() : NodePlayer(node) == ArbitratorPlayer;
 }
 
 // ---- Debug file --------------------------------------------------------
@@ -208,10 +161,11 @@ int TicNumberReference() { return TicRepeatFactor > 0 ? BuildTicCount / TicRepea
 
 // The start of a packet line, up to and including its bytes; the caller ends
 // the line. verb is "send" or " get".
-void DebugPacket(const char *verb, int node, const uint8_t *bytes, int length)
+void DebugPacket(const char *verb, int node, const uint8_t *bytes, int length, bool arbitratorByte)
 {
 	FPacketHeader header;
-	if (length > 0 && ParseHeader(bytes, size_t(length), header) && !IsSpecialPacket(header.Flags))
+	if (length > 0 && D_ParsePacketHeader(bytes, size_t(length), arbitratorByte, header) &&
+		!D_IsSpecialPacket(header.Flags))
 	{
 		const int reference = TicNumberReference();
 		const int resend = header.ResendTicByte >= 0 ? D_ExpandTicByte(uint8_t(header.ResendTicByte), reference) : -1;
@@ -231,7 +185,7 @@ void DebugSentPacket(int node, int length)
 {
 	if (NetDebugFile == nullptr)
 		return;
-	DebugPacket("send", node, NetBlock.Bytes, length);
+	DebugPacket("send", node, NetBlock.Bytes, length, HasArbitratorByte(node, true));
 	DebugPrint(" [[ ");
 	for (int i = 0; i < NetBlock.Nodes && i < MAXNETNODES; ++i)
 	{
@@ -313,96 +267,212 @@ int BuildLocalTics(int newTics)
 
 // ---- Sending -------------------------------------------------------------
 
-// The player whose commands a node's packets carry first. Node 0 is this
-// machine, whose player is the console player; only a network game has
-// others.
-int PlayerOfNode(int node) { return node == 0 ? G_ConsolePlayerNumber : 0; }
-
-// Writes the packet for a node into the interface block and returns its
-// length, or 0 when the node needs none.
-int WritePacket(int node, bool newTics)
+// The players whose commands go to a node, the sender's own first. Other
+// players' commands travel only between machines: node 0 already has them.
+int CarriedPlayers(int node, uint8_t *players)
 {
-	const int lowtic = BuildTicCount / TicRepeatFactor;
-	const int first = NodeSendFrom[node];
-	const int count = lowtic - first;
-	if (count > TicRingSize)
-		I_RaiseError("NetUpdate: Node %d missed too many tics", node);
-	const int extraTics = NetBlock.ExtraTicFlag ? 1 : 0;
-	NodeSendFrom[node] = lowtic - extraTics > 0 ? lowtic - extraTics : 0;
+	int count = 0;
+	players[count++] = uint8_t(G_ConsolePlayerNumber);
+	if (node == 0 || !IsArbitrator())
+		return count;
+	const int receiver = NodePlayer(node);
+	for (int player = 0; player < MAXPLAYERS; ++player)
+	{
+		if (player == G_ConsolePlayerNumber || !G_PlayerInGame[player])
+			continue;
+		const bool carried = NetworkMode == 1 ? player != receiver : G_Players[player].IsBot;
+		if (carried)
+			players[count++] = uint8_t(player);
+	}
+	return count;
+}
 
-	if (count == 0 && !newTics && !NodeWantsResend[node] && NodeHeardFrom[node])
-		return 0;
+struct FTicSource
+{
+	uint16_t Consistency = 0;
+	const uint8_t *NetCmds = nullptr;
+	size_t NetCmdLength = 0;
+	const FUserCmd *Cmd = nullptr;
+	const FUserCmd *Basis = nullptr;
+};
 
-	FByteWriter stream(NetBlock.Bytes, sizeof(NetBlock.Bytes));
-	uint8_t flags = count < 3 ? uint8_t(count) : NPF_TicCount;
-	if (NodeWantsResend[node])
-		flags |= NPF_Retransmit;
-	D_WriteByte(stream, flags);
-	D_WriteByte(stream, uint8_t(first));
-	if (flags & NPF_Retransmit)
-		D_WriteByte(stream, uint8_t(NodeNextTic[node]));
-	if (count >= 3)
-		D_WriteByte(stream, uint8_t(count - 3));
-
-	for (int tic = first; tic < lowtic; ++tic)
+// Where one tic of one carried player comes from: the local ring for this
+// machine's player, the received ring for the players it relays.
+FTicSource TicSource(int player, int tic)
+{
+	FTicSource source;
+	if (player == G_ConsolePlayerNumber)
 	{
 		const FTicCmd &cmd = LocalCmd(tic * TicRepeatFactor);
-		D_WriteWord(stream, int16_t(cmd.Consistency));
-		size_t netCmdLength = 0;
-		const uint8_t *netCmds = D_GetNetCmdSlot(tic % TicRingSize, &netCmdLength);
-		D_RequireRoom(stream, netCmdLength);
-		if (netCmdLength > 0)
-			memcpy(stream.Pos, netCmds, netCmdLength);
-		stream.Pos += netCmdLength;
-		const FUserCmd *basis = tic > 0 ? &LocalCmd((tic - 1) * TicRepeatFactor).UserCmd : nullptr;
-		D_WriteUserCmdItem(cmd.UserCmd, basis, stream);
+		source.Consistency = cmd.Consistency;
+		source.NetCmds = D_GetNetCmdSlot(tic % TicRingSize, &source.NetCmdLength);
+		source.Cmd = &cmd.UserCmd;
+		source.Basis = tic > 0 ? &LocalCmd((tic - 1) * TicRepeatFactor).UserCmd : nullptr;
+		return source;
 	}
-	return int(stream.Pos - NetBlock.Bytes);
+	const FTicCmd &cmd = ReceivedTicCmds[player][tic % TicRingSize];
+	source.Cmd = &cmd.UserCmd;
+	source.Basis = tic > 0 ? &ReceivedTicCmds[player][(tic - 1) % TicRingSize].UserCmd : nullptr;
+	// Bots think on every node alike: nothing of theirs but movement travels.
+	if (G_Players[player].IsBot)
+		return source;
+	source.Consistency = cmd.Consistency;
+	uint32_t length = 0;
+	source.NetCmds = ReceivedNetCmds[player][tic % TicRingSize].Read(&length);
+	source.NetCmdLength = length;
+	return source;
+}
+
+void WriteTic(FByteWriter &stream, const FTicSource &source)
+{
+	D_WriteWord(stream, int16_t(source.Consistency));
+	D_RequireRoom(stream, source.NetCmdLength);
+	if (source.NetCmdLength > 0)
+		memcpy(stream.Pos, source.NetCmds, source.NetCmdLength);
+	stream.Pos += source.NetCmdLength;
+	D_WriteUserCmdItem(*source.Cmd, source.Basis, stream);
+}
+
+// The bytes one tic of one player takes in a packet.
+size_t TicBytes(const FTicSource &source)
+{
+	uint8_t item[64];
+	FByteWriter stream(item, sizeof(item));
+	return 2 + source.NetCmdLength + D_WriteUserCmdItem(*source.Cmd, source.Basis, stream);
+}
+
+// How many of count tics from first fit one packet with the header.
+int TicsThatFit(FPacketHeader header, const uint8_t *players, int playerCount, int first, int count)
+{
+	size_t data = 0;
+	for (int n = 0; n < count; ++n)
+	{
+		for (int i = 0; i < playerCount; ++i)
+			data += TicBytes(TicSource(players[i], first + n));
+		header.TicCount = n + 1;
+		if (D_PacketHeaderLength(header) + data > size_t(FNetBlock::MaxPacketBytes))
+			return n;
+	}
+	return count;
+}
+
+void SendToNode(int node, bool newTics, const uint8_t *quitters, int quitterCount)
+{
+	const bool needsPacket =
+		newTics || NodeResendHold[node] > 0 || NodeWantsResend[node] || !NodeHeardFrom[node];
+	if (!needsPacket)
+		return;
+
+	FPacketHeader header;
+	int lowtic = BuildTicCount / TicRepeatFactor;
+	if (HasArbitratorByte(node, true))
+	{
+		for (int other = 1; other < MAXNETNODES; ++other)
+		{
+			if (other != node && NodeInGame[other] && NodeNextTic[other] < lowtic)
+				lowtic = NodeNextTic[other];
+		}
+		header.ArbitratorTicByte = lowtic & 0xff;
+	}
+	const int first = NodeSendFrom[node];
+	int count = lowtic - first;
+	if (count > TicRingSize)
+		I_RaiseError("NetUpdate: Node %d missed too many tics", node);
+	// A resend request may name a tic the relayed players have not reached.
+	if (count < 0)
+		count = 0;
+
+	if (count == 0 && !newTics && !NodeWantsResend[node] && NodeHeardFrom[node])
+		return;
+
+	uint8_t players[MAXPLAYERS];
+	const int playerCount = CarriedPlayers(node, players);
+	header.TicByte = first & 0xff;
+	if (NodeWantsResend[node])
+		header.ResendTicByte = NodeNextTic[node] & 0xff;
+	if (node != 0)
+	{
+		header.QuitterCount = quitterCount;
+		memcpy(header.Quitters, quitters, size_t(quitterCount));
+		header.PlayerCount = playerCount;
+		memcpy(header.Players, players, size_t(playerCount));
+	}
+	// Whole tics only: the rest goes in the next packet.
+	const int sent = TicsThatFit(header, players, header.PlayerCount, first, count);
+	header.TicCount = sent;
+	const int extraTics = NetBlock.ExtraTicFlag ? 1 : 0;
+	const int next = sent == count ? lowtic - extraTics : first + sent;
+	NodeSendFrom[node] = next > 0 ? next : 0;
+
+	FByteWriter stream(NetBlock.Bytes, sizeof(NetBlock.Bytes));
+	D_WritePacketHeader(stream, header);
+	for (int i = 0; i < header.PlayerCount; ++i)
+	{
+		for (int tic = first; tic < first + sent; ++tic)
+			WriteTic(stream, TicSource(players[i], tic));
+	}
+	D_SendPacket(node, int(stream.Pos - NetBlock.Bytes));
+}
+
+int PlayersInGame()
+{
+	int count = 0;
+	for (int player = 0; player < MAXPLAYERS; ++player)
+		count += G_PlayerInGame[player] ? 1 : 0;
+	return count;
 }
 
 void SendPackets(bool newTics)
 {
-	if (!NodeInGame[0])
-		return;
-	const int length = WritePacket(0, newTics);
-	if (length > 0)
-		D_SendPacket(0, length);
+	// The packet-server arbitrator tells the others who left; alone, it has
+	// nobody to tell.
+	uint8_t quitters[MAXPLAYERS];
+	int quitterCount = 0;
+	int quitterNodes[MAXNETNODES];
+	if (NetworkMode == 1 && IsArbitrator())
+	{
+		for (int node = 1; node < MAXNETNODES; ++node)
+		{
+			if (!NodeJustLeft[node])
+				continue;
+			quitterNodes[quitterCount] = node;
+			quitters[quitterCount++] = uint8_t(PlayerOfNode[node]);
+		}
+		if (quitterCount > 0 && PlayersInGame() <= 1)
+		{
+			for (int i = 0; i < quitterCount; ++i)
+				D_RemoveNetPlayer(quitterNodes[i], quitters[i]);
+			quitterCount = 0;
+		}
+	}
+
+	const int arbitratorNode = NodeOfPlayer[ArbitratorPlayer];
+	for (int node = 0; node < NetBlock.Nodes && node < MAXNETNODES; ++node)
+	{
+		if (!NodeInGame[node])
+			continue;
+		if (NetworkMode == 1 && !IsArbitrator() && node != 0 && node != arbitratorNode)
+			continue;
+		SendToNode(node, newTics, quitters, quitterCount);
+	}
+	for (int i = 0; i < quitterCount; ++i)
+		D_RemoveNetPlayer(quitterNodes[i], quitters[i]);
 }
 
 // ---- Receiving -----------------------------------------------------------
 
-// The length a packet's header and tic data imply; -1 when they run past
-// what the interface block can hold.
-int ImpliedLength(const FPacketHeader &header)
-{
-	const int minimum = int(header.Length) + MinTicBytes * header.TicCount * header.PlayerCount;
-	if (minimum > NetBlock.Length)
-		return minimum;
-	// The walk may run past the packet into the rest of the block, which
-	// tells how long the packet should have been.
-	FByteReader stream(NetBlock.Bytes + header.Length, sizeof(NetBlock.Bytes) - header.Length);
-	try
-	{
-		for (int player = 0; player < header.PlayerCount; ++player)
-			D_SkipTicData(stream, header.TicCount);
-	}
-	catch (const CRecoverableError &)
-	{
-		return -1;
-	}
-	return int(stream.Pos - NetBlock.Bytes);
-}
-
 bool HasRightLength()
 {
+	const int node = NetBlock.PeerNode;
 	FPacketHeader header;
 	// A header that cannot be read implies no length at all.
 	int implied = -1;
-	if (ParseHeader(NetBlock.Bytes, size_t(NetBlock.Length), header))
+	const bool whole = NetBlock.Length > 0 && NetBlock.Length <= FNetBlock::MaxPacketBytes;
+	if (whole && D_ParsePacketHeader(NetBlock.Bytes, size_t(NetBlock.Length), HasArbitratorByte(node, false), header))
 	{
-		if (IsSpecialPacket(header.Flags))
+		if (D_IsSpecialPacket(header.Flags))
 			return true;
-		implied = ImpliedLength(header);
+		implied = D_ImpliedPacketLength(NetBlock.Bytes, size_t(NetBlock.Length), header);
 		if (implied == NetBlock.Length)
 			return true;
 	}
@@ -421,9 +491,19 @@ bool TakePacket()
 		LoopbackLength = 0;
 		return true;
 	}
-	// Other nodes' datagrams come through the network driver, which a game
-	// of one machine does not start.
-	return false;
+	if (!G_NetworkGame || G_DemoPlayback)
+		return false;
+	for (;;)
+	{
+		NetBlock.Request = 2;
+		NetBlock.PeerNode = -1;
+		D_NetDriverCommand();
+		if (NetBlock.PeerNode < 0)
+			return false;
+		// Node 0 is this machine: no datagram comes from it.
+		if (NetBlock.PeerNode > 0 && NetBlock.PeerNode < MAXNETNODES)
+			return true;
+	}
 }
 
 void ReadPlayerTics(FByteReader &stream, int player, int first, int from, int end)
@@ -434,16 +514,95 @@ void ReadPlayerTics(FByteReader &stream, int player, int first, int from, int en
 		D_ReadTicData(stream, player, tic);
 }
 
+// Only the arbitrator speaks for other players, and only for players in the
+// game that are neither the receiver nor itself; quitters come only from the
+// packet-server arbitrator. Anything else is a forgery and drops the packet.
+bool HeaderAllowed(int sender, const FPacketHeader &header)
+{
+	const bool fromArbitrator = sender == ArbitratorPlayer;
+	const uint32_t own = (1u << sender) | (1u << G_ConsolePlayerNumber);
+	uint32_t seen = own;
+	for (int i = 0; i < header.QuitterCount; ++i)
+	{
+		const int quitter = header.Quitters[i];
+		if (!fromArbitrator || NetworkMode != 1 || (seen & (1u << quitter)))
+			return false;
+		// A node whose exit reached this machine too is only marked so far.
+		const int owner = NodeOfPlayer[quitter];
+		const bool marked = owner > 0 && owner < MAXNETNODES && NodeJustLeft[owner];
+		if (!G_PlayerInGame[quitter] && !marked)
+			return false;
+		seen |= 1u << quitter;
+	}
+	seen = own;
+	for (int i = 1; i < header.PlayerCount; ++i)
+	{
+		const int player = header.Players[i];
+		if (!fromArbitrator || (seen & (1u << player)) || !G_PlayerInGame[player])
+			return false;
+		// Peer-to-peer arbitrators relay their bots only; a packet server
+		// relays the other machines' players, and bots stay peer-to-peer.
+		if (G_Players[player].IsBot != (NetworkMode == 0))
+			return false;
+		seen |= 1u << player;
+	}
+	return true;
+}
+
+// The node whose next missing tic a carried player's tics advance.
+int NodeOfCarried(int node, const FPacketHeader &header, int index)
+{
+	const int player = header.Players[index];
+	if (index == 0 || G_Players[player].IsBot)
+		return node;
+	const int owner = NodeOfPlayer[player];
+	return owner >= 0 && owner < MAXNETNODES ? owner : node;
+}
+
+void HandleResendRequest(int node, const FPacketHeader &header)
+{
+	if (header.ResendTicByte >= 0 && NodeResendHold[node] <= 0)
+	{
+		const int reference = TicNumberReference();
+		const int resend = D_ExpandTicByte(uint8_t(header.ResendTicByte), reference);
+		// Tics older than the rings hold cannot be sent again.
+		if (resend >= 0 && resend <= reference && resend >= reference - TicRingSize)
+		{
+			NodeSendFrom[node] = resend;
+			NodeResendHold[node] = ResendHoldPackets;
+			DebugLine("retransmit from %i\n", resend);
+		}
+		return;
+	}
+	if (NodeResendHold[node] > 0)
+		--NodeResendHold[node];
+}
+
 void HandleTicPacket(int node)
 {
+	const bool arbitratorByte = HasArbitratorByte(node, false);
 	// The header was checked when the packet was received.
 	FPacketHeader header;
-	ParseHeader(NetBlock.Bytes, size_t(NetBlock.Length), header);
-	header.Players[0] = uint8_t(PlayerOfNode(node));
+	D_ParsePacketHeader(NetBlock.Bytes, size_t(NetBlock.Length), arbitratorByte, header);
+	const int sender = NodePlayer(node);
+	header.Players[0] = uint8_t(sender);
+	if (node != 0 && !HeaderAllowed(sender, header))
+		return;
 
 	const int reference = TicNumberReference();
+	if (arbitratorByte)
+		ArbitratorTic = D_ExpandTicByte(uint8_t(header.ArbitratorTicByte), reference);
+	for (int i = 0; i < header.QuitterCount; ++i)
+	{
+		const int quitter = header.Quitters[i];
+		// A relayed player may have no node this machine talks to.
+		const int owner = NodeOfPlayer[quitter];
+		D_RemoveNetPlayer(owner > 0 && owner < MAXNETNODES ? owner : -1, quitter);
+	}
 	const int first = D_ExpandTicByte(uint8_t(header.TicByte), reference);
 	const int end = first + header.TicCount;
+	NodeOfPlayer[sender] = node;
+	HandleResendRequest(node, header);
 	const int known = NodeNextTic[node];
 
 	bool outOfOrder = false;
@@ -460,23 +619,78 @@ void HandleTicPacket(int node)
 		NodeWantsResend[node] = false;
 		FByteReader stream(NetBlock.Bytes + header.Length, size_t(NetBlock.Length) - header.Length);
 		for (int i = 0; i < header.PlayerCount; ++i)
-			ReadPlayerTics(stream, header.Players[i], first, known, end);
-		NodeNextTic[node] = end;
+		{
+			const int owner = NodeOfCarried(node, header, i);
+			const int from = std::clamp(NodeNextTic[owner], first, end);
+			ReadPlayerTics(stream, header.Players[i], first, from, end);
+		}
+		for (int i = 0; i < header.PlayerCount; ++i)
+		{
+			const int owner = NodeOfCarried(node, header, i);
+			if (NodeNextTic[owner] < end)
+				NodeNextTic[owner] = end;
+		}
 	}
 
 	if (NetDebugFile == nullptr)
 		return;
-	DebugPacket(" get", node, NetBlock.Bytes, NetBlock.Length);
+	DebugPacket(" get", node, NetBlock.Bytes, NetBlock.Length, arbitratorByte);
 	if (header.TicCount > 0)
-	{
-		const int player = header.Players[0];
-		DebugPrint(" <<%4x>>", ReceivedTicCmds[player][NodeNextTic[node] % TicRingSize].Consistency);
-	}
+		DebugPrint(" <<%4x>>", ReceivedTicCmds[sender][NodeNextTic[node] % TicRingSize].Consistency);
 	DebugEndLine("\n");
 	if (outOfOrder)
 		DebugLine("out of order packet (%i + %i)\n", first, header.TicCount);
 	if (missed)
 		DebugLine("missed tics from %i (%i to %i)\n", node, known, first - 1);
+}
+
+// The packet-server arbitrator leaves with the point each other player's
+// node had reached; a new arbitrator carries on from there. Only a list of
+// the right size with values near the current tic is taken.
+void TakeOverSendPoints(const int *others, int otherCount)
+{
+	if (NetBlock.Length != 2 + 4 * otherCount)
+		return;
+	const int reference = TicNumberReference();
+	int values[MAXPLAYERS];
+	FByteReader stream(NetBlock.Bytes + 2, size_t(NetBlock.Length) - 2);
+	for (int i = 0; i < otherCount; ++i)
+	{
+		values[i] = D_ReadLong(stream);
+		if (values[i] < 0 || values[i] < reference - TicRingSize || values[i] > reference + TicRingSize)
+			return;
+	}
+	for (int i = 0; i < otherCount; ++i)
+	{
+		const int owner = NodeOfPlayer[others[i]];
+		if (others[i] != G_ConsolePlayerNumber && owner > 0 && owner < MAXNETNODES)
+			NodeSendFrom[owner] = values[i];
+	}
+}
+
+void HandleExitPacket(int node)
+{
+	if (node == 0 || !NodeInGame[node])
+		return;
+	const int player = NodePlayer(node);
+	if (NetworkMode == 1 && player != ArbitratorPlayer)
+	{
+		NodeJustLeft[node] = true;
+		NodeInGame[node] = false;
+		G_PlayerInGame[player] = false;
+		return;
+	}
+	const bool packetServer = NetworkMode == 1;
+	int others[MAXPLAYERS];
+	int otherCount = 0;
+	for (int other = 0; other < MAXPLAYERS; ++other)
+	{
+		if (other != player && G_PlayerInGame[other])
+			others[otherCount++] = other;
+	}
+	D_RemoveNetPlayer(node, player);
+	if (packetServer)
+		TakeOverSendPoints(others, otherCount);
 }
 
 void GetPackets()
@@ -485,18 +699,55 @@ void GetPackets()
 	{
 		const int node = NetBlock.PeerNode;
 		const uint8_t flags = NetBlock.Bytes[0];
-		// Set-up packets belong to the game set-up, which answers them itself.
+		// A late node still in the set-up learns that it is over.
 		if (flags & NPF_Setup)
+		{
+			if (IsArbitrator() && node != 0)
+			{
+				NetBlock.Bytes[0] = NPF_Setup | NPF_TicCount;
+				D_SendPacket(node, 1);
+			}
 			continue;
+		}
 		NodeHeardFrom[node] = true;
-		const int player = PlayerOfNode(node);
+		const int player = NodePlayer(node);
 		PrevReceiveTime[player] = LastReceiveTime[player];
 		LastReceiveTime[player] = I_GetMilliseconds();
-		// Only a network game has nodes that can leave.
 		if (flags & NPF_Exit)
+		{
+			HandleExitPacket(node);
 			continue;
+		}
 		HandleTicPacket(node);
 	}
+}
+
+// Lag detection: a node behind the arbitrator builds one more tic next time;
+// one ahead of it in four frames running drops one.
+void DetectLag()
+{
+	if (IsArbitrator() || G_DemoPlayback)
+		return;
+	int arbitratorTic = ArbitratorTic;
+	if (NetworkMode == 0)
+	{
+		const int owner = NodeOfPlayer[ArbitratorPlayer];
+		arbitratorTic = owner >= 0 && owner < MAXNETNODES ? NodeNextTic[owner] : NodeNextTic[0];
+	}
+	if (NodeNextTic[0] <= arbitratorTic)
+	{
+		--NetLayerTime;
+		DebugLine("-");
+	}
+	const bool ahead = NetworkMode == 1 ? LagPrevLocalTic - arbitratorTic > 3 : arbitratorTic < LagPrevLocalTic;
+	LagAhead[LagFrame % 4] = ahead;
+	++LagFrame;
+	if (LagAhead[0] && LagAhead[1] && LagAhead[2] && LagAhead[3])
+	{
+		SkipTicsPending = 1;
+		DebugLine("+");
+	}
+	LagPrevLocalTic = NodeNextTic[0];
 }
 
 int LowestNextTic()
@@ -626,6 +877,11 @@ void D_SendPacket(int node, int length)
 		return;
 	if (!G_NetworkGame)
 		I_RaiseError("Tried to transmit to another node");
+	NetBlock.Request = 1;
+	NetBlock.PeerNode = int16_t(node);
+	NetBlock.Length = int16_t(length);
+	DebugSentPacket(node, length);
+	D_NetDriverCommand();
 }
 
 bool D_ReceivePacket()
@@ -689,6 +945,7 @@ void TryRunTics()
 	if (counts <= 0)
 		counts = 1;
 	DebugLine("=======real: %i  avail: %i  game: %i\n", realTics, int(avail), int(counts));
+	DetectLag();
 
 	while (lowtic * TicRepeatFactor < GameTicCount + counts)
 	{
@@ -721,9 +978,92 @@ void D_ClearNetTables()
 	memset(NodeHeardFrom, 0, sizeof(NodeHeardFrom));
 	memset(LastReceiveTime, 0, sizeof(LastReceiveTime));
 	memset(PrevReceiveTime, 0, sizeof(PrevReceiveTime));
+	memset(NodeJustLeft, 0, sizeof(NodeJustLeft));
+	memset(NodeResendHold, 0, sizeof(NodeResendHold));
+	memset(LagAhead, 0, sizeof(LagAhead));
+	ArbitratorTic = 0;
+	LagPrevLocalTic = 0;
+	LagFrame = 0;
 	LoopbackLength = 0;
 	NodeInGame[0] = true;
 	PrevRunEntryTime = RunEntryTime;
 	BuildTicCount = 0;
 	GameTicCount = 0;
 }
+
+void D_RemoveNetPlayer(int node, int player)
+{
+	if (player < 0 || player >= MAXPLAYERS)
+		return;
+	bool higherInGame = false;
+	for (int other = node + 1; other < MAXNETNODES; ++other)
+		higherInGame = higherInGame || NodeInGame[other];
+	if (!higherInGame && node >= 0 && node < MAXNETNODES)
+		NetBlock.Nodes = int16_t(node);
+	WipingPlayerMask &= uint8_t(~(1u << player));
+	if (node >= 0 && node < MAXNETNODES)
+	{
+		NodeJustLeft[node] = false;
+		NodeInGame[node] = false;
+	}
+	G_PlayerInGame[player] = false;
+
+	FPlayer &gone = G_Players[player];
+	if (deathmatch)
+		C_Print("%s left the game with %d frags\n", gone.UserInfo.Name, int(gone.Frags));
+	else
+		C_Print("%s left the game\n", gone.UserInfo.Name);
+	FPlayer &viewer = G_Players[G_ConsolePlayerNumber];
+	if (gone.Body != nullptr && viewer.Camera == gone.Body)
+	{
+		viewer.Camera = viewer.Body;
+		if (StatusBar != nullptr)
+			StatusBar->AttachToPlayer(&viewer);
+	}
+	if (APlayerPawn *body = gone.Body)
+	{
+		P_TerminateScriptsOfActivator(body);
+		P_ParticleBurst(body);
+		body->playerrecord = nullptr;
+		gone.Body = nullptr;
+		body->Destroy();
+	}
+	P_StartScriptsOfType(SCRIPT_Disconnect, nullptr, player, 0, 0);
+
+	if (player == ArbitratorPlayer)
+	{
+		BotController.RemoveAllBots(true);
+		C_Print("Removed all bots\n");
+		for (int next = 0; next < MAXPLAYERS; ++next)
+		{
+			if (!G_PlayerInGame[next] || G_Players[next].IsBot)
+				continue;
+			ArbitratorPlayer = next;
+			C_Print("%s is the new arbitrator\n", G_Players[next].UserInfo.Name);
+			if (NetworkMode == 1 && next == G_ConsolePlayerNumber)
+				DebugLine("I am the new master!\n");
+			else if (NetworkMode == 1)
+				DebugLine("Node %d is the new master!\n", NodeOfPlayer[next]);
+			break;
+		}
+	}
+	if (DemoRecording)
+		G_EndDemo();
+}
+
+namespace
+{
+
+void ListPings(FCommandArgs &, AActor *, int)
+{
+	for (int player = 0; player < MAXPLAYERS; ++player)
+	{
+		if (!G_PlayerInGame[player])
+			continue;
+		C_Print("% 4d %s\n", int(LastReceiveTime[player] - PrevReceiveTime[player]), G_Players[player].UserInfo.Name);
+	}
+}
+
+FConsoleCommand PingsCommand("pings", ListPings);
+
+} // namespace

@@ -44,6 +44,22 @@ extern int NodeNextTic[MAXNETNODES];
 extern bool NodeWantsResend[MAXNETNODES];
 extern int NodeSendFrom[MAXNETNODES];
 extern bool NodeInGame[MAXNETNODES];
+// Per node: left in a packet-server game, for the arbitrator to announce; the
+// packets still to receive before another resend request is honoured.
+extern bool NodeJustLeft[MAXNETNODES];
+extern int NodeResendHold[MAXNETNODES];
+// Which node carries which player's commands, and the player of each node
+// (node 0's is always the console player).
+extern int NodeOfPlayer[MAXPLAYERS];
+extern int PlayerOfNode[MAXNETNODES];
+
+// What the exchange asks of the network driver; a test drives the exchange
+// with a fake one.
+extern void (*D_NetDriverCommand)();
+
+// A player left the game: announces it, hands the arbitrator's role on when
+// it was theirs, and forgets the player's node.
+void D_RemoveNetPlayer(int node, int player);
 
 // The received-command ring: per player, the commands of the last 36 tic
 // numbers, at tic number mod 36.

@@ -66,6 +66,29 @@ void ReserveLocal(size_t count)
 	LocalStreamSize = size;
 }
 
+// A network packet holds one tic of all eight players only while each
+// player's commands of the tic stay within this many bytes.
+constexpr size_t NetworkTicStreamCap = 155;
+
+// Keeps the whole commands of a closed tic that fit under the cap; the ones
+// past it are never sent, and their writer's user is told.
+void CapClosedStream()
+{
+	if (!G_NetworkGame || CurrentLength <= NetworkTicStreamCap)
+		return;
+	const uint8_t *bytes = LocalStreams[CurrentSlot].get();
+	size_t kept = 0;
+	while (kept < CurrentLength)
+	{
+		const int payload = D_NetCommandPayloadLength(bytes[kept], bytes + kept + 1, CurrentLength - kept - 1);
+		if (payload < 0 || kept + 1 + size_t(payload) > NetworkTicStreamCap)
+			break;
+		kept += 1 + size_t(payload);
+	}
+	CurrentLength = kept;
+	C_Print("Too many commands in one tic: the last were not sent\n");
+}
+
 void AppendLocal(const uint8_t *bytes, size_t count)
 {
 	if (CurrentTic < 0)
@@ -131,7 +154,10 @@ void D_BeginNetCmdTic()
 			stream.reset(new uint8_t[LocalStreamSize]());
 	}
 	if (CurrentTic >= 0)
+	{
+		CapClosedStream();
 		LocalStreamLengths[CurrentSlot] = CurrentLength;
+	}
 	CurrentTic = tic;
 	CurrentSlot = tic % LocalSlotCount;
 	CurrentLength = 0;
@@ -210,10 +236,12 @@ enum ERefusal : uint8_t
 {
 	REF_None,
 	REF_Cheat,         // unless sv_cheats
-	REF_CheatNumber,   // unless sv_cheats, but the chase camera outside deathmatch
+	REF_CheatNumber,   // unless sv_cheats, but the chase camera outside deathmatch;
+	                   // the freeze only from the arbitrator, who needs no sv_cheats
 	REF_Arbitrator,    // from anyone but the arbitrator
 	REF_ServerInfo,    // arbitrator only, and only for server settings
 	REF_Unsent,        // written by no part of the game
+	REF_SinglePlayer,  // in any game of several players, networked or not
 };
 
 struct FNetCommandRule
@@ -318,7 +346,7 @@ constexpr std::array<FNetCommandRule, 256> MakeRules()
 	set(NCMD_SAY, PAY_ByteString, REF_None);
 	set(NCMD_CHANGEMAP, PAY_String, REF_Arbitrator);
 	set(NCMD_SUICIDE, PAY_None, REF_Unsent);
-	set(NCMD_ADDBOT, PAY_ByteString, REF_None);
+	set(NCMD_ADDBOT, PAY_ByteString, REF_Arbitrator);
 	set(NCMD_KILLBOTS, PAY_None, REF_None);
 	set(NCMD_USEALLITEMS, PAY_None, REF_None);
 	set(NCMD_USEITEM, PAY_Long, REF_None);
@@ -338,7 +366,9 @@ constexpr std::array<FNetCommandRule, 256> MakeRules()
 	set(NCMD_CROUCH, PAY_None, REF_None);
 	set(NCMD_RUNSCRIPTALWAYS, PAY_Script, REF_None);
 	set(NCMD_CHECKAUTOSAVE, PAY_None, REF_None);
-	set(NCMD_AUTOSAVE, PAY_None, REF_None);
+	// Only the single-player check of an autosave writes it; from anyone else
+	// it would save every node's game on their behalf.
+	set(NCMD_AUTOSAVE, PAY_None, REF_SinglePlayer);
 	set(NCMD_MORPH, PAY_String, REF_Cheat);
 	set(NCMD_SUMMONFOE, PAY_String, REF_Cheat);
 	set(NCMD_WIPEON, PAY_None, REF_None);
@@ -369,6 +399,10 @@ bool Refused(ERefusal refusal, const uint8_t *payload, size_t length, int player
 	case REF_CheatNumber:
 	{
 		constexpr uint8_t ChaseCameraCheat = 20;
+		constexpr uint8_t FreezeCheat = 37;
+		// The freeze stops the world for everyone: a game setting, not a cheat.
+		if (payload[0] == FreezeCheat)
+			return player != ArbitratorPlayer;
 		const bool chaseOutsideDeathmatch = payload[0] == ChaseCameraCheat && deathmatch == 0;
 		return !sv_cheats && !chaseOutsideDeathmatch;
 	}
@@ -384,6 +418,8 @@ bool Refused(ERefusal refusal, const uint8_t *payload, size_t length, int player
 	}
 	case REF_Unsent:
 		return true;
+	case REF_SinglePlayer:
+		return G_MultiplayerGame || G_NetworkGame;
 	}
 	return false;
 }
@@ -392,6 +428,16 @@ bool Refused(ERefusal refusal, const uint8_t *payload, size_t length, int player
 bool D_NetCommandRefused(uint8_t id, const uint8_t *payload, size_t length, int player)
 {
 	return Refused(Rules[id].Refusal, payload, length, player);
+}
+
+bool D_NetCommandRefusedInGame(uint8_t id, const uint8_t *payload, size_t length, int player)
+{
+	// Peers are checked in network games only; what only a single-player
+	// game writes is refused in every game of several players, demos of one
+	// included, so playback decides as the recording machine did.
+	const ERefusal refusal = Rules[id].Refusal;
+	const bool checked = G_NetworkGame || refusal == REF_SinglePlayer;
+	return checked && Refused(refusal, payload, length, player);
 }
 
 int D_NetCommandPayloadLength(uint8_t id, const uint8_t *payload, size_t available)
@@ -426,7 +472,7 @@ void D_ExecuteNetCommand(uint8_t id, FByteReader &stream, int player)
 	const FNetCommandEffect run = D_NetCommandEffect(id);
 	if (run == nullptr)
 		I_RaiseError("Unknown net command: %d", id);
-	if (G_NetworkGame && Refused(Rules[id].Refusal, payload.Pos, payload.Remaining(), player))
+	if (D_NetCommandRefusedInGame(id, payload.Pos, payload.Remaining(), player))
 		return;
 	run(payload, player);
 }

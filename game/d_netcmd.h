@@ -113,6 +113,10 @@ size_t D_SkipNetCommand(uint8_t id, FByteReader &stream);
 // payload must be whole. Only state every node shares decides, so all nodes
 // agree; the executor asks it in every network game.
 bool D_NetCommandRefused(uint8_t id, const uint8_t *payload, size_t length, int player);
+// What the executor decides in the current game: the refusals above in a
+// network game, and what only a single-player game writes in any game of
+// several players.
+bool D_NetCommandRefusedInGame(uint8_t id, const uint8_t *payload, size_t length, int player);
 
 // One bit per player whose screen wipe is running; the world stands still
 // while any is set, outside demo playback.

@@ -1,24 +1,39 @@
 // The start of the network layer: the switches that shape the tic exchange,
-// the single-player set-up, and the tables every game starts from.
+// the single-player set-up, the tables every game starts from, the exchange
+// of players and settings that opens a network game, and the exit packets
+// that close it.
 //
 // A single-player game is a game of one node: the tic exchange runs the same
 // path, with the local machine's packets coming back to it, so the block is
-// set up here exactly as a network driver would leave it.
+// set up here exactly as a network driver would leave it. Set-up packets come
+// from peers, so each is checked against the node it came from before any of
+// it is taken.
 #include "game/d_netgame.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
+#include <unistd.h>
 
+#include "console/c_cvars.h"
+#include "console/c_infostrings.h"
 #include "console/c_print.h"
 #include "console/gameconfigfile.h"
 #include "console/m_config.h"
 #include "core/m_argv.h"
 #include "core/m_misc.h"
+#include "core/m_random.h"
+#include "game/d_bytestream.h"
 #include "game/d_net.h"
 #include "game/d_userinfotext.h"
+#include "game/i_net.h"
+#include "game/d_startup.h"
+#include "game/g_demo.h"
+#include "game/g_level.h"
 #include "platform/i_error.h"
+#include "platform/st_start.h"
 #include "play/actors/p_player.h"
 
 FNetBlock NetBlock;
@@ -71,10 +86,8 @@ void I_StartNetworkDriver()
 		NetBlock.ExtraTicFlag = 1;
 
 	if (const char *port = ProgramArgs.SwitchValue("-port"))
-	{
-		NetPort = DecimalValue(port);
-		C_Print("using alternate port %i\n", NetPort);
-	}
+		if (I_ParsePort(port, true, NetPort))
+			C_Print("using alternate port %i\n", NetPort);
 
 	if (ProgramArgs.FindSwitch("-host") != 0 && I_HostNetGame())
 		return;
@@ -116,4 +129,298 @@ void D_CheckNetGame()
 	for (int node = 0; node < NetBlock.Nodes && node < MAXNETNODES; ++node)
 		NodeInGame[node] = true;
 	C_Print("player %i of %i (%i nodes)\n", G_ConsolePlayerNumber + 1, int(NetBlock.Players), int(NetBlock.Nodes));
+}
+
+// ---- Exchanging players and settings ---------------------------------------
+
+FNetSetupState NetSetup;
+
+namespace
+{
+constexpr uint8_t SetupVersion[3] = {0xFF, 0x00, 0xD6};
+constexpr uint8_t SetupPlayerPacket = 0x20;
+constexpr uint8_t SetupInfoPacket = 0x21;
+constexpr uint8_t SetupSettingsPacket = 0x22;
+constexpr uint8_t SetupDonePacket = 0x23;
+constexpr uint8_t ExitPacketFlag = 0x80;
+constexpr int ShortPlayerPacketBytes = 10;
+constexpr int InfoPacketHeaderBytes = 9;
+constexpr int MaxStartMapLength = 8;
+
+uint32_t KnownPlayers()
+{
+	uint32_t mask = 0;
+	for (int player = 0; player < MAXPLAYERS; ++player)
+		if (G_PlayerInGame[player])
+			mask |= 1u << player;
+	return mask;
+}
+
+uint32_t AllPlayers() { return (1u << NetBlock.Players) - 1; }
+
+bool IsArbitrator() { return G_ConsolePlayerNumber == 0; }
+
+int ArbitratorNode() { return IsArbitrator() ? 0 : 1; }
+
+void NetWaitMessage(const char *name, int node, int player)
+{
+	if (StartupScreen != nullptr)
+		StartupScreen->ShowNetMessage("Found %s (node %d, player %d)", name, node, player + 1);
+}
+
+// The user info that ends a player packet: a NUL inside the packet, or none.
+void ApplyUserInfo(int player, FByteReader &stream)
+{
+	const uint8_t *end = static_cast<const uint8_t *>(memchr(stream.Pos, 0, stream.Remaining()));
+	if (end == nullptr)
+		return;
+	D_ReadUserInfoString(player, reinterpret_cast<const char *>(stream.Pos), false);
+	stream.Pos = end + 1;
+}
+
+// Records what a 0x20 or 0x21 packet says about a node; false when the node
+// or player it names is not one of the game. The caller has checked that the
+// version, the mask and (from the sender) the settings flag are there.
+bool TakePlayerPacket(int node, int player, FByteReader &stream, bool fromSender)
+{
+	if (node < 0 || node >= NetBlock.Nodes || player < 0 || player >= NetBlock.Players)
+		return false;
+	uint8_t version[3];
+	for (uint8_t &byte : version)
+		byte = D_ReadByte(stream);
+	const uint32_t mask = uint32_t(D_ReadLong(stream));
+	if (!NetSetup.NodeSeen[node] && memcmp(version, SetupVersion, sizeof(version)) != 0)
+		I_RaiseError("Different Quorl versions cannot play a net game");
+
+	NetSetup.NodeMask[node] = mask & 0xFF;
+	if (!fromSender)
+		NetSetup.ArbitratorMask = mask & 0xFF;
+	if (fromSender)
+		NetSetup.NodeHasSettings[node] = (D_ReadByte(stream) & 0x80) != 0;
+	if (stream.Remaining() > 0)
+		ApplyUserInfo(player, stream);
+
+	if (NetSetup.NodeSeen[node])
+		return true;
+	NetSetup.NodeSeen[node] = true;
+	G_PlayerInGame[player] = 1;
+	NodeInGame[node] = true;
+	NetWaitMessage(G_Players[player].UserInfo.Name, node, player);
+	return true;
+}
+
+bool ValidStartMap(const char *name)
+{
+	return strlen(name) <= MaxStartMapLength && strncasecmp(name, "file:", 5) != 0;
+}
+
+bool TakeSettings(FByteReader stream)
+{
+	if (stream.Remaining() < 3)
+		return false;
+	const int factor = D_ReadByte(stream);
+	const int extraTics = D_ReadByte(stream);
+	const int mode = D_ReadByte(stream);
+	const uint8_t *nul = static_cast<const uint8_t *>(memchr(stream.Pos, 0, stream.Remaining()));
+	if (factor < 1 || factor > MaxTicRepeat || extraTics > 1 || mode > 1 || nul == nullptr)
+		return false;
+	const char *map = reinterpret_cast<const char *>(stream.Pos);
+	if (!ValidStartMap(map))
+		return false;
+	stream.Pos = nul + 1;
+	if (stream.Remaining() < sizeof(uint32_t))
+		return false;
+	const uint32_t seed = uint32_t(D_ReadLong(stream));
+
+	TicRepeatFactor = factor;
+	NetBlock.TicRepeat = int16_t(factor);
+	NetBlock.ExtraTicFlag = int16_t(extraTics);
+	NetworkMode = mode;
+	snprintf(D_StartMap, sizeof(D_StartMap), "%s", map);
+	RandomGlobalSeed = seed;
+	C_ReadCVarInfoString(&stream.Pos, stream.End, CVF_ServerInfo);
+	NetSetup.NodeHasSettings[0] = true;
+	return true;
+}
+
+int WritePlayerPacket(uint8_t kind, int player, uint32_t mask, bool withUserInfo, int settingsFlag)
+{
+	FByteWriter stream(NetBlock.Bytes, sizeof(NetBlock.Bytes));
+	D_WriteByte(stream, kind);
+	D_WriteByte(stream, uint8_t(player));
+	for (uint8_t byte : SetupVersion)
+		D_WriteByte(stream, byte);
+	D_WriteLong(stream, int32_t(mask));
+	if (settingsFlag >= 0)
+		D_WriteByte(stream, uint8_t(settingsFlag));
+	if (withUserInfo)
+		D_WriteString(stream, D_UserInfoString(player, true).GetChars());
+	return int(stream.Pos - NetBlock.Bytes);
+}
+
+int WriteSettingsPacket()
+{
+	FByteWriter stream(NetBlock.Bytes, sizeof(NetBlock.Bytes));
+	D_WriteByte(stream, SetupSettingsPacket);
+	D_WriteByte(stream, uint8_t(NetBlock.TicRepeat));
+	D_WriteByte(stream, uint8_t(NetBlock.ExtraTicFlag));
+	D_WriteByte(stream, uint8_t(NetworkMode));
+	D_WriteString(stream, D_StartMap);
+	D_WriteLong(stream, int32_t(RandomGlobalSeed));
+	C_WriteCVarInfoString(&stream.Pos, stream.End, CVF_ServerInfo, true);
+	return int(stream.Pos - NetBlock.Bytes);
+}
+
+void SendSetupPackets()
+{
+	if (!IsArbitrator())
+	{
+		const bool known = (NetSetup.ArbitratorMask >> G_ConsolePlayerNumber & 1) != 0;
+		const int length = WritePlayerPacket(SetupPlayerPacket, G_ConsolePlayerNumber, KnownPlayers(), !known,
+			NetSetup.NodeHasSettings[0] ? 0x80 : 0);
+		D_SendPacket(1, known ? ShortPlayerPacketBytes : length);
+		return;
+	}
+	const uint32_t known = KnownPlayers();
+	for (int node = 1; node < NetBlock.Nodes; ++node)
+	{
+		for (int player = 0; player < MAXPLAYERS; ++player)
+		{
+			if ((known >> player & 1) == 0 || (NetSetup.NodeMask[node] >> player & 1) != 0)
+				continue;
+			D_SendPacket(node, WritePlayerPacket(SetupInfoPacket, player, known, true, -1));
+		}
+		if (!NetSetup.NodeHasSettings[node])
+			D_SendPacket(node, WriteSettingsPacket());
+	}
+}
+
+bool EveryNodeIsSetUp()
+{
+	if (KnownPlayers() != AllPlayers())
+		return false;
+	for (int node = 1; node < NetBlock.Nodes; ++node)
+		if ((NetSetup.NodeMask[node] & AllPlayers()) != AllPlayers() || !NetSetup.NodeHasSettings[node])
+			return false;
+	return true;
+}
+
+bool ExchangeHandler(void *)
+{
+	while (D_ReceivePacket())
+		if (D_HandleSetupPacket(NetBlock.PeerNode, NetBlock.Bytes, NetBlock.Length) && NetSetup.Finished)
+			return true;
+	if (IsArbitrator() && EveryNodeIsSetUp())
+		return true;
+	SendSetupPackets();
+	return false;
+}
+}  // namespace
+
+void D_SetUpNodeTables()
+{
+	for (int player = 0; player < MAXPLAYERS; ++player)
+		NodeOfPlayer[player] = player;
+	for (int node = 0; node < MAXNETNODES; ++node)
+		PlayerOfNode[node] = node;
+	if (IsArbitrator())
+		return;
+	const int console = G_ConsolePlayerNumber;
+	for (int player = 0; player < NetBlock.Players && player < MAXPLAYERS; ++player)
+	{
+		const int node = player == console ? 0 : player < console ? player + 1 : player;
+		NodeOfPlayer[player] = node;
+		PlayerOfNode[node] = player;
+	}
+}
+
+bool D_HandleSetupPacket(int node, const uint8_t *bytes, int length)
+{
+	if (node <= 0 || node >= NetBlock.Nodes || length < 1)
+		return false;
+	if (bytes[0] & ExitPacketFlag)
+		I_DieWithError("The game was aborted.");
+
+	FByteReader stream(bytes + 2, length > 2 ? size_t(length - 2) : 0);
+	const bool fromArbitrator = node == ArbitratorNode() && !IsArbitrator();
+	switch (bytes[0])
+	{
+	case SetupPlayerPacket:
+		if (!IsArbitrator() || length < ShortPlayerPacketBytes || bytes[1] != PlayerOfNode[node])
+			return false;
+		return TakePlayerPacket(node, bytes[1], stream, true);
+	case SetupInfoPacket:
+		if (!fromArbitrator || length < InfoPacketHeaderBytes || bytes[1] >= MAXPLAYERS ||
+			bytes[1] == G_ConsolePlayerNumber)
+			return false;
+		return TakePlayerPacket(NodeOfPlayer[bytes[1]], bytes[1], stream, false);
+	case SetupSettingsPacket:
+		return fromArbitrator && TakeSettings(FByteReader(bytes + 1, size_t(length - 1)));
+	case SetupDonePacket:
+		if (!fromArbitrator)
+			return false;
+		NetSetup.Finished = true;
+		return true;
+	default:
+		return false;
+	}
+}
+
+void D_ExchangeNetSetup()
+{
+	if (NetBlock.Nodes <= 1)
+		return;
+	memset(&NetSetup, 0, sizeof(NetSetup));
+	D_SetUpNodeTables();
+	G_PlayerInGame[G_ConsolePlayerNumber] = 1;
+	NetSetup.NodeHasSettings[0] = IsArbitrator();
+
+	if (StartupScreen != nullptr)
+		StartupScreen->BeginNetWait("Exchanging game information", 1);
+	if (StartupScreen == nullptr || !StartupScreen->RunNetWait(ExchangeHandler, nullptr))
+		exit(0);
+
+	if (IsArbitrator())
+	{
+		NetBlock.Bytes[0] = SetupDonePacket;
+		for (int node = 1; node < NetBlock.Nodes; ++node)
+			D_SendPacket(node, 1);
+	}
+	if (NetDebugFile != nullptr)
+		for (int player = 0; player < NetBlock.Players && player < MAXPLAYERS; ++player)
+			fprintf(NetDebugFile, "player %d is on node %d\n", player, NodeOfPlayer[player]);
+	StartupScreen->EndNetWait();
+}
+
+void D_QuitNetGame()
+{
+	if (!G_NetworkGame || !G_GameInProgress || G_ConsolePlayerNumber < 0 || G_ConsolePlayerNumber >= MAXPLAYERS ||
+		G_DemoPlayback)
+		return;
+
+	FByteWriter stream(NetBlock.Bytes, sizeof(NetBlock.Bytes));
+	D_WriteByte(stream, ExitPacketFlag);
+	D_WriteByte(stream, 0);
+	const bool arbitrator = G_ConsolePlayerNumber == ArbitratorPlayer;
+	if (NetworkMode == 1 && arbitrator)
+		for (int player = 0; player < MAXPLAYERS; ++player)
+			if (G_PlayerInGame[player] && player != G_ConsolePlayerNumber)
+				D_WriteLong(stream, NodeSendFrom[NodeOfPlayer[player]]);
+	const int length = int(stream.Pos - NetBlock.Bytes);
+
+	for (int repeat = 0; repeat < 4; ++repeat)
+	{
+		if (NetworkMode == 1 && !arbitrator)
+			D_SendPacket(NodeOfPlayer[ArbitratorPlayer], 2);
+		else
+			for (int node = 1; node < NetBlock.Nodes && node < MAXNETNODES; ++node)
+				if (NodeInGame[node])
+					D_SendPacket(node, length);
+		usleep(1000000 / 70);
+	}
+	if (NetDebugFile != nullptr)
+	{
+		fclose(NetDebugFile);
+		NetDebugFile = nullptr;
+	}
 }

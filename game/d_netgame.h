@@ -1,10 +1,12 @@
 // Network game set-up: deciding at start-up whether this is a network game,
-// the block the tic exchange and the network driver share, and the driver's
-// start.
+// the block the tic exchange and the network driver share, the driver's
+// start, and the exchange of players and settings before the first tic.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+
+#include "game/d_net.h"
 
 // The interface between the tic exchange and the network driver.
 struct FNetBlock
@@ -50,3 +52,24 @@ bool I_JoinNetGame();
 // Exchanges player information and game settings until every node knows
 // every player.
 void D_ExchangeNetSetup();
+
+// What the set-up exchange knows about each node: the players it knows (a
+// bit per player), whether it has the game settings, whether it was heard
+// from; the arbitrator's player mask on another machine; and whether the
+// arbitrator said set-up is over.
+struct FNetSetupState
+{
+	uint32_t NodeMask[MAXNETNODES];
+	bool NodeHasSettings[MAXNETNODES];
+	bool NodeSeen[MAXNETNODES];
+	uint32_t ArbitratorMask;
+	bool Finished;
+};
+extern FNetSetupState NetSetup;
+
+// Node 0 is this machine; on the arbitrator node i plays player i, elsewhere
+// node 1 is the arbitrator and the players below this machine's own sit one
+// node higher.
+void D_SetUpNodeTables();
+// Takes one set-up packet from a node; false when it was dropped.
+bool D_HandleSetupPacket(int node, const uint8_t *bytes, int length);

@@ -2,7 +2,11 @@
 // announcing its changes to every node.
 #pragma once
 
+#include "core/refstring.h"
+
+class FArchive;
 class FBaseCVar;
+struct FUserInfo;
 
 // Sets the console player's user info from the user-info variables.
 void D_InitLocalUserInfo();
@@ -17,3 +21,20 @@ void D_ReadUserInfoString(int player, const char *text, bool announce);
 // Puts the player on the team; an invalid team means none, or a random one
 // with team play on.
 void D_SetPlayerTeam(int player, int team, bool announce);
+
+// The player's user info as the key form (every key) or the compact form
+// (the values alone, in key order); empty for a player number out of range.
+FRefString D_UserInfoString(int player, bool compact);
+
+// A team for a player without one: an empty team while fewer than two are in
+// use, else one of the smallest.
+int D_ChooseRandomTeam();
+
+// 0 male, 1 female ("female"), 2 other ("other" or "cyborg").
+int D_GenderFromName(const char *text);
+// The player class of that name; 0 when fewer than two classes exist, -1
+// when none has it.
+int D_PlayerClassIndexByName(const char *text);
+
+// Savegames keep everything but the bobs and the class.
+void D_ArchiveUserInfo(FArchive &arc, FUserInfo &info);

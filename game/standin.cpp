@@ -1,6 +1,6 @@
 // Stand-ins for the game module until it is built: no demo or network game
-// ever starts (each performer of such a game action only clears it), no team
-// definition is read, and no cheat or user-info text takes effect.
+// ever starts (each performer of such a game action only clears it), and no
+// cheat takes effect.
 #include <cstdio>
 #include <cstring>
 
@@ -39,12 +39,9 @@ bool DemoRecording;
 bool G_DemoPlayback;
 
 void G_EndDemo() {}  // STANDIN
-void D_QuitNetGame() {}  // STANDIN
 
 // Without teams every player's frags are their own.
 int D_FragsForLimit(int player) { return G_Players[player].Frags; }  // STANDIN
-
-void TM_ParseTeamInfo() {}  // STANDIN
 
 void G_ApplyCheat(int, int) {}  // STANDIN
 void G_CheatGive(int, const char *, int) {}  // STANDIN
@@ -57,10 +54,6 @@ void G_RequestScreenshot(const char *fileName)  // STANDIN
 	ScreenshotFileName = fileName != nullptr ? fileName : "";
 	G_PendingAction = GA_Screenshot;
 }
-
-void D_InitLocalUserInfo() {}  // STANDIN
-void D_ReadUserInfoString(int, const char *, bool) {}  // STANDIN
-void D_SetPlayerTeam(int, int, bool) {}  // STANDIN
 
 namespace
 {
@@ -124,37 +117,10 @@ void FBaseCVar::SendServerInfoBit(const FBaseCVar *owner, int bitNumber, bool bi
 	D_WriteNetCmdByte(uint8_t((bitNumber & 0x1F) | (bitValue ? 0x20 : 0)));
 }
 
-void D_SendUserInfoChange(FBaseCVar *variable)  // STANDIN
-{
-	// Values are escaped so that a backslash cannot start a new key.
-	FRefString escaped;
-	for (const char *c = variable->GetText(); *c != '\0'; ++c)
-	{
-		if (*c == '\\')
-			escaped += "%/";
-		else if (*c == '%')
-			escaped += "%%";
-		else
-			escaped += *c;
-	}
-	if (strlen(variable->GetName()) + escaped.Len() + 4 > 256)
-		I_RaiseError("User info descriptor too big");
-
-	FRefString text;
-	text.Printf("\\%s\\%s", variable->GetName(), escaped.GetChars());
-	D_WriteNetCmdByte(NCMD_USERINFO);
-	D_WriteNetCmdString(text.GetChars());
-}
-
 // ---- Tic commands, the network layer and the game tic ----------------------
 
 int G_Paused;
 
-// Without a network driver "-host" and "-join" start a game of one.
-void I_PerformNetCommand() { NetBlock.PeerNode = -1; }  // STANDIN
-bool I_HostNetGame() { return false; }  // STANDIN
-bool I_JoinNetGame() { return false; }  // STANDIN
-void D_ExchangeNetSetup() {}  // STANDIN
 
 // ---- Demos, the title cycle and the game responder -------------------------
 

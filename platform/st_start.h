@@ -58,6 +58,9 @@ public:
 	bool RunNetWait(bool (*poll)(void *userData), void *userData) override;
 
 private:
+	// A wait is shown (prompt written) whether or not standard input is a
+	// terminal; its settings are only saved, changed and restored when it is.
+	bool NetWaitActive = false;
 	bool TerminalSaved = false;
 	int32_t NetWaitMaximum = 0;
 	int32_t NetWaitCount = 0;

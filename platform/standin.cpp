@@ -1,6 +1,5 @@
 // Stand-ins for the platform pieces not built yet: the crash catcher, the pad
-// and SDL input, which makes no events, the SDL video back end, and the
-// terminal screen's network wait, which never runs without a network game.
+// and SDL input, which makes no events, and the SDL video back end.
 // Of SDL's events only the quit request is taken (SDL makes one of SIGINT and
 // SIGTERM), so that the program can still be stopped.
 #include <SDL.h>
@@ -10,7 +9,6 @@
 #include "platform/i_crash.h"
 #include "platform/i_input.h"
 #include "platform/i_video.h"
-#include "platform/st_start.h"
 
 void I_InstallCrashCatcher(const char *, FCrashReportWriter) {}  // STANDIN
 void I_WriteCrashReport(int) {}  // STANDIN
@@ -27,8 +25,3 @@ void GP2X_InputInit() {}  // STANDIN
 
 void I_InitVideoDisplay() {}  // STANDIN
 
-void FTTYStartupScreen::BeginNetWait(const char *, int) {}  // STANDIN
-void FTTYStartupScreen::UpdateNetWait(int) {}  // STANDIN
-void FTTYStartupScreen::ShowNetMessage(const char *, ...) {}  // STANDIN
-void FTTYStartupScreen::EndNetWait() {}  // STANDIN
-bool FTTYStartupScreen::RunNetWait(bool (*)(void *), void *) { return false; }  // STANDIN

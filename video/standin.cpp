@@ -136,7 +136,6 @@ void V_RGBtoHSV(float, float, float, float *hue, float *saturation, float *value
 }
 
 uint32_t V_ParseColorName(FScriptScanner *, const char *) { return 0; }  // STANDIN
-uint32_t V_ParseColorText(const uint8_t *, const char *) { return 0; }  // STANDIN
 
 void V_LookupColorName(char *out, size_t outSize, const char *)  // STANDIN
 {

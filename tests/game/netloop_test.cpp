@@ -391,5 +391,5 @@ TEST_F(NetLoop, DebugFileLogsEveryPacket)
 		"0/0 send 0 = (0 + 2, R -1) [ 12]  2  0|12 34  1  9  1 19  0 56 78  2 [[ 0 ]]\n"
 		"0/0  get 0 = (0 + 2, R -1) [ 12]  2  0|12 34  1  9  1 19  0 56 78  2 <<   0>>\n"
 		"0/0 send 0 = (0 + 2, R -1) [ 11]  2  0|12 34  1  9  1 19  0 56 78 [[ 2 ]]\n"
-		"---bad packet length 11 (calculated 12)\n");
+		"---bad packet length 11 (calculated -1)\n");
 }

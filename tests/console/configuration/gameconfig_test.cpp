@@ -268,16 +268,21 @@ TEST_F(GameConfigFile, SecondAndThirdGameDefaults)
 		const char *WallAfter;
 		const char *Color;
 	} cases[] = {
-		{"Tesk", "", firstGameWalls[0], "false", "6", "2889736", ""},
-		{"Morvane", "", firstGameWalls[0], "true", "9", "5520151", "4153408"},
-		{"Talvo", "", firstGameWalls[0], "true", "9", "5520151", ""},
-		{"Morvane", "[Morvane.ConsoleVariables]\nmsg0color=4\n", "1", "true", "4", "1", "4153408"},
+		{"Tesk", "", firstGameWalls[0], "false", "6", "2889736", "40 cf 00"},
+		{"Morvane", "", firstGameWalls[0], "true", "9", "5520151", "3f 60 40"},
+		{"Talvo", "", firstGameWalls[0], "true", "9", "5520151", "40 cf 00"},
+		{"Morvane", "[Morvane.ConsoleVariables]\nmsg0color=4\n", "1", "true", "4", "1", "3f 60 40"},
 	};
 	for (const auto &c : cases)
 	{
 		FCVarGuard guard({"con_centernotify", "msg0color", "msgmidcolor", "msgmidcolor2"});
-		Create("color", "");
-		C_LookupCVar("color")->RestoreDefault();
+		// The player colour is a real variable: start each game from its
+		// built-in default.
+		FBaseCVar *playerColor = C_LookupCVar("color");
+		ASSERT_NE(playerColor, nullptr);
+		playerColor->SetDefaultFrom(UCVarValue::FromInt(0x40cf00), CVAR_Int);
+		playerColor->SetValueImmediate(UCVarValue::FromInt(0), CVAR_Int);
+		playerColor->RestoreDefault();
 		for (int i = 0; i < 3; ++i)
 			Create(wallNames[i], i == 0 ? c.Wall : firstGameWalls[i]);
 		WriteIni(c.File);
