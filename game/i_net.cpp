@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -369,6 +370,17 @@ void I_ParseNodeAddress(int node, const char *text)
 	C_Print("Node number %d, hostname %s\n", node, name);
 }
 
+long I_ReceiveDatagram(int socket, sockaddr_in &from)
+{
+	socklen_t size = sizeof(from);
+	// MSG_TRUNC makes the receive report the datagram's real size.
+	const ssize_t got = recvfrom(socket, NetBlock.Bytes, sizeof(NetBlock.Bytes), MSG_TRUNC,
+		reinterpret_cast<sockaddr *>(&from), &size);
+	if (got >= 0)
+		NetBlock.Length = int16_t(got < INT16_MAX ? got : INT16_MAX);
+	return long(got);
+}
+
 void I_PerformNetCommand()
 {
 	if (NetBlock.Request == 1)
@@ -386,13 +398,9 @@ void I_PerformNetCommand()
 	if (NetSocket < 0)
 		return;
 	sockaddr_in from = {};
-	socklen_t size = sizeof(from);
-	const ssize_t got = recvfrom(NetSocket, NetBlock.Bytes, sizeof(NetBlock.Bytes), 0,
-		reinterpret_cast<sockaddr *>(&from), &size);
-	if (got >= 0)
+	if (I_ReceiveDatagram(NetSocket, from) >= 0)
 	{
 		NetBlock.PeerNode = int16_t(FindNode(from));
-		NetBlock.Length = int16_t(got);
 		return;
 	}
 	if (errno == EWOULDBLOCK || errno == EAGAIN || errno == EINTR)

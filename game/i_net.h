@@ -70,3 +70,9 @@ void SendAbort();
 
 // True while the socket is open.
 bool I_NetSocketOpen();
+
+// Reads one waiting datagram of a socket into the block's bytes and sets its
+// length; the result of the receive (-1 with errno on failure). A datagram
+// longer than the block keeps its whole length, so that the tic exchange
+// drops it as a bad length rather than taking its first bytes as a packet.
+long I_ReceiveDatagram(int socket, sockaddr_in &from);

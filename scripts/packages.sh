@@ -25,4 +25,4 @@ quorl_install_packages() {
 }
 
 QUORL_BUILD_PACKAGES=(cmake g++ pkg-config libsdl1.2-dev zlib1g-dev libjpeg62-turbo-dev)
-QUORL_TEST_PACKAGES=("${QUORL_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev)
+QUORL_TEST_PACKAGES=("${QUORL_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev python3)

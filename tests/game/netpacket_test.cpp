@@ -5,9 +5,12 @@
 // driver hands the exchange literal datagrams and keeps what it sends.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 #include "game/d_net.h"
@@ -15,6 +18,7 @@
 #include "game/d_netgame.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "game/i_net.h"
 #include "platform/i_system.h"
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
@@ -533,6 +537,35 @@ TEST_F(NetPacket, ABusyPacketServerSendsWholeTicsWithinTheDatagram)
 			EXPECT_EQ(ReceivedTicCmds[p][tic].UserCmd, sent.Cmds[p][tic].UserCmd);
 		}
 	}
+}
+
+// The driver reports a datagram's real size, so one longer than the block is
+// not taken as the packet its first 1400 bytes would make.
+TEST(NetDriver, ReceiveKeepsTheLengthOfALongDatagram)
+{
+	const int receiver = socket(AF_INET, SOCK_DGRAM, 0);
+	const int sender = socket(AF_INET, SOCK_DGRAM, 0);
+	ASSERT_GE(receiver, 0);
+	ASSERT_GE(sender, 0);
+	sockaddr_in address = {};
+	address.sin_family = AF_INET;
+	address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	ASSERT_EQ(bind(receiver, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+	socklen_t size = sizeof(address);
+	ASSERT_EQ(getsockname(receiver, reinterpret_cast<sockaddr *>(&address), &size), 0);
+
+	for (const size_t length : {size_t(20), size_t(FNetBlock::MaxPacketBytes), size_t(1500)})
+	{
+		SCOPED_TRACE(length);
+		const FBytes datagram(length, 0x02);
+		ASSERT_EQ(sendto(sender, datagram.data(), length, 0, reinterpret_cast<sockaddr *>(&address), sizeof(address)),
+			ssize_t(length));
+		sockaddr_in from = {};
+		EXPECT_EQ(I_ReceiveDatagram(receiver, from), long(length));
+		EXPECT_EQ(NetBlock.Length, int(length));
+	}
+	close(sender);
+	close(receiver);
 }
 
 } // namespace
