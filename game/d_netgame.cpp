@@ -46,16 +46,6 @@ constexpr int MaxTicRepeat = 5;
 
 int DecimalValue(const char *text) { return StrToLong32(text, 10); }
 
-void SetUpSinglePlayer()
-{
-	G_NetworkGame = false;
-	G_MultiplayerGame = false;
-	NetBlock.LocalPlayer = 0;
-	NetBlock.Nodes = 1;
-	NetBlock.Players = 1;
-	NetBlock.Marker = FNetBlock::ValidMarker;
-}
-
 void OpenDebugFile()
 {
 	char name[32];
@@ -69,6 +59,16 @@ void OpenDebugFile()
 	C_Print("debug output to: %s\n", name);
 }
 }  // namespace
+
+void D_SetUpOneNodeGame(bool multiplayer)
+{
+	G_NetworkGame = false;
+	G_MultiplayerGame = multiplayer;
+	NetBlock.LocalPlayer = 0;
+	NetBlock.Nodes = 1;
+	NetBlock.Players = 1;
+	NetBlock.Marker = FNetBlock::ValidMarker;
+}
 
 void I_StartNetworkDriver()
 {
@@ -93,7 +93,7 @@ void I_StartNetworkDriver()
 		return;
 	if (ProgramArgs.FindSwitch("-join") != 0 && I_JoinNetGame())
 		return;
-	SetUpSinglePlayer();
+	D_SetUpOneNodeGame(false);
 }
 
 void D_CheckNetGame()

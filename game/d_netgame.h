@@ -42,6 +42,10 @@ void D_CheckNetGame();
 // joins a network game.
 void I_StartNetworkDriver();
 
+// Sets the block up for a game of this machine alone: single player, or a
+// multi-player game of one (for "-host 1").
+void D_SetUpOneNodeGame(bool multiplayer);
+
 // Performs the block's Request (1 send the packet to PeerNode, 2 receive one
 // into the block, PeerNode -1 when none waits) through the UDP socket.
 void I_PerformNetCommand();

@@ -139,14 +139,16 @@ void SocketHandshakeSend(const FHandshakeMessage &message)
 	SendTo(message.Bytes, message.Length, message.Address);
 }
 
-void SendMessage(int node, std::initializer_list<uint8_t> bytes)
+void SendMessageTo(const sockaddr_in &address, std::initializer_list<uint8_t> bytes)
 {
 	FHandshakeMessage message = {};
-	message.Address = NetNodeAddress[node];
+	message.Address = address;
 	for (uint8_t byte : bytes)
 		message.Bytes[message.Length++] = byte;
 	I_HandshakeSend(message);
 }
+
+void SendMessage(int node, std::initializer_list<uint8_t> bytes) { SendMessageTo(NetNodeAddress[node], bytes); }
 
 // A message worth looking at: the prefix and a type (a longer message's own
 // length is checked by its handler).
@@ -202,12 +204,7 @@ void HostConnect(const FHandshakeMessage &message, int node)
 			return;
 		const uint8_t *ip = reinterpret_cast<const uint8_t *>(&message.Address.sin_addr.s_addr);
 		NetMessage("Got extra connect from %d.%d.%d.%d:%d", ip[0], ip[1], ip[2], ip[3], ntohs(message.Address.sin_port));
-		FHandshakeMessage full = {};
-		full.Address = message.Address;
-		full.Bytes[0] = HandshakePrefix;
-		full.Bytes[1] = HS_GameFull;
-		full.Length = 2;
-		I_HandshakeSend(full);
+		SendMessageTo(message.Address, {HandshakePrefix, HS_GameFull});
 		return;
 	}
 	if (node < 0)
@@ -463,12 +460,7 @@ bool I_HostSendAllHere(void *)
 			Handshake.Acknowledged[node] = true;
 			++Handshake.AcknowledgedCount;
 		}
-		FHandshakeMessage echo = {};
-		echo.Address = message.Address;
-		echo.Bytes[0] = HandshakePrefix;
-		echo.Bytes[1] = HS_AllHereAck;
-		echo.Length = 2;
-		I_HandshakeSend(echo);
+		SendMessageTo(message.Address, {HandshakePrefix, HS_AllHereAck});
 	}
 	return Handshake.AcknowledgedCount >= NetBlock.Nodes - 1;
 }
@@ -553,12 +545,7 @@ bool I_HostNetGame()
 
 	if (wanted == 1)
 	{
-		G_NetworkGame = false;
-		G_MultiplayerGame = true;
-		NetBlock.LocalPlayer = 0;
-		NetBlock.Nodes = 1;
-		NetBlock.Players = 1;
-		NetBlock.Marker = FNetBlock::ValidMarker;
+		D_SetUpOneNodeGame(true);
 		return true;
 	}
 
