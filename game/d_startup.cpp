@@ -438,10 +438,17 @@ void D_Startup()
 	StartPlay();
 	RunStartupThinkerTic();
 
+	// Playback starts a new game on the map, so a recording of a restored
+	// savegame could never be played back.
 	if (const char *demo = ProgramArgs.SwitchValue("-record"))
 	{
-		G_BeginDemoRecording(demo);
-		D_AutoStart = true;
+		if (ProgramArgs.FindSwitch("-loadgame") != 0)
+			C_Print("Cannot record a demo of a loaded game\n");
+		else
+		{
+			G_BeginDemoRecording(demo);
+			D_AutoStart = true;
+		}
 	}
 	DeleteStartupScreen();
 

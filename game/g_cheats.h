@@ -3,6 +3,7 @@
 #pragma once
 
 class FObjectClass;
+struct FInputEvent;
 
 // Applies cheat number cheat to the player (0..7).
 void G_ApplyCheat(int player, int cheat);
@@ -15,3 +16,6 @@ void G_CheatSuicide(int player);
 // Morphs the player into the class, or back when already morphed; the text
 // to show, empty when nothing happened.
 const char *G_MorphMessage(int player, FObjectClass *morphClass, bool keep);
+
+// The cheat key sequences typed during play; true when the key was consumed.
+bool G_CheatKeyResponder(const FInputEvent *event);

@@ -33,3 +33,19 @@ void G_StartDemoPlayback();
 // player's command.
 void G_RecordDemoTic(const FTicCmd *cmd, int player, int slot);
 void G_PlayDemoTic(FTicCmd *cmd, int player);
+
+#include <cstddef>
+#include <cstdint>
+
+// Set by the "stop" command: the recording ends at the next recorded tic.
+extern bool DemoStopRequested;
+// The version word of the demo being played (from its header).
+extern int DemoPlaybackVersion;
+
+// Reads the loaded demo's chunks up to its body and sets the game up from
+// them; mapName receives the map (9 bytes). False, with the reason printed,
+// for a demo that cannot be played.
+bool G_ReadDemoHeader(char *mapName);
+
+// Test seam: puts bytes in the demo buffer as if a demo had been loaded.
+void G_SetDemoBytesForTest(const uint8_t *bytes, size_t length);

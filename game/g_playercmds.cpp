@@ -1,11 +1,31 @@
-// The player's game variables: game mode, movement and mouse settings.
+// The player's game variables (game mode, movement and mouse settings) and
+// the console commands through which bindings drive the player: inventory,
+// weapons, view and the watched player.
 //
 // The variables register in the order they are defined here, and that order
 // shows (newest first) in cvarlist: keep new definitions in place.
 #include "game/g_playercmds.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+#include "console/c_dispatch.h"
+#include "console/c_print.h"
+#include "core/name.h"
+#include "core/objectclass.h"
+#include "game/d_net.h"
+#include "game/d_netcmd.h"
+#include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_ticbuild.h"
+#include "objects/a_inventory.h"
+#include "objects/a_weaponslots.h"
+#include "play/actors/p_inter.h"
+#include "play/actors/p_player.h"
+#include "sound/s_sound.h"
+#include "ui/statusbar/sbar.h"
 
 namespace
 {
@@ -53,3 +73,199 @@ CUSTOM_CVAR(Float, turbo, 100.0f, 0)
 
 CVAR(Bool, smooth_mouse, false, CVF_Saved | CVF_Global)
 CVAR(Bool, bot_allowspy, false, 0)
+
+// ---- Player commands --------------------------------------------------------
+//
+// Most commands only leave a request that the next tic command carries, so
+// every machine and every demo sees the action in the same tic.
+
+namespace
+{
+// Tics the inventory bar stays up after the selection is looked at.
+constexpr int InventoryBarShowTics = 175;
+
+FPlayer &ConsolePlayer()
+{
+	return G_Players[G_ConsolePlayerNumber];
+}
+
+// Looked up without adding the name: a name no class has finds nothing.
+FObjectClass *FindItemClass(const char *name)
+{
+	const FNameRef typeName(name, ENameLookup::NoCreate);
+	if (typeName.GetIndex() == 0)
+		return nullptr;
+	return FObjectClass::FindClassByName(typeName);
+}
+
+// The actor's first item of exactly that class.
+AInventory *FindExactItem(AActor *owner, const FObjectClass *type)
+{
+	if (owner == nullptr || type == nullptr)
+		return nullptr;
+	for (AInventory *item = owner->invchain; item != nullptr; item = item->invchain)
+	{
+		if (item->FetchClass() == type)
+			return item;
+	}
+	return nullptr;
+}
+
+AInventory *FindNamedItem(AActor *owner, const char *name)
+{
+	return FindExactItem(owner, FindItemClass(name));
+}
+
+bool IsOfClass(AActor *actor, const char *className)
+{
+	const FObjectClass *type = FindItemClass(className);
+	return type != nullptr && actor->FetchClass()->IsDescendantOf(type);
+}
+
+// Typed numbers can be anything; the arithmetic on them must not overflow.
+int ClampToInt(int64_t value)
+{
+	return int(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// The decimal number at argument n; false when it is missing.
+bool ArgNumber(FCommandArgs &args, int n, int *value)
+{
+	if (args.ArgCount() <= n)
+		return false;
+	*value = ClampToInt(std::strtoll(args.Arg(n), nullptr, 10));
+	return true;
+}
+
+bool SpyTargetQualifies(int number)
+{
+	if (!G_PlayerInGame[number])
+		return false;
+	if (!deathmatch || G_DemoPlayback)
+		return true;
+	FPlayer &other = G_Players[number];
+	if (P_IsTeammate(ConsolePlayer().Body, other.Body))
+		return true;
+	return bot_allowspy && other.IsBot;
+}
+
+// Where the watched player's name shows, and for how long.
+constexpr uint32_t SpyNameMessageId = MakeHUDMessageId('S', 'P', 'Y', 'N');
+constexpr float SpyNameX = 1.5f;
+constexpr float SpyNameY = 0.9f;
+constexpr float SpyNameSeconds = 1.5f;
+}  // namespace
+
+void G_ChangeSpy(bool forward)
+{
+	if (G_GameState != GS_Level)
+		return;
+	FPlayer &me = ConsolePlayer();
+	AActor *camera = me.Camera != nullptr ? me.Camera : me.Body;
+	if (camera == nullptr || camera->playerrecord == nullptr)
+	{
+		me.Camera = me.Body;
+		return;
+	}
+
+	const int step = forward ? 1 : MAXPLAYERS - 1;
+	int number = int(camera->playerrecord - G_Players);
+	if (number < 0 || number >= MAXPLAYERS)
+		number = G_ConsolePlayerNumber;
+	for (int tries = 0; tries < MAXPLAYERS; ++tries)
+	{
+		number = (number + step) % MAXPLAYERS;
+		if (number == G_ConsolePlayerNumber || SpyTargetQualifies(number))
+			break;
+	}
+
+	FPlayer &target = G_Players[number];
+	me.Camera = target.Body;
+	S_RefreshChannels(target.Body);
+	if (StatusBar == nullptr)
+		return;
+	StatusBar->AttachToPlayer(&target);
+	if (!G_DemoPlayback && !G_MultiplayerGame)
+		return;
+	StatusBar->AttachMessage(new DHUDMessage(target.UserInfo.Name, SpyNameX, SpyNameY, 0, 0,
+		PrintColors[PRINTCOLOR_MID], SpyNameSeconds), SpyNameMessageId);
+}
+
+CONSOLE_COMMAND(land) { LandRequested = true; }
+CONSOLE_COMMAND(pause) { PauseRequested = true; }
+CONSOLE_COMMAND(turn180) { TurnAroundRequested = true; }
+CONSOLE_COMMAND(invuseall) { ItemToUse = UseAllItemsMarker; }
+
+CONSOLE_COMMAND(use)
+{
+	if (args.ArgCount() < 2 || actor == nullptr)
+		return;
+	ItemToUse = FindNamedItem(actor, args.Arg(1));
+}
+
+CONSOLE_COMMAND(drop)
+{
+	if (args.ArgCount() < 2 || actor == nullptr)
+		return;
+	ItemToDrop = FindNamedItem(actor, args.Arg(1));
+}
+
+CONSOLE_COMMAND(weapnext) { ItemToUse = WPN_CycleNext(&ConsolePlayer()); }
+CONSOLE_COMMAND(weapprev) { ItemToUse = WPN_CyclePrev(&ConsolePlayer()); }
+
+CONSOLE_COMMAND(slot)
+{
+	int slot = 0;
+	if (!ArgNumber(args, 1, &slot) || slot < 0 || slot > 9)
+		return;
+	ItemToUse = WPN_SelectFromSlot(slot, &ConsolePlayer());
+}
+
+CONSOLE_COMMAND(useflechette)
+{
+	if (actor == nullptr)
+		return;
+	static const char *const flechettes[] = {"ArtiPoisonBag1", "ArtiPoisonBag2", "ArtiPoisonBag3"};
+	constexpr int count = int(sizeof(flechettes) / sizeof(flechettes[0]));
+	int first = 2;
+	if (IsOfClass(actor, "ClericPlayer"))
+		first = 0;
+	else if (IsOfClass(actor, "MagePlayer"))
+		first = 1;
+	for (int i = 0; i < count; ++i)
+	{
+		AInventory *item = FindNamedItem(actor, flechettes[(first + i) % count]);
+		if (item != nullptr)
+		{
+			ItemToUse = item;
+			return;
+		}
+	}
+}
+
+CONSOLE_COMMAND(crouch) { D_WriteNetCmdByte(NCMD_CROUCH); }
+CONSOLE_COMMAND(centerview) { D_WriteNetCmdByte(NCMD_CENTERVIEW); }
+CONSOLE_COMMAND(spynext) { G_ChangeSpy(true); }
+CONSOLE_COMMAND(spyprev) { G_ChangeSpy(false); }
+
+CONSOLE_COMMAND(turnspeeds)
+{
+	if (args.ArgCount() < 2)
+	{
+		C_Print("Current turn speeds: %d %d %d %d\n", TurnSpeeds[0], TurnSpeeds[1], TurnSpeeds[2],
+			TurnSpeeds[3]);
+		return;
+	}
+	int a = 0;
+	ArgNumber(args, 1, &a);
+	int b = ClampToInt(2 * int64_t(a));
+	ArgNumber(args, 2, &b);
+	int c = a / 2;
+	const bool haveC = ArgNumber(args, 3, &c);
+	int d = haveC ? c : a / 2;
+	ArgNumber(args, 4, &d);
+	TurnSpeeds[0] = a;
+	TurnSpeeds[1] = b;
+	TurnSpeeds[2] = c;
+	TurnSpeeds[3] = d;
+}

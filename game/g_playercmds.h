@@ -23,5 +23,9 @@ EXTERN_CVAR(Float, turbo)
 EXTERN_CVAR(Bool, smooth_mouse)
 EXTERN_CVAR(Bool, bot_allowspy)
 
+// Moves the console player's view to the next (or previous) player it may
+// watch; back to its own body when the view shows something else.
+void G_ChangeSpy(bool forward);
+
 // True when the game took the event.
 bool G_HandleGameEvent(const FInputEvent *event);

@@ -14,6 +14,9 @@ void G_MakeTicCmd(FTicCmd *cmd);
 // event is posted, and of keyboard look.
 void G_AddViewYaw(int step);
 void G_AddViewPitch(int step);
+// The same steps under the names the mouse's callers use.
+inline void G_AddMouseYaw(int step) { G_AddViewYaw(step); }
+inline void G_AddMousePitch(int step) { G_AddViewPitch(step); }
 
 // The pending pitch never goes beyond this, either way, so that the view
 // cannot tip over.

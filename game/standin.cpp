@@ -35,11 +35,6 @@
 
 int G_PendingAction = GA_Nothing;
 int G_GameState = GS_Startup;
-bool DemoRecording;
-bool G_DemoPlayback;
-
-void G_EndDemo() {}  // STANDIN
-
 // Without teams every player's frags are their own.
 int D_FragsForLimit(int player) { return G_Players[player].Frags; }  // STANDIN
 
@@ -48,6 +43,7 @@ void G_CheatGive(int, const char *, int) {}  // STANDIN
 void G_CheatTake(int, const char *, int) {}  // STANDIN
 void G_CheatSuicide(int) {}  // STANDIN
 const char *G_MorphMessage(int, FObjectClass *, bool) { return ""; }  // STANDIN
+bool G_CheatKeyResponder(const FInputEvent *) { return false; }  // STANDIN
 
 void G_RequestScreenshot(const char *fileName)  // STANDIN
 {
@@ -124,22 +120,5 @@ int G_Paused;
 
 // ---- Demos, the title cycle and the game responder -------------------------
 
-bool DemoNoDraw;
-bool MultiplayerDemo;
-bool DemoPlayedAlone;
-bool TitleAdvancePending;
 
-void G_RequestDemoPlayback(const char *) {}  // STANDIN
-void G_RequestTimedDemo(const char *) {}  // STANDIN
-void G_BeginDemoRecording(const char *) {}  // STANDIN
-void G_WriteDemoHeader(const char *) {}  // STANDIN
-// No demo is ever found: playback does not start.
-void G_StartDemoPlayback() { G_PendingAction = GA_Nothing; }  // STANDIN
-void G_RecordDemoTic(const FTicCmd *, int, int) {}  // STANDIN
-void G_PlayDemoTic(FTicCmd *, int) {}  // STANDIN
 
-bool G_HandleGameEvent(const FInputEvent *) { return false; }  // STANDIN
-void D_AdvanceTitlePage() { TitleAdvancePending = false; }  // STANDIN
-void D_DrawTitlePage() {}  // STANDIN
-void D_TickTitlePage() {}  // STANDIN
-void D_ReleaseTitlePage() {}  // STANDIN
