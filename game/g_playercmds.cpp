@@ -15,6 +15,7 @@
 #include "console/c_print.h"
 #include "core/name.h"
 #include "core/objectclass.h"
+#include "game/d_gameprofile.h"
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
 #include "game/g_demo.h"
@@ -208,6 +209,88 @@ CONSOLE_COMMAND(drop)
 	if (args.ArgCount() < 2 || actor == nullptr)
 		return;
 	ItemToDrop = FindNamedItem(actor, args.Arg(1));
+}
+
+namespace
+{
+// The bar item after the selected one; past the last, the bar starts again
+// from the head of the inventory.
+AInventory *NextSelection(APlayerPawn *body, AInventory *selected)
+{
+	AInventory *next = INV_NextInBar(selected);
+	if (next != nullptr)
+		return next;
+	AInventory *head = body->invchain;
+	if (head != nullptr && (head->ItemFlags & AInventory::INVBAR) != 0)
+		return head;
+	return INV_NextInBar(head);
+}
+
+// The bar item before the selected one; before the first, the last one.
+AInventory *PrevSelection(AInventory *selected)
+{
+	AInventory *prev = INV_PrevInBar(selected);
+	if (prev != nullptr)
+		return prev;
+	AInventory *last = selected;
+	for (AInventory *next = INV_NextInBar(last); next != nullptr; next = INV_NextInBar(last))
+		last = next;
+	return last;
+}
+}  // namespace
+
+// While the bar is up, the use key only puts it away: the player is still
+// choosing. The fourth game uses the item at once.
+CONSOLE_COMMAND(invuse)
+{
+	FPlayer &me = ConsolePlayer();
+	if (me.Body == nullptr)
+		return;
+	if (me.InventoryBarTics == 0 || GameProfile.GameType == GAME_Vendil)
+		ItemToUse = me.Body->invBarSelected;
+	me.InventoryBarTics = 0;
+}
+
+CONSOLE_COMMAND(invdrop)
+{
+	APlayerPawn *body = ConsolePlayer().Body;
+	if (body == nullptr)
+		return;
+	ItemToDrop = body->invBarSelected;
+}
+
+CONSOLE_COMMAND(select)
+{
+	FPlayer &me = ConsolePlayer();
+	if (me.Body == nullptr)
+		return;
+	if (args.ArgCount() >= 2)
+	{
+		AInventory *item = FindNamedItem(me.Body, args.Arg(1));
+		if (item != nullptr)
+			me.Body->invBarSelected = item;
+	}
+	me.InventoryBarTics = InventoryBarShowTics;
+}
+
+CONSOLE_COMMAND(invnext)
+{
+	FPlayer &me = ConsolePlayer();
+	if (me.Body == nullptr)
+		return;
+	if (me.Body->invBarSelected != nullptr)
+		me.Body->invBarSelected = NextSelection(me.Body, me.Body->invBarSelected);
+	me.InventoryBarTics = InventoryBarShowTics;
+}
+
+CONSOLE_COMMAND(invprev)
+{
+	FPlayer &me = ConsolePlayer();
+	if (me.Body == nullptr)
+		return;
+	if (me.Body->invBarSelected != nullptr)
+		me.Body->invBarSelected = PrevSelection(me.Body->invBarSelected);
+	me.InventoryBarTics = InventoryBarShowTics;
 }
 
 CONSOLE_COMMAND(weapnext) { ItemToUse = WPN_CycleNext(&ConsolePlayer()); }

@@ -2,4 +2,4 @@
 #include "play/actors/actor.h"
 
 DEFINE_OBJECT_CLASS(AActor, alerttarget, invchain)
-DEFINE_OBJECT_CLASS(APlayerPawn)
+DEFINE_OBJECT_CLASS(APlayerPawn, invBarFirst, invBarSelected)

@@ -49,4 +49,7 @@ public:
 class APlayerPawn : public AActor
 {
 	DECLARE_OBJECT_CLASS(APlayerPawn, AActor)
+public:
+	AInventory *invBarFirst;     // the first item shown in the inventory bar
+	AInventory *invBarSelected;  // the item selected in the inventory bar
 };

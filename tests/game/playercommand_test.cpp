@@ -1,15 +1,18 @@
 // The player commands: turn speeds, weapon slots, items found by exact class
-// without growing the name table, and moving the view between players.
+// without growing the name table, the inventory bar's selection, and moving
+// the view between players.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "console/c_cvars.h"
 #include "console/c_dispatch.h"
 #include "core/name.h"
+#include "game/d_gameprofile.h"
 #include "game/d_net.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
@@ -44,6 +47,8 @@ protected:
 		}
 		G_ConsolePlayerNumber = 0;
 		G_GameState = GS_Level;
+		G_Players[0].InventoryBarTics = 0;
+		SavedGameType = GameProfile.GameType;
 		ItemToUse = nullptr;
 		ItemToDrop = nullptr;
 	}
@@ -61,6 +66,8 @@ protected:
 		deathmatch = 0;
 		C_ApplyLatchedCVars();
 		bot_allowspy = false;
+		G_Players[0].InventoryBarTics = 0;
+		GameProfile.GameType = SavedGameType;
 		ItemToUse = nullptr;
 		ItemToDrop = nullptr;
 	}
@@ -70,6 +77,8 @@ protected:
 		APlayerPawn *body = new APlayerPawn;
 		Made.push_back(body);
 		body->invchain = nullptr;
+		body->invBarFirst = nullptr;
+		body->invBarSelected = nullptr;
 		body->playerrecord = &G_Players[player];
 		G_Players[player].Body = body;
 		G_PlayerInGame[player] = 1;
@@ -89,7 +98,15 @@ protected:
 		return item;
 	}
 
+	AInventory *CarryBarItem(AActor *owner)
+	{
+		AInventory *item = Carry<AInventory>(owner);
+		item->ItemFlags = AInventory::INVBAR;
+		return item;
+	}
+
 	std::vector<DObject *> Made;
+	uint32_t SavedGameType = 0;
 };
 }  // namespace
 
@@ -218,5 +235,91 @@ TEST_F(PlayerCommand, SpyInSinglePlayerReturnsTheViewToThePlayer)
 		G_Players[0].Camera = camera;
 		RunCommand("spynext");
 		EXPECT_EQ(G_Players[0].Camera, body);
+	}
+}
+
+TEST_F(PlayerCommand, InvUseWhileTheBarShowsOnlyHidesItExceptInVendil)
+{
+	APlayerPawn *body = AddPlayer(0);
+	body->invBarSelected = CarryBarItem(body);
+	struct FCase
+	{
+		int BarTics;
+		uint32_t GameType;
+		bool Uses;
+	};
+	const FCase cases[] = {
+		{0, GAME_Tesk, true},
+		{35, GAME_Tesk, false},
+		{35, GAME_Talvo, false},
+		{35, GAME_Vendil, true},
+		{0, GAME_Vendil, true},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.BarTics) + " tics, game " + std::to_string(c.GameType));
+		GameProfile.GameType = c.GameType;
+		G_Players[0].InventoryBarTics = c.BarTics;
+		ItemToUse = nullptr;
+		RunCommand("invuse");
+		EXPECT_EQ(ItemToUse, c.Uses ? body->invBarSelected : nullptr);
+		EXPECT_EQ(G_Players[0].InventoryBarTics, 0);
+	}
+}
+
+TEST_F(PlayerCommand, InventoryBarCommandsMoveTheSelectionAndShowTheBar)
+{
+	APlayerPawn *body = AddPlayer(0);
+	AInventory *first = CarryBarItem(body);
+	AInventory *last = CarryBarItem(body);
+	AWeapon *weapon = Carry<AWeapon>(body);
+	struct FCase
+	{
+		const char *Line;
+		AInventory *Selected;
+		AInventory *SelectedAfter;
+		int BarTicsAfter;
+		AInventory *Dropped;
+	};
+	const FCase cases[] = {
+		{"invdrop", last, last, 0, last},
+		{"invdrop", nullptr, nullptr, 0, nullptr},
+		{"select Weapon", first, weapon, 175, nullptr},
+		{"select NoItemIsCalledThis", first, first, 175, nullptr},
+		{"select", first, first, 175, nullptr},
+		// Past the last bar item the selection starts again at the head.
+		{"invnext", last, first, 175, nullptr},
+		{"invnext", nullptr, nullptr, 175, nullptr},
+		{"invprev", nullptr, nullptr, 175, nullptr},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Line);
+		body->invBarSelected = c.Selected;
+		G_Players[0].InventoryBarTics = 0;
+		ItemToDrop = nullptr;
+		RunCommand(c.Line);
+		EXPECT_EQ(body->invBarSelected, c.SelectedAfter);
+		EXPECT_EQ(G_Players[0].InventoryBarTics, c.BarTicsAfter);
+		EXPECT_EQ(ItemToDrop, c.Dropped);
+	}
+
+	// With one bar item, the item before the first is that item again.
+	first->invchain = nullptr;
+	body->invBarSelected = first;
+	RunCommand("invprev");
+	EXPECT_EQ(body->invBarSelected, first);
+
+	// Without a body none of them acts.
+	G_Players[0].Body = nullptr;
+	ItemToUse = nullptr;
+	for (const char *line : {"invuse", "invdrop", "select Inventory", "invnext", "invprev"})
+	{
+		SCOPED_TRACE(line);
+		G_Players[0].InventoryBarTics = 35;
+		RunCommand(line);
+		EXPECT_EQ(G_Players[0].InventoryBarTics, 35);
+		EXPECT_EQ(ItemToUse, nullptr);
+		EXPECT_EQ(ItemToDrop, nullptr);
 	}
 }
