@@ -8,6 +8,7 @@
 
 #include "console/c_bind.h"
 #include "console/c_console.h"
+#include "core/m_misc.h"
 #include "game/d_event.h"
 #include "game/g_cheats.h"
 #include "game/g_demo.h"
@@ -26,18 +27,6 @@ const char *const SpectatorBindings[] = {
 	"toggleconsole", "sizeup", "sizedown", "togglemap", "spynext", "spyprev", "chase",
 	"+showscores", "bumpgamma", "screenshot",
 };
-
-// A huge sensitivity must not turn into an undefined conversion.
-int SaturateToInt(float value)
-{
-	if (std::isnan(value))
-		return 0;
-	if (value >= float(INT_MAX))
-		return INT_MAX;
-	if (value <= float(INT_MIN))
-		return INT_MIN;
-	return int(value);
-}
 
 bool IsSpectatorBinding(const char *binding)
 {
@@ -92,8 +81,8 @@ bool HandlePlayEvent(const FInputEvent *event)
 		break;
 	case IEV_MouseMotion:
 		// The newest motion replaces what the tic has not used yet.
-		MouseMotionX = SaturateToInt(float(event->X) * float(mouse_sensitivity));
-		MouseMotionY = SaturateToInt(float(event->Y) * float(mouse_sensitivity));
+		MouseMotionX = SaturateToInt32(float(event->X) * float(mouse_sensitivity));
+		MouseMotionY = SaturateToInt32(float(event->Y) * float(mouse_sensitivity));
 		break;
 	case IEV_KeyDown:
 		if (C_RunKeyBinding(event))

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "console/c_buttons.h"
+#include "core/m_misc.h"
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
 #include "game/g_game.h"
@@ -61,20 +62,6 @@ int32_t WrapAngle(int64_t angle) { return int32_t(uint32_t(uint64_t(angle))); }
 
 // The high 16 bits of an angle change, which is what a command carries.
 int16_t HighBits(int32_t angle) { return int16_t(uint16_t(uint32_t(angle) >> 16)); }
-
-// Truncates toward zero as a plain conversion would, but a product beyond the
-// int range (a huge mouse setting) stops at its end instead of being undefined,
-// and a value that is not a number counts as nothing.
-int TruncateToInt(float value)
-{
-	if (std::isnan(value))
-		return 0;
-	if (value >= float(INT_MAX))
-		return INT_MAX;
-	if (value <= float(INT_MIN))
-		return INT_MIN;
-	return int(value);
-}
 
 int16_t SaturateToShort(int64_t value)
 {
@@ -260,18 +247,18 @@ void G_MakeTicCmd(FTicCmd *cmd)
 	if (JoystickAxes[JOYAXIS_Pitch] != 0.0f)
 	{
 		if (!InTitleLevel())
-			StepViewPitch(TruncateToInt(JoystickAxes[JOYAXIS_Pitch] * 8.0f));
+			StepViewPitch(SaturateToInt32(JoystickAxes[JOYAXIS_Pitch] * 8.0f));
 		ViewTurnedByKeys = true;
 	}
 	if (JoystickAxes[JOYAXIS_Yaw] != 0.0f)
-		TurnViewByKeys(int64_t(TruncateToInt(JoystickAxes[JOYAXIS_Yaw] * 5.0f)) * AngleUnit);
+		TurnViewByKeys(int64_t(SaturateToInt32(JoystickAxes[JOYAXIS_Yaw] * 5.0f)) * AngleUnit);
 
 	const float runningForward = float(ForwardSpeeds[RunningSpeed]);
-	side += TruncateToInt(runningForward * (JoystickAxes[JOYAXIS_Side] / 256.0f));
-	forward += TruncateToInt(runningForward * (JoystickAxes[JOYAXIS_Forward] / 256.0f));
+	side += SaturateToInt32(runningForward * (JoystickAxes[JOYAXIS_Side] / 256.0f));
+	forward += SaturateToInt32(runningForward * (JoystickAxes[JOYAXIS_Forward] / 256.0f));
 
 	if (!ButtonMLook.Down && !freelook)
-		forward += TruncateToInt(float(MouseMotionY) * m_forward);
+		forward += SaturateToInt32(float(MouseMotionY) * m_forward);
 
 	user.PitchDelta = HighBits(PendingViewPitch);
 
@@ -282,11 +269,11 @@ void G_MakeTicCmd(FTicCmd *cmd)
 	}
 	else
 	{
-		up += TruncateToInt(JoystickAxes[JOYAXIS_Up] * 8.0f);
+		up += SaturateToInt32(JoystickAxes[JOYAXIS_Up] * 8.0f);
 	}
 
 	if (strafe || lookstrafe)
-		side += TruncateToInt(float(MouseMotionX) * m_side);
+		side += SaturateToInt32(float(MouseMotionX) * m_side);
 	MouseMotionX = 0;
 	MouseMotionY = 0;
 
