@@ -13,6 +13,7 @@
 #include "game/g_playercmds.h"
 #include "game/g_ticbuild.h"
 #include "tests/support/fakeclock.h"
+#include "tests/support/inputevents.h"
 #include "ui/menus/m_menu.h"
 
 namespace
@@ -39,23 +40,6 @@ bool GameResponder(const FInputEvent *event)
 	ResponderLog += 'G';
 	Dispatched.push_back(*event);
 	return false;
-}
-
-FInputEvent KeyDown(int code)
-{
-	FInputEvent event{};
-	event.Kind = IEV_KeyDown;
-	event.Code = int16_t(code);
-	return event;
-}
-
-FInputEvent Motion(int x, int y)
-{
-	FInputEvent event{};
-	event.Kind = IEV_MouseMotion;
-	event.X = x;
-	event.Y = y;
-	return event;
 }
 
 class EventQueue : public ::testing::Test
@@ -156,7 +140,7 @@ TEST_F(EventQueue, MouseMotionTurnsAndTiltsTheViewBeforeQueuing)
 		Dispatched.clear();
 		c.Arrange();
 
-		const FInputEvent event = Motion(c.X, c.Y);
+		const FInputEvent event = InputMotionEvent(c.X, c.Y);
 		D_QueueInputEvent(&event);
 		D_DispatchEvents();
 
@@ -175,7 +159,7 @@ TEST_F(EventQueue, AFullRingKeepsTheFirstEventsInOrder)
 {
 	for (int i = 0; i < 130; ++i)
 	{
-		const FInputEvent event = KeyDown(i);
+		const FInputEvent event = InputKeyEvent(IEV_KeyDown, i);
 		D_QueueInputEvent(&event);
 	}
 	D_DispatchEvents();
@@ -186,7 +170,7 @@ TEST_F(EventQueue, AFullRingKeepsTheFirstEventsInOrder)
 	EXPECT_EQ(DispatchedCodes(), expected);
 
 	// Once dispatched, the ring takes events again.
-	const FInputEvent event = KeyDown(500);
+	const FInputEvent event = InputKeyEvent(IEV_KeyDown, 500);
 	D_QueueInputEvent(&event);
 	D_DispatchEvents();
 	EXPECT_EQ(DispatchedCodes().back(), 500);
@@ -206,7 +190,7 @@ TEST_F(EventQueue, TheFirstResponderThatTakesAnEventEndsItsDispatch)
 		ConsoleTakes = c.Console;
 		MenuTakes = c.Menu;
 		ResponderLog.clear();
-		const FInputEvent event = KeyDown(30);
+		const FInputEvent event = InputKeyEvent(IEV_KeyDown, 30);
 		D_QueueInputEvent(&event);
 		D_DispatchEvents();
 		EXPECT_EQ(ResponderLog, c.Log);
@@ -219,8 +203,8 @@ TEST_F(EventQueue, AnEventIsTakenOffTheRingBeforeItIsHandedOn)
 		Dispatched.push_back(*event);
 		throw 1;
 	};
-	const FInputEvent first = KeyDown(1);
-	const FInputEvent second = KeyDown(2);
+	const FInputEvent first = InputKeyEvent(IEV_KeyDown, 1);
+	const FInputEvent second = InputKeyEvent(IEV_KeyDown, 2);
 	D_QueueInputEvent(&first);
 	D_QueueInputEvent(&second);
 
@@ -233,8 +217,8 @@ TEST_F(EventQueue, EventsWaitDuringAVideoModeTest)
 {
 	FFakeClock clock;
 	clock.Set(1000);  // tic 35
-	const FInputEvent first = KeyDown(1);
-	const FInputEvent second = KeyDown(2);
+	const FInputEvent first = InputKeyEvent(IEV_KeyDown, 1);
+	const FInputEvent second = InputKeyEvent(IEV_KeyDown, 2);
 	D_QueueInputEvent(&first);
 
 	for (const int state : {1, 36, 35, 20})

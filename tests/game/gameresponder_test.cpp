@@ -16,6 +16,7 @@
 #include "game/g_playercmds.h"
 #include "game/g_ticbuild.h"
 #include "ui/menus/m_menu.h"
+#include "tests/support/inputevents.h"
 
 namespace
 {
@@ -29,23 +30,6 @@ constexpr int KeyMenuProbe = 300;
 constexpr int KeyOtherProbe = 301;
 constexpr int KeyScores = 302;
 constexpr int KeyUnbound = 303;
-
-FInputEvent Key(uint8_t kind, int key)
-{
-	FInputEvent event{};
-	event.Kind = kind;
-	event.Code = int16_t(key);
-	return event;
-}
-
-FInputEvent Motion(int x, int y)
-{
-	FInputEvent event{};
-	event.Kind = IEV_MouseMotion;
-	event.X = x;
-	event.Y = y;
-	return event;
-}
 
 class GameResponder : public ::testing::Test
 {
@@ -83,31 +67,31 @@ TEST_F(GameResponder, MouseMotionKeepsTheLatestScaledMotion)
 {
 	G_GameState = GS_Intermission;
 	mouse_sensitivity = 2.0f;
-	EXPECT_TRUE(Send(Motion(5, -3)));
-	EXPECT_TRUE(Send(Motion(7, 4)));
+	EXPECT_TRUE(Send(InputMotionEvent(5, -3)));
+	EXPECT_TRUE(Send(InputMotionEvent(7, 4)));
 	EXPECT_EQ(MouseMotionX, 14);
 	EXPECT_EQ(MouseMotionY, 8);
 
 	mouse_sensitivity = 1.5f;
-	Send(Motion(3, -3));
+	Send(InputMotionEvent(3, -3));
 	EXPECT_EQ(MouseMotionX, 4);
 	EXPECT_EQ(MouseMotionY, -4);
 
 	mouse_sensitivity = FLT_MAX;
-	Send(Motion(1000, -1000));
+	Send(InputMotionEvent(1000, -1000));
 	EXPECT_EQ(MouseMotionX, INT_MAX);
 	EXPECT_EQ(MouseMotionY, INT_MIN);
 }
 
 TEST_F(GameResponder, PlayRunsEveryBinding)
 {
-	EXPECT_TRUE(Send(Key(IEV_KeyDown, KeyOtherProbe)));
-	EXPECT_TRUE(Send(Key(IEV_KeyDown, KeyMenuProbe)));
+	EXPECT_TRUE(Send(InputKeyEvent(IEV_KeyDown, KeyOtherProbe)));
+	EXPECT_TRUE(Send(InputKeyEvent(IEV_KeyDown, KeyMenuProbe)));
 	EXPECT_EQ(Ran, "other;menu;");
 	// Outside a level unbound keys are still the game's; their release is not.
 	G_GameState = GS_Intermission;
-	EXPECT_TRUE(Send(Key(IEV_KeyDown, KeyUnbound)));
-	EXPECT_FALSE(Send(Key(IEV_KeyUp, KeyUnbound)));
+	EXPECT_TRUE(Send(InputKeyEvent(IEV_KeyDown, KeyUnbound)));
+	EXPECT_FALSE(Send(InputKeyEvent(IEV_KeyUp, KeyUnbound)));
 }
 
 TEST_F(GameResponder, DemoPlaybackRunsOnlySpectatorBindings)
@@ -134,12 +118,12 @@ TEST_F(GameResponder, DemoPlaybackRunsOnlySpectatorBindings)
 		G_DemoPlayback = c.Demo;
 		G_GameState = c.State;
 		G_PendingAction = c.Action;
-		EXPECT_TRUE(Send(Key(IEV_KeyDown, KeyMenuProbe)));
-		EXPECT_TRUE(Send(Key(IEV_KeyDown, KeyOtherProbe)));
+		EXPECT_TRUE(Send(InputKeyEvent(IEV_KeyDown, KeyMenuProbe)));
+		EXPECT_TRUE(Send(InputKeyEvent(IEV_KeyDown, KeyOtherProbe)));
 		// Without play, any key that runs nothing opens the menu and is taken.
 		if (c.Action == GA_Nothing)
 		{
-			EXPECT_TRUE(Send(Key(IEV_KeyDown, KeyUnbound)));
+			EXPECT_TRUE(Send(InputKeyEvent(IEV_KeyDown, KeyUnbound)));
 		}
 		EXPECT_EQ(Ran, c.Expected);
 	}
@@ -148,11 +132,11 @@ TEST_F(GameResponder, DemoPlaybackRunsOnlySpectatorBindings)
 TEST_F(GameResponder, HeldScoresAreReleasedDuringPlayback)
 {
 	G_DemoPlayback = true;
-	EXPECT_TRUE(Send(Key(IEV_KeyDown, KeyScores)));
+	EXPECT_TRUE(Send(InputKeyEvent(IEV_KeyDown, KeyScores)));
 	EXPECT_TRUE(ButtonShowScores.Down);
-	EXPECT_TRUE(Send(Key(IEV_KeyUp, KeyScores)));
+	EXPECT_TRUE(Send(InputKeyEvent(IEV_KeyUp, KeyScores)));
 	EXPECT_FALSE(ButtonShowScores.Down);
-	EXPECT_FALSE(Send(Key(IEV_KeyUp, KeyOtherProbe)));
-	EXPECT_FALSE(Send(Motion(3, 3)));
+	EXPECT_FALSE(Send(InputKeyEvent(IEV_KeyUp, KeyOtherProbe)));
+	EXPECT_FALSE(Send(InputMotionEvent(3, 3)));
 	EXPECT_EQ(MouseMotionX, 0);
 }
