@@ -412,8 +412,8 @@ void C_AddNotifyLine(int level, const char *text)
 		return;
 
 	int width = ScreenFrameBuffer->Width;
-	if (*con_scaletext == 1 && CleanScaleX > 0)
-		width /= CleanScaleX;
+	if (*con_scaletext == 1 && CleanXfac > 0)
+		width /= CleanXfac;
 	else if (*con_scaletext == 2)
 		width /= 2;
 

@@ -237,7 +237,7 @@ void DrawPausePicture(DFrameBuffer *screen)
 	FTexture *picture = FindPicture(D_PausePictureName(GameProfile.GameType));
 	if (picture == nullptr)
 		return;
-	const int x = (screen->Width - picture->Width * CleanScaleX) / 2 + picture->LeftOffset * CleanScaleX;
+	const int x = (screen->Width - picture->Width * CleanXfac) / 2 + picture->LeftOffset * CleanXfac;
 	V_DrawTagged(screen, picture, x, PausePictureY, DRAW_CleanSize, 1, DRAW_End);
 }
 

@@ -2,11 +2,25 @@
 // makes frame buffers, the pending mode change and the current mode.
 #pragma once
 
+class DFrameBuffer;
+
 // The video back end. The platform implements it.
 class IVideo
 {
 public:
 	virtual ~IVideo() = default;
+
+	// 0 windowed only, 1 full screen only, 2 either.
+	virtual int DisplayKind() = 0;
+	virtual void SetWindowedScale(float scale) = 0;
+	// A frame buffer of that size and state; may return the old one.
+	virtual DFrameBuffer *CreateFrameBuffer(int width, int height, bool fullScreen,
+		DFrameBuffer *old) = 0;
+	// Starts the list of modes of that depth and full-screen state.
+	virtual void BeginModeList(int bits, bool fullScreen) = 0;
+	// The next mode of the list; false at its end. The letterbox flag is
+	// always false here.
+	virtual bool NextMode(int *width, int *height, bool *letterbox) = 0;
 
 	// Sets the mode (falling back to the current one when it is not listed)
 	// and makes the frame buffer for it; true on success.
@@ -41,3 +55,5 @@ void V_Shutdown();
 
 // Aspect class of a size: 0 4:3, 1 16:9, 2 16:10, 4 5:4.
 int V_AspectClass(int width, int height);
+// Width of the 4:3 area in 48ths of the screen width, by aspect class.
+int V_AspectColumns(int aspectClass);

@@ -1,17 +1,39 @@
 // Drawing and measuring text in a canvas's current font, and breaking text
-// into lines that fit a width.
+// into lines that fit a width. The draw tags are written as for V_DrawTagged
+// (video/v_draw.h) and end with DRAW_End.
 #pragma once
 
 #include <cstdint>
+
+#include "video/v_draw.h"
 
 class DCanvas;
 class FFont;
 
 // Draws a string in the text colour; colour escapes change the colour and line
-// breaks start new lines. The draw tags end with DRAW_End.
-void V_DrawTextLine(DCanvas *canvas, int color, int x, int y, const char *text, uint32_t tag, ...);
+// breaks start new lines.
+void V_DrawTextList(DCanvas *canvas, int color, int x, int y, const char *text, const FDrawTagItem *tags);
 // Draws one character.
-void V_DrawGlyph(DCanvas *canvas, int color, int x, int y, int character, uint32_t tag, ...);
+void V_DrawGlyphList(DCanvas *canvas, int color, int x, int y, int character, const FDrawTagItem *tags);
+
+template <typename... Tags>
+void V_DrawTextLine(DCanvas *canvas, int color, int x, int y, const char *text, Tags... tags)
+{
+	static_assert(sizeof...(Tags) % 2 == 1, "draw tags are tag and value pairs ended by DRAW_End");
+	FDrawTagItem items[sizeof...(Tags) / 2 + 1];
+	DrawTagDetail::Fill(items, tags...);
+	V_DrawTextList(canvas, color, x, y, text, items);
+}
+
+template <typename... Tags>
+void V_DrawGlyph(DCanvas *canvas, int color, int x, int y, int character, Tags... tags)
+{
+	static_assert(sizeof...(Tags) % 2 == 1, "draw tags are tag and value pairs ended by DRAW_End");
+	FDrawTagItem items[sizeof...(Tags) / 2 + 1];
+	DrawTagDetail::Fill(items, tags...);
+	V_DrawGlyphList(canvas, color, x, y, character, items);
+}
+
 // Pixel width of the widest line, colour escapes skipped.
 int V_TextWidth(FFont *font, const char *text);
 
@@ -21,7 +43,7 @@ struct FSplitLine
 	const char *Text;
 };
 
-// Breaks the text into lines no wider than width, keeping colour escapes.
-// The array is released with V_FreeSplitLines.
+// Breaks the text into at most 128 lines no wider than width, at spaces,
+// keeping colour escapes. The array is released with V_FreeSplitLines.
 FSplitLine *V_SplitLines(FFont *font, int width, const char *text);
 void V_FreeSplitLines(FSplitLine *lines);

@@ -1,28 +1,151 @@
-// Textures: the picture class and the look-ups by name.
+// Textures: the picture class every wall, flat, sprite frame, graphic and
+// glyph is, the one registry of them addressed by texture id, and the
+// look-ups by name.
+//
+// Pixels are 8-bit palette indexes stored column by column. Each column comes
+// with a span list, the runs of opaque rows, ended by {0, 0}; the drawers
+// walk spans, so transparent rows cost nothing.
 #pragma once
 
 #include <cstdint>
 
+#include "core/basictypes.h"
+#include "core/tarray.h"
+
+class FArchive;
+
+enum ETextureUse : uint8_t
+{
+	USE_Any = 0,
+	USE_Wall = 1,
+	USE_Flat = 2,
+	USE_Override = 3,     // from the texture namespace; replaces any use
+	USE_Sprite = 4,       // a sprite frame
+	USE_Decal = 7,
+	USE_Graphic = 8,
+	USE_FontGlyph = 9,
+	USE_AutoPage = 11,
+	USE_Null = 12,        // texture id 0
+};
+
+// A run of opaque rows of one column.
+struct FTextureSpan
+{
+	uint16_t TopOffset;
+	uint16_t Length;  // 0 ends the list
+};
+
+enum ETextureFlags : uint8_t
+{
+	TEXF_NoDecals = 0x01,
+};
+
 class FTexture
 {
 public:
-	virtual ~FTexture() = default;
+	FTexture();  // empty name, scales 1.0, no rotation set
+	virtual ~FTexture();
 
+	// The pixels of column (column & WidthMask, or clamped where a texture
+	// says so), height bytes, and its span list when spans is not null.
+	// Makes the pixels first when they are not there.
+	virtual const uint8_t *ColumnData(unsigned int column, const FTextureSpan **spans) = 0;
+	// All pixels, column-major, Width x Height bytes.
+	virtual const uint8_t *PixelData() = 0;
 	// Releases the picture's pixels until they are needed again.
 	virtual void Unload();
+	// True when the pixels changed since they were last drawn (moving
+	// pictures); the 2D drawing then fetches them again.
+	virtual bool HasChanged();
+	// True when the source is a true-colour picture.
+	virtual bool TrueColorMode();
+	// Drops a platform copy of the picture; nothing here.
+	virtual void KillNative();
+	// Copies the picture's opaque pixels, through the remap when given, into a
+	// column-major block of width x height at (x, y), clipped to the block.
+	virtual void CopyToBlock(uint8_t *dest, int destWidth, int destHeight, int x, int y,
+		const uint8_t *remap = nullptr);
 
-	uint16_t Width = 0;
-	uint16_t Height = 0;
-	int16_t LeftOffset = 0;
+	// After Width and Height are set: WidthBits = log2 width rounded down,
+	// WidthMask = 2^WidthBits - 1, HeightBits = log2 height rounded up, at
+	// least 1.
+	void CalcBitSize();
+
+	char Name[9];
+	uint8_t UseType;
+	uint8_t Flags;
+	uint8_t WidthBits;
+	uint8_t HeightBits;
+	int16_t LeftOffset;
+	int16_t TopOffset;
+	uint16_t Width;
+	uint16_t Height;
+	uint16_t WidthMask;
+	// 0xFFFF when the texture is not a sprite frame.
+	uint16_t Rotations;
+	// Drawn size = pixel size / scale; 16.16.
+	fixed_t ScaleX;
+	fixed_t ScaleY;
 };
 
-// Texture number by name and use type (1 wall, 2 flat, 8 picture); -1 when
-// the name is unknown.
+// The one registry of pictures. Id 0 is the null texture; the default texture
+// follows. Ids are never reused while the registry lives.
+class FTextureRegistry
+{
+public:
+	int Count() const { return int(Textures.Size()); }
+	// The texture of an id; null for a negative id or one at or above the count.
+	FTexture *operator[](int id) const;
+	// The texture to draw for an id: through the animation translation.
+	FTexture *Translated(int id) const;
+	// Registers a texture and returns its id; the registry owns it.
+	int Add(FTexture *texture);
+
+	TArray<FTexture *> Textures;
+	// Animation translation: id to the id to draw; rewritten by animations and
+	// switches every frame.
+	TArray<int> Translation;
+};
+
+extern FTextureRegistry TextureRegistry;
+
+// Registers the walls, flats, overrides, hi-res replacements and patches of
+// the loaded resource files. The renderer's start-up calls it.
+void R_InitTextureManager();
+void R_ShutdownTextureManager();
+
+// Texture id by name and use type; -1 when missing, 0 for "-". Flag 1 takes a
+// texture of another use type when none of the asked one exists; flag 2 lets
+// override textures match any use type.
 int R_LookupTexture(const char *name, int useType, int flags);
-// The texture of a texture number; null for a number with no texture.
-FTexture *R_GetTexture(int number);
-// As above, but reports an unknown name and gives the default texture.
+// As above, but null, "" and "-" give 0 and an unknown name prints
+// "Unknown texture" and gives the default texture.
 int R_LookupTextureWarn(const char *name, int useType, int flags);
-// Texture number of a picture made from the lump of that name in the
-// namespace; negative when there is none.
-int R_AddPatchByName(const char *name, int nameSpace);
+// The texture object by name, or null.
+FTexture *R_FindTexture(const char *name, int useType, int flags);
+// The texture of a texture id; null for an id with no texture.
+FTexture *R_GetTexture(int id);
+// The id of a graphic made from the lump of that name in the lump namespace
+// (14 graphics, 9 sprites), created on first use; -1 when there is none.
+int R_AddPatchByName(const char *name, int nameSpace, int flags = 0);
+// Makes and registers a texture from a lump; -1 when the lump holds no picture.
+int R_AddTextureFromLump(int lump, int useType);
+// A new texture made from a lump, owned by the caller; null when it holds none.
+FTexture *R_CreateTextureFromLump(int lump, int useType);
+
+// A texture reference in an archive: the use type byte, then the name.
+void R_SaveTextureRef(FArchive &arc, int id);
+int R_LoadTextureRef(FArchive &arc);
+
+// A list of texture ids looked up once by name.
+class FImageSet
+{
+public:
+	void Init(const char *const *names, int count, int useType);
+	void Uninit();
+	// The texture, or null for a bad index or a missing one.
+	FTexture *operator[](int index) const;
+
+private:
+	TArray<int> Ids;
+};
