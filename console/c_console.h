@@ -102,13 +102,11 @@ void C_AdjustConsoleToScreen();
 // The progress bar of long operations; a maximum of 0 hides it.
 void C_StartProgress(const char *label, int maximum, bool showPercent);
 void C_SetProgress(int position, bool force);
-// The console's clean-up at exit: history, removable variables, aliases.
+// The console's clean-up at exit: runs the commands the atexit command
+// registered (newest first), then frees the history, the removable variables,
+// the aliases and the completion names. It runs after the configuration was
+// saved, so what those commands change is not written.
 void C_DeinitConsole();
-// Runs the commands the atexit command registered (newest first) and frees
-// them. An exit function of its own, registered right after the defaults are
-// loaded, so that the commands run while the configuration is still there to
-// be changed and saved.
-void C_RunAtExitCommands();
 
 // ---- Chat line -------------------------------------------------------------
 

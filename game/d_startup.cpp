@@ -148,9 +148,6 @@ void LoadDefaults()
 	M_ExpandResponseFiles();
 	C_Print("M_LoadDefaults: Load system defaults.\n");
 	M_LoadDefaults();
-	// Registered after the exit save, so these run before it: what they
-	// change still reaches the configuration file.
-	I_AtTerm(C_RunAtExitCommands);
 }
 
 void AddGameAddOns(int dataSet)

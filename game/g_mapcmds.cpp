@@ -11,6 +11,7 @@
 #include "game/d_net.h"
 #include "game/g_level.h"
 #include "game/g_mapinfo.h"
+#include "maps/p_setup.h"
 
 CONSOLE_COMMAND(map)
 {
@@ -49,6 +50,8 @@ CONSOLE_COMMAND(open)
 		C_Print("Usage: open <map file>\n");
 		return;
 	}
+	// The local user's own file: map loading may open it from now on.
+	P_RegisterMapFile(args.Arg(1));
 	char name[LevelMapNameSize];
 	const int length = snprintf(name, sizeof(name), "file:%s", args.Arg(1));
 	if (length < 0 || size_t(length) >= sizeof(name) || !G_MapExists(name))

@@ -1,6 +1,5 @@
 // Stand-ins for the game module until it is built: no demo or network game
-// ever starts (each performer of such a game action only clears it), and no
-// cheat takes effect.
+// ever starts (each performer of such a game action only clears it).
 #include <cstdio>
 #include <cstring>
 
@@ -37,13 +36,6 @@ int G_PendingAction = GA_Nothing;
 int G_GameState = GS_Startup;
 // Without teams every player's frags are their own.
 int D_FragsForLimit(int player) { return G_Players[player].Frags; }  // STANDIN
-
-void G_ApplyCheat(int, int) {}  // STANDIN
-void G_CheatGive(int, const char *, int) {}  // STANDIN
-void G_CheatTake(int, const char *, int) {}  // STANDIN
-void G_CheatSuicide(int) {}  // STANDIN
-const char *G_MorphMessage(int, FObjectClass *, bool) { return ""; }  // STANDIN
-bool G_CheatKeyResponder(const FInputEvent *) { return false; }  // STANDIN
 
 void G_RequestScreenshot(const char *fileName)  // STANDIN
 {

@@ -3,6 +3,8 @@
 
 #include "core/basictypes.h"
 
+class DBaseDecal;
+class FArchive;
 struct FSide;
 
 class FDecalCatalog
@@ -17,3 +19,6 @@ public:
 // Puts the named decal on the wall side at the point, while cl_maxdecals is
 // above 0.
 void DECAL_SpawnImpactByName(const char *decalName, fixed_t x, fixed_t y, fixed_t z, FSide *side);
+
+// Writes or reads one side's decal list.
+void ArchiveWallDecals(FArchive &arc, DBaseDecal *&head);

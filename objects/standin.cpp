@@ -9,6 +9,7 @@
 #include "objects/a_morph.h"
 #include "objects/a_weaponslots.h"
 #include "objects/decals.h"
+#include "objects/a_keys.h"
 
 DEFINE_OBJECT_CLASS(AInventory, Owner)  // STANDIN
 DEFINE_OBJECT_CLASS(AWeapon, SisterWeapon, Ammo1, Ammo2)  // STANDIN
@@ -48,3 +49,7 @@ CONSOLE_COMMAND(weaponsection)  // STANDIN
 	if (args.ArgCount() > 1)
 		WeaponSectionName = args.Arg(1);
 }
+
+void P_ReadLockDefs() {}  // STANDIN
+void P_ClearLockDefs() {}  // STANDIN
+void ArchiveWallDecals(FArchive &, DBaseDecal *&) {}  // STANDIN

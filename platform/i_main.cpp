@@ -136,7 +136,8 @@ int I_Main(int argc, char **argv, FStartupFunction startup)
 	printf("Quorl v%s - SVN revision %s - SDL version\nCompiled on %s\n\n",
 		QUORL_VERSION_TEXT, QUORL_REVISION_TEXT, QUORL_BUILD_DATE_TEXT);
 
-	I_InstallCrashCatcher("quorl-crash.log", I_WriteCrashReport);
+	static int crashSignals[] = {SIGSEGV, SIGILL, SIGFPE, SIGBUS};
+	I_InstallCrashCatcher(4, crashSignals, "quorl-crash.log", I_WriteCrashReport);
 	I_DropPrivileges();
 	std::set_new_handler(I_MemoryExhausted);
 	setlocale(LC_ALL, "C");

@@ -1,12 +1,21 @@
-// The sprite table and the skins that add their sprites to it.
+// The sprite table, the frames and views of each sprite, and the skins that
+// add their sprites to it.
 #pragma once
 
 #include <cstdint>
 
+#include "core/basictypes.h"
+#include "core/tarray.h"
+
+// A sprite name with where its frames are: eight bytes, the name first.
 struct FSpriteRecord
 {
-	char Name[4];
+	char Name[5];
+	uint8_t NumFrames;
+	uint16_t FirstFrame;  // index into SpriteFrames
 };
+
+static_assert(sizeof(FSpriteRecord) == 8, "sprite records are eight bytes");
 
 struct FSpriteTable
 {
@@ -15,8 +24,52 @@ struct FSpriteTable
 };
 
 extern FSpriteTable SpriteTable;
+// The one table under the name the definitions use.
+inline FSpriteTable &SpriteNameList = SpriteTable;
 // The sprite count before skins added theirs.
 extern uint32_t StandardSpriteCount;
 
-// Skin number by name for a player class; "base" gives the class's default.
-int R_SkinNumForName(const char *name, int playerClass);
+// The sprite number of a name, appended when new; "TNT1" (0) and "----" (1)
+// always come first. -1 for a name that is not four characters.
+int R_AddSpriteName(const char *name);
+// The sprite number of a name, or -1.
+int R_FindSpriteName(const char *name);
+
+// One frame of a sprite: the picture of each of 16 views (0 the front, the
+// rest counter-clockwise by 22.5 degrees), a bit per view drawn mirrored, and
+// its rotation set (this frame's index, 0xFFFF when one picture serves all
+// views).
+constexpr int SpriteViews = 16;
+constexpr uint16_t NoRotations = 0xFFFF;
+struct FSpriteFrame
+{
+	int Texture[SpriteViews];
+	uint16_t Flip;
+	uint16_t Rotations;
+};
+extern TArray<FSpriteFrame> SpriteFrames;
+// The frame record of a sprite's frame, or null for a sprite or frame that
+// does not exist.
+const FSpriteFrame *R_GetSpriteFrame(int sprite, int frame);
+
+// A player skin: the classes' own come first, one per class.
+struct FSkinRecord
+{
+	char Name[17];
+	char Face[4];  // first 0: no face
+	char SoundClass[17];
+	int Sprite;
+	int CrouchSprite;  // 0 none
+	fixed_t XScale, YScale;
+	uint8_t RangeStart, RangeEnd;  // the palette range player colours replace
+	int Namespace;
+	bool OtherGame;  // made for another game than the running one
+};
+extern TArray<FSkinRecord> Skins;
+// Skin number by name for a player class; "base" and unknown names give the
+// class's default.
+int R_SkinNumForName(const char *name, int playerClass = 0);
+
+// Play start-up: the sprite table, then the skins.
+void R_InitSprites();
+void R_InitSkins();

@@ -7,6 +7,7 @@
 #include "core/thashtable.h"
 
 class FArchive;
+class FileReader;
 
 constexpr int NUM_WORLDVARS = 256;
 constexpr int NUM_GLOBALVARS = 64;
@@ -31,4 +32,12 @@ class FScriptModule {
 public:
   // Writes or reads the variables of every loaded module.
   static void SerializeAll(FArchive &arc);
+  // Deletes every module, the last loaded first.
+  static void UnloadAll();
+  // Loads a module from a reader positioned at it; false when it is none.
+  static bool Open(int lump, FileReader *file, int32_t length);
+  // The import check of every module; false when one fails.
+  static bool CheckAllImports();
+  // Loads the libraries the game and the LOADACS lumps name.
+  static void LoadAutoLibraries();
 };

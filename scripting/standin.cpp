@@ -14,3 +14,8 @@ void P_SerializeDeferredScripts(FArchive &, FDeferredScript *&) {}  // STANDIN
 void P_FreeDeferredScripts(FDeferredScript *&list) { list = nullptr; }  // STANDIN
 
 void FScriptModule::SerializeAll(FArchive &) {}  // STANDIN
+
+void FScriptModule::UnloadAll() {}  // STANDIN
+bool FScriptModule::Open(int, FileReader *, int32_t) { return false; }  // STANDIN
+bool FScriptModule::CheckAllImports() { return true; }  // STANDIN
+void FScriptModule::LoadAutoLibraries() {}  // STANDIN

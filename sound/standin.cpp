@@ -2,6 +2,8 @@
 #include "sound/i_sound.h"
 #include "sound/s_music.h"
 #include "sound/s_sound.h"
+#include "sound/s_environment.h"
+#include "sound/s_sndseq.h"
 
 void S_Init() {}  // STANDIN
 void S_InitData() {}  // STANDIN
@@ -16,3 +18,9 @@ bool S_SwitchMusic(const char *, int, bool) { return false; }  // STANDIN
 
 void I_InitSoundSystem() {}  // STANDIN
 void I_DeleteSoundRenderer() {}  // STANDIN
+
+FReverbEnvironment *S_PresetEnvironment(int) { return nullptr; }  // STANDIN
+FReverbEnvironment *S_FindEnvironment(int) { return nullptr; }  // STANDIN
+void S_SerializeEnvironment(FArchive &, FReverbEnvironment *&) {}  // STANDIN
+void SN_HaltAllSequences() {}  // STANDIN
+void SN_ArchiveSequences(FArchive &) {}  // STANDIN

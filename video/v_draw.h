@@ -28,7 +28,7 @@ enum EDrawTag : uint32_t
 	DRAW_Unused32,                // accepted and ignored
 	DRAW_Width,                   // destination width in pixels
 	DRAW_Height,                  // destination height in pixels
-	DRAW_Colour,                  // text colour of a text draw
+	DRAW_Colour,                  // 0xAARRGGBB: the picture faded towards RRGGBB by AA/255
 	DRAW_Alpha,                   // 16.16 opacity
 	DRAW_Clean,                   // position and size scaled by the clean factors, centred
 	DRAW_AlphaChannel,            // pixel values are the alpha of the fill colour

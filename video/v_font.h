@@ -65,8 +65,8 @@ int V_TextColorByName(const char *name);
 constexpr char TextColorEscapeByte = '\x1C';
 
 // Reads the selector after an escape byte and moves the cursor past it: a
-// letter gives the colour at its place in the alphabet, "[name]" a colour
-// defined by name (11 when unknown), "-" dashColor. Anything else gives -1,
-// which means no change; a zero byte is not passed, and an unclosed "[" ends
-// at the end of the text.
+// letter gives the colour at its place in the alphabet (defaultColor for the
+// letters past the last colour), "[name]" a colour by name (11 when unknown),
+// "-" dashColor. Anything else gives -1, which means no change; a zero byte
+// is not passed, and an unclosed "[" ends at the end of the text.
 int V_ParseColorEscape(const char *&cursor, int dashColor, int defaultColor);

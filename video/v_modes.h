@@ -57,3 +57,6 @@ void V_Shutdown();
 int V_AspectClass(int width, int height);
 // Width of the 4:3 area in 48ths of the screen width, by aspect class.
 int V_AspectColumns(int aspectClass);
+// Sets CleanXfac and CleanYfac for a screen of that size: both
+// max(1, min(W43 / 320, H / 200)), W43 being the width of its 4:3 area.
+void V_CalcCleanFactors(int width, int height);

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/c_cvars.h"
+
 class DFrameBuffer;
 class FScriptScanner;
 
@@ -40,12 +42,14 @@ inline int V_ColorCubeIndex(int red, int green, int blue)
 	return ((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3);
 }
 
-// Overall display gamma (console variable, default 1.0).
-extern float Gamma;
+// Overall display gamma (default 1.0); every change is handed to the screen.
+EXTERN_CVAR(Float, Gamma)
 
 // Loads the game palette from PLAYPAL, builds the tables above and hands the
 // palette to the palette matcher.
 void V_InitPaletteData();
+// The same from 256 red, green, blue triples.
+void V_SetGamePalette(const uint8_t *rgb);
 // t[i] = round(255 x (i/255)^(1/gamma)), gamma clamped to 0.1..10 and a
 // non-finite gamma taken as 1.
 void V_FillGammaTable(DFrameBuffer *frameBuffer, float gamma, uint8_t table[256]);

@@ -13,6 +13,7 @@
 #include "core/tarray.h"
 
 class FArchive;
+struct FPNGHandle;
 
 enum ETextureUse : uint8_t
 {
@@ -109,8 +110,10 @@ public:
 
 extern FTextureRegistry TextureRegistry;
 
-// Registers the walls, flats, overrides, hi-res replacements and patches of
-// the loaded resource files. The renderer's start-up calls it.
+// Registers the walls, flats, overrides and hi-res replacements of the loaded
+// resource files after what is registered already (the fonts' glyphs); the
+// renderer's start-up calls it, and it runs once until the shutdown, which
+// deletes every texture.
 void R_InitTextureManager();
 void R_ShutdownTextureManager();
 
@@ -126,12 +129,17 @@ FTexture *R_FindTexture(const char *name, int useType, int flags);
 // The texture of a texture id; null for an id with no texture.
 FTexture *R_GetTexture(int id);
 // The id of a graphic made from the lump of that name in the lump namespace
-// (14 graphics, 9 sprites), created on first use; -1 when there is none.
+// (14 graphics, 1 sprites), created on first use; -1 when there is none.
 int R_AddPatchByName(const char *name, int nameSpace, int flags = 0);
 // Makes and registers a texture from a lump; -1 when the lump holds no picture.
 int R_AddTextureFromLump(int lump, int useType);
 // A new texture made from a lump, owned by the caller; null when it holds none.
 FTexture *R_CreateTextureFromLump(int lump, int useType);
+
+// A texture decoded at once from an open PNG file (bit depths 1, 2, 4, 8;
+// colour types 0, 2, 3, 4, 6), owned by the caller; null with a warning naming
+// the file when it holds no such picture.
+FTexture *PNGTexture_TryCreate(FPNGHandle *png, const char *fileName);
 
 // A texture reference in an archive: the use type byte, then the name.
 void R_SaveTextureRef(FArchive &arc, int id);

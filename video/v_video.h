@@ -65,8 +65,9 @@ public:
 	virtual void DrawPixel(int x, int y, int palIndex, uint32_t color);
 
 	// Converts a rectangle on a virtual screen (usually 320 x 200) to this
-	// canvas's pixels; bottom-aligned keeps the bottom edge at the bottom of a
-	// screen wider than 4:3, aspect-corrected centres the 4:3 area.
+	// canvas's pixels. Aspect-corrected maps the virtual screen onto the 4:3
+	// area, centred; on a screen taller than 4:3, bottom-aligned puts that
+	// area at the bottom instead (the status bar stays at the bottom edge).
 	void ScaleVirtualRect(int &x, int &y, int &width, int &height, int virtualWidth,
 		int virtualHeight, bool bottomAligned, bool aspectCorrected) const;
 

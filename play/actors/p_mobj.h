@@ -17,6 +17,9 @@ void P_EnterState(AActor *actor, FActorState *state);
 // Spawns the body of the player the start's type names. A temporary body
 // takes over no inventory, raises no weapon and starts no scripts.
 void P_PlacePlayer(FThingRecord *start, bool temporary);
+// Turns one map thing into what its editor number makes it; player starts of
+// another start position are ignored.
+void P_PlaceMapThing(FThingRecord *thing, int32_t startPosition);
 // Until the actor code lands nothing is spawned: placing a player only calls
 // this hook, when one is set.
 extern void (*P_PlacePlayerHook)(FThingRecord *start, bool temporary);

@@ -11,6 +11,7 @@
 class AActor;
 class APlayerPawn;
 class AWeapon;
+class FArchive;
 class FObjectClass;
 struct FActorState;
 
@@ -48,6 +49,11 @@ struct FPlayer
 	void FixPointers(const void *old, void *replacement);
 	void Reset();
 	void SetLogText(const char *text);
+	// Writes or reads the record's archived fields.
+	void Serialize(FArchive &arc);
+	// Takes over a record read from an archive, keeping this slot's own
+	// settings; name is the stored player's name.
+	void AssignFromArchive(const FPlayer &source, const char *name);
 
 	APlayerPawn *Body;
 	AActor *Camera;            // the body when null
@@ -103,3 +109,18 @@ void P_SetupBuiltinPlayerClasses();
 // Sets each player body's sprite and scale from its skin.
 void P_ApplyPlayerSkins();
 void P_SetWeaponSprite(FPlayer *player, int32_t layer, FActorState *state);
+
+// The player's third-person camera bit of Cheats.
+constexpr uint32_t PLF_ChaseCamera = 0x20;
+// Around each drawn frame: the local player moved ahead by the commands the
+// game has not run yet, and put back afterwards.
+void P_RunPrediction();
+void P_RestoreAfterPrediction();
+// Places the chase camera behind the viewer: position and sector.
+void P_PlaceChaseCamera(AActor *viewer);
+extern fixed_t ChaseCameraX, ChaseCameraY, ChaseCameraZ;
+struct FSector;
+extern FSector *ChaseCameraSector;
+// Where the weapon is drawn this frame, between tics by the fraction (16.16):
+// offsets on the 320 x 200 weapon frame.
+void P_WeaponBobOffset(FPlayer *player, fixed_t fraction, fixed_t &x, fixed_t &y);

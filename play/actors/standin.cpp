@@ -7,6 +7,7 @@
 #include "game/d_netcmd.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "maps/p_setup.h"
 #include "play/actors/actor.h"
 #include "play/actors/b_bot.h"
 #include "play/actors/p_effect.h"
@@ -15,6 +16,9 @@
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_tick.h"
+#include "play/actors/b_announcer.h"
+#include "play/actors/p_sight.h"
+#include "render/r_main.h"
 
 FPlayer G_Players[MAXPLAYERS] = {};
 uint8_t G_PlayerInGame[MAXPLAYERS] = {};
@@ -28,6 +32,8 @@ int32_t BotItemChecks = 0;
 
 void FPlayer::Reset() {}  // STANDIN
 void FPlayer::SetLogText(const char *) {}  // STANDIN
+void FPlayer::Serialize(FArchive &) {}  // STANDIN
+void FPlayer::AssignFromArchive(const FPlayer &, const char *) {}  // STANDIN
 void P_SetupBuiltinPlayerClasses()  // STANDIN
 {
 	static FPlayerClassEntry builtinClass = {&APlayerPawn::StaticClass};
@@ -36,6 +42,16 @@ void P_SetupBuiltinPlayerClasses()  // STANDIN
 }
 
 void P_ApplyPlayerSkins() {}  // STANDIN
+void P_RunPrediction() {}  // STANDIN
+void P_RestoreAfterPrediction() {}  // STANDIN
+// No chase camera can be placed yet: a null sector keeps the view on the body.
+fixed_t ChaseCameraX, ChaseCameraY, ChaseCameraZ;
+FSector *ChaseCameraSector;
+void P_PlaceChaseCamera(AActor *) {}  // STANDIN
+void P_WeaponBobOffset(FPlayer *, fixed_t, fixed_t &x, fixed_t &y)  // STANDIN
+{
+	x = y = 0;
+}
 void P_SetWeaponSprite(FPlayer *, int32_t, FActorState *) {}  // STANDIN
 
 AActor *P_CreateActor(const FObjectClass *, fixed_t, fixed_t, fixed_t, bool) { return nullptr; }  // STANDIN
@@ -102,3 +118,40 @@ void DTavinMaster::JoinBot(int32_t, uint8_t **) {}  // STANDIN
 void DTavinMaster::BeginLevel() {}  // STANDIN
 void DTavinMaster::EndLevel() {}  // STANDIN
 void DTavinMaster::ClearPlayerBotFields(FPlayer *) {}  // STANDIN
+
+void P_InitParticleColors() {}  // STANDIN
+// Until actors spawn, player 1 looks at the level from a bare camera on its
+// start, 41 units above the floor: a thinker like any actor, so level
+// changes destroy it and the clean-up clears the player's pointer to it.
+static void PlaceStandInCamera(const FThingRecord &start)  // STANDIN
+{
+	AActor *camera = new AActor;
+	camera->X = fixed_t(start.X) * FRACUNIT;
+	camera->Y = fixed_t(start.Y) * FRACUNIT;
+	const FSubsector *where = R_SubsectorAtPoint(camera->X, camera->Y);
+	const fixed_t floor = where != nullptr && where->Sector != nullptr ? where->Sector->FloorTexZ : 0;
+	camera->Z = floor + 41 * FRACUNIT;
+	camera->Angle = angle_t(int64_t(start.Angle) * 0x40000000 / 90);
+	camera->Pitch = 0;
+	camera->radius = camera->height = 0;
+	camera->playerrecord = nullptr;
+	G_Players[0].Camera = camera;
+}
+
+// Until actors spawn, a player start only records the start and counts its
+// player as placed: a player still waiting to be spawned would restart the
+// level on every tic.
+void P_PlaceMapThing(FThingRecord *thing, int32_t startPosition)  // STANDIN
+{
+	const int type = thing->Type;
+	const int player = type >= 1 && type <= 4 ? type - 1 : type >= 4001 && type <= 4004 ? type - 4001 + 4 : -1;
+	if (player < 0 || thing->Args[0] != startPosition)
+		return;
+	PlayerStartSpots[player] = *thing;
+	if (G_PlayerInGame[player])
+		G_Players[player].PlayerState = PST_Live;
+	if (player == 0 && G_PlayerInGame[0])
+		PlaceStandInCamera(*thing);
+}
+void AnnounceLevelStart() {}  // STANDIN
+void P_ResetSightCounters(bool) {}  // STANDIN

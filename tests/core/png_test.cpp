@@ -533,12 +533,6 @@ TEST(PngWrite, StubChunksAndEnd)
 	EXPECT_EQ(decoded.Pixels, std::vector<uint8_t>{0});
 	EXPECT_EQ(WrittenFile(M_FinishPNG), PngChunk("IEND", ""));
 
-	// The savegame picture until there is a renderer.
-	DFrameBuffer screen(4, 4);
-	FFilePtr file(tmpfile());
-	screen.WriteSavePicture(0, file.get(), 4, 4);
-	EXPECT_EQ(ContentsOf(file.get()), stub);
-
 	FFilePtr chunkFile(tmpfile());
 	const uint8_t data[3] = {'a', 'b', 'c'};
 	ASSERT_TRUE(M_AppendPNGChunk(chunkFile.get(), MakeChunkId('a', 'b', 'C', 'd'), data, 3));

@@ -179,32 +179,50 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		const char *Name;
 		size_t RecordSize;
 	};
-	const FRecordLump records[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
+	// MAP01 leaves its nodes, blockmap and reject to the engine; MAP02 is one
+	// room whose single subsector holds every seg.
+	const FRecordLump firstMap[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
+		{"SECTORS", 26}};
+	const FRecordLump oneRoom[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
 		{"SEGS", 12}, {"SSECTORS", 4}, {"NODES", 28}, {"SECTORS", 26}};
-	for (const char *map : {"MAP01", "MAP02"})
+	struct FMapCase
 	{
-		SCOPED_TRACE(map);
-		const auto start = std::find_if(lumps.begin(), lumps.end(), [&](const FLump &lump) { return lump.Name == map; });
-		ASSERT_GE(lumps.end() - start, 9);
+		const char *Map;
+		const FRecordLump *Records;
+		size_t Count;
+	} maps[] = {{"MAP01", firstMap, std::size(firstMap)}, {"MAP02", oneRoom, std::size(oneRoom)}};
+	for (const FMapCase &map : maps)
+	{
+		SCOPED_TRACE(map.Map);
+		const auto start = std::find_if(lumps.begin(), lumps.end(), [&](const FLump &lump) { return lump.Name == map.Map; });
+		ASSERT_GE(size_t(lumps.end() - start), map.Count + 1);
 		std::map<std::string, std::string> data;
-		for (size_t i = 0; i < 8; ++i)
+		for (size_t i = 0; i < map.Count; ++i)
 		{
 			const FLump &lump = start[ptrdiff_t(i) + 1];
-			EXPECT_EQ(lump.Name, records[i].Name);
-			EXPECT_EQ(lump.Data.size() % records[i].RecordSize, 0u) << lump.Name;
+			EXPECT_EQ(lump.Name, map.Records[i].Name);
+			EXPECT_EQ(lump.Data.size() % map.Records[i].RecordSize, 0u) << lump.Name;
 			data[lump.Name] = lump.Data;
 		}
-		// One room: one sector, one subsector holding every seg, no node.
-		EXPECT_EQ(data["SECTORS"].size(), 26u);
-		EXPECT_EQ(data["NODES"].size(), 0u);
-		ASSERT_EQ(data["SSECTORS"].size(), 4u);
-		EXPECT_EQ(Read16(data["SSECTORS"], 0) * 12, data["SEGS"].size());
-		EXPECT_EQ(data["LINEDEFS"].size() / 14, data["SEGS"].size() / 12);
+		// No further map lump follows.
+		if (start + ptrdiff_t(map.Count) + 1 != lumps.end())
+		{
+			const std::string next = start[ptrdiff_t(map.Count) + 1].Name;
+			for (const char *name : {"SEGS", "SSECTORS", "NODES", "REJECT", "BLOCKMAP", "BEHAVIOR"})
+				EXPECT_NE(next, name);
+		}
 
 		std::vector<uint32_t> types;
 		for (size_t at = 0; at + 10 <= data["THINGS"].size(); at += 10)
 			types.push_back(Read16(data["THINGS"], at + 6));
 		EXPECT_EQ(types, (std::vector<uint32_t>{1, 2, 3, 4}));
+		if (map.Count < std::size(oneRoom))
+			continue;
+		EXPECT_EQ(data["SECTORS"].size(), 26u);
+		EXPECT_EQ(data["NODES"].size(), 0u);
+		ASSERT_EQ(data["SSECTORS"].size(), 4u);
+		EXPECT_EQ(Read16(data["SSECTORS"], 0) * 12, data["SEGS"].size());
+		EXPECT_EQ(data["LINEDEFS"].size() / 14, data["SEGS"].size() / 12);
 	}
 	const std::vector<FLump>::const_iterator map02 =
 		std::find_if(lumps.begin(), lumps.end(), [](const FLump &lump) { return lump.Name == "MAP02"; });
@@ -249,7 +267,7 @@ TEST(GeneratedGameData, LoadsWithThePackageAsStartUpLoadsThem)
 	};
 	const FWhere expected[] = {{"LANGUAGE", "0", "0"}, {"PLAYPAL", "0", "1"}, {"MAP01", "0", "1"},
 		{"TITLEPIC", "0", "1"}, {"STCFN065", "0", "1"}, {"F_SKY1", "2", "1"}, {"GRNROCK", "2", "1"},
-		{"SLIME16", "2", "1"}, {"QFLOOR1", "2", "1"}, {"QCEIL1", "2", "1"}, {"QWALL1", "5", "1"}};
+		{"SLIME16", "2", "1"}, {"QFLOOR1", "2", "1"}, {"QCEIL1", "2", "1"}, {"QWALL1", "0", "1"}, {"TEXTURE1", "0", "1"}};
 	for (const FWhere &where : expected)
 	{
 		ASSERT_TRUE(byName.count(where.Name)) << where.Name << "\n" << result.Out;
@@ -275,6 +293,27 @@ FProgramResult RunGenerator(const FTempDir &dir, std::vector<std::string> args)
 	return RunProgram(QUORL_MKDATA_PATH, dir, run);
 }
 
+// The members the generator adds to every package itself (the palette, the
+// glyph sheets), found by packing a tree of one file.
+std::vector<std::string> GeneratedMembers()
+{
+	FTempDir dir;
+	dir.Write("pkg/only.txt", "x");
+	EXPECT_EQ(RunGenerator(dir, {"package", dir.File("pkg"), dir.File("only.pk3")}).ExitStatus, 0);
+	std::vector<std::string> members = ZipMembers(ReadFileText(dir.File("only.pk3")));
+	members.erase(std::remove(members.begin(), members.end(), "only.txt"), members.end());
+	return members;
+}
+
+// The sorted members of a package of these files.
+std::vector<std::string> WithGeneratedMembers(std::vector<std::string> members)
+{
+	for (const std::string &generated : GeneratedMembers())
+		members.push_back(generated);
+	std::sort(members.begin(), members.end());
+	return members;
+}
+
 TEST(GameDataTool, GivesTheSameBytesOnEveryRun)
 {
 	FTempDir first, second;
@@ -298,7 +337,7 @@ TEST(GameDataTool, GivesTheSameBytesOnEveryRun)
 	const std::string package = ReadFileText(first.File("a.pk3"));
 	EXPECT_EQ(package, ReadFileText(second.File("b.pk3")));
 	EXPECT_EQ(ZipMembers(package),
-		(std::vector<std::string>{"a.txt", "b.txt", "maps/extra.wad", "sub/deep/z.txt", "sub2/a"}));
+		WithGeneratedMembers({"a.txt", "b.txt", "maps/extra.wad", "sub/deep/z.txt", "sub2/a"}));
 }
 
 TEST(GameDataTool, PackageHoldsEveryFileOfThePackageSources)
@@ -313,9 +352,8 @@ TEST(GameDataTool, PackageHoldsEveryFileOfThePackageSources)
 		std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(tolower(c)); });
 		expected.push_back(name);
 	}
-	std::sort(expected.begin(), expected.end());
 	EXPECT_NE(std::find(expected.begin(), expected.end(), "language.txt"), expected.end());
-	EXPECT_EQ(ZipMembers(ReadFileText(QUORL_PACKAGE_PATH)), expected);
+	EXPECT_EQ(ZipMembers(ReadFileText(QUORL_PACKAGE_PATH)), WithGeneratedMembers(expected));
 }
 
 TEST(GameDataTool, RefusesTreesThePackageCannotHold)

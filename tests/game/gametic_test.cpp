@@ -27,6 +27,7 @@
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
+#include "tests/support/mapwriter.h"
 #include "tests/support/objectclasses.h"
 #include "tests/support/outputtext.h"
 #include "tests/support/tempdir.h"
@@ -387,14 +388,14 @@ protected:
 		P_TestThingPositionHook = FitsUnlessBlocked;
 		G_MultiplayerGame = true;
 		for (int i = 0; i < MAXPLAYERS; ++i)
-			PlayerStartSpots[i] = {int16_t(100 * (i + 1)), 0, 0, 0, int16_t(i < 4 ? i + 1 : 4001 + i - 4)};
+			PlayerStartSpots[i] = {int16_t(100 * (i + 1)), 0, 0, 0, int16_t(i < 4 ? i + 1 : 4001 + i - 4), 0, 0, 0, {}};
 	}
 
 	// Deathmatch starts at x = 10, 20, ... map units.
 	void SetDeathmatchStarts(int count)
 	{
 		for (int i = 0; i < count; ++i)
-			Starts[i] = {int16_t(10 * (i + 1)), 0, 0, 0, 11};
+			Starts[i] = {int16_t(10 * (i + 1)), 0, 0, 0, 11, 0, 0, 0, {}};
 		DeathmatchSpots = Starts;
 		DeathmatchSpotCount = count;
 	}
@@ -604,7 +605,7 @@ TEST_F(Respawn, ASinglePlayerWithoutRespawnReloadsTheLastSaveOrRestarts)
 	const std::string saved = dir.Write("quorlsav3.qls", "saved");
 	// Restarting needs the map to exist.
 	FWadListNode *files = nullptr;
-	W_AppendFileList(&files, dir.Write("map.wad", FWadWriter().Lump("MAP01", "").Build()).c_str());
+	W_AppendFileList(&files, dir.Write("map.wad", BuildMapWad("MAP01", SquareRoomMap().Map)).c_str());
 	W_InitMultipleFiles(&files);
 	G_SetLevelMapName("MAP01");
 	struct FCase

@@ -22,6 +22,7 @@
 #include "game/g_level.h"
 #include "game/g_mapinfo.h"
 #include "game/g_playercmds.h"
+#include "maps/p_setup.h"
 #include "maps/r_defs.h"
 #include "platform/i_error.h"
 #include "platform/i_system.h"
@@ -33,6 +34,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/objectclasses.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/mapwriter.h"
 #include "tests/support/wadwriter.h"
 #include "video/v_font.h"
 #include "video/v_video.h"
@@ -80,7 +82,7 @@ protected:
 		FWadWriter wad;
 		wad.Lump("MAPINFO", MapInfo);
 		for (const char *name : {"MAP01", "MAP02", "MAP03", "MAP04", "MAP05", "MAP06", "MAP07"})
-			wad.Lump(name, "");
+			AddClassicMap(wad, name, SquareRoomMap().Map);
 		W_AppendFileList(&files, Dir.Write("maps.wad", wad.Build()).c_str());
 		W_InitMultipleFiles(&files);
 		G_ReadMapInfoText(W_FindLumpNum("MAPINFO"));
@@ -338,7 +340,7 @@ TEST_F(LevelFlow, AnEndingKeepsAnIndexWithAZeroByteAndAnUnknownIndexGivesTheDefa
 
 TEST_F(LevelFlow, MapAndOpenCommandsCheckTheMapBeforeAskingForAGame)
 {
-	const std::string file = Dir.Write("a-long-map-file-name.wad", "x");
+	const std::string file = Dir.Write("a-long-map-file-name.wad", BuildMapWad("MAP01", SquareRoomMap().Map));
 	const struct
 	{
 		const char *Command;
@@ -379,8 +381,9 @@ TEST_F(LevelFlow, MapAndOpenCommandsCheckTheMapBeforeAskingForAGame)
 
 TEST_F(LevelFlow, ADeferredGameTakesTheSkillAndAFileMapKeepsItsWholeName)
 {
-	const std::string file = Dir.Write("another-long-map-file.wad", "x");
+	const std::string file = Dir.Write("another-long-map-file.wad", BuildMapWad("MAP01", SquareRoomMap().Map));
 	const std::string name = "file:" + file;
+	P_RegisterMapFile(file.c_str());
 	G_DeferNewGame(name.c_str(), 3);
 	ASSERT_EQ(G_PendingAction, GA_DeferredNewGame);
 	const int savedSkill = skill;

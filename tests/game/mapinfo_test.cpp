@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/w_lump.h"
 #include "core/w_wad.h"
 #include "game/d_gamedata.h"
 #include "game/d_gameprofile.h"
@@ -25,6 +26,26 @@
 
 namespace
 {
+// The names of a TEXTURE1 lump's walls: the count, the offsets, then records
+// that begin with the name.
+std::vector<std::string> WallTextureNames(int lump)
+{
+	std::vector<uint8_t> bytes(size_t(W_LumpLength(lump)));
+	W_ReadLump(lump, bytes.data());
+	auto word = [&](size_t at) {
+		return at + 4 <= bytes.size() ? uint32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24) : 0u;
+	};
+	std::vector<std::string> names;
+	const uint32_t count = word(0);
+	for (uint32_t i = 0; i < count; ++i)
+	{
+		const size_t at = word(4 + 4 * size_t(i));
+		if (at + 8 <= bytes.size())
+			names.emplace_back(reinterpret_cast<const char *>(&bytes[at]), strnlen(reinterpret_cast<const char *>(&bytes[at]), 8));
+	}
+	return names;
+}
+
 void LoadFiles(const std::vector<std::string> &paths)
 {
 	FWadListNode *list = nullptr;
@@ -486,8 +507,8 @@ TEST_F(BuiltinMapInfo, MatchesTheGeneratedGameData)
 	G_ParseMapInfo();
 	EXPECT_EQ(G_SkillCount(), 5);
 
-	// The data file's maps (the lump before each THINGS) and its TX_START
-	// textures.
+	// The data file's maps (the lump before each THINGS) and its wall
+	// textures (the names of the TEXTURE1 records).
 	const int dataFile = W_FileCount() - 1;
 	std::set<std::string> maps, textures;
 	for (int lump = 0; lump < W_LumpCount(); ++lump)
@@ -502,8 +523,9 @@ TEST_F(BuiltinMapInfo, MatchesTheGeneratedGameData)
 			W_LumpName(map, lump - 1);
 			maps.insert(map);
 		}
-		if (W_LumpNamespace(lump) == NSP_TEXTURES)
-			textures.insert(name);
+		if (strcmp(name, "TEXTURE1") == 0)
+			for (const std::string &wall : WallTextureNames(lump))
+				textures.insert(wall);
 	}
 	ASSERT_FALSE(maps.empty());
 

@@ -26,6 +26,7 @@
 #include "platform/i_error.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
+#include "tests/support/mapwriter.h"
 #include "tests/support/objectclasses.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
@@ -244,6 +245,7 @@ protected:
 		FWadListNode *files = nullptr;
 		FWadWriter wad;
 		wad.Lump("MAPINFO", MapInfo);
+		AddClassicMap(wad, "MAP01", SquareRoomMap().Map);
 		W_AppendFileList(&files, Dir.Write("maps.wad", wad.Build()).c_str());
 		W_InitMultipleFiles(&files);
 		G_ReadMapInfoText(W_FindLumpNum("MAPINFO"));
@@ -264,6 +266,7 @@ protected:
 		memcpy(G_PlayerInGame, SavedInGame, sizeof(G_PlayerInGame));
 		G_MultiplayerGame = false;
 		deathmatch = 0;
+		LevelSectors = nullptr;
 		LevelSectorCount = 0;
 	}
 
@@ -320,6 +323,9 @@ std::string LevelFieldsText()
 TEST_F(Snapshot, LevelStateKeepsItsFieldsAndItsOrder)
 {
 	SetLevelFields(0);
+	// The level's own records travel too: three plain sectors.
+	FSector sectors[3] = {};
+	LevelSectors = sectors;
 	LevelSectorCount = 3;
 	LevelState.AllocSectorScrolls(0);
 	LevelState.SectorScrolls[5] = 9;

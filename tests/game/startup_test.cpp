@@ -21,6 +21,7 @@
 #include "game/g_game.h"
 #include "game/g_playercmds.h"
 #include "tests/game/startup_support.h"
+#include "tests/support/mapwriter.h"
 #include "tests/support/wadwriter.h"
 
 namespace
@@ -125,7 +126,7 @@ TEST_F(StartupSwitches, AFoundMapStartsThereAndLeavesNoStoredMapCommandBehind)
 	std::unique_ptr<FConsoleCommand> mapCommand;
 	if (C_FindCommand("map") == nullptr)
 		mapCommand = std::make_unique<FConsoleCommand>("map", [](FCommandArgs &, AActor *, int) {});
-	D_AddResourceFile(Root.Write("maps.wad", FWadWriter().Lump("MAP01").Build()).c_str());
+	D_AddResourceFile(Root.Write("maps.wad", BuildMapWad("MAP01", SquareRoomMap().Map)).c_str());
 	W_InitMultipleFiles(D_LoadList());
 	GameProfile.Flags = 0;
 

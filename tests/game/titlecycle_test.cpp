@@ -19,6 +19,7 @@
 #include "game/g_mapinfo.h"
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
+#include "tests/support/mapwriter.h"
 #include "tests/support/objectclasses.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
@@ -67,7 +68,12 @@ protected:
 		for (const char *name : {"TITLEPIC", "CREDIT", "HELP2", "ADVISOR"})
 			wad.Lump(name);
 		for (const std::string &name : extra)
-			wad.Lump(name);
+		{
+			if (name == "TITLEMAP")
+				AddClassicMap(wad, name, SquareRoomMap().Map);
+			else
+				wad.Lump(name);
+		}
 		FWadListNode *files = nullptr;
 		W_AppendFileList(&files, Dir.Write("t.wad", wad.Build()).c_str());
 		W_InitMultipleFiles(&files);

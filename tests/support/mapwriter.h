@@ -1,11 +1,16 @@
 // Writes maps in the classic binary form: a marker lump named after the map,
 // then THINGS, LINEDEFS, SIDEDEFS, VERTEXES, SEGS, SSECTORS, NODES and SECTORS,
 // each an array of fixed-size little-endian records (10, 14, 30, 4, 12, 4, 28
-// and 26 bytes). A map whose lumps are all empty is still written, so tests can
-// make broken maps as easily as whole ones.
+// and 26 bytes), and the optional REJECT, BLOCKMAP and BEHAVIOR. The extended
+// form has 20-byte things and 16-byte lines with five argument bytes and is
+// marked by its BEHAVIOR lump. A map whose lumps are all empty is still
+// written, so tests can make broken maps as easily as whole ones; a damage
+// hook can change any lump's bytes before it is written.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,11 @@ struct FMapThing
 	int16_t Angle = 0;  // degrees
 	int16_t Type = 0;
 	int16_t Flags = 0;
+	// Extended form only.
+	uint16_t TID = 0;
+	int16_t Height = 0;
+	uint8_t Special = 0;
+	uint8_t Args[5] = {};
 };
 
 struct FMapVertex
@@ -33,6 +43,7 @@ struct FMapLinedef
 	int16_t Special = 0;
 	int16_t Tag = 0;
 	uint16_t Front = 0, Back = NoSide;  // sidedef numbers
+	uint8_t Args[5] = {};  // extended form only; Special keeps its low byte there
 };
 
 struct FMapSidedef
@@ -84,7 +95,64 @@ struct FClassicMap
 	std::vector<FMapSubsector> Subsectors;
 	std::vector<FMapNode> Nodes;
 	std::vector<FMapSector> Sectors;
+
+	bool Extended = false;          // writes the extended records and BEHAVIOR
+	std::string Behavior = "ACS";   // the BEHAVIOR lump of an extended map
+	bool NodeLumps = true;          // SEGS, SSECTORS and NODES
+	std::optional<std::string> Reject;
+	std::optional<std::string> Blockmap;
+	// Called with each lump's name and bytes before they are written.
+	std::function<void(const std::string &lump, std::string &data)> Damage;
 };
 
-// Appends the map's marker lump (empty) and its eight record lumps.
+// Appends the map's marker lump (empty) and its record lumps.
 void AddClassicMap(FWadWriter &wad, const std::string &name, const FClassicMap &map);
+// A PWAD holding just that map.
+std::string BuildMapWad(const std::string &name, const FClassicMap &map);
+
+// One line of a polygon's outline: what the line made from it carries.
+struct FMapEdge
+{
+	int16_t Special = 0;
+	int16_t Tag = 0;
+	int16_t Flags = 0;      // added to the blocking or two-sided flag
+	std::string Middle;     // a middle texture on a two-sided line
+	uint8_t Args[5] = {};
+};
+
+// A room: its corners clockwise (the room on the right of every edge), its
+// sector, and optionally one FMapEdge per edge (edge i runs from corner i to
+// corner i + 1).
+struct FMapPolygon
+{
+	std::vector<FMapVertex> Corners;
+	FMapSector Sector;
+	std::vector<FMapEdge> Edges;
+	// An outline of an earlier room's sector (a pillar's hole, its corners
+	// anticlockwise) instead of a sector of its own; -1 for a new sector.
+	int SectorOf = -1;
+};
+
+// Makes a map of rooms without nodes: vertices shared by position, an edge
+// that runs back along an earlier room's edge becomes that line's back side,
+// one-sided lines block and carry the wall texture, two-sided lines carry it
+// above and below.
+FClassicMap MapFromPolygons(const std::vector<FMapPolygon> &rooms, const std::string &wallTexture);
+
+// Small maps for the tests, with the room outlines they were made from.
+struct FMapFixture
+{
+	std::string Name;
+	std::vector<FMapPolygon> Rooms;
+	FClassicMap Map;
+};
+
+FMapFixture SquareRoomMap();
+// Two rooms joined by a door sector whose two faces carry the classic door.
+FMapFixture TwoRoomsWithDoorMap();
+// One sector round a square pillar.
+FMapFixture RingRoundPillarMap();
+// A square room whose four walls all use side 0.
+FMapFixture SharedSidesMap();
+// cells x cells square sectors of 128 units, each with its own height.
+FMapFixture LargeGridMap(int cells);

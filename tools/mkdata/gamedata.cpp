@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "tests/support/texturewriter.h"
 #include "tests/support/wadwriter.h"
 
 namespace
@@ -22,6 +23,23 @@ constexpr int LastGlyph = 95;
 void AddPicture(FWadWriter &wad, const std::string &name)
 {
 	wad.Lump(name, BuildPictureLump(BuildPicture(name)));
+}
+
+// The wall and the sky as the games ship their walls: a patch each, and a
+// wall texture of the same name drawn from it, so maps find them as walls.
+void AddWallTextures(FWadWriter &wad)
+{
+	const std::vector<std::string> patches = {WallPictureName, SkyPictureName};
+	std::vector<FWallDef> walls;
+	for (size_t index = 0; index < patches.size(); ++index)
+	{
+		const FPictureImage picture = BuildPicture(patches[index]);
+		walls.push_back({patches[index], picture.Width, picture.Height, {{0, 0, int(index)}}});
+	}
+	wad.Lump("PNAMES", BuildPnamesLump(patches));
+	wad.Lump("TEXTURE1", BuildTextureLump(walls));
+	for (const std::string &name : patches)
+		AddPicture(wad, name);
 }
 }  // namespace
 
@@ -43,10 +61,7 @@ std::string BuildGameData()
 	for (const char *name : Maps)
 		AddClassicMap(wad, name, BuildMap(name));
 
-	wad.Lump("TX_START");
-	AddPicture(wad, WallPictureName);
-	AddPicture(wad, SkyPictureName);
-	wad.Lump("TX_END");
+	AddWallTextures(wad);
 
 	wad.Lump("F_START");
 	for (const char *name : Flats)

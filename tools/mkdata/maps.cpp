@@ -1,11 +1,16 @@
-// The maps: one convex room each, so a single subsector holds every seg and
-// no node is needed. The room's corners go clockwise, which puts the room on
-// the right of every wall, the side a one-sided line's front faces.
+// The maps. MAP01 is a small level of several rooms in the classic form
+// without node, blockmap or reject lumps, so the engine builds all three: a
+// start room with a secret niche and a window, a door to a courtyard under
+// the sky, and a lift up to a raised room with the exit switch. MAP02 is one
+// convex room, so a single subsector holds every seg and no node is needed.
+// Corners go clockwise, which puts a room on the right of every wall, the
+// side a one-sided line's front faces.
 #include "tools/mkdata/mkdata.h"
 
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -70,20 +75,56 @@ std::vector<FMapThing> PlayerStarts(int16_t x, int16_t y, int16_t spread)
 	}
 	return starts;
 }
+
+// Classic line types: a door opened by use, a lift lowered by use, the exit
+// switch; sector type 9 marks a secret.
+constexpr int16_t DoorLine = 1;
+constexpr int16_t LiftLine = 62;
+constexpr int16_t ExitSwitchLine = 11;
+constexpr int16_t SecretSector = 9;
+constexpr int16_t LiftTag = 1;
+
+FClassicMap FirstMap()
+{
+	auto room = [](std::vector<FMapVertex> corners, int16_t floor, int16_t ceiling, const char *ceilingFlat,
+	               int16_t light) {
+		FMapPolygon polygon;
+		polygon.Corners = std::move(corners);
+		polygon.Sector = {floor, ceiling, FloorFlatName, ceilingFlat, light, 0, 0};
+		return polygon;
+	};
+	FMapPolygon start = room({{0, 0}, {0, 512}, {128, 512}, {256, 512}, {512, 512}, {512, 320}, {512, 192},
+		{512, 128}, {512, 64}, {512, 0}}, 0, 128, CeilingFlatName, 192);
+	start.Edges.resize(start.Corners.size());
+	start.Edges[5].Special = DoorLine;       // (512, 320) - (512, 192)
+	start.Edges[7].Middle = WallPictureName; // the window's grate
+	FMapPolygon niche = room({{128, 512}, {128, 576}, {256, 576}, {256, 512}}, 0, 128, CeilingFlatName, 160);
+	niche.Sector.Special = SecretSector;
+	FMapPolygon window = room({{512, 64}, {512, 128}, {544, 128}, {544, 64}}, 48, 96, CeilingFlatName, 192);
+	FMapPolygon yard = room({{544, 0}, {544, 64}, {544, 128}, {544, 192}, {544, 320}, {544, 512}, {736, 512},
+		{864, 512}, {1056, 512}, {1056, 0}}, 0, 256, "F_SKY1", 255);
+	yard.Edges.resize(yard.Corners.size());
+	yard.Edges[3].Special = DoorLine;  // (544, 192) - (544, 320)
+	yard.Edges[6].Special = LiftLine;  // (736, 512) - (864, 512)
+	yard.Edges[6].Tag = LiftTag;
+	FMapPolygon door = room({{512, 192}, {512, 320}, {544, 320}, {544, 192}}, 0, 0, CeilingFlatName, 160);
+	FMapPolygon lift = room({{736, 512}, {736, 576}, {864, 576}, {864, 512}}, 64, 192, CeilingFlatName, 192);
+	lift.Sector.Tag = LiftTag;
+	FMapPolygon upper = room({{672, 576}, {672, 832}, {928, 832}, {928, 576}, {864, 576}, {736, 576}}, 64, 192,
+		CeilingFlatName, 192);
+	upper.Edges.resize(upper.Corners.size());
+	upper.Edges[1].Special = ExitSwitchLine;  // (672, 832) - (928, 832)
+
+	FClassicMap map = MapFromPolygons({start, niche, window, yard, door, lift, upper}, WallPictureName);
+	map.Things = PlayerStarts(256, 256, 64);
+	return map;
+}
 }  // namespace
 
 FClassicMap BuildMap(const std::string &name)
 {
 	if (name == "MAP01")
-	{
-		// An octagon with a plain ceiling.
-		FRoom room;
-		room.Corners = {{-128, -320}, {-320, -128}, {-320, 128}, {-128, 320},
-			{128, 320}, {320, 128}, {320, -128}, {128, -320}};
-		room.Sector = {0, 128, FloorFlatName, CeilingFlatName, 192, 0, 0};
-		room.Starts = PlayerStarts(0, 0, 64);
-		return RoomMap(room);
-	}
+		return FirstMap();
 	if (name == "MAP02")
 	{
 		// A long hall open to the sky.

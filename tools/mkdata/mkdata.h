@@ -16,8 +16,20 @@
 // one-room maps.
 std::string BuildGameData();
 
+// A member the package build makes rather than finds below package/.
+struct FPackageMember
+{
+	std::string Name;
+	std::string Data;
+};
+
+// The engine's glyph sheets, packed with package/'s files.
+std::vector<FPackageMember> BuildFontSheets();
+
 // The zip package of every regular file below dir, member names being the
-// paths below dir in lower case, sorted, stored with a fixed date. False with a
+// paths below dir in lower case, and of the generated palette "playpal.lmp"
+// and glyph sheets;
+// sorted, stored with a fixed date. False with a
 // message in error when the tree cannot be packed.
 bool BuildPackage(const std::string &dir, std::string &bytes, std::string &error);
 

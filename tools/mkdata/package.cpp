@@ -8,6 +8,10 @@
 // file of its own right after the package; with the package loaded first
 // that would make it file 1, the place of the main game data, so such a file
 // is refused.
+//
+// The package also carries members the generator makes itself: the palette,
+// so that the engine's own pictures have colours before (and without) game
+// data, whose PLAYPAL replaces it, and the glyph sheets of the engine's fonts.
 #include "tools/mkdata/mkdata.h"
 
 #include <algorithm>
@@ -24,8 +28,18 @@ namespace fs = std::filesystem;
 struct FPackageFile
 {
 	std::string Member;
-	fs::path Path;
+	fs::path Path;          // empty for a generated member
+	std::string Generated;  // the bytes of a generated member
 };
+
+// The members made here rather than read from the package directory.
+std::vector<FPackageFile> GeneratedMembers()
+{
+	std::vector<FPackageFile> members = {{"playpal.lmp", {}, BuildPlaypalLump({BasePalette()})}};
+	for (FPackageMember &sheet : BuildFontSheets())
+		members.push_back({sheet.Name, {}, std::move(sheet.Data)});
+	return members;
+}
 
 std::string Lowered(std::string text)
 {
@@ -54,13 +68,20 @@ bool ListFiles(const fs::path &root, std::vector<FPackageFile> &files, std::stri
 	{
 		if (!it->is_regular_file(code))
 			continue;
-		files.push_back({Lowered(it->path().lexically_relative(root).generic_string()), it->path()});
+		files.push_back({Lowered(it->path().lexically_relative(root).generic_string()), it->path(), {}});
 	}
 	if (code)
 	{
 		error = root.string() + ": " + code.message();
 		return false;
 	}
+	if (files.empty())
+	{
+		error = "no files to pack";
+		return false;
+	}
+	for (FPackageFile &generated : GeneratedMembers())
+		files.push_back(std::move(generated));
 	std::sort(files.begin(), files.end(),
 		[](const FPackageFile &a, const FPackageFile &b) { return a.Member < b.Member; });
 	return true;
@@ -68,11 +89,6 @@ bool ListFiles(const fs::path &root, std::vector<FPackageFile> &files, std::stri
 
 bool CheckMembers(const std::vector<FPackageFile> &files, std::string &error)
 {
-	if (files.empty())
-	{
-		error = "no files to pack";
-		return false;
-	}
 	for (size_t i = 0; i < files.size(); ++i)
 	{
 		if (IsRootWad(files[i].Member))
@@ -84,7 +100,10 @@ bool CheckMembers(const std::vector<FPackageFile> &files, std::string &error)
 		}
 		if (i > 0 && files[i].Member == files[i - 1].Member)
 		{
-			error = files[i - 1].Path.string() + " and " + files[i].Path.string() + " both become the member " +
+			const auto source = [](const FPackageFile &file) {
+				return file.Path.empty() ? std::string("the generated ") + file.Member : file.Path.string();
+			};
+			error = source(files[i - 1]) + " and " + source(files[i]) + " both become the member " +
 			        files[i].Member;
 			return false;
 		}
@@ -119,8 +138,8 @@ bool BuildPackage(const std::string &dir, std::string &bytes, std::string &error
 	FZipWriter zip;
 	for (const FPackageFile &file : files)
 	{
-		std::string data;
-		if (!ReadFile(file.Path, data, error))
+		std::string data = file.Generated;
+		if (!file.Path.empty() && !ReadFile(file.Path, data, error))
 			return false;
 		zip.Add(file.Member, data, FZipWriter::Stored);
 	}

@@ -54,3 +54,8 @@ void F_EndFinale() {}  // STANDIN
 bool F_HandleInput(const FInputEvent *) { return false; }  // STANDIN
 
 int WipeKind = 0;
+bool Wipe_CaptureStart(int) { return false; }  // STANDIN
+void Wipe_CaptureEnd() {}  // STANDIN
+// No wipe ever starts, so any step finds it done.
+bool Wipe_Run(int) { return true; }  // STANDIN
+void Wipe_Finish() {}  // STANDIN

@@ -21,11 +21,13 @@
 // starts another program and always returns 0.
 #include <cstdlib>
 
+#include "console/c_console.h"
 #include "console/c_cvars.h"
 #include "console/c_dispatch.h"
 #include "console/gameconfigfile.h"
 #include "console/m_config.h"
 #include "console/m_files.h"
+#include "core/dobject.h"
 #include "core/dthinker.h"
 #include "core/m_argv.h"
 #include "core/objectclass.h"
@@ -60,7 +62,11 @@ void RunStartupCommandFiles(const char *game)
 
 int main(int argc, char **argv)
 {
+	// As start-up registers them: the console's clean-up, which runs the
+	// atexit commands, comes last of the exit functions.
+	I_AtTerm(DObject::StaticShutdown);
 	FObjectClass::RegisterAllClasses();
+	I_AtTerm(C_DeinitConsole);
 	ProgramArgs.SetFromArgv(argc, argv);
 	I_ComputeProgramDirectory(ProgramDirectory, sizeof(ProgramDirectory), argc > 0 ? argv[0] : nullptr,
 		I_ReadSelfPath);

@@ -1,0 +1,164 @@
+// bench_render: how long the 3D view takes. Loads a game data file and one of
+// its maps, draws 300 frames at 320 x 240 along a fixed path (a turn on the
+// spot while circling the first player start) and prints the mean and the
+// 95th-percentile frame time with the wall, plane and masked shares.
+//
+//   bench_render data.wad MAP01 [--png picture.png]
+//
+// --png also writes a paletted PNG of one more frame, drawn from the east end
+// of the first sector open to the sky (else from the start), so that the
+// picture shows walls, floor and sky.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "core/m_png.h"
+#include "core/w_wad.h"
+#include "game/g_level.h"
+#include "maps/p_setup.h"
+#include "platform/i_error.h"
+#include "render/r_main.h"
+#include "render/r_tables.h"
+#include "render/r_view.h"
+#include "video/v_palette.h"
+#include "video/v_texture.h"
+#include "video/v_video.h"
+
+namespace
+{
+constexpr int Frames = 300;
+constexpr int Width = 320;
+constexpr int Height = 240;
+
+bool WritePng(const DSimpleCanvas &canvas, const std::string &path)
+{
+	// Written under a temporary name and moved into place once complete.
+	const std::string temporary = path + ".tmp";
+	FILE *file = fopen(temporary.c_str(), "wb");
+	if (file == nullptr)
+		return false;
+	bool ok = M_PngWriteHeader(file, canvas.Buffer, GamePalette.BaseColors, PNG_Paletted, canvas.Width,
+		canvas.Height, canvas.Pitch);
+	ok = M_FinishPNG(file) && ok;
+	ok = fclose(file) == 0 && ok;
+	if (!ok || rename(temporary.c_str(), path.c_str()) != 0)
+	{
+		remove(temporary.c_str());
+		return false;
+	}
+	return true;
+}
+
+int Run(const char *dataFile, const char *mapName, const char *pngPath)
+{
+	FWadListNode *list = nullptr;
+	W_AppendFileList(&list, dataFile);
+	W_InitMultipleFiles(&list);
+	V_InitPaletteData();
+	R_Init();
+	P_PrepareLevel(mapName, 0);
+	LevelSkyFlat = R_LookupTexture("F_SKY1", USE_Flat, 0);
+	LevelSky1Texture = R_LookupTexture("SKY1", USE_Wall, 1);
+	R_PrepareSky();
+
+	const FThingRecord &start = PlayerStartSpots[0];
+	const fixed_t centreX = fixed_t(start.X) * FRACUNIT;
+	const fixed_t centreY = fixed_t(start.Y) * FRACUNIT;
+	const FSubsector *where = R_SubsectorAtPoint(centreX, centreY);
+	const fixed_t eye = (where != nullptr && where->Sector != nullptr ? where->Sector->FloorTexZ : 0) + 41 * FRACUNIT;
+
+	DSimpleCanvas canvas(Width, Height);
+	canvas.Lock();
+	std::vector<double> times;
+	double wall = 0, plane = 0, masked = 0;
+	for (int i = 0; i < Frames; ++i)
+	{
+		const angle_t turn = angle_t(uint64_t(i) * 0x100000000ull / Frames);
+		FViewPoint view;
+		view.X = centreX + FineSineTable[(turn >> AngleToFineShift) + FineAngles / 4] * 16;
+		view.Y = centreY + FineSineTable[turn >> AngleToFineShift] * 16;
+		view.Z = eye;
+		view.Angle = turn;
+		const auto begin = std::chrono::steady_clock::now();
+		R_RenderViewToCanvas(&canvas, 0, 0, Width, Height, view);
+		times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+		wall += RenderCycleCounts.Wall / 1e5;
+		plane += RenderCycleCounts.Plane / 1e5;
+		masked += RenderCycleCounts.Masked / 1e5;
+	}
+	if (pngPath != nullptr)
+	{
+		FViewPoint view;
+		view.X = centreX;
+		view.Y = centreY;
+		view.Z = eye;
+		for (int i = 0; i < LevelSectorCount; ++i)
+		{
+			const FSector &sector = LevelSectors[i];
+			if (sector.CeilingTexture != LevelSkyFlat || LevelSkyFlat <= 0)
+				continue;
+			view.X = sector.Bbox[BOXRIGHT] - 48 * FRACUNIT;
+			view.Y = fixed_t((int64_t(sector.Bbox[BOXTOP]) + sector.Bbox[BOXBOTTOM]) / 2);
+			view.Z = sector.FloorTexZ + 41 * FRACUNIT;
+			view.Angle = ANGLE_180;
+			// Looking a little up, over the far wall.
+			view.Pitch = -int32_t(ANGLE_90 / 9);
+			break;
+		}
+		R_RenderViewToCanvas(&canvas, 0, 0, Width, Height, view);
+		if (!WritePng(canvas, pngPath))
+		{
+			fprintf(stderr, "bench_render: could not write %s\n", pngPath);
+			return 1;
+		}
+	}
+	canvas.Unlock();
+
+	double sum = 0;
+	for (double t : times)
+		sum += t;
+	std::vector<double> sorted = times;
+	std::sort(sorted.begin(), sorted.end());
+	const double p95 = sorted[size_t(sorted.size() * 95 / 100)];
+	printf("%d frames of %s at %dx%d\n", Frames, mapName, Width, Height);
+	printf("mean %.3f ms, 95th percentile %.3f ms\n", sum / Frames, p95);
+	printf("walls %.3f ms, planes %.3f ms, masked %.3f ms (mean per frame)\n", wall / Frames, plane / Frames,
+		masked / Frames);
+	return 0;
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+	const char *pngPath = nullptr;
+	std::vector<const char *> positional;
+	for (int i = 1; i < argc; ++i)
+	{
+		if (strcmp(argv[i], "--png") == 0 && i + 1 < argc)
+			pngPath = argv[++i];
+		else
+			positional.push_back(argv[i]);
+	}
+	if (positional.size() != 2)
+	{
+		fprintf(stderr, "usage: bench_render data.wad MAP [--png picture.png]\n");
+		return 2;
+	}
+	try
+	{
+		return Run(positional[0], positional[1], pngPath);
+	}
+	catch (const CRecoverableError &error)
+	{
+		fprintf(stderr, "bench_render: %s", error.GetMessage());
+	}
+	catch (const std::exception &error)
+	{
+		fprintf(stderr, "bench_render: %s\n", error.what());
+	}
+	return 1;
+}

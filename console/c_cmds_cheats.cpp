@@ -1,0 +1,146 @@
+// The cheat guard and the cheat console commands. The commands never change
+// the game themselves: they send a net command, so every node of a network
+// game and every demo applies the cheat in the same tic.
+#include <algorithm>
+#include <cstdlib>
+
+#include "console/c_cheatguard.h"
+#include "console/c_cmds.h"
+#include "console/c_dispatch.h"
+#include "console/c_print.h"
+#include "game/d_net.h"
+#include "game/d_netcmd.h"
+#include "game/g_demo.h"
+#include "game/g_game.h"
+#include "game/g_playercmds.h"
+#include "game/g_skill.h"
+#include "play/actors/p_player.h"
+#include "render/r_main.h"
+
+bool C_CheatGuardHolds()
+{
+	if (sv_cheats)
+		return false;
+	return G_GetSkillValue(SKILLP_DisableCheats) != 0 || G_NetworkGame || deathmatch != 0;
+}
+
+bool C_CheatsForbidden()
+{
+	if (!C_CheatGuardHolds())
+		return false;
+	C_Print("sv_cheats must be true to enable this command.\n");
+	return true;
+}
+
+namespace
+{
+enum ECheatNumber : uint8_t
+{
+	CHT_God = 0,
+	CHT_NoClip = 1,
+	CHT_NoTarget = 2,
+	CHT_Oskav = 18,
+	CHT_ChaseCam = 20,
+	CHT_Fly = 21,
+	CHT_Morph = 22,
+	CHT_Powerup = 23,
+	CHT_Mdk = 30,
+	CHT_Anubis = 31,
+	CHT_Resurrect = 35,
+	CHT_Thaw = 36,
+};
+
+void SendCheat(uint8_t cheat)
+{
+	D_WriteNetCmdByte(NCMD_CHEAT);
+	D_WriteNetCmdByte(cheat);
+}
+
+void SendGuardedCheat(uint8_t cheat)
+{
+	if (C_CheatsForbidden())
+		return;
+	SendCheat(cheat);
+}
+
+// Give and take: 0 when no amount is given, else 1..32767.
+void SendItemCommand(ENetCommand id, FCommandArgs &args)
+{
+	if (C_CheatsForbidden() || args.ArgCount() < 2)
+		return;
+	int amount = 0;
+	if (args.ArgCount() > 2)
+		amount = int(std::clamp(strtol(args.Arg(2), nullptr, 10), 1L, 32767L));
+	D_WriteNetCmdByte(id);
+	D_WriteNetCmdString(args.Arg(1));
+	D_WriteNetCmdWord(int16_t(amount));
+}
+}  // namespace
+
+CONSOLE_COMMAND(god) { SendGuardedCheat(CHT_God); }
+CONSOLE_COMMAND(oskav) { SendGuardedCheat(CHT_Oskav); }
+CONSOLE_COMMAND(notarget) { SendGuardedCheat(CHT_NoTarget); }
+CONSOLE_COMMAND(fly) { SendGuardedCheat(CHT_Fly); }
+CONSOLE_COMMAND(noclip) { SendGuardedCheat(CHT_NoClip); }
+CONSOLE_COMMAND(powerup) { SendGuardedCheat(CHT_Powerup); }
+CONSOLE_COMMAND(anubis) { SendGuardedCheat(CHT_Anubis); }
+CONSOLE_COMMAND(resurrect) { SendGuardedCheat(CHT_Resurrect); }
+CONSOLE_COMMAND(thaw) { SendGuardedCheat(CHT_Thaw); }
+CONSOLE_COMMAND(mdk) { SendGuardedCheat(CHT_Mdk); }
+
+CONSOLE_COMMAND(morphme)
+{
+	if (C_CheatsForbidden())
+		return;
+	if (args.ArgCount() < 2)
+	{
+		SendCheat(CHT_Morph);
+		return;
+	}
+	D_WriteNetCmdByte(NCMD_MORPH);
+	D_WriteNetCmdString(args.Arg(1));
+}
+
+CONSOLE_COMMAND(chase)
+{
+	if (G_DemoPlayback)
+	{
+		chasedemo = !chasedemo;
+		for (FPlayer &player : G_Players)
+		{
+			if (chasedemo)
+				player.Cheats |= 0x20;
+			else
+				player.Cheats &= ~0x20u;
+		}
+		R_ResetViewInterpolation();
+		return;
+	}
+	// A chase camera shows nothing of the level that the player could not
+	// see anyway, except in deathmatch.
+	if (deathmatch != 0 && G_GameState == GS_Level && C_CheatsForbidden())
+		return;
+	SendCheat(CHT_ChaseCam);
+}
+
+CONSOLE_COMMAND(give) { SendItemCommand(NCMD_GIVE, args); }
+CONSOLE_COMMAND(take) { SendItemCommand(NCMD_TAKE, args); }
+
+CONSOLE_COMMAND(warp)
+{
+	if (C_CheatsForbidden())
+		return;
+	if (G_GameState != GS_Level)
+	{
+		C_Print("You can only warp inside a level.\n");
+		return;
+	}
+	if (args.ArgCount() != 3)
+	{
+		C_Print("Usage: warp <x> <y>\n");
+		return;
+	}
+	D_WriteNetCmdByte(NCMD_WARP);
+	D_WriteNetCmdWord(int16_t(atoi(args.Arg(1))));
+	D_WriteNetCmdWord(int16_t(atoi(args.Arg(2))));
+}

@@ -1,0 +1,859 @@
+// The cheats as the net command executor applies them to the player who sent
+// them: numbered cheats, giving and taking items, suicide and morphing.
+//
+// Every node runs these for the same player in the same tic. A node that
+// would refuse the cheat to its own user refuses it here too, silently: a
+// modified peer must not be able to cheat for everyone.
+#include "game/g_cheats.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "actordefs/d_dehacked.h"
+#include "console/c_cmds.h"
+#include "console/c_console.h"
+#include "console/c_print.h"
+#include "core/name.h"
+#include "core/objectclass.h"
+#include "core/stringtable.h"
+#include "game/d_gameprofile.h"
+#include "game/d_net.h"
+#include "game/g_game.h"
+#include "game/g_level.h"
+#include "games/vendil/a_sigil.h"
+#include "objects/a_inventory.h"
+#include "objects/a_morph.h"
+#include "play/actors/actor.h"
+#include "play/actors/b_bot.h"
+#include "play/actors/p_inter.h"
+#include "play/actors/p_map.h"
+#include "play/actors/p_mobj.h"
+#include "play/actors/p_player.h"
+#include "render/r_main.h"
+
+namespace
+{
+// Bits of the player's cheat flag word.
+enum : uint32_t
+{
+	CF_NoClip = 0x1,
+	CF_Invulnerable = 0x2,
+	CF_LeadBoots = 0x4,
+	CF_NoTarget = 0x8,
+	CF_Fly = 0x10,
+	CF_ChaseCam = 0x20,
+	CF_Frozen = 0x40,
+	CF_OgreArmor = 0x400,
+	CF_TotallyFrozen = 0x1000,
+};
+
+constexpr int ChaseCamCheat = 20;
+constexpr int FreezeCheat = 37;
+constexpr int LastCheat = 37;
+constexpr uint32_t LEVEL2_MapRevealed = 0x2;
+// First flag word of an actor: it can be hurt.
+constexpr uint32_t MF_SHOOTABLE = 0x4;
+
+bool IsLocal(int player) { return player == G_ConsolePlayerNumber; }
+
+// Names of items are looked up without creating names from peer text.
+FObjectClass *FindClass(const char *name)
+{
+	return FObjectClass::FindClassByName(FNameRef(name, ENameLookup::NoCreate));
+}
+
+FObjectClass *FindInventoryClass(const char *name)
+{
+	FObjectClass *type = FindClass(name);
+	if (type == nullptr || type->ActorInfo == nullptr || !type->IsDescendantOf(&AInventory::StaticClass))
+		return nullptr;
+	return type;
+}
+
+// A text in capitals and underscores is a string-table key.
+const char *MessageText(const char *text)
+{
+	for (const char *c = text; *c != '\0'; ++c)
+	{
+		if (!((*c >= 'A' && *c <= 'Z') || *c == '_' || (*c >= '0' && *c <= '9')))
+			return text;
+	}
+	return LANG_Lookup(text);
+}
+
+void ShowMessage(int player, const char *text)
+{
+	if (text == nullptr || text[0] == '\0')
+		return;
+	if (IsLocal(player))
+		C_Print("%s\n", text);
+	else
+		C_Print("%s is a cheater: %s\n", G_Players[player].UserInfo.Name, text);
+}
+
+APlayerPawn *LivingBody(int player)
+{
+	APlayerPawn *body = G_Players[player].Body;
+	return body != nullptr && body->health >= 0 ? body : nullptr;
+}
+
+APlayerPawn *HealthyBody(int player)
+{
+	APlayerPawn *body = G_Players[player].Body;
+	return body != nullptr && body->health > 0 ? body : nullptr;
+}
+
+bool IsKindOf(AInventory *item, const FObjectClass *type) { return item->FetchClass()->IsDescendantOf(type); }
+
+AInventory *FindItem(AActor *owner, const FObjectClass *type)
+{
+	if (type == nullptr)
+		return nullptr;
+	for (AInventory *item = owner->invchain; item != nullptr; item = item->invchain)
+	{
+		if (item->FetchClass() == type)
+			return item;
+	}
+	return nullptr;
+}
+
+// Takes the item out of its owner's chain and queues it for destruction.
+void DestroyItem(AActor *owner, AInventory *item)
+{
+	for (AInventory **link = &owner->invchain; *link != nullptr; link = &(*link)->invchain)
+	{
+		if (*link == item)
+		{
+			*link = item->invchain;
+			break;
+		}
+	}
+	item->invchain = nullptr;
+	item->Owner = nullptr;
+	item->Destroy();
+}
+
+template <typename FTest>
+void DestroyItemsWhere(AActor *owner, FTest test)
+{
+	for (AInventory *item = owner->invchain, *next; item != nullptr; item = next)
+	{
+		next = item->invchain;
+		if (test(item))
+			DestroyItem(owner, item);
+	}
+}
+
+const AActor *ClassDefaults(const FObjectClass *type)
+{
+	if (type == nullptr || type->Defaults == nullptr || type->Size < sizeof(AActor))
+		return nullptr;
+	return reinterpret_cast<const AActor *>(type->Defaults);
+}
+
+int32_t DefaultHealth(AActor *body)
+{
+	const AActor *defaults = ClassDefaults(body->FetchClass());
+	return defaults != nullptr ? defaults->health : body->health;
+}
+
+void SetHealth(int player, AActor *body, int32_t health)
+{
+	body->health = health;
+	G_Players[player].Health = health;
+}
+
+// Removes the power-up when carried, else gives it; true when it was given.
+bool TogglePowerup(int player, AActor *body, const char *className)
+{
+	FObjectClass *type = FindInventoryClass(className);
+	if (type == nullptr)
+		return false;
+	if (AInventory *carried = FindItem(body, type))
+	{
+		DestroyItem(body, carried);
+		return false;
+	}
+	G_CheatGiveOne(player, type, 0);
+	return FindItem(body, type) != nullptr;
+}
+
+void GiveNamed(int player, const char *className, int amount)
+{
+	if (FObjectClass *type = FindInventoryClass(className))
+		G_CheatGiveOne(player, type, amount);
+}
+
+const char *BackpackClassName()
+{
+	switch (GameProfile.GameType)
+	{
+	case GAME_Tesk:
+		return "Backpack";
+	case GAME_Morvane:
+		return "BagOfHolding";
+	case GAME_Vendil:
+		return "AmmoSatchel";
+	default:
+		return nullptr;
+	}
+}
+
+bool IsDirectAmmoClass(const FObjectClass *type)
+{
+	const FObjectClass *ammo = FindClass("Ammo");
+	return ammo != nullptr && type->ParentClass == ammo;
+}
+
+// Spawnable inventory classes in the registry's order, for the categories.
+template <typename FVisit>
+void ForEachItemClass(FVisit visit)
+{
+	for (FObjectClass *type : FObjectClass::AllClasses())
+	{
+		if (type->ActorInfo != nullptr && type->IsDescendantOf(&AInventory::StaticClass))
+			visit(type);
+	}
+}
+
+const AInventory *ItemDefaults(const FObjectClass *type)
+{
+	if (type->Defaults == nullptr || type->Size < sizeof(AInventory))
+		return nullptr;
+	return reinterpret_cast<const AInventory *>(type->Defaults);
+}
+
+void GiveAmmo(int player, AActor *body)
+{
+	ForEachItemClass([&](FObjectClass *type) {
+		if (!IsDirectAmmoClass(type))
+			return;
+		AInventory *carried = FindItem(body, type);
+		if (carried == nullptr)
+		{
+			G_CheatGiveOne(player, type, 0);
+			carried = FindItem(body, type);
+		}
+		if (carried != nullptr)
+			carried->Amount = carried->MaxAmount;
+	});
+}
+
+void GiveKeys(int player)
+{
+	ForEachItemClass([&](FObjectClass *type) {
+		if (!type->IsDescendantOf(&AKey::StaticClass) || type->Size < sizeof(AKey) || type->Defaults == nullptr)
+			return;
+		if (reinterpret_cast<const AKey *>(type->Defaults)->RealKey)
+			G_CheatGiveOne(player, type, 0);
+	});
+}
+
+void GiveWeapons(int player)
+{
+	FPlayer &record = G_Players[player];
+	AWeapon *pending = record.PendingWeapon;
+	ForEachItemClass([&](FObjectClass *type) {
+		if (!type->IsDescendantOf(&AWeapon::StaticClass) || type->Defaults == nullptr || type->Size < sizeof(AWeapon))
+			return;
+		if ((reinterpret_cast<const AWeapon *>(type->Defaults)->WeaponFlags & AWeapon::CHEATNOTWEAPON) == 0)
+			G_CheatGiveOne(player, type, 0);
+	});
+	record.PendingWeapon = pending;
+}
+
+bool IsArmorClass(const FObjectClass *type)
+{
+	const FObjectClass *armor = FindClass("Armor");
+	return (armor != nullptr && type->IsDescendantOf(armor)) || type->IsDescendantOf(&ABasicArmor::StaticClass) ||
+	       type->IsDescendantOf(&ATalvoArmor::StaticClass);
+}
+
+void GiveArtifacts(int player, int amount)
+{
+	ForEachItemClass([&](FObjectClass *type) {
+		const AInventory *defaults = ItemDefaults(type);
+		if (defaults == nullptr || defaults->Icon <= 0 || defaults->MaxAmount <= 1)
+			return;
+		if (type->IsDescendantOf(&APuzzleItem::StaticClass) || type->IsDescendantOf(&APowerup::StaticClass) ||
+		    IsArmorClass(type))
+			return;
+		G_CheatGiveOne(player, type, amount);
+	});
+}
+
+void GivePuzzlePieces(int player, int amount)
+{
+	ForEachItemClass([&](FObjectClass *type) {
+		const AInventory *defaults = ItemDefaults(type);
+		if (defaults != nullptr && defaults->Icon > 0 && type->IsDescendantOf(&APuzzleItem::StaticClass))
+			G_CheatGiveOne(player, type, amount);
+	});
+}
+
+void GiveArmor(int player)
+{
+	if (GameProfile.GameType == GAME_Talvo)
+	{
+		for (int slot = 0; slot < 4; ++slot)
+			GiveNamed(player, "TalvoArmor", 0);
+		return;
+	}
+	GiveNamed(player, "BasicArmorPickup", 0);
+}
+
+void GiveHealth(int player, AActor *body, int amount)
+{
+	if (amount < 1)
+	{
+		SetHealth(player, body, DehackedMiscValues.GodHealth);
+		return;
+	}
+	const int64_t grown = int64_t(body->health) + amount;
+	SetHealth(player, body, int32_t(std::min<int64_t>(grown, INT32_MAX)));
+}
+
+// The categories give takes, in the order "all" gives them.
+enum EItemCategory
+{
+	CAT_Health,
+	CAT_Backpack,
+	CAT_Ammo,
+	CAT_Armor,
+	CAT_Keys,
+	CAT_Weapons,
+	CAT_Artifacts,
+	CAT_PuzzlePieces,
+	CAT_Count,
+};
+
+constexpr const char *CategoryNames[CAT_Count] = {
+	"health", "backpack", "ammo", "armor", "keys", "weapons", "artifacts", "puzzlepieces"};
+
+int FindCategory(const char *name)
+{
+	for (int i = 0; i < CAT_Count; ++i)
+	{
+		if (strcasecmp(name, CategoryNames[i]) == 0)
+			return i;
+	}
+	return -1;
+}
+
+void GiveCategory(int player, AActor *body, int category, int amount)
+{
+	switch (category)
+	{
+	case CAT_Health:
+		GiveHealth(player, body, amount);
+		break;
+	case CAT_Backpack:
+		if (const char *backpack = BackpackClassName())
+			GiveNamed(player, backpack, 0);
+		break;
+	case CAT_Ammo:
+		GiveAmmo(player, body);
+		break;
+	case CAT_Armor:
+		GiveArmor(player);
+		break;
+	case CAT_Keys:
+		GiveKeys(player);
+		break;
+	case CAT_Weapons:
+		GiveWeapons(player);
+		break;
+	case CAT_Artifacts:
+		GiveArtifacts(player, amount);
+		break;
+	case CAT_PuzzlePieces:
+		GivePuzzlePieces(player, amount);
+		break;
+	}
+}
+
+// Gives the categories of the list; the body must be alive.
+void GiveCategories(int player, std::initializer_list<int> categories, int amount)
+{
+	AActor *body = HealthyBody(player);
+	if (body == nullptr)
+		return;
+	for (int category : categories)
+		GiveCategory(player, body, category, amount);
+}
+
+void TakeHealth(int player, AActor *body, int amount)
+{
+	const int64_t left = int64_t(body->health) - amount;
+	const int64_t playerLeft = int64_t(G_Players[player].Health) - amount;
+	if (amount != 0 && left > 0 && playerLeft > 0)
+	{
+		if (amount > 0)
+			SetHealth(player, body, int32_t(left));
+		return;
+	}
+	G_CheatSuicide(player);
+	if (IsLocal(player))
+		C_HideConsoleNow();
+}
+
+void TakeWeapons(int player, AActor *body)
+{
+	DestroyItemsWhere(body, [](AInventory *item) { return IsKindOf(item, &AWeapon::StaticClass); });
+	FPlayer &record = G_Players[player];
+	record.ReadyWeapon = nullptr;
+	record.PendingWeapon = nullptr;
+	for (int layer = 0; layer < NUMWEAPONLAYERS; ++layer)
+		P_SetWeaponSprite(&record, layer, nullptr);
+}
+
+void TakeCategory(int player, AActor *body, int category, int amount)
+{
+	switch (category)
+	{
+	case CAT_Health:
+		TakeHealth(player, body, amount);
+		break;
+	case CAT_Backpack:
+		if (const char *backpack = BackpackClassName())
+		{
+			const FObjectClass *type = FindInventoryClass(backpack);
+			if (AInventory *item = FindItem(body, type))
+				DestroyItem(body, item);
+		}
+		break;
+	case CAT_Ammo:
+		for (AInventory *item = body->invchain; item != nullptr; item = item->invchain)
+		{
+			if (IsDirectAmmoClass(item->FetchClass()))
+				item->Amount = 0;
+		}
+		break;
+	case CAT_Armor:
+		DestroyItemsWhere(body, [](AInventory *item) { return IsArmorClass(item->FetchClass()); });
+		break;
+	case CAT_Keys:
+		DestroyItemsWhere(body, [](AInventory *item) { return IsKindOf(item, &AKey::StaticClass); });
+		break;
+	case CAT_Weapons:
+		TakeWeapons(player, body);
+		break;
+	case CAT_Artifacts:
+		DestroyItemsWhere(body, [](AInventory *item) {
+			return !IsKindOf(item, &APuzzleItem::StaticClass) && !IsKindOf(item, &APowerup::StaticClass) &&
+			       !IsArmorClass(item->FetchClass()) && !IsKindOf(item, &AWeapon::StaticClass) &&
+			       !IsKindOf(item, &AKey::StaticClass);
+		});
+		break;
+	case CAT_PuzzlePieces:
+		DestroyItemsWhere(body, [](AInventory *item) { return IsKindOf(item, &APuzzleItem::StaticClass); });
+		break;
+	}
+}
+
+void TakeOne(int player, AActor *body, const char *name, int amount)
+{
+	FObjectClass *type = FindInventoryClass(name);
+	if (type == nullptr)
+	{
+		if (IsLocal(player))
+			C_Print("Unknown item \"%s\"\n", name);
+		return;
+	}
+	AInventory *item = FindItem(body, type);
+	if (item == nullptr)
+		return;
+	item->Amount -= amount == 0 ? 1 : amount;
+	if (item->Amount > 0)
+		return;
+	if ((item->ItemFlags & AInventory::KEEPDEPLETED) != 0)
+		item->Amount = 0;
+	else
+		DestroyItem(body, item);
+}
+
+// Amounts of the give and take net commands come from peers.
+int ClampAmount(int amount) { return std::clamp(amount, 0, 32767); }
+
+// On receipt the guard holds for everything but the chase camera outside a
+// deathmatch level, which the chase command sends unguarded, and the freeze,
+// a game setting that the net command rules leave to the arbitrator.
+bool RefusedOnReceipt(int cheat)
+{
+	if (cheat == FreezeCheat)
+		return false;
+	if (cheat == ChaseCamCheat && !(deathmatch != 0 && G_GameState == GS_Level))
+		return false;
+	return C_CheatGuardHolds();
+}
+
+const char *FlipCheatBit(FPlayer &record, uint32_t bit, const char *on, const char *off)
+{
+	record.Cheats ^= bit;
+	return (record.Cheats & bit) != 0 ? on : off;
+}
+
+const char *ToggleMorph(int player, const char *morphClass)
+{
+	FPlayer &record = G_Players[player];
+	if (record.MorphTics != 0)
+		return P_RestorePlayerForm(&record, false) ? "You feel like yourself again." : "";
+	FObjectClass *type = FindClass(morphClass);
+	if (type == nullptr)
+		return "";
+	return P_TransformPlayer(&record, type) ? "You feel strange..." : "";
+}
+
+void DestroyArsenal(int player, AActor *body)
+{
+	if (G_Players[player].MorphTics != 0 || body->health <= 0)
+		return;
+	DestroyItemsWhere(body, [](AInventory *item) {
+		if (!IsKindOf(item, &AWeapon::StaticClass))
+			return false;
+		const AWeapon *weapon = static_cast<AWeapon *>(item);
+		const bool wimpy = (weapon->WeaponFlags & AWeapon::WIMPY_WEAPON) != 0;
+		return !(wimpy && weapon->AmmoType1 == nullptr);
+	});
+}
+
+void GiveSigilPiece(int player, AActor *body)
+{
+	const int before = P_GiveSigilPiece(body);
+	AInventory *sigil = nullptr;
+	for (AInventory *item = body->invchain; item != nullptr && sigil == nullptr; item = item->invchain)
+	{
+		if (IsKindOf(item, &ASigil::StaticClass))
+			sigil = item;
+	}
+	if (sigil == nullptr)
+		return;
+	if (before == 5)
+		DestroyItem(body, sigil);
+	else
+		G_Players[player].PendingWeapon = static_cast<AWeapon *>(sigil);
+}
+
+void Resurrect(int player)
+{
+	FPlayer &record = G_Players[player];
+	APlayerPawn *body = record.Body;
+	if (record.PlayerState != PST_Dead || body == nullptr)
+		return;
+	const FObjectClass *chunk = FindClass("PlayerChunk");
+	if (chunk != nullptr && body->FetchClass()->IsDescendantOf(chunk))
+	{
+		if (IsLocal(player))
+			C_Print("Unable to resurrect. Player is no longer connected to its body.\n");
+		return;
+	}
+	record.PlayerState = PST_Live;
+	SetHealth(player, body, DefaultHealth(body));
+	if (const AActor *defaults = ClassDefaults(body->FetchClass()))
+	{
+		body->flagword1 = defaults->flagword1;
+		body->height = defaults->height;
+	}
+	if (record.MorphTics != 0)
+		P_RestorePlayerForm(&record, false);
+}
+
+const char *ToggleFreeze()
+{
+	BotController.FreezeFlags ^= 2;
+	const bool requested = (BotController.FreezeFlags & 2) != 0;
+	const bool current = (BotController.FreezeFlags & 1) != 0;
+	return requested != current ? "Freeze mode on" : "Freeze mode off";
+}
+
+// The numbered cheat's effect; the message to show, or null for none.
+const char *RunCheat(int player, int cheat)
+{
+	FPlayer &record = G_Players[player];
+	APlayerPawn *body = record.Body;
+	APlayerPawn *living = LivingBody(player);
+	const bool alive = record.PlayerState == PST_Live;
+
+	static constexpr const char *PowerupClasses[15] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+		"PowerInvulnerable", "PowerStrength", "PowerInvisibility", "PowerIronFeet", nullptr, "PowerLightAmp",
+		"PowerShadow", "PowerMask", "PowerTargeter"};
+
+	switch (cheat)
+	{
+	case 18:
+		if ((record.Cheats & CF_Invulnerable) == 0 && alive && body != nullptr)
+			SetHealth(player, body, DehackedMiscValues.GodHealth);
+		[[fallthrough]];
+	case 0:
+		return FlipCheatBit(record, CF_Invulnerable, "STSTR_DQDON", "STSTR_DQDOFF");
+	case 1:
+		return FlipCheatBit(record, CF_NoClip, "STSTR_NCON", "STSTR_NCOFF");
+	case 2:
+		return FlipCheatBit(record, CF_NoTarget, "notarget ON", "notarget OFF");
+	case 3:
+		if (living == nullptr)
+			return nullptr;
+		if (FindItem(living, FindInventoryClass("Chainsaw")) == nullptr)
+			GiveNamed(player, "Chainsaw", 0);
+		return "STSTR_CHOPPERS";
+	case 4:
+		if (HealthyBody(player) == nullptr)
+			return nullptr;
+		GiveCategories(player, {CAT_Backpack, CAT_Weapons, CAT_Ammo, CAT_Keys, CAT_Armor}, 1);
+		return "STSTR_KFAADDED";
+	case 5:
+		if (HealthyBody(player) == nullptr)
+			return nullptr;
+		GiveCategories(player, {CAT_Backpack, CAT_Weapons, CAT_Ammo, CAT_Armor}, 1);
+		return "STSTR_FAADDED";
+	case 6:
+	case 7:
+	case 8:
+	case 9:
+	case 11:
+	case 12:
+	case 13:
+	case 14:
+		if (living == nullptr)
+			return nullptr;
+		if (TogglePowerup(player, living, PowerupClasses[cheat]) && cheat == 7)
+			P_AddHealth(living, -100);
+		return "STSTR_BEHOLDX";
+	case 10:
+		LevelState.Flags2 ^= LEVEL2_MapRevealed;
+		return "STSTR_BEHOLDX";
+	case 15:
+		if (HealthyBody(player) == nullptr)
+			return nullptr;
+		GiveNamed(player, "MedPatch", 0);
+		GiveNamed(player, "MedicalKit", 0);
+		GiveNamed(player, "SurgeryKit", 0);
+		return "you got the stuff!";
+	case 16:
+		if (HealthyBody(player) == nullptr)
+			return nullptr;
+		GiveNamed(player, "AmmoSatchel", 0);
+		return "you got the stuff!";
+	case 17:
+		if (HealthyBody(player) == nullptr)
+			return nullptr;
+		GiveNamed(player, "UpgradeStamina", 10);
+		GiveNamed(player, "UpgradeAccuracy", 0);
+		return "you got the stuff!";
+	case 19:
+	{
+		static char text[48];
+		const int32_t killed = P_KillAllMonsters();
+		snprintf(text, sizeof(text), "%d Monster%s Killed", killed, killed == 1 ? "" : "s");
+		return text;
+	}
+	case 20:
+	{
+		const char *message = FlipCheatBit(record, CF_ChaseCam, "chasecam ON", "chasecam OFF");
+		R_ResetViewInterpolation();
+		return message;
+	}
+	case 21:
+		if (body == nullptr)
+			return nullptr;
+		return FlipCheatBit(record, CF_Fly, "You feel lighter", "Gravity weighs you down");
+	case 22:
+		if (body == nullptr)
+			return nullptr;
+		return ToggleMorph(player, GameProfile.GameType == GAME_Morvane ? "ChickenPlayer" : "PigPlayer");
+	case 23:
+	{
+		if (living == nullptr)
+			return nullptr;
+		const FObjectClass *type = FindInventoryClass("PowerWeaponLevel2");
+		if (AInventory *carried = FindItem(living, type))
+		{
+			DestroyItem(living, carried);
+			return "TXT_CHEATPOWEROFF";
+		}
+		GiveNamed(player, "PowerWeaponLevel2", 0);
+		return "TXT_CHEATPOWERON";
+	}
+	case 24:
+		if (body == nullptr || !alive)
+			return nullptr;
+		SetHealth(player, body, DefaultHealth(body));
+		return "TXT_CHEATHEALTH";
+	case 25:
+		if (HealthyBody(player) == nullptr)
+			return nullptr;
+		GiveCategories(player, {CAT_Keys}, 0);
+		return "TXT_CHEATKEYS";
+	case 26:
+		if (body == nullptr)
+			return nullptr;
+		DestroyArsenal(player, body);
+		return "TXT_CHEATARSENAL";
+	case 27:
+		if (body == nullptr)
+			return nullptr;
+		G_CheatSuicide(player);
+		return "TXT_CHEATGODLIKE";
+	case 28:
+		if (HealthyBody(player) == nullptr)
+			return nullptr;
+		GiveCategories(player, {CAT_Artifacts}, 25);
+		return "TXT_CHEATARTIFACTS3";
+	case 29:
+		if (HealthyBody(player) == nullptr)
+			return nullptr;
+		GiveCategories(player, {CAT_PuzzlePieces}, 0);
+		return "TXT_CHEATARTIFACTS3";
+	case 30:
+		if (body == nullptr)
+		{
+			if (IsLocal(player))
+				C_Print("What do you want to kill outside of a game?\n");
+			return nullptr;
+		}
+		if (deathmatch == 0)
+			P_FireHitscanNamedPuff(body, body->Angle, 8192 * FRACUNIT, angle_t(body->Pitch), 1000000, nullptr,
+				"BulletPuff");
+		return nullptr;
+	case 31:
+		return FlipCheatBit(record, CF_OgreArmor, "\"Quake with fear!\"", "No more ogre armor");
+	case 32:
+		return FlipCheatBit(record, CF_LeadBoots, "LEAD BOOTS ON", "LEAD BOOTS OFF");
+	case 33:
+		if (HealthyBody(player) == nullptr)
+			return nullptr;
+		GiveNamed(player, "HealthTraining", 0);
+		return "YOU GOT THE MIDAS TOUCH, BABY";
+	case 34:
+		if (living != nullptr)
+			GiveSigilPiece(player, living);
+		return nullptr;
+	case 35:
+		Resurrect(player);
+		return nullptr;
+	case 36:
+		record.Cheats &= ~(CF_Frozen | CF_TotallyFrozen);
+		return "Frozen player properties turned off";
+	case 37:
+		return ToggleFreeze();
+	}
+	return nullptr;
+}
+}  // namespace
+
+void G_ApplyCheat(int player, int cheat)
+{
+	if (player < 0 || player >= MAXPLAYERS || cheat < 0 || cheat > LastCheat)
+		return;
+	if (RefusedOnReceipt(cheat))
+		return;
+	const char *message = RunCheat(player, cheat);
+	if (message != nullptr)
+		ShowMessage(player, MessageText(message));
+}
+
+void G_CheatGive(int player, const char *name, int amount)
+{
+	if (player < 0 || player >= MAXPLAYERS || name == nullptr || C_CheatGuardHolds())
+		return;
+	amount = ClampAmount(amount);
+	if (!IsLocal(player))
+		C_Print("%s is a cheater: give %s\n", G_Players[player].UserInfo.Name, name);
+	AActor *body = HealthyBody(player);
+	if (body == nullptr)
+		return;
+	if (strcasecmp(name, "all") == 0)
+	{
+		for (int category = 0; category < CAT_Count; ++category)
+			GiveCategory(player, body, category, amount);
+		return;
+	}
+	const int category = FindCategory(name);
+	if (category >= 0)
+	{
+		GiveCategory(player, body, category, amount);
+		return;
+	}
+	FObjectClass *type = FindInventoryClass(name);
+	if (type == nullptr)
+	{
+		if (IsLocal(player))
+			C_Print("Unknown item \"%s\"\n", name);
+		return;
+	}
+	G_CheatGiveOne(player, type, amount);
+}
+
+void G_CheatGiveOne(int player, FObjectClass *type, int amount)
+{
+	AActor *body = HealthyBody(player);
+	if (body == nullptr || type == nullptr)
+		return;
+	AActor *spawned = P_CreateActor(type, body->X, body->Y, body->Z, false);
+	if (spawned == nullptr)
+		return;
+	if (!spawned->FetchClass()->IsDescendantOf(&AInventory::StaticClass))
+	{
+		spawned->Destroy();
+		return;
+	}
+	auto *item = static_cast<AInventory *>(spawned);
+	if (amount >= 1)
+		item->Amount = std::min(amount, item->MaxAmount);
+	if (!item->TryPickup(body))
+		item->Destroy();
+}
+
+void G_CheatTake(int player, const char *name, int amount)
+{
+	if (player < 0 || player >= MAXPLAYERS || name == nullptr || C_CheatGuardHolds())
+		return;
+	amount = ClampAmount(amount);
+	AActor *body = HealthyBody(player);
+	if (body == nullptr)
+		return;
+	if (strcasecmp(name, "all") == 0)
+	{
+		for (int category = CAT_Backpack; category < CAT_Count; ++category)
+			TakeCategory(player, body, category, amount);
+		return;
+	}
+	const int category = FindCategory(name);
+	if (category >= 0)
+	{
+		TakeCategory(player, body, category, amount);
+		return;
+	}
+	TakeOne(player, body, name, amount);
+}
+
+void G_CheatSuicide(int player)
+{
+	if (player < 0 || player >= MAXPLAYERS)
+		return;
+	AActor *body = G_Players[player].Body;
+	if (body == nullptr)
+		return;
+	body->flagword1 |= MF_SHOOTABLE;
+	P_InflictDamage(body, nullptr, nullptr, 1000000, "Suicide", 0);
+	body->flagword1 &= ~MF_SHOOTABLE;
+}
+
+const char *G_MorphMessage(int player, FObjectClass *morphClass, bool keep)
+{
+	if (player < 0 || player >= MAXPLAYERS || C_CheatGuardHolds())
+		return "";
+	FPlayer &record = G_Players[player];
+	if (record.MorphTics != 0)
+	{
+		const FObjectClass *current = record.Body != nullptr ? record.Body->FetchClass() : nullptr;
+		if (!P_RestorePlayerForm(&record, false))
+			return "";
+		if (keep || morphClass == nullptr || morphClass == current || !P_TransformPlayer(&record, morphClass))
+			return "You feel like yourself again.";
+		return "You feel even stranger.";
+	}
+	if (morphClass != nullptr && P_TransformPlayer(&record, morphClass))
+		return "You feel strange...";
+	return "";
+}

@@ -1,0 +1,7 @@
+// The fourth game's conversation pages, read with each map.
+#pragma once
+
+// Reads the shared and the map's dialogue lumps.
+void P_LoadDialogues(const char *mapName);
+// Frees every conversation node of the level.
+void P_FreeDialogues();

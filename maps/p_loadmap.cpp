@@ -1,0 +1,744 @@
+// Reading a map's lumps into the level: the little-endian records of both map
+// formats, checked one by one. Every count comes from a lump's size and every
+// index is checked before anything is built on it; the geometry lumps must be
+// sound or the map is refused, while bad node lumps are only a reason to
+// build the tree again.
+#include "maps/p_loadmap.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "console/c_cvars.h"
+#include "console/c_print.h"
+#include "core/files.h"
+#include "core/w_lump.h"
+#include "core/w_wad.h"
+#include "maps/p_maptranslate.h"
+#include "maps/p_nodebuild.h"
+#include "platform/i_error.h"
+#include "video/v_palette.h"
+#include "video/v_texture.h"
+
+namespace
+{
+constexpr uint16_t NoSide = 0xFFFF;
+
+// A bounded view of one lump's records.
+class FRecordView
+{
+public:
+	FRecordView(const std::vector<uint8_t> &bytes, size_t recordSize)
+	    : Bytes(bytes), RecordSize(recordSize), Count(bytes.size() / recordSize)
+	{
+	}
+	size_t Size() const { return Count; }
+	uint8_t U8(size_t record, size_t at) const { return Bytes[record * RecordSize + at]; }
+	uint16_t U16(size_t record, size_t at) const
+	{
+		return uint16_t(U8(record, at) | U8(record, at + 1) << 8);
+	}
+	int16_t S16(size_t record, size_t at) const { return int16_t(U16(record, at)); }
+	// An 8-character name, terminated.
+	void Name(size_t record, size_t at, char (&out)[9]) const
+	{
+		memcpy(out, &Bytes[record * RecordSize + at], 8);
+		out[8] = '\0';
+	}
+
+private:
+	const std::vector<uint8_t> &Bytes;
+	size_t RecordSize;
+	size_t Count;
+};
+
+struct FLoadContext
+{
+	const FMapRecord &Record;
+	const char *MapName;
+	std::vector<FNodeBuildVertex> Vertices;
+	// Per line its vertex indices until the final vertex array exists.
+	std::vector<int32_t> LineVertices;
+};
+
+[[noreturn]] void __attribute__((format(printf, 3, 4)))
+LumpError(const FLoadContext &context, EMapLump lump, const char *format, ...)
+{
+	char detail[256];
+	va_list args;
+	va_start(args, format);
+	vsnprintf(detail, sizeof(detail), format, args);
+	va_end(args);
+	I_RaiseError("Map %s: %s lump: %s\n", context.MapName, MapLumpNames[lump], detail);
+}
+
+void LoadVertices(FLoadContext &context)
+{
+	const std::vector<uint8_t> bytes = P_ReadMapLump(context.Record, ML_VERTEXES);
+	FRecordView view(bytes, 4);
+	if (view.Size() == 0)
+		LumpError(context, ML_VERTEXES, "no vertices");
+	context.Vertices.resize(view.Size());
+	for (size_t i = 0; i < view.Size(); ++i)
+		context.Vertices[i] = {fixed_t(view.S16(i, 0)) * FRACUNIT, fixed_t(view.S16(i, 2)) * FRACUNIT};
+}
+
+void SetFlatPlanes(FSector &sector, fixed_t floor, fixed_t ceiling)
+{
+	sector.FloorPlane = {0, 0, FRACUNIT, -floor, FRACUNIT};
+	sector.CeilingPlane = {0, 0, -FRACUNIT, ceiling, -FRACUNIT};
+	sector.FloorTexZ = floor;
+	sector.CeilingTexZ = ceiling;
+}
+
+uint16_t TranslateSectorSpecial(const FLoadContext &context, int16_t type, std::set<int> &reported)
+{
+	if (context.Record.Extended || type == 0)
+		return uint16_t(type);
+	const FMapTranslation &table = P_GameMapTranslation();
+	if (!table.Loaded)
+		return 0;
+	const auto found = table.Sectors.find(type);
+	if (found != table.Sectors.end())
+		return found->second;
+	if (reported.insert(type).second)
+		C_DebugPrint("Map %s: unknown sector type %d\n", context.MapName, int(type));
+	return 0;
+}
+
+void LoadSectors(FLoadContext &context)
+{
+	const std::vector<uint8_t> bytes = P_ReadMapLump(context.Record, ML_SECTORS);
+	FRecordView view(bytes, 26);
+	// The tag buckets divide by the count.
+	if (view.Size() == 0)
+		LumpError(context, ML_SECTORS, "no sectors");
+	if (view.Size() > 0x7FFF)
+		LumpError(context, ML_SECTORS, "%zu sectors are too many", view.Size());
+	LevelSectorCount = int32_t(view.Size());
+	LevelSectors = new FSector[view.Size()]();
+	std::set<int> reported;
+	for (size_t i = 0; i < view.Size(); ++i)
+	{
+		FSector &sector = LevelSectors[i];
+		SetFlatPlanes(sector, fixed_t(view.S16(i, 0)) * FRACUNIT, fixed_t(view.S16(i, 2)) * FRACUNIT);
+		char name[9];
+		view.Name(i, 4, name);
+		sector.FloorTexture = R_LookupTextureWarn(name, USE_Flat, 1);
+		view.Name(i, 12, name);
+		sector.CeilingTexture = R_LookupTextureWarn(name, USE_Flat, 1);
+		const int light = view.S16(i, 20);
+		sector.LightLevel = uint8_t(light < 0 ? 0 : light > 255 ? 255 : light);
+		sector.Special = TranslateSectorSpecial(context, view.S16(i, 22), reported);
+		sector.WasSecret = sector.Special & SECRET_MASK;
+		sector.Tag = view.S16(i, 24);
+		sector.ColorMap = BaseColormap;
+		sector.FloorXScale = sector.FloorYScale = FRACUNIT;
+		sector.CeilingXScale = sector.CeilingYScale = FRACUNIT;
+		sector.TagHashNext = sector.TagHashHead = -1;
+		sector.SoundSequence = -1;
+		sector.Friction = 0xE800;
+		sector.MoveFactor = 0x800;
+		sector.PrevStairSector = sector.NextStairSector = -1;
+		sector.GravityFactor = 1.0f;
+	}
+}
+
+// A side as its record gives it, before shared sides are copied.
+struct FRawSide
+{
+	int16_t XOffset, YOffset;
+	char Top[9], Bottom[9], Mid[9];
+	int32_t Sector;
+};
+
+std::vector<FRawSide> LoadRawSides(FLoadContext &context)
+{
+	const std::vector<uint8_t> bytes = P_ReadMapLump(context.Record, ML_SIDEDEFS);
+	FRecordView view(bytes, 30);
+	std::vector<FRawSide> sides(view.Size());
+	for (size_t i = 0; i < view.Size(); ++i)
+	{
+		FRawSide &side = sides[i];
+		side.XOffset = view.S16(i, 0);
+		side.YOffset = view.S16(i, 2);
+		view.Name(i, 4, side.Top);
+		view.Name(i, 12, side.Bottom);
+		view.Name(i, 20, side.Mid);
+		side.Sector = view.U16(i, 28);
+		if (side.Sector >= LevelSectorCount)
+			LumpError(context, ML_SIDEDEFS, "side %zu names sector %d of %d", i, int(side.Sector),
+			          int(LevelSectorCount));
+	}
+	return sides;
+}
+
+// A line as its record gives it.
+struct FRawLine
+{
+	uint16_t V1, V2;
+	uint32_t Flags;
+	uint8_t Special;
+	int32_t Args[5];
+	int16_t Id;
+	uint16_t Side[2];
+};
+
+int16_t ExtendedLineId(const FRawLine &line)
+{
+	switch (line.Special)
+	{
+	case 1: return int16_t(line.Args[3]);
+	case 5: return int16_t(line.Args[4]);
+	case 121:
+	case 208:
+	case 215:
+	case 222: return int16_t(line.Args[0]);
+	default: return -1;
+	}
+}
+
+void TranslateClassicLine(const FLoadContext &context, FRawLine &line, int type, int16_t tag, std::set<int> &reported)
+{
+	line.Flags &= 0x1FF;
+	line.Id = tag;
+	if (type == 0)
+		return;
+	const FMapTranslation &table = P_GameMapTranslation();
+	if (!table.Loaded)
+		return;
+	const auto found = table.Lines.find(type);
+	if (found == table.Lines.end())
+	{
+		if (reported.insert(type).second)
+			C_DebugPrint("Map %s: unknown line type %d\n", context.MapName, type);
+		return;
+	}
+	const FLineTranslation &entry = found->second;
+	line.Special = entry.Special;
+	line.Flags |= entry.Flags;
+	for (int i = 0; i < 5; ++i)
+		line.Args[i] = entry.TagArgs & (1 << i) ? tag : entry.Args[i];
+}
+
+std::vector<FRawLine> LoadRawLines(FLoadContext &context)
+{
+	const bool extended = context.Record.Extended;
+	const std::vector<uint8_t> bytes = P_ReadMapLump(context.Record, ML_LINEDEFS);
+	FRecordView view(bytes, extended ? 16 : 14);
+	// The id buckets divide by the count; sides keep a 16-bit line index.
+	if (view.Size() == 0)
+		LumpError(context, ML_LINEDEFS, "no lines");
+	if (view.Size() > 0xFFFF)
+		LumpError(context, ML_LINEDEFS, "%zu lines are too many", view.Size());
+	if (!extended && !P_GameMapTranslation().Loaded)
+		C_Print("No line and sector translation for this game: classic specials are ignored.\n");
+	std::vector<FRawLine> lines(view.Size());
+	std::set<int> reported;
+	for (size_t i = 0; i < view.Size(); ++i)
+	{
+		FRawLine &line = lines[i];
+		line = {};
+		line.V1 = view.U16(i, 0);
+		line.V2 = view.U16(i, 2);
+		line.Flags = view.U16(i, 4);
+		if (extended)
+		{
+			line.Special = view.U8(i, 6);
+			for (int a = 0; a < 5; ++a)
+				line.Args[a] = view.U8(i, size_t(7 + a));
+			line.Side[0] = view.U16(i, 12);
+			line.Side[1] = view.U16(i, 14);
+			line.Id = ExtendedLineId(line);
+		}
+		else
+		{
+			line.Side[0] = view.U16(i, 10);
+			line.Side[1] = view.U16(i, 12);
+			TranslateClassicLine(context, line, view.U16(i, 6), view.S16(i, 8), reported);
+		}
+		const size_t vertexCount = context.Vertices.size();
+		if (line.V1 >= vertexCount || line.V2 >= vertexCount)
+			LumpError(context, ML_LINEDEFS, "line %zu names vertex %d of %zu", i, int(line.V1 >= vertexCount ? line.V1 : line.V2),
+			          vertexCount);
+	}
+	return lines;
+}
+
+void CheckLineSides(const FLoadContext &context, const std::vector<FRawLine> &lines, size_t sideCount)
+{
+	for (size_t i = 0; i < lines.size(); ++i)
+	{
+		const FRawLine &line = lines[i];
+		if (line.Side[0] == NoSide)
+			LumpError(context, ML_LINEDEFS, "line %zu has no front side", i);
+		for (uint16_t side : line.Side)
+		{
+			if (side != NoSide && side >= sideCount)
+				LumpError(context, ML_LINEDEFS, "line %zu names side %d of %zu", i, int(side), sideCount);
+		}
+	}
+}
+
+// Every line side gets a side of its own: a side that several lines share is
+// copied for each further user, so a side's owning line is always one line.
+void BuildSidesAndLines(FLoadContext &context, const std::vector<FRawSide> &rawSides, std::vector<FRawLine> &lines)
+{
+	std::vector<int32_t> sideSource;  // raw side of each final side
+	std::vector<int32_t> sideLine;
+	std::vector<bool> used(rawSides.size(), false);
+	std::vector<int32_t> finalIndex(rawSides.size(), -1);
+	for (size_t i = 0; i < rawSides.size(); ++i)
+	{
+		sideSource.push_back(int32_t(i));
+		sideLine.push_back(0);
+	}
+	std::vector<int32_t> lineSides(lines.size() * 2, -1);
+	for (size_t i = 0; i < lines.size(); ++i)
+	{
+		for (int s = 0; s < 2; ++s)
+		{
+			const uint16_t raw = lines[i].Side[s];
+			if (raw == NoSide)
+				continue;
+			if (!used[raw])
+			{
+				used[raw] = true;
+				sideLine[raw] = int32_t(i);
+				lineSides[i * 2 + size_t(s)] = raw;
+				continue;
+			}
+			lineSides[i * 2 + size_t(s)] = int32_t(sideSource.size());
+			sideSource.push_back(raw);
+			sideLine.push_back(int32_t(i));
+		}
+	}
+	LevelSideCount = int32_t(sideSource.size());
+	LevelSides = new FSide[sideSource.size()]();
+	for (size_t i = 0; i < sideSource.size(); ++i)
+	{
+		const FRawSide &raw = rawSides[size_t(sideSource[i])];
+		FSide &side = LevelSides[i];
+		side.TextureOffset = fixed_t(raw.XOffset) * FRACUNIT;
+		side.RowOffset = fixed_t(raw.YOffset) * FRACUNIT;
+		side.Sector = &LevelSectors[raw.Sector];
+		side.TopTexture = R_LookupTextureWarn(raw.Top, USE_Wall, 1);
+		side.BottomTexture = R_LookupTextureWarn(raw.Bottom, USE_Wall, 1);
+		side.MidTexture = R_LookupTextureWarn(raw.Mid, USE_Wall, 1);
+		side.LineIndex = uint16_t(sideLine[i]);
+		side.LeftNeighbour = side.RightNeighbour = -1;
+	}
+	LevelLineCount = int32_t(lines.size());
+	LevelLines = new FLine[lines.size()]();
+	context.LineVertices.resize(lines.size() * 2);
+	for (size_t i = 0; i < lines.size(); ++i)
+	{
+		const FRawLine &raw = lines[i];
+		FLine &line = LevelLines[i];
+		context.LineVertices[i * 2] = raw.V1;
+		context.LineVertices[i * 2 + 1] = raw.V2;
+		line.Flags = raw.Flags;
+		line.Special = raw.Special;
+		line.Alpha = 255;
+		line.Id = raw.Id;
+		memcpy(line.Args, raw.Args, sizeof(line.Args));
+		line.IdHashHead = line.IdHashNext = -1;
+		line.SideFront = lineSides[i * 2];
+		line.SideBack = lineSides[i * 2 + 1];
+		line.FrontSector = LevelSides[line.SideFront].Sector;
+		line.BackSector = line.SideBack >= 0 ? LevelSides[line.SideBack].Sector : nullptr;
+		if (line.SideBack < 0)
+			line.Flags &= ~LF_TwoSided;
+	}
+}
+
+// ---- Nodes ---------------------------------------------------------------
+
+struct FNodeSet
+{
+	std::vector<FNodeBuildVertex> Vertices;
+	std::vector<FNodeBuildSeg> Segs;
+	std::vector<FNodeBuildSubsector> Subsectors;
+	std::vector<FNodeBuildNode> Nodes;
+};
+
+// Reads the three node lumps; false with the reason when any is absent or
+// fails a check.
+bool ReadNodeLumps(const FLoadContext &context, FNodeSet &set, char *reason, size_t reasonSize)
+{
+	const FMapRecord &record = context.Record;
+	if (!record.Lumps[ML_SEGS].Present || !record.Lumps[ML_SSECTORS].Present)
+	{
+		snprintf(reason, reasonSize, "absent");
+		return false;
+	}
+	const std::vector<uint8_t> subsectorBytes = P_ReadMapLump(record, ML_SSECTORS);
+	const std::vector<uint8_t> nodeBytes = P_ReadMapLump(record, ML_NODES);
+	const std::vector<uint8_t> segBytes = P_ReadMapLump(record, ML_SEGS);
+	FRecordView subsectors(subsectorBytes, 4), nodes(nodeBytes, 28), segs(segBytes, 12);
+	const size_t lineCount = size_t(LevelLineCount);
+	const size_t vertexCount = context.Vertices.size();
+	if (subsectors.Size() == 0 || segs.Size() == 0)
+	{
+		snprintf(reason, reasonSize, "SSECTORS or SEGS lump empty");
+		return false;
+	}
+	if (nodes.Size() == 0 && subsectors.Size() != 1)
+	{
+		snprintf(reason, reasonSize, "NODES lump empty");
+		return false;
+	}
+	if (subsectors.Size() > 0x7FFF || nodes.Size() > 0x7FFF)
+	{
+		snprintf(reason, reasonSize, "too many subsectors or nodes");
+		return false;
+	}
+	set.Vertices = context.Vertices;
+	for (size_t i = 0; i < segs.Size(); ++i)
+	{
+		FNodeBuildSeg seg;
+		seg.V1 = segs.U16(i, 0);
+		seg.V2 = segs.U16(i, 2);
+		seg.Angle = angle_t(segs.U16(i, 4)) << 16;
+		seg.Line = segs.U16(i, 6);
+		seg.Side = segs.S16(i, 8);
+		seg.Offset = fixed_t(segs.S16(i, 10)) * FRACUNIT;
+		if (size_t(seg.V1) >= vertexCount || size_t(seg.V2) >= vertexCount)
+		{
+			snprintf(reason, reasonSize, "SEGS lump: seg %zu names a vertex out of range", i);
+			return false;
+		}
+		if (size_t(seg.Line) >= lineCount || (seg.Side != 0 && seg.Side != 1))
+		{
+			snprintf(reason, reasonSize, "SEGS lump: seg %zu names line %d side %d", i, int(seg.Line), int(seg.Side));
+			return false;
+		}
+		const FLine &line = LevelLines[seg.Line];
+		if ((seg.Side == 0 ? line.SideFront : line.SideBack) < 0)
+		{
+			snprintf(reason, reasonSize, "SEGS lump: seg %zu is on a missing side", i);
+			return false;
+		}
+		set.Segs.push_back(seg);
+	}
+	for (size_t i = 0; i < subsectors.Size(); ++i)
+	{
+		const int32_t count = subsectors.U16(i, 0);
+		const int32_t first = subsectors.U16(i, 2);
+		if (count == 0 || size_t(first) + size_t(count) > segs.Size())
+		{
+			snprintf(reason, reasonSize, "SSECTORS lump: subsector %zu is empty or runs past the segs", i);
+			return false;
+		}
+		set.Subsectors.push_back({first, count});
+	}
+	for (size_t i = 0; i < nodes.Size(); ++i)
+	{
+		FNodeBuildNode node;
+		node.X = fixed_t(nodes.S16(i, 0)) * FRACUNIT;
+		node.Y = fixed_t(nodes.S16(i, 2)) * FRACUNIT;
+		node.DX = fixed_t(nodes.S16(i, 4)) * FRACUNIT;
+		node.DY = fixed_t(nodes.S16(i, 6)) * FRACUNIT;
+		if (node.DX == 0 && node.DY == 0)
+		{
+			snprintf(reason, reasonSize, "NODES lump: node %zu has a zero-length partition", i);
+			return false;
+		}
+		for (int c = 0; c < 2; ++c)
+		{
+			for (int e = 0; e < 4; ++e)
+				node.Box[c][e] = fixed_t(nodes.S16(i, size_t(8 + c * 8 + e * 2))) * FRACUNIT;
+			const uint16_t child = nodes.U16(i, size_t(24 + c * 2));
+			node.Child[c] = child;
+			const bool isSubsector = (child & 0x8000) != 0;
+			const size_t index = child & 0x7FFF;
+			// A child node below its parent keeps the tree free of cycles.
+			if (isSubsector ? index >= subsectors.Size() : index >= i)
+			{
+				snprintf(reason, reasonSize, "NODES lump: node %zu has a bad child %d", i, int(child));
+				return false;
+			}
+		}
+		set.Nodes.push_back(node);
+	}
+	return true;
+}
+
+void BuildNodeSet(const FLoadContext &context, FNodeSet &set)
+{
+	FNodeBuildInput input;
+	input.Vertices = context.Vertices;
+	for (int32_t i = 0; i < LevelLineCount; ++i)
+	{
+		const FLine &line = LevelLines[i];
+		FNodeBuildLine built;
+		built.V1 = context.LineVertices[size_t(i) * 2];
+		built.V2 = context.LineVertices[size_t(i) * 2 + 1];
+		built.FrontSector = int32_t(line.FrontSector - LevelSectors);
+		built.BackSector = line.BackSector != nullptr ? int32_t(line.BackSector - LevelSectors) : -1;
+		built.Special = line.Special;
+		input.Lines.push_back(built);
+	}
+	FNodeBuildOutput output;
+	char error[256] = {};
+	if (!P_BuildNodes(input, output, error, sizeof(error)))
+		LumpError(context, ML_NODES, "cannot build nodes: %s", error);
+	set.Vertices = std::move(output.Vertices);
+	set.Segs = std::move(output.Segs);
+	set.Subsectors = std::move(output.Subsectors);
+	set.Nodes = std::move(output.Nodes);
+}
+
+uint32_t LevelChild(uint32_t child)
+{
+	if (child & 0x8000)
+		return (child & 0x7FFF) << 1 | NODECHILD_Subsector;
+	return child << 1;
+}
+
+void InstallNodes(const FLoadContext &context, FNodeSet &set)
+{
+	LevelVertexCount = int32_t(set.Vertices.size());
+	LevelVertices = new FVertex[set.Vertices.size()]();
+	for (size_t i = 0; i < set.Vertices.size(); ++i)
+		LevelVertices[i] = {set.Vertices[i].X, set.Vertices[i].Y};
+	for (int32_t i = 0; i < LevelLineCount; ++i)
+	{
+		FLine &line = LevelLines[i];
+		line.StartVertex = &LevelVertices[context.LineVertices[size_t(i) * 2]];
+		line.EndVertex = &LevelVertices[context.LineVertices[size_t(i) * 2 + 1]];
+		line.Dx = line.EndVertex->X - line.StartVertex->X;
+		line.Dy = line.EndVertex->Y - line.StartVertex->Y;
+	}
+	LevelSegCount = int32_t(set.Segs.size());
+	LevelSegs = new FSeg[set.Segs.size()]();
+	for (size_t i = 0; i < set.Segs.size(); ++i)
+	{
+		const FNodeBuildSeg &built = set.Segs[i];
+		FSeg &seg = LevelSegs[i];
+		seg.StartVertex = &LevelVertices[built.V1];
+		seg.EndVertex = &LevelVertices[built.V2];
+		seg.Angle = built.Angle;
+		seg.Offset = built.Offset;
+		if (built.Line < 0)
+			continue;
+		FLine &line = LevelLines[built.Line];
+		seg.Linedef = &line;
+		const int32_t side = built.Side == 0 ? line.SideFront : line.SideBack;
+		const int32_t other = built.Side == 0 ? line.SideBack : line.SideFront;
+		seg.Sidedef = side >= 0 ? &LevelSides[side] : nullptr;
+		seg.FrontSector = seg.Sidedef != nullptr ? seg.Sidedef->Sector : nullptr;
+		seg.BackSector = (line.Flags & LF_TwoSided) && other >= 0 ? LevelSides[other].Sector : nullptr;
+	}
+	LevelSubsectorCount = int32_t(set.Subsectors.size());
+	LevelSubsectors = new FSubsector[set.Subsectors.size()]();
+	for (size_t i = 0; i < set.Subsectors.size(); ++i)
+	{
+		FSubsector &subsector = LevelSubsectors[i];
+		subsector.FirstSeg = set.Subsectors[i].FirstSeg;
+		subsector.SegCount = set.Subsectors[i].SegCount;
+		// The sector of its first seg that has one.
+		for (int32_t s = 0; s < subsector.SegCount && subsector.Sector == nullptr; ++s)
+			subsector.Sector = LevelSegs[subsector.FirstSeg + s].FrontSector;
+		if (subsector.Sector == nullptr)
+			subsector.Sector = &LevelSectors[0];
+	}
+	LevelNodeCount = int32_t(set.Nodes.size());
+	LevelNodes = new FNode[set.Nodes.size() > 0 ? set.Nodes.size() : 1]();
+	for (size_t i = 0; i < set.Nodes.size(); ++i)
+	{
+		const FNodeBuildNode &built = set.Nodes[i];
+		FNode &node = LevelNodes[i];
+		node.X = built.X;
+		node.Y = built.Y;
+		node.Dx = built.DX;
+		node.Dy = built.DY;
+		memcpy(node.Bbox, built.Box, sizeof(node.Bbox));
+		node.Children[0] = LevelChild(built.Child[0]);
+		node.Children[1] = LevelChild(built.Child[1]);
+	}
+}
+
+bool LoadOrBuildNodes(const FLoadContext &context)
+{
+	FNodeSet set;
+	char reason[160] = {};
+	bool built = false;
+	if (!ReadNodeLumps(context, set, reason, sizeof(reason)))
+	{
+		if (context.Record.Lumps[ML_SEGS].Present || context.Record.Lumps[ML_NODES].Present)
+			C_PrintAtLevel(PL_WARNING, "%s: node lumps are bad (%s); building nodes.\n", context.MapName, reason);
+		set = FNodeSet();
+		BuildNodeSet(context, set);
+		built = true;
+	}
+	// A map with no subsector has no place for anything to stand.
+	if (set.Subsectors.empty())
+		LumpError(context, ML_SSECTORS, "no subsectors");
+	InstallNodes(context, set);
+	return built;
+}
+
+void LoadReject(const FLoadContext &context, FMapLoadResult &result)
+{
+	const uint64_t sectors = uint64_t(LevelSectorCount);
+	const size_t needed = size_t((sectors * sectors + 7) / 8);
+	if (!context.Record.Lumps[ML_REJECT].Present)
+		return;
+	std::vector<uint8_t> bytes = P_ReadMapLump(context.Record, ML_REJECT);
+	if (bytes.size() < needed || needed == 0)
+		return;
+	RejectMatrix = new uint8_t[needed];
+	memcpy(RejectMatrix, bytes.data(), needed);
+	result.RejectLoaded = true;
+}
+
+// ---- Things ---------------------------------------------------------------
+
+void LoadThings(const FLoadContext &context, FMapLoadResult &result)
+{
+	const bool extended = context.Record.Extended;
+	const std::vector<uint8_t> bytes = P_ReadMapLump(context.Record, ML_THINGS);
+	FRecordView view(bytes, extended ? 20 : 10);
+	result.Things.resize(view.Size());
+	for (size_t i = 0; i < view.Size(); ++i)
+	{
+		FThingRecord &thing = result.Things[i];
+		thing = {};
+		if (!extended)
+		{
+			thing.X = view.S16(i, 0);
+			thing.Y = view.S16(i, 2);
+			thing.Angle = view.S16(i, 4);
+			thing.Type = view.S16(i, 6);
+			const uint16_t classic = view.U16(i, 8);
+			thing.Options = uint16_t((classic & 0x0F) | 0xE0 | 0x600 | (classic & 0x10 ? 0 : 0x100));
+			continue;
+		}
+		thing.TID = view.U16(i, 0);
+		thing.X = view.S16(i, 2);
+		thing.Y = view.S16(i, 4);
+		thing.Height = view.S16(i, 6);
+		thing.Angle = view.S16(i, 8);
+		thing.Type = view.S16(i, 10);
+		thing.Options = view.U16(i, 12);
+		thing.Special = view.U8(i, 14);
+		for (int a = 0; a < 5; ++a)
+			thing.Args[a] = view.U8(i, size_t(15 + a));
+	}
+}
+
+// ---- Lines' own derived fields -------------------------------------------
+
+void FinishLines()
+{
+	for (int32_t i = 0; i < LevelLineCount; ++i)
+	{
+		FLine &line = LevelLines[i];
+		const FVertex &a = *line.StartVertex;
+		const FVertex &b = *line.EndVertex;
+		line.BboxTop = a.Y > b.Y ? a.Y : b.Y;
+		line.BboxBottom = a.Y > b.Y ? b.Y : a.Y;
+		line.BboxLeft = a.X < b.X ? a.X : b.X;
+		line.BboxRight = a.X < b.X ? b.X : a.X;
+		if (line.Dx == 0)
+			line.SlopeType = ST_Vertical;
+		else if (line.Dy == 0)
+			line.SlopeType = ST_Horizontal;
+		else
+			line.SlopeType = (line.Dy > 0) == (line.Dx > 0) ? ST_Positive : ST_Negative;
+	}
+}
+}  // namespace
+
+std::vector<uint8_t> P_ReadMapLump(const FMapRecord &record, EMapLump lump)
+{
+	const FMapLumpInfo &info = record.Lumps[lump];
+	std::vector<uint8_t> bytes;
+	if (!info.Present || info.Size <= 0)
+		return bytes;
+	if (record.File == nullptr)
+	{
+		bytes.resize(size_t(W_LumpLength(info.LumpNum)));
+		if (!bytes.empty())
+			W_ReadLump(info.LumpNum, bytes.data());
+		return bytes;
+	}
+	bytes.resize(size_t(info.Size));
+	if (record.File->Seek(info.Offset, SEEK_SET) != 0 || record.File->Read(bytes.data(), info.Size) != info.Size)
+		bytes.clear();
+	return bytes;
+}
+
+void P_FreeMapGeometry()
+{
+	if (LevelSectors != nullptr)
+	{
+		for (int32_t i = 0; i < LevelSectorCount; ++i)
+			delete[] LevelSectors[i].Lines;
+	}
+	delete[] LevelVertices;
+	delete[] LevelSectors;
+	delete[] LevelSides;
+	delete[] LevelLines;
+	delete[] LevelSegs;
+	delete[] LevelSubsectors;
+	delete[] LevelNodes;
+	delete[] BlockmapCellStarts;
+	delete[] BlockmapLineLists;
+	delete[] BlockmapThingLinks;
+	delete[] BlockmapPolyLinks;
+	delete[] RejectMatrix;
+	delete[] LevelZoneEnvironments;
+	LevelVertices = nullptr;
+	LevelSectors = nullptr;
+	LevelSides = nullptr;
+	LevelLines = nullptr;
+	LevelSegs = nullptr;
+	LevelSubsectors = nullptr;
+	LevelNodes = nullptr;
+	BlockmapCellStarts = nullptr;
+	BlockmapLineLists = nullptr;
+	BlockmapThingLinks = nullptr;
+	BlockmapPolyLinks = nullptr;
+	RejectMatrix = nullptr;
+	LevelZoneEnvironments = nullptr;
+	LevelVertexCount = LevelSectorCount = LevelSideCount = LevelLineCount = 0;
+	LevelSegCount = LevelSubsectorCount = LevelNodeCount = 0;
+	LevelZoneCount = 0;
+	BlockmapOriginX = BlockmapOriginY = 0;
+	BlockmapColumns = BlockmapRows = 0;
+}
+
+
+
+void P_LoadMapGeometry(const FMapRecord &record, FMapLoadResult &result)
+{
+	P_FreeMapGeometry();
+	result = FMapLoadResult();
+	FLoadContext context{record, record.Name.c_str(), {}, {}};
+	try
+	{
+		LoadVertices(context);
+		LoadSectors(context);
+		const std::vector<FRawSide> rawSides = LoadRawSides(context);
+		std::vector<FRawLine> rawLines = LoadRawLines(context);
+		CheckLineSides(context, rawLines, rawSides.size());
+		BuildSidesAndLines(context, rawSides, rawLines);
+		result.NodesBuilt = LoadOrBuildNodes(context);
+		FinishLines();
+		P_LoadMapBlockmap(record, context.MapName, result);
+		LoadReject(context, result);
+		P_GroupLines();
+		P_BuildTagChains();
+		P_FindSideNeighbours();
+		P_BuildSoundZones();
+		LoadThings(context, result);
+	}
+	catch (...)
+	{
+		P_FreeMapGeometry();
+		throw;
+	}
+}

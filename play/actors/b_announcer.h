@@ -1,0 +1,5 @@
+// The deathmatch announcer's voice lines.
+#pragma once
+
+// Called at every level start.
+void AnnounceLevelStart();

@@ -1,0 +1,17 @@
+// Stand-ins for the world mechanics until they are built: no polyobject, no
+// special thinker, no switch or terrain table.
+#include "play/world/p_specials.h"
+#include "play/world/po_man.h"
+
+FPolyobject *Polyobjects = nullptr;
+int32_t PolyobjectCount = 0;
+
+void PO_Init() {}  // STANDIN
+bool PO_RotatePolyobj(int, angle_t) { return false; }  // STANDIN
+bool PO_MovePolyobj(int, fixed_t, fixed_t, bool) { return false; }  // STANDIN
+
+void P_CreateLevelSpecials() {}  // STANDIN
+void P_LoadSwitchTable() {}  // STANDIN
+void P_ParseSwitchDef(FScriptScanner &) {}  // STANDIN
+void P_ParseAnimatedDoor(FScriptScanner &) {}  // STANDIN
+void P_ReadTerrainDefinitions() {}  // STANDIN

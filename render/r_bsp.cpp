@@ -1,0 +1,336 @@
+// The BSP walk. Columns covered by solid walls are kept as a sorted list of
+// ranges; a wall is cut against it into the pieces still open, and a node's
+// box whose columns are all covered is not entered. The list cannot hold
+// more ranges than half the columns plus its two end guards, and is sized
+// so before the frame.
+#include "render/r_bsp.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/g_level.h"
+#include "render/r_planes.h"
+#include "render/r_segs.h"
+#include "render/r_things.h"
+#include "render/r_view.h"
+
+namespace
+{
+struct FClipRange
+{
+	int First, Last;
+};
+
+TArray<FClipRange> ClipRanges;
+unsigned ClipCount;
+TArray<uint32_t> SectorStamps;  // per sector: the view count it was last met at
+uint32_t ViewStamp;
+
+FVisPlane *FloorPlane;
+FVisPlane *CeilingPlane;
+const FWallSetup *CurrentWall;
+
+void Store(int first, int last)
+{
+	if (CurrentWall == nullptr)
+		return;
+	R_StoreWallRange(*CurrentWall, first, last, FloorPlane, CeilingPlane);
+}
+
+unsigned FindRange(int first)
+{
+	unsigned i = 0;
+	while (ClipRanges[i].Last < first - 1)
+		++i;
+	return i;
+}
+
+void ClipSolid(int first, int last)
+{
+	unsigned start = FindRange(first);
+	if (first < ClipRanges[start].First)
+	{
+		if (last < ClipRanges[start].First - 1)
+		{
+			// Wholly open: a new range goes in before start.
+			Store(first, last);
+			if (ClipCount >= ClipRanges.Size())
+				return;
+			for (unsigned i = ClipCount; i > start; --i)
+				ClipRanges[i] = ClipRanges[i - 1];
+			ClipRanges[start] = {first, last};
+			++ClipCount;
+			return;
+		}
+		Store(first, ClipRanges[start].First - 1);
+		ClipRanges[start].First = first;
+	}
+	if (last <= ClipRanges[start].Last)
+		return;
+	unsigned next = start;
+	while (last >= ClipRanges[next + 1].First - 1)
+	{
+		Store(ClipRanges[next].Last + 1, ClipRanges[next + 1].First - 1);
+		++next;
+		if (last <= ClipRanges[next].Last)
+		{
+			ClipRanges[start].Last = ClipRanges[next].Last;
+			goto crunch;
+		}
+	}
+	Store(ClipRanges[next].Last + 1, last);
+	ClipRanges[start].Last = last;
+crunch:
+	if (next == start)
+		return;
+	// Ranges start+1..next are now inside start.
+	{
+		const unsigned removed = next - start;
+		for (unsigned i = next + 1; i < ClipCount; ++i)
+			ClipRanges[i - removed] = ClipRanges[i];
+		ClipCount -= removed;
+	}
+}
+
+void ClipPass(int first, int last)
+{
+	unsigned start = FindRange(first);
+	if (first < ClipRanges[start].First)
+	{
+		if (last < ClipRanges[start].First - 1)
+		{
+			Store(first, last);
+			return;
+		}
+		Store(first, ClipRanges[start].First - 1);
+	}
+	if (last <= ClipRanges[start].Last)
+		return;
+	while (last >= ClipRanges[start + 1].First - 1)
+	{
+		Store(ClipRanges[start].Last + 1, ClipRanges[start + 1].First - 1);
+		++start;
+		if (last <= ClipRanges[start].Last)
+			return;
+	}
+	Store(ClipRanges[start].Last + 1, last);
+}
+
+// The column of a view-space point in front of the near plane, 8 fraction bits.
+int64_t ProjectX8(const FViewSpacePoint &p)
+{
+	const int64_t x = (int64_t(RenderFrame.CenterXFrac) >> 8) + p.Side * RenderFrame.FocalX8 / p.Depth;
+	return std::clamp<int64_t>(x, -(int64_t(1) << 40), int64_t(1) << 40);
+}
+
+// Columns whose centres lie in [left, right).
+bool ColumnRange(int64_t left8, int64_t right8, int &x1, int &x2)
+{
+	const int64_t first = (left8 + 127) >> 8;
+	const int64_t last = ((right8 + 127) >> 8) - 1;
+	x1 = int(std::max<int64_t>(first, 0));
+	x2 = int(std::min<int64_t>(last, RenderFrame.Width - 1));
+	return x1 <= x2;
+}
+
+void ClipToNear(FViewSpacePoint &a, int64_t &ua, const FViewSpacePoint &b, int64_t ub)
+{
+	const int64_t t = ((ViewNearDepth - a.Depth) << 16) / (b.Depth - a.Depth);
+	a.Side += ((b.Side - a.Side) * t) >> 16;
+	a.Depth = ViewNearDepth;
+	ua += ((ub - ua) * t) >> 16;
+}
+
+bool IsSky(int texture)
+{
+	return texture == LevelSkyFlat && LevelSkyFlat > 0;
+}
+
+bool SameLook(const FSector *a, const FSector *b)
+{
+	return a->CeilingTexture == b->CeilingTexture && a->FloorTexture == b->FloorTexture &&
+		a->LightLevel == b->LightLevel && a->ColorMap == b->ColorMap &&
+		R_CeilingHeight(a) == R_CeilingHeight(b) && R_FloorHeight(a) == R_FloorHeight(b) &&
+		a->FloorXOffset == b->FloorXOffset && a->FloorYOffset == b->FloorYOffset &&
+		a->CeilingXOffset == b->CeilingXOffset && a->CeilingYOffset == b->CeilingYOffset &&
+		a->FloorXScale == b->FloorXScale && a->FloorYScale == b->FloorYScale &&
+		a->CeilingXScale == b->CeilingXScale && a->CeilingYScale == b->CeilingYScale &&
+		a->FloorAngle == b->FloorAngle && a->CeilingAngle == b->CeilingAngle &&
+		a->FloorLight == b->FloorLight && a->CeilingLight == b->CeilingLight &&
+		a->FloorLightFlags == b->FloorLightFlags && a->CeilingLightFlags == b->CeilingLightFlags &&
+		a->FloorSkyBox == b->FloorSkyBox && a->CeilingSkyBox == b->CeilingSkyBox;
+}
+
+void AddLine(const FSeg &seg)
+{
+	if (seg.Linedef == nullptr || seg.Sidedef == nullptr || seg.FrontSector == nullptr ||
+		seg.StartVertex == nullptr || seg.EndVertex == nullptr)
+		return;
+	const FRenderFrame &view = RenderFrame;
+	// Only the front face is drawn: the eye must be on the seg's right.
+	const int64_t sx = seg.StartVertex->X, sy = seg.StartVertex->Y;
+	const int64_t dx = (int64_t(seg.EndVertex->X) - sx) >> 8, dy = (int64_t(seg.EndVertex->Y) - sy) >> 8;
+	const int64_t ex = (int64_t(view.X) - sx) >> 8, ey = (int64_t(view.Y) - sy) >> 8;
+	if (ex * dy - ey * dx <= 0)
+		return;
+
+	FWallSetup wall{&seg, R_ToViewSpace(seg.StartVertex->X, seg.StartVertex->Y),
+		R_ToViewSpace(seg.EndVertex->X, seg.EndVertex->Y), 0, 0, true};
+	if (wall.A.Depth < ViewNearDepth && wall.B.Depth < ViewNearDepth)
+		return;
+	const double length = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)) * 256.0;
+	wall.UA = int64_t(seg.Offset) + seg.Sidedef->TextureOffset;
+	wall.UB = wall.UA + int64_t(length);
+	if (wall.A.Depth < ViewNearDepth)
+		ClipToNear(wall.A, wall.UA, wall.B, wall.UB);
+	else if (wall.B.Depth < ViewNearDepth)
+		ClipToNear(wall.B, wall.UB, wall.A, wall.UA);
+
+	int x1, x2;
+	if (!ColumnRange(ProjectX8(wall.A), ProjectX8(wall.B), x1, x2))
+		return;
+	CurrentWall = &wall;
+
+	const FSector *front = seg.FrontSector;
+	const FSector *back = seg.BackSector;
+	if (back == nullptr)
+	{
+		ClipSolid(x1, x2);
+		return;
+	}
+	const fixed_t fc = R_CeilingHeight(front), ff = R_FloorHeight(front);
+	const fixed_t bc = R_CeilingHeight(back), bf = R_FloorHeight(back);
+	const bool bothSky = IsSky(front->CeilingTexture) && IsSky(back->CeilingTexture);
+	wall.Solid = bc <= bf || (!bothSky && (bc <= ff || bf >= fc));
+	if (wall.Solid)
+	{
+		ClipSolid(x1, x2);
+		return;
+	}
+	// A line between two sectors that look alike hides nothing and shows
+	// nothing of its own.
+	if (SameLook(front, back) && seg.Sidedef->MidTexture <= 0)
+		return;
+	ClipPass(x1, x2);
+}
+
+// Is any column of the box still open?
+bool BoxVisible(const fixed_t *box)
+{
+	const FRenderFrame &view = RenderFrame;
+	const int bx = view.X <= box[BOXLEFT] ? 0 : view.X < box[BOXRIGHT] ? 1 : 2;
+	const int by = view.Y >= box[BOXTOP] ? 0 : view.Y > box[BOXBOTTOM] ? 1 : 2;
+	const int pos = by * 4 + bx;
+	if (pos == 5)
+		return true;
+	// The two corners that bound the box as seen from the eye, left one first.
+	static constexpr int Corners[11][4] = {
+		{3, 0, 2, 1}, {3, 0, 2, 0}, {3, 1, 2, 0}, {0, 0, 0, 0}, {2, 0, 2, 1}, {0, 0, 0, 0},
+		{3, 1, 3, 0}, {0, 0, 0, 0}, {2, 0, 3, 1}, {2, 1, 3, 1}, {2, 1, 3, 0}};
+	if (pos > 10 || pos == 3 || pos == 7)
+		return true;
+	const int *c = Corners[pos];
+	FViewSpacePoint a = R_ToViewSpace(box[c[0]], box[c[1]]);
+	FViewSpacePoint b = R_ToViewSpace(box[c[2]], box[c[3]]);
+	if (a.Depth < 0 && b.Depth < 0)
+		return false;
+	int x1 = 0, x2 = view.Width - 1;
+	// A box that reaches past the eye's side may cover any column.
+	if (a.Depth >= ViewNearDepth && b.Depth >= ViewNearDepth && !ColumnRange(ProjectX8(a), ProjectX8(b), x1, x2))
+		return false;
+	const unsigned i = FindRange(x1);
+	return !(x1 >= ClipRanges[i].First && x2 <= ClipRanges[i].Last);
+}
+
+void RenderSubsector(int index)
+{
+	if (index < 0 || index >= LevelSubsectorCount)
+		return;
+	const FSubsector &sub = LevelSubsectors[index];
+	FSector *sector = sub.Sector;
+	if (sector == nullptr)
+		return;
+	const fixed_t eye = RenderFrame.Z;
+	FloorPlane = R_FloorHeight(sector) < eye || IsSky(sector->FloorTexture) ? R_FindPlane(sector, false) : nullptr;
+	CeilingPlane = R_CeilingHeight(sector) > eye || IsSky(sector->CeilingTexture) ? R_FindPlane(sector, true) : nullptr;
+
+	const ptrdiff_t sectorIndex = sector - LevelSectors;
+	if (sectorIndex >= 0 && sectorIndex < ptrdiff_t(SectorStamps.Size()) && SectorStamps[unsigned(sectorIndex)] != ViewStamp)
+	{
+		SectorStamps[unsigned(sectorIndex)] = ViewStamp;
+		R_AddSprites(sector);
+	}
+	R_AddParticles(&sub);
+
+	const int32_t first = std::max(sub.FirstSeg, 0);
+	const int32_t end = std::min<int64_t>(int64_t(sub.FirstSeg) + sub.SegCount, LevelSegCount);
+	for (int32_t i = first; i < end; ++i)
+		AddLine(LevelSegs[i]);
+}
+
+void RenderNode(uint32_t child, int depthLeft)
+{
+	while (!(child & NODECHILD_Subsector))
+	{
+		const uint32_t index = child >> 1;
+		if (index >= uint32_t(LevelNodeCount) || depthLeft-- <= 0)
+			return;
+		const FNode &node = LevelNodes[index];
+		const FRenderFrame &view = RenderFrame;
+		const uint64_t sum = uint64_t(int64_t(view.Y) - node.Y) * uint64_t(int64_t(node.Dx)) +
+			uint64_t(int64_t(node.X) - view.X) * uint64_t(int64_t(node.Dy));
+		const int side = int32_t(uint32_t(sum >> 32)) > 0 ? 1 : 0;
+		RenderNode(node.Children[side], depthLeft);
+		if (!BoxVisible(node.Bbox[side ^ 1]))
+			return;
+		child = node.Children[side ^ 1];
+	}
+	RenderSubsector(int(child >> 1));
+}
+}  // namespace
+
+void R_SizeBSP(int width)
+{
+	const unsigned wanted = unsigned(width) / 2 + 4;
+	if (ClipRanges.Size() < wanted)
+		ClipRanges.Resize(wanted);
+	if (SectorStamps.Size() != unsigned(std::max(LevelSectorCount, 0)))
+	{
+		SectorStamps.Resize(unsigned(std::max(LevelSectorCount, 0)));
+		std::fill(SectorStamps.Data(), SectorStamps.Data() + SectorStamps.Size(), 0u);
+	}
+}
+
+void R_ClearClipSegs()
+{
+	ClipRanges[0] = {-0x7FFFFFFF, -1};
+	ClipRanges[1] = {RenderFrame.Width, 0x7FFFFFFF};
+	ClipCount = 2;
+	if (++ViewStamp == 0)
+	{
+		std::fill(SectorStamps.Data(), SectorStamps.Data() + SectorStamps.Size(), 0u);
+		ViewStamp = 1;
+	}
+}
+
+void R_MarkColumnsSolid(int first, int last)
+{
+	first = std::max(first, 0);
+	last = std::min(last, RenderFrame.Width - 1);
+	if (first > last)
+		return;
+	CurrentWall = nullptr;
+	ClipSolid(first, last);
+}
+
+void R_RenderBSP()
+{
+	if (LevelSubsectors == nullptr || LevelSubsectorCount <= 0)
+		return;
+	if (LevelNodeCount <= 0)
+	{
+		RenderSubsector(0);
+		return;
+	}
+	RenderNode(uint32_t(LevelNodeCount - 1) << 1, LevelNodeCount);
+}

@@ -1,0 +1,16 @@
+// The front-to-back walk of the node tree for one view: boxes wholly behind
+// drawn walls are skipped, each subsector's walls go to the wall pass with
+// the columns not yet covered by a solid wall, and each sector met is handed
+// to the masked pass once.
+#pragma once
+
+#include "maps/r_defs.h"
+
+// Starts a view: no column covered yet, every sector unseen.
+void R_ClearClipSegs();
+// Covers columns without drawing anything in them (a nested view's window).
+void R_MarkColumnsSolid(int first, int last);
+// Walks the level's tree from the root (the only subsector without nodes).
+void R_RenderBSP();
+// Sized from the window and the level; call before each frame.
+void R_SizeBSP(int width);

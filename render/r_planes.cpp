@@ -1,0 +1,356 @@
+// Plane records of the 3D view and their drawing as spans. The records live
+// in a pool sized from the window and the level before a frame starts;
+// within a frame nothing is allocated, and a frame that needs more records
+// than the pool holds leaves those rows undrawn and makes the next frame's
+// pool larger.
+#include "render/r_planes.h"
+
+#include <algorithm>
+
+#include "game/g_level.h"
+#include "objects/a_skyviewpoint.h"
+#include "render/r_draw.h"
+#include "render/r_light.h"
+#include "render/r_main.h"
+#include "render/r_segs.h"
+#include "render/r_skybox.h"
+#include "render/r_tables.h"
+#include "render/r_view.h"
+#include "video/v_texture.h"
+
+namespace
+{
+TArray<FVisPlane> Planes;
+TArray<uint16_t> PlaneRows;  // Top and Bottom of every record, Width each
+unsigned PlaneCount;
+unsigned PlaneBase;  // the first record of the view being drawn
+int PlaneWidth;
+bool Overflowed;
+TArray<int> SpanStart;  // per row: the column its open span began at
+
+constexpr unsigned SmallestPool = 128;
+
+bool SamePlane(const FVisPlane &p, const FVisPlane &key)
+{
+	return p.Height == key.Height && p.Picture == key.Picture && p.Light == key.Light &&
+		p.XOffset == key.XOffset && p.YOffset == key.YOffset && p.XScale == key.XScale &&
+		p.YScale == key.YScale && p.Rotation == key.Rotation && p.SkyBox == key.SkyBox &&
+		p.SkyTexture == key.SkyTexture && p.Colormap == key.Colormap;
+}
+
+FVisPlane *NewPlane(const FVisPlane &key)
+{
+	if (PlaneCount >= Planes.Size())
+	{
+		Overflowed = true;
+		return nullptr;
+	}
+	FVisPlane &plane = Planes[PlaneCount];
+	uint16_t *top = PlaneRows.Data() + size_t(PlaneCount) * 2 * PlaneWidth;
+	++PlaneCount;
+	plane = key;
+	plane.Top = top;
+	plane.Bottom = top + PlaneWidth;
+	plane.MinX = RenderFrame.Width;
+	plane.MaxX = -1;
+	std::fill(plane.Top, plane.Top + PlaneWidth, PlaneRowUnused);
+	return &plane;
+}
+
+fixed_t Mul(fixed_t a, fixed_t b)
+{
+	return fixed_t((int64_t(a) * b) >> FRACBITS);
+}
+
+int FloorLog2(int value)
+{
+	int bits = 0;
+	while (bits < 15 && (2 << bits) <= value)
+		++bits;
+	return bits;
+}
+
+// One row of a plane from column x1 to x2.
+struct FSpanSetup
+{
+	const FVisPlane *Plane;
+	FTexture *Flat;
+	const uint8_t *Pixels;
+	int XBits, YBits;
+	fixed_t Dh;  // distance of the plane from the eye, not negative
+	fixed_t RotSin, RotCos;
+};
+
+void DrawSpan(const FSpanSetup &setup, int y, int x1, int x2)
+{
+	const FRenderFrame &view = RenderFrame;
+	int64_t dy = (int64_t(y) << FRACBITS) + FRACUNIT / 2 - view.CenterYFrac;
+	if (dy < 0)
+		dy = -dy;
+	if (dy < 1)
+		dy = 1;
+	int64_t distance = int64_t(setup.Dh) * view.FocalY / dy;
+	distance = std::min<int64_t>(distance, 0x7FFFFFFF);
+	const fixed_t dist = fixed_t(distance);
+	const FVisPlane &plane = *setup.Plane;
+
+	const fixed_t side = Mul(dist, ViewColumnSlope[unsigned(x1)]);
+	const fixed_t sideStep = fixed_t(std::min<int64_t>(distance * FRACUNIT / view.FocalX, 0x7FFFFFFF));
+	// World position of the first pixel and the step per column.
+	const fixed_t wx = view.X + Mul(dist, view.Cos) + Mul(side, view.Sin);
+	const fixed_t wy = view.Y + Mul(dist, view.Sin) - Mul(side, view.Cos);
+	const fixed_t sx = Mul(sideStep, view.Sin);
+	const fixed_t sy = -Mul(sideStep, view.Cos);
+	// Into the flat's frame: the picture is read at the point turned back by
+	// the rotation plus the offsets, its rows running against map y.
+	const fixed_t u = Mul(wx, setup.RotCos) + Mul(wy, setup.RotSin);
+	const fixed_t v = Mul(wx, setup.RotSin) - Mul(wy, setup.RotCos);
+	const fixed_t su = Mul(sx, setup.RotCos) + Mul(sy, setup.RotSin);
+	const fixed_t sv = Mul(sx, setup.RotSin) - Mul(sy, setup.RotCos);
+
+	FSpanDrawArgs args;
+	args.Dest = view.Origin + ptrdiff_t(y) * view.Pitch + x1;
+	args.Count = x2 - x1 + 1;
+	args.Source = setup.Pixels;
+	args.XFrac = Mul(u + plane.XOffset, plane.XScale);
+	args.YFrac = Mul(v - plane.YOffset, plane.YScale);
+	args.XStep = Mul(su, plane.XScale);
+	args.YStep = Mul(sv, plane.YScale);
+	args.XBits = setup.XBits;
+	args.YBits = setup.YBits;
+	args.Colormap = R_LightTable(plane.Colormap, R_PlaneLightLevel(plane.Light, dist));
+	R_DrawSpanTranslated(args);
+}
+
+// Turns the per-column row ranges of a plane into row spans: a span opens
+// where a row enters the plane and closes where it leaves.
+void MakeSpans(const FSpanSetup &setup, int x, int t1, int b1, int t2, int b2)
+{
+	for (; t1 < t2 && t1 <= b1; ++t1)
+		DrawSpan(setup, t1, SpanStart[unsigned(t1)], x - 1);
+	for (; b1 > b2 && b1 >= t1; --b1)
+		DrawSpan(setup, b1, SpanStart[unsigned(b1)], x - 1);
+	for (; t2 < t1 && t2 <= b2; ++t2)
+		SpanStart[unsigned(t2)] = x;
+	for (; b2 > b1 && b2 >= t2; --b2)
+		SpanStart[unsigned(b2)] = x;
+}
+
+void DrawFlatPlane(const FVisPlane &plane)
+{
+	FTexture *flat = TextureRegistry.Translated(plane.Picture);
+	if (flat == nullptr || flat->Width == 0 || flat->Height == 0)
+		return;
+	const uint8_t *pixels = flat->PixelData();
+	if (pixels == nullptr)
+		return;
+	const int64_t dh = int64_t(plane.Height) - RenderFrame.Z;
+	FSpanSetup setup{&plane, flat, pixels, FloorLog2(flat->Width), FloorLog2(flat->Height),
+		fixed_t(std::min<int64_t>(dh < 0 ? -dh : dh, 0x7FFFFFFF)), 0, 0};
+	const unsigned fine = (0u - plane.Rotation) >> AngleToFineShift;
+	setup.RotSin = -FineSineTable[fine];
+	setup.RotCos = FineSineTable[fine + FineAngles / 4];
+
+	// Columns MinX - 1 and MaxX + 1 read as unmarked, which closes every span.
+	auto top = [&](int x) { return x < plane.MinX || x > plane.MaxX ? int(PlaneRowUnused) : int(plane.Top[x]); };
+	auto rows = [&](int x, int &t, int &b) {
+		const int tv = top(x);
+		if (tv == PlaneRowUnused)
+		{
+			t = RenderFrame.Height;
+			b = -1;
+			return;
+		}
+		t = tv;
+		b = plane.Bottom[x];
+	};
+	int pt, pb;
+	rows(plane.MinX - 1, pt, pb);
+	for (int x = plane.MinX; x <= plane.MaxX + 1; ++x)
+	{
+		int t, b;
+		rows(x, t, b);
+		MakeSpans(setup, x, pt, pb, t, b);
+		pt = t;
+		pb = b;
+	}
+}
+
+void DrawSkyPlane(const FVisPlane &plane)
+{
+	for (int x = plane.MinX; x <= plane.MaxX; ++x)
+	{
+		if (plane.Top[x] == PlaneRowUnused || plane.Top[x] > plane.Bottom[x])
+			continue;
+		R_DrawSkyColumn(plane.SkyTexture, x, plane.Top[x], plane.Bottom[x]);
+	}
+}
+}  // namespace
+
+void R_SizePlanes(int width, int height)
+{
+	unsigned wanted = std::max<unsigned>(SmallestPool, unsigned(std::max(0, LevelSectorCount)) * 4u);
+	if (Overflowed)
+		wanted = std::max(wanted, Planes.Size() * 2);
+	Overflowed = false;
+	wanted = std::max(wanted, Planes.Size() * (width == PlaneWidth ? 1u : 0u));
+	if (wanted != Planes.Size() || width != PlaneWidth)
+	{
+		Planes.Resize(wanted);
+		PlaneRows.Resize(wanted * 2u * unsigned(std::max(width, 1)));
+		PlaneWidth = std::max(width, 1);
+	}
+	if (SpanStart.Size() < unsigned(height))
+		SpanStart.Resize(unsigned(height));
+}
+
+bool R_PlanesOverflowed()
+{
+	return Overflowed;
+}
+
+void R_ClearPlanes()
+{
+	PlaneCount = 0;
+	PlaneBase = 0;
+}
+
+int R_BeginNestedPlanes()
+{
+	const unsigned saved = PlaneBase;
+	PlaneBase = PlaneCount;
+	return int(saved);
+}
+
+void R_EndNestedPlanes(int saved)
+{
+	PlaneCount = PlaneBase;
+	PlaneBase = unsigned(std::clamp(saved, 0, int(PlaneCount)));
+}
+
+int R_SkyTextureFor(const FSector *sector)
+{
+	const int32_t sky = sector->Sky;
+	if (sky == 0)
+		return R_Sky.Texture1;
+	if (sky == 0x10000)
+		return R_Sky.Texture2;
+	// A line's front upper texture names the sky, when that line exists and
+	// has one; anything else shows the first sky.
+	if ((sky & 0x10000) != 0)
+	{
+		const int line = (sky & 0xFFFF) - 1;
+		if (line >= 0 && line < LevelLineCount)
+		{
+			const int32_t front = LevelLines[line].SideFront;
+			if (front >= 0 && front < LevelSideCount && LevelSides[front].TopTexture > 0)
+				return LevelSides[front].TopTexture;
+		}
+	}
+	return R_Sky.Texture1;
+}
+
+FVisPlane *R_FindPlane(const FSector *sector, bool ceiling)
+{
+	FVisPlane key{};
+	const int picture = ceiling ? sector->CeilingTexture : sector->FloorTexture;
+	key.Colormap = sector->ColorMap;
+	if (picture == LevelSkyFlat && LevelSkyFlat > 0)
+	{
+		// Every sky of one texture is one record, whatever its height.
+		key.SkyTexture = R_SkyTextureFor(sector);
+		key.SkyBox = R_SkyBoxUsable(ceiling ? sector->CeilingSkyBox : sector->FloorSkyBox);
+		key.Picture = -1;
+		if (key.SkyBox != nullptr)
+			key.SkyTexture = 0;
+		else if (key.SkyTexture <= 0)
+			key.SkyTexture = -1;
+		key.Colormap = nullptr;
+	}
+	else
+	{
+		key.Height = ceiling ? R_CeilingHeight(sector) : R_FloorHeight(sector);
+		key.Picture = picture;
+		key.Light = ceiling ? R_CeilingLight(sector) : R_FloorLight(sector);
+		key.XOffset = ceiling ? sector->CeilingXOffset : sector->FloorXOffset;
+		key.YOffset = ceiling ? sector->CeilingYOffset : sector->FloorYOffset;
+		key.XScale = ceiling ? sector->CeilingXScale : sector->FloorXScale;
+		key.YScale = ceiling ? sector->CeilingYScale : sector->FloorYScale;
+		key.Rotation = ceiling ? sector->CeilingAngle : sector->FloorAngle;
+	}
+	for (unsigned i = PlaneBase; i < PlaneCount; ++i)
+		if (SamePlane(Planes[i], key))
+			return &Planes[i];
+	return NewPlane(key);
+}
+
+FVisPlane *R_CheckPlane(FVisPlane *plane, int start, int stop)
+{
+	if (plane == nullptr)
+		return nullptr;
+	const int from = std::max(start, plane->MinX);
+	const int to = std::min(stop, plane->MaxX);
+	bool taken = false;
+	for (int x = from; x <= to && !taken; ++x)
+		taken = plane->Top[x] != PlaneRowUnused;
+	if (!taken)
+	{
+		plane->MinX = std::min(plane->MinX, start);
+		plane->MaxX = std::max(plane->MaxX, stop);
+		return plane;
+	}
+	FVisPlane *copy = NewPlane(*plane);
+	if (copy == nullptr)
+		return nullptr;
+	copy->MinX = start;
+	copy->MaxX = stop;
+	return copy;
+}
+
+void R_DrawPlanes()
+{
+	// Sky boxes add planes of their own behind the ones looked at here.
+	const unsigned end = PlaneCount;
+	for (unsigned i = PlaneBase; i < end; ++i)
+	{
+		const FVisPlane &plane = Planes[i];
+		if (plane.MinX > plane.MaxX)
+			continue;
+		if (plane.SkyBox != nullptr)
+			R_DrawSkyBox(plane);
+		else if (plane.SkyTexture != 0)
+			DrawSkyPlane(plane);
+		else
+			DrawFlatPlane(plane);
+	}
+}
+
+void R_DrawSkyColumn(int texture, int x, int top, int bottom)
+{
+	FTexture *sky = TextureRegistry.Translated(texture);
+	if (sky == nullptr || sky->Width == 0 || sky->Height == 0 || top > bottom)
+		return;
+	const FRenderFrame &view = RenderFrame;
+	const bool second = texture == R_Sky.Texture2 && texture != R_Sky.Texture1;
+	const float speed = second ? LevelState.Sky2Speed : LevelState.Sky1Speed;
+	const fixed_t rowScale = second ? R_Sky.RowScale2 : R_Sky.RowScale1;
+	// 1024 texture columns per turn; the scroll moves them by its speed per tic.
+	const int scroll = int(speed * float(LevelState.LevelTime));
+	const angle_t angle = view.Angle + ViewColumnAngle[unsigned(x)];
+	const unsigned column = unsigned((angle >> 22) + unsigned(scroll)) % sky->Width;
+	const uint8_t *source = sky->ColumnData(column, nullptr);
+	if (source == nullptr)
+		return;
+	// Sky units: 100 at the horizon, one per pixel of a 90-degree 320 x 200
+	// view, so the top of the picture meets the top of such a view.
+	const int64_t unitsPerRow = (int64_t(160) << 32) / std::max<fixed_t>(view.FocalY, 1);
+	const int64_t first = (int64_t(100) << FRACBITS) +
+		(((int64_t(top) << FRACBITS) + FRACUNIT / 2 - view.CenterYFrac) * unitsPerRow >> FRACBITS);
+	FColumnDrawArgs args;
+	args.Dest = view.Origin + ptrdiff_t(top) * view.Pitch + x;
+	args.Pitch = view.Pitch;
+	args.Count = bottom - top + 1;
+	args.Step = fixed_t((unitsPerRow * rowScale) >> FRACBITS);
+	args.Colormap = view.FixedMap != nullptr ? view.FixedMap : R_ColormapTables(nullptr);
+	R_DrawWrappedColumn(R_DrawColumnTranslated, args, (first * rowScale) >> FRACBITS, source, sky->Height);
+}

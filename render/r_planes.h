@@ -1,0 +1,58 @@
+// Floors, ceilings and skies of the 3D view. The wall pass marks, per
+// column, the rows where a plane shows; rows of planes that look alike
+// (height, picture, light, offsets, scales, rotation, sky box) share one
+// record, and the records are drawn as horizontal spans afterwards.
+#pragma once
+
+#include <cstdint>
+
+#include "core/basictypes.h"
+
+class ASkyViewpoint;
+struct FColormap;
+struct FSector;
+
+constexpr uint16_t PlaneRowUnused = 0xFFFF;
+
+struct FVisPlane
+{
+	fixed_t Height;
+	int Picture;         // texture id of the flat, after animation
+	int Light;           // 0..255
+	fixed_t XOffset, YOffset;
+	fixed_t XScale, YScale;  // texture units per map unit
+	angle_t Rotation;
+	ASkyViewpoint *SkyBox;   // a sky plane shown through this viewpoint
+	int SkyTexture;          // non-zero: a sky plane drawn with this texture
+	const FColormap *Colormap;
+	int MinX, MaxX;          // MinX > MaxX while no column is marked
+	uint16_t *Top, *Bottom;  // per column; Top PlaneRowUnused when unmarked
+};
+
+// Empties the plane list for a frame.
+void R_ClearPlanes();
+// A view drawn inside another (a sky box) keeps its planes after the outer
+// view's: the begin call returns what the end call needs to drop them again.
+int R_BeginNestedPlanes();
+void R_EndNestedPlanes(int saved);
+
+// The plane record for the floor or ceiling of a sector, or null when there
+// is no room for another one this frame.
+FVisPlane *R_FindPlane(const FSector *sector, bool ceiling);
+// A record for the columns start..stop of the plane: the same one when none
+// of them is marked yet, else a copy with no columns marked (null: no room).
+FVisPlane *R_CheckPlane(FVisPlane *plane, int start, int stop);
+
+// Draws every plane of the current view; sky planes seen through a sky box
+// draw its scene.
+void R_DrawPlanes();
+
+// The sky texture and its column offset (a binary angle) for a sector.
+int R_SkyTextureFor(const FSector *sector);
+// Draws the sky texture in the rows top..bottom of column x.
+void R_DrawSkyColumn(int texture, int x, int top, int bottom);
+
+// Sized from the view window and the level; call when either changes.
+void R_SizePlanes(int width, int height);
+// True when the last frame had to drop planes; the next frame has room.
+bool R_PlanesOverflowed();

@@ -1,0 +1,502 @@
+// Wall drawing. For each column of a wall the BSP walk hands over, the
+// depth and texture column come from intersecting the column's ray with the
+// wall in view space (integer arithmetic, one division each), the rows from
+// the heights at that depth; the column is drawn through the shared column
+// drawers with the light table of its distance.
+//
+// Drawn walls are recorded for the masked pass in pools sized before the
+// frame; a frame that runs out records no more (sprites behind the missing
+// records are then not clipped by them) and the next frame has larger pools.
+#include "render/r_segs.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "game/g_level.h"
+#include "maps/r_defs.h"
+#include "render/r_light.h"
+#include "render/r_planes.h"
+#include "video/v_palette.h"
+#include "video/v_texture.h"
+
+namespace
+{
+TArray<FDrawSeg> DrawSegPool;
+unsigned DrawSegCount;
+unsigned DrawSegBase;
+TArray<int16_t> ShortPool;
+size_t ShortCount;
+TArray<int32_t> WidePool;
+size_t WideCount;
+bool Overflowed;
+
+constexpr fixed_t SmallestScale = 64;
+constexpr uint32_t LevelClipMidTextures = 0x200;  // second level flag word
+constexpr uint32_t LevelWrapMidTextures = 0x400;
+constexpr int32_t NoMaskedColumn = INT32_MIN;
+
+template <typename T>
+T *Take(TArray<T> &pool, size_t &count, int n)
+{
+	if (n <= 0 || count + size_t(n) > pool.Size())
+	{
+		Overflowed = true;
+		return nullptr;
+	}
+	T *out = pool.Data() + count;
+	count += size_t(n);
+	return out;
+}
+
+// Where the column's ray meets the wall.
+struct FWallColumn
+{
+	int64_t Depth;   // view-space units
+	int64_t U;       // 16.16 along the texture
+	fixed_t Scale;   // 16.16 pixels per unit, vertically
+	fixed_t LightScale;
+};
+
+FWallColumn ColumnOf(const FWallSetup &wall, int x)
+{
+	const FRenderFrame &view = RenderFrame;
+	const int64_t offset = (int64_t(x) << 8) + 128 - (int64_t(view.CenterXFrac) >> 8);
+	const int64_t ax = wall.A.Side, az = wall.A.Depth;
+	const int64_t dx = wall.B.Side - ax, dz = wall.B.Depth - az;
+	const int64_t den = view.FocalX8 * dx - offset * dz;
+	const int64_t num = offset * az - view.FocalX8 * ax;
+	int64_t t = den != 0 ? (num << 16) / den : 0;
+	t = std::clamp<int64_t>(t, 0, FRACUNIT);
+	FWallColumn out;
+	out.Depth = std::max(az + ((dz * t) >> 16), ViewNearDepth);
+	out.U = wall.UA + (((wall.UB - wall.UA) * t) >> 16);
+	out.Scale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalY) << 4) / out.Depth, SmallestScale, INT32_MAX));
+	out.LightScale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalX) << 4) / out.Depth, 0, INT32_MAX));
+	return out;
+}
+
+// Drawn height of a texture in 16.16 units.
+int64_t TextureHeight(const FTexture *tex)
+{
+	const fixed_t scale = tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT;
+	return (int64_t(tex->Height) << 32) / scale;
+}
+
+int TextureColumn(const FTexture *tex, int64_t u)
+{
+	const fixed_t scale = tex->ScaleX > 0 ? tex->ScaleX : FRACUNIT;
+	const int64_t texel = ((u * scale) >> FRACBITS) >> FRACBITS;
+	const int64_t width = tex->Width;
+	return int(((texel % width) + width) % width);
+}
+
+// One tier of a wall in one column: rows yl..yh of the texture whose top is
+// at texTop (16.16 relative to the eye).
+void DrawTier(FTexture *tex, int x, int yl, int yh, int64_t texTop, const FWallColumn &column,
+	const uint8_t *colormap)
+{
+	if (tex == nullptr || yl > yh || tex->Width == 0 || tex->Height == 0)
+		return;
+	const uint8_t *source = tex->ColumnData(unsigned(TextureColumn(tex, column.U)), nullptr);
+	if (source == nullptr)
+		return;
+	const FRenderFrame &view = RenderFrame;
+	const int64_t iscale = (int64_t(1) << 32) / column.Scale;
+	const fixed_t yscale = tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT;
+	const int64_t v = texTop + ((((int64_t(yl) << FRACBITS) + FRACUNIT / 2 - view.CenterYFrac) * iscale) >> FRACBITS);
+	FColumnDrawArgs args;
+	args.Dest = view.Origin + ptrdiff_t(yl) * view.Pitch + x;
+	args.Pitch = view.Pitch;
+	args.Count = yh - yl + 1;
+	args.Step = fixed_t(std::min<int64_t>((iscale * yscale) >> FRACBITS, INT32_MAX));
+	args.Colormap = colormap;
+	R_DrawWrappedColumn(R_DrawColumnTranslated, args, (v * yscale) >> FRACBITS, source, tex->Height);
+}
+
+void MarkPlane(FVisPlane *plane, int x, int top, int bottom)
+{
+	if (plane == nullptr || top > bottom)
+		return;
+	plane->Top[x] = uint16_t(top);
+	plane->Bottom[x] = uint16_t(bottom);
+}
+
+bool SamePlanes(const FSector *a, const FSector *b, bool ceiling)
+{
+	if (ceiling)
+		return R_CeilingHeight(a) == R_CeilingHeight(b) && a->CeilingTexture == b->CeilingTexture &&
+			R_CeilingLight(a) == R_CeilingLight(b) && a->CeilingXOffset == b->CeilingXOffset &&
+			a->CeilingYOffset == b->CeilingYOffset && a->CeilingXScale == b->CeilingXScale &&
+			a->CeilingYScale == b->CeilingYScale && a->CeilingAngle == b->CeilingAngle &&
+			a->CeilingSkyBox == b->CeilingSkyBox && a->ColorMap == b->ColorMap;
+	return R_FloorHeight(a) == R_FloorHeight(b) && a->FloorTexture == b->FloorTexture &&
+		R_FloorLight(a) == R_FloorLight(b) && a->FloorXOffset == b->FloorXOffset &&
+		a->FloorYOffset == b->FloorYOffset && a->FloorXScale == b->FloorXScale &&
+		a->FloorYScale == b->FloorYScale && a->FloorAngle == b->FloorAngle &&
+		a->FloorSkyBox == b->FloorSkyBox && a->ColorMap == b->ColorMap;
+}
+
+FTexture *WallTexture(int id)
+{
+	return id > 0 ? TextureRegistry.Translated(id) : nullptr;
+}
+}  // namespace
+
+int64_t R_RowOfHeight(int64_t height, fixed_t scale)
+{
+	height = std::clamp<int64_t>(height, -(int64_t(1) << 33), int64_t(1) << 33);
+	return int64_t(RenderFrame.CenterYFrac) - ((height * scale) >> FRACBITS);
+}
+
+int R_FirstRowAt(int64_t y)
+{
+	const int64_t row = (y + FRACUNIT / 2 - 1) >> FRACBITS;
+	return int(std::clamp<int64_t>(row, -1, int64_t(RenderFrame.Height) + 1));
+}
+
+void R_DrawWrappedColumn(FColumnDrawer drawer, FColumnDrawArgs &args, int64_t frac, const uint8_t *source,
+	int height)
+{
+	if (height <= 0 || args.Count <= 0)
+		return;
+	const int64_t period = int64_t(height) << FRACBITS;
+	frac %= period;
+	if (frac < 0)
+		frac += period;
+	int left = args.Count;
+	args.Source = source;
+	while (left > 0)
+	{
+		// Rows until the source position reaches the end of the source.
+		int64_t rows = args.Step > 0 ? (period - frac + args.Step - 1) / args.Step : left;
+		rows = std::clamp<int64_t>(rows, 1, left);
+		args.Frac = fixed_t(frac);
+		args.Count = int(rows);
+		drawer(args);
+		args.Dest += ptrdiff_t(rows) * args.Pitch;
+		left -= int(rows);
+		frac = (frac + rows * args.Step) % period;
+	}
+}
+
+void R_DrawMaskedColumn(const FMaskedColumn &column, FColumnDrawer drawer, FColumnDrawArgs &args, int x)
+{
+	FTexture *tex = column.Texture;
+	if (tex == nullptr || tex->Width == 0 || tex->Height == 0 || column.ClipTop > column.ClipBottom || drawer == nullptr)
+		return;
+	const FTextureSpan *spans = nullptr;
+	const uint8_t *source = tex->ColumnData(unsigned(column.Column), &spans);
+	if (source == nullptr || spans == nullptr)
+		return;
+	const FRenderFrame &view = RenderFrame;
+	const fixed_t yscale = column.YScale > 0 ? column.YScale : FRACUNIT;
+	const fixed_t scale = std::max(column.Scale, SmallestScale);
+	const int64_t iscale = (int64_t(1) << 32) / scale;
+	const int64_t step = std::min<int64_t>((iscale * yscale) >> FRACBITS, INT32_MAX);
+	const int64_t texHeight = (int64_t(tex->Height) << 32) / yscale;
+	// Texture rows (16.16) at the centre of a screen row, for the copy of the
+	// picture that starts at top.
+	auto texelAt = [&](int row, int64_t top) {
+		const int64_t v = top + ((((int64_t(row) << FRACBITS) + FRACUNIT / 2 - view.CenterYFrac) * iscale) >> FRACBITS);
+		return (v * yscale) >> FRACBITS;
+	};
+	int64_t firstCopy = 0, lastCopy = 0;
+	if (column.Repeat && texHeight > 0)
+	{
+		const int64_t vTop = column.TopHeight + ((((int64_t(column.ClipTop) << FRACBITS) - view.CenterYFrac) * iscale) >> FRACBITS);
+		const int64_t vBottom = column.TopHeight + ((((int64_t(column.ClipBottom + 1) << FRACBITS) - view.CenterYFrac) * iscale) >> FRACBITS);
+		firstCopy = vTop >= 0 ? vTop / texHeight : (vTop - texHeight + 1) / texHeight;
+		lastCopy = vBottom >= 0 ? vBottom / texHeight : (vBottom - texHeight + 1) / texHeight;
+	}
+	uint8_t *const windowTop = view.Origin + x;
+	for (int64_t copy = firstCopy; copy <= lastCopy; ++copy)
+	{
+		const int64_t top = column.TopHeight - copy * texHeight;
+		for (const FTextureSpan *span = spans; span->Length != 0; ++span)
+		{
+			const int64_t spanTop = (int64_t(span->TopOffset) << 32) / yscale;
+			const int64_t spanBottom = (int64_t(span->TopOffset + span->Length) << 32) / yscale;
+			int yl = R_FirstRowAt(R_RowOfHeight(top - spanTop, scale));
+			int yh = R_FirstRowAt(R_RowOfHeight(top - spanBottom, scale)) - 1;
+			yl = std::max(yl, column.ClipTop);
+			yh = std::min(yh, column.ClipBottom);
+			if (yl > yh)
+				continue;
+			// Rounding may put the first or last row just outside the run.
+			const int64_t runStart = int64_t(span->TopOffset) << FRACBITS;
+			const int64_t runEnd = int64_t(span->TopOffset + span->Length) << FRACBITS;
+			int64_t frac = std::max(texelAt(yl, top), runStart);
+			if (frac >= runEnd)
+				continue;
+			int64_t count = yh - yl + 1;
+			if (step > 0)
+				count = std::min<int64_t>(count, (runEnd - 1 - frac) / step + 1);
+			args.Dest = windowTop + ptrdiff_t(yl) * view.Pitch;
+			args.Pitch = view.Pitch;
+			args.Source = source;
+			args.Frac = fixed_t(frac);
+			args.Step = fixed_t(step);
+			args.Count = int(count);
+			drawer(args);
+		}
+	}
+}
+
+void R_SizeDrawSegs(int width)
+{
+	const unsigned wanted = std::max<unsigned>(256, unsigned(std::max(0, LevelSegCount)) / 2 + 64);
+	unsigned segs = std::max(wanted, DrawSegPool.Size());
+	size_t shorts = std::max<size_t>(size_t(width) * 64, ShortPool.Size());
+	size_t wides = std::max<size_t>(size_t(width) * 64, WidePool.Size());
+	if (Overflowed)
+	{
+		segs *= 2;
+		shorts *= 2;
+		wides *= 2;
+		Overflowed = false;
+	}
+	if (segs != DrawSegPool.Size())
+		DrawSegPool.Resize(segs);
+	if (shorts != ShortPool.Size())
+		ShortPool.Resize(unsigned(shorts));
+	if (wides != WidePool.Size())
+		WidePool.Resize(unsigned(wides));
+}
+
+void R_ClearDrawSegs()
+{
+	DrawSegCount = DrawSegBase = 0;
+	ShortCount = WideCount = 0;
+}
+
+int R_BeginNestedDrawSegs()
+{
+	const unsigned saved = DrawSegBase;
+	DrawSegBase = DrawSegCount;
+	return int(saved);
+}
+
+void R_EndNestedDrawSegs(int saved)
+{
+	DrawSegCount = DrawSegBase;
+	DrawSegBase = unsigned(std::clamp(saved, 0, int(DrawSegCount)));
+}
+
+FDrawSeg *R_DrawSegs(int &count)
+{
+	count = int(DrawSegCount - DrawSegBase);
+	return DrawSegPool.Data() + DrawSegBase;
+}
+
+void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorPlane, FVisPlane *&ceilingPlane)
+{
+	if (x1 > x2)
+		return;
+	const FSeg *seg = wall.Seg;
+	const FSector *front = seg->FrontSector;
+	const FSector *back = seg->BackSector;
+	const FSide *side = seg->Sidedef;
+	FLine *line = seg->Linedef;
+	if (front == nullptr || side == nullptr || line == nullptr)
+		return;
+	const FRenderFrame &view = RenderFrame;
+	const int64_t eye = view.Z;
+	const bool skyCeiling = front->CeilingTexture == LevelSkyFlat && LevelSkyFlat > 0;
+	const bool skyFloor = front->FloorTexture == LevelSkyFlat && LevelSkyFlat > 0;
+	const int64_t fc = R_CeilingHeight(front) - eye;
+	const int64_t ff = R_FloorHeight(front) - eye;
+	int64_t bc = fc, bf = ff;
+	bool markCeiling = fc > 0 || skyCeiling;
+	bool markFloor = ff < 0 || skyFloor;
+	FTexture *top = nullptr, *bottom = nullptr, *middle = nullptr;
+	int64_t topTexTop = 0, bottomTexTop = 0, midTexTop = 0;
+	const bool solid = back == nullptr || wall.Solid;
+
+	if (back == nullptr)
+	{
+		middle = WallTexture(side->MidTexture);
+		if (middle != nullptr)
+			midTexTop = ((line->Flags & LF_DontPegBottom) ? ff + TextureHeight(middle) : fc) + side->RowOffset;
+	}
+	else
+	{
+		bc = R_CeilingHeight(back) - eye;
+		bf = R_FloorHeight(back) - eye;
+		// Two skies meet without a wall between them.
+		if (skyCeiling && back->CeilingTexture == LevelSkyFlat)
+			bc = fc;
+		if (!solid)
+		{
+			markCeiling = markCeiling && !SamePlanes(front, back, true);
+			markFloor = markFloor && !SamePlanes(front, back, false);
+		}
+		if (bc < fc && (top = WallTexture(side->TopTexture)) != nullptr)
+			topTexTop = ((line->Flags & LF_DontPegTop) ? fc : bc + TextureHeight(top)) + side->RowOffset;
+		if (bf > ff && (bottom = WallTexture(side->BottomTexture)) != nullptr)
+			bottomTexTop = ((line->Flags & LF_DontPegBottom) ? fc : bf) + side->RowOffset;
+	}
+
+	if (markCeiling)
+		ceilingPlane = R_CheckPlane(ceilingPlane, x1, x2);
+	if (markFloor)
+		floorPlane = R_CheckPlane(floorPlane, x1, x2);
+
+	const int count = x2 - x1 + 1;
+	FDrawSeg *ds = nullptr;
+	if (DrawSegCount < DrawSegPool.Size())
+	{
+		ds = &DrawSegPool[DrawSegCount];
+		*ds = FDrawSeg{seg, x1, x2, INT32_MAX, 0, solid, nullptr, nullptr, nullptr, nullptr, false};
+		ds->Scales = Take(WidePool, WideCount, count);
+		if (ds->Scales == nullptr)
+			ds = nullptr;
+		else
+		{
+			++DrawSegCount;
+			if (!solid)
+			{
+				ds->SpriteTopClip = Take(ShortPool, ShortCount, count);
+				ds->SpriteBottomClip = Take(ShortPool, ShortCount, count);
+				if (side->MidTexture > 0)
+					ds->MaskedColumns = Take(WidePool, WideCount, count);
+			}
+		}
+	}
+	else
+		Overflowed = true;
+
+	const int sideLight = R_SideLight(side, line, front->LightLevel);
+	const FColormap *colormap = front->ColorMap;
+	FTexture *maskedMiddle = back != nullptr ? WallTexture(side->MidTexture) : nullptr;
+	int16_t *ceilingClip = ViewCeilingClip.Data();
+	int16_t *floorClip = ViewFloorClip.Data();
+
+	for (int x = x1; x <= x2; ++x)
+	{
+		const FWallColumn column = ColumnOf(wall, x);
+		const int first = ceilingClip[x] + 1;
+		const int last = floorClip[x] - 1;
+		const int yc = R_FirstRowAt(R_RowOfHeight(fc, column.Scale));
+		const int yf = R_FirstRowAt(R_RowOfHeight(ff, column.Scale)) - 1;
+		int yl = std::max(yc, first);
+		int yh = std::min(yf, last);
+		if (markCeiling)
+			MarkPlane(ceilingPlane, x, first, std::min(yl - 1, last));
+		if (markFloor)
+			MarkPlane(floorPlane, x, std::max(yh + 1, first), last);
+		const uint8_t *light = R_LightTable(colormap, R_WallLightLevel(sideLight, column.LightScale));
+
+		if (back == nullptr)
+		{
+			DrawTier(middle, x, yl, yh, midTexTop, column, light);
+			ceilingClip[x] = int16_t(view.Height);
+			floorClip[x] = -1;
+		}
+		else
+		{
+			if (bc < fc)
+			{
+				const int mid = std::min(R_FirstRowAt(R_RowOfHeight(bc, column.Scale)) - 1, yh);
+				if (mid >= yl)
+				{
+					DrawTier(top, x, yl, mid, topTexTop, column, light);
+					ceilingClip[x] = int16_t(mid);
+				}
+				else
+					ceilingClip[x] = int16_t(yl - 1);
+			}
+			else if (markCeiling)
+				ceilingClip[x] = int16_t(yl - 1);
+			if (bf > ff)
+			{
+				const int mid = std::max(R_FirstRowAt(R_RowOfHeight(bf, column.Scale)), int(ceilingClip[x]) + 1);
+				if (mid <= yh)
+				{
+					DrawTier(bottom, x, mid, yh, bottomTexTop, column, light);
+					floorClip[x] = int16_t(mid);
+				}
+				else
+					floorClip[x] = int16_t(yh + 1);
+			}
+			else if (markFloor)
+				floorClip[x] = int16_t(yh + 1);
+			if (solid)
+			{
+				ceilingClip[x] = int16_t(view.Height);
+				floorClip[x] = -1;
+			}
+		}
+
+		if (ds != nullptr)
+		{
+			const int i = x - x1;
+			ds->Scales[i] = column.Scale;
+			ds->MinScale = std::min(ds->MinScale, column.Scale);
+			ds->MaxScale = std::max(ds->MaxScale, column.Scale);
+			if (ds->SpriteTopClip != nullptr && ds->SpriteBottomClip != nullptr)
+			{
+				ds->SpriteTopClip[i] = ceilingClip[x];
+				ds->SpriteBottomClip[i] = floorClip[x];
+			}
+			if (ds->MaskedColumns != nullptr)
+				ds->MaskedColumns[i] = maskedMiddle != nullptr ? TextureColumn(maskedMiddle, column.U) : NoMaskedColumn;
+		}
+	}
+	line->Flags |= LF_Mapped;
+	const_cast<FSector *>(front)->MoreFlags |= SECF_Drawn;
+}
+
+void R_DrawMaskedRange(FDrawSeg &ds, int x1, int x2)
+{
+	if (ds.MaskedColumns == nullptr || ds.SpriteTopClip == nullptr || ds.SpriteBottomClip == nullptr)
+		return;
+	const FSeg *seg = ds.Seg;
+	const FSide *side = seg->Sidedef;
+	const FLine *line = seg->Linedef;
+	const FSector *front = seg->FrontSector;
+	const FSector *back = seg->BackSector;
+	FTexture *tex = WallTexture(side->MidTexture);
+	if (tex == nullptr || front == nullptr || back == nullptr || line->Alpha == 0)
+		return;
+	x1 = std::max(x1, ds.X1);
+	x2 = std::min(x2, ds.X2);
+	const int64_t eye = RenderFrame.Z;
+	const int64_t openTop = std::min(R_CeilingHeight(front), R_CeilingHeight(back)) - eye;
+	const int64_t openBottom = std::max(R_FloorHeight(front), R_FloorHeight(back)) - eye;
+	// The level may ask for either on every line.
+	const bool wrap = (line->Flags & LF_WrapMidTexture) != 0 || (LevelState.Flags2 & LevelWrapMidTextures) != 0;
+	const bool clipToOpening =
+		(line->Flags & LF_ClipMidTexture) != 0 || (LevelState.Flags2 & LevelClipMidTextures) != 0;
+	const int64_t texTop = ((line->Flags & LF_DontPegBottom) ? openBottom + TextureHeight(tex) : openTop) + side->RowOffset;
+
+	// The line's opacity, added instead of blended with side flag 0x04.
+	const uint32_t packed = (side->Flags & WALLF_AddTrans) ? 0x00010201u : line->Alpha == 255 ? STYLE_Normal : STYLE_Translucent;
+	const FBlendMode mode = R_DecodeBlendStyle(FBlendStyle::FromPacked(packed), fixed_t(line->Alpha) * FRACUNIT / 255,
+		FRACUNIT, false);
+	const FColumnDrawer drawer = mode.Kind == BLEND_Opaque ? R_DrawColumnTranslated : R_PickColumnDrawer(mode, true, false);
+	if (drawer == nullptr)
+		return;
+	FColumnDrawArgs args;
+	args.SrcTable = GamePalette.BlendTables[mode.SrcWeight];
+	args.DestTable = GamePalette.BlendTables[mode.DestWeight];
+	const int sideLight = R_SideLight(side, line, front->LightLevel);
+
+	for (int x = x1; x <= x2; ++x)
+	{
+		const int i = x - ds.X1;
+		if (ds.MaskedColumns[i] == NoMaskedColumn)
+			continue;
+		const fixed_t scale = ds.Scales[i];
+		FMaskedColumn column{tex, ds.MaskedColumns[i], texTop, scale, tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT, ds.SpriteTopClip[i] + 1,
+			ds.SpriteBottomClip[i] - 1, wrap};
+		if (wrap || clipToOpening)
+		{
+			column.ClipTop = std::max(column.ClipTop, R_FirstRowAt(R_RowOfHeight(openTop, scale)));
+			column.ClipBottom = std::min(column.ClipBottom, R_FirstRowAt(R_RowOfHeight(openBottom, scale)) - 1);
+		}
+		const fixed_t lightScale = fixed_t((int64_t(scale) * RenderFrame.FocalX) / std::max<fixed_t>(RenderFrame.FocalY, 1));
+		args.Colormap = R_LightTable(front->ColorMap, R_WallLightLevel(sideLight, lightScale));
+		R_DrawMaskedColumn(column, drawer, args, x);
+		ds.MaskedColumns[i] = NoMaskedColumn;
+	}
+}

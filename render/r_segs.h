@@ -1,0 +1,86 @@
+// Walls of the 3D view: one-sided walls, the upper and lower parts of
+// two-sided lines, and the record each drawn wall leaves for the masked
+// pass (its depth per column, the rows it leaves open, its masked middle).
+#pragma once
+
+#include <cstdint>
+
+#include "core/basictypes.h"
+#include "render/r_draw.h"
+#include "render/r_view.h"
+
+class FTexture;
+struct FSeg;
+struct FVisPlane;
+
+// Depth of the near plane in view-space units.
+constexpr int64_t ViewNearDepth = 4;
+
+// A wall as the BSP walk hands it over: its ends in view space after near
+// clipping, with the distance along the side's texture at each end (16.16).
+struct FWallSetup
+{
+	const FSeg *Seg;
+	FViewSpacePoint A, B;
+	int64_t UA, UB;
+	bool Solid;  // nothing behind it shows: one-sided, or closed
+};
+
+// What the masked pass needs of a drawn wall, per column from X1 to X2.
+struct FDrawSeg
+{
+	const FSeg *Seg;
+	int X1, X2;
+	fixed_t MinScale, MaxScale;
+	bool Solid;                 // nothing behind shows through
+	int16_t *SpriteTopClip;     // rows still open above and below, or null
+	int16_t *SpriteBottomClip;  // when the wall clips nothing
+	fixed_t *Scales;            // per column
+	int32_t *MaskedColumns;     // texture columns of the masked middle, or null
+	bool MaskedDrawn;
+};
+
+// Walls of the columns x1..x2 of a seg; marks the planes above and below,
+// narrows the open rows and records the wall for the masked pass.
+void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorPlane,
+	FVisPlane *&ceilingPlane);
+
+// Drawn walls of the current view, in drawing order (near to far).
+FDrawSeg *R_DrawSegs(int &count);
+// The first drawn wall of the current view; a nested view starts after it.
+int R_BeginNestedDrawSegs();
+void R_EndNestedDrawSegs(int saved);
+void R_ClearDrawSegs();
+// Sized from the window and the level; call before each frame.
+void R_SizeDrawSegs(int width);
+
+// Draws the masked middle of a drawn wall in the columns x1..x2.
+void R_DrawMaskedRange(FDrawSeg &ds, int x1, int x2);
+
+// Draws a column of a source that repeats every height rows: the run is cut
+// where it wraps, so the drawer never reads outside the source.
+// frac is the source row of the first pixel, 16.16, any value.
+void R_DrawWrappedColumn(FColumnDrawer drawer, FColumnDrawArgs &args, int64_t frac, const uint8_t *source,
+	int height);
+
+// One column of a picture with transparent rows, as sprites and masked
+// middles draw it: texture column col, its top at topHeight (16.16 relative
+// to the eye), at scale (16.16 pixels per unit; texture rows per unit
+// yScale), in the rows clipTop..clipBottom only. With repeat the picture
+// tiles upwards and downwards. args carries the drawer's colour tables.
+struct FMaskedColumn
+{
+	FTexture *Texture;
+	int Column;
+	int64_t TopHeight;
+	fixed_t Scale;
+	fixed_t YScale;
+	int ClipTop, ClipBottom;
+	bool Repeat;
+};
+void R_DrawMaskedColumn(const FMaskedColumn &column, FColumnDrawer drawer, FColumnDrawArgs &args, int x);
+
+// The row of a height (16.16 relative to the eye) at a scale, 16.16 pixels.
+int64_t R_RowOfHeight(int64_t height, fixed_t scale);
+// The first row whose centre lies at or below a 16.16 pixel position.
+int R_FirstRowAt(int64_t y);

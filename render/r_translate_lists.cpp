@@ -1,0 +1,144 @@
+// The translation lists and the tables the renderer makes itself: the
+// players' colours, the corpses that keep them, and the standard tables
+// (the frozen look among them). Lists 7 and 8 grow as the definitions and
+// the blood colours add theirs; list 4 is the level's script translations.
+#include "core/tarray.h"
+#include "game/teaminfo.h"
+#include "play/actors/p_player.h"
+#include "render/r_sprites.h"
+#include "render/r_translate.h"
+#include "video/v_palette.h"
+
+TArray<FTranslationTable *> R_ScriptTranslations;
+
+namespace
+{
+constexpr int BodyQueueSlots = 32;
+constexpr int StandardTranslations = 8;
+
+TArray<FTranslationTable *> Lists[NUM_TRANSLATION_LISTS];
+
+// How many tables each fixed list holds; the others grow.
+struct FFixedList
+{
+	uint32_t List;
+	int Count;
+};
+constexpr FFixedList FixedLists[] = {
+	{TRANSLATION_Players, MAXPLAYERS + 1},
+	{TRANSLATION_PlayersExtra, MAXPLAYERS},
+	{TRANSLATION_Standard, StandardTranslations},
+	{TRANSLATION_PlayerCorpses, BodyQueueSlots},
+};
+
+bool IsFixed(uint32_t list)
+{
+	for (const FFixedList &fixed : FixedLists)
+		if (fixed.List == list)
+			return true;
+	return false;
+}
+
+// Frozen: every colour's brightness on a pale blue ramp.
+void BuildIceTable(FTranslationTable &table)
+{
+	for (int i = 0; i < 256; ++i)
+	{
+		const uint8_t *entry = GamePalette.BaseColors + i * 4;
+		const int level = (entry[2] * 77 + entry[1] * 143 + entry[0] * 36) >> 8;
+		const int red = 64 + level * 128 / 255;
+		const int green = 96 + level * 144 / 255;
+		const int blue = 160 + level * 95 / 255;
+		table.Remap[i] = uint8_t(V_NearestColorIndex(GamePalette.BaseColors, red, green, blue, 0, 256));
+		uint8_t *color = table.Colors + i * 4;
+		color[0] = uint8_t(blue);
+		color[1] = uint8_t(green);
+		color[2] = uint8_t(red);
+		color[3] = 255;
+	}
+	// The empty colour stays empty.
+	table.Remap[0] = 0;
+}
+
+uint32_t PlayerColor(int player)
+{
+	const FPlayer &record = G_Players[player];
+	const int team = record.UserInfo.Team;
+	if (team != 255 && TEAMINFO_ValidTeam(team))
+		return TeamDefs[unsigned(team)]->PlayerColor;
+	return record.UserInfo.Color;
+}
+}  // namespace
+
+void R_InitTranslationTables()
+{
+	for (const auto &fixed : FixedLists)
+	{
+		TArray<FTranslationTable *> &list = Lists[fixed.List];
+		while (int(list.Size()) < fixed.Count)
+			list.Push(FTranslationTable::Alloc(256));
+	}
+	BuildIceTable(*Lists[TRANSLATION_Standard][StandardIceTranslation]);
+}
+
+void R_DeinitTranslationTables()
+{
+	for (TArray<FTranslationTable *> &list : Lists)
+	{
+		for (unsigned i = 0; i < list.Size(); ++i)
+			FTranslationTable::Free(list[i]);
+		list.Clear();
+	}
+}
+
+FTranslationTable *R_GetTranslation(uint32_t translation)
+{
+	const uint32_t list = translation >> 16 & 0xFF;
+	const uint32_t index = translation & 0xFFFF;
+	if (list == 0 || list >= NUM_TRANSLATION_LISTS || (translation >> 24) != 0)
+		return nullptr;
+	const TArray<FTranslationTable *> &tables = list == TRANSLATION_LevelScripted ? R_ScriptTranslations : Lists[list];
+	return index < tables.Size() ? tables[index] : nullptr;
+}
+
+uint32_t R_AppendTranslation(uint32_t list, FTranslationTable *table)
+{
+	if (table == nullptr || list == 0 || list >= NUM_TRANSLATION_LISTS || list == TRANSLATION_LevelScripted ||
+		IsFixed(list) || Lists[list].Size() >= unsigned(MaxTranslationsPerList))
+		return 0;
+	Lists[list].Push(table);
+	return PackTranslationId(list, Lists[list].Size() - 1);
+}
+
+void R_PlayerTranslationFromColor(uint32_t color, int skin, FTranslationTable *table)
+{
+	if (table == nullptr || table->NumEntries < 256)
+		return;
+	table->SetIdentity();
+	uint8_t start = 0x70;
+	uint8_t end = 0x7F;
+	if (skin >= 0 && unsigned(skin) < Skins.Size())
+	{
+		start = Skins[unsigned(skin)].RangeStart;
+		end = Skins[unsigned(skin)].RangeEnd;
+	}
+	const int red = int(color >> 16 & 0xFF);
+	const int green = int(color >> 8 & 0xFF);
+	const int blue = int(color & 0xFF);
+	// The range runs from the colour itself down to a quarter of it, as the
+	// games' player ramps run from light to dark.
+	table->MapColorRange(start, end, red, green, blue, red / 4, green / 4, blue / 4);
+	table->UpdateNative();
+}
+
+void R_MakePlayerColors(int player)
+{
+	if (player < 0 || player >= MAXPLAYERS)
+		return;
+	if (Lists[TRANSLATION_Players].Size() == 0)
+		R_InitTranslationTables();
+	const uint32_t color = PlayerColor(player);
+	const int skin = G_Players[player].UserInfo.Skin;
+	R_PlayerTranslationFromColor(color, skin, Lists[TRANSLATION_Players][unsigned(player)]);
+	R_PlayerTranslationFromColor(color, skin, Lists[TRANSLATION_PlayersExtra][unsigned(player)]);
+}

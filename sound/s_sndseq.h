@@ -1,0 +1,9 @@
+// Sound sequences: the running sequence nodes of the level.
+#pragma once
+
+class FArchive;
+
+// Stops every running sequence without its stop sound.
+void SN_HaltAllSequences();
+// Writes or reads the running sequences; loading stops the running ones first.
+void SN_ArchiveSequences(FArchive &arc);

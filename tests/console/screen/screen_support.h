@@ -1,0 +1,115 @@
+// What the console screen's tests share: text-entry events as the input layer
+// makes them, and a fixture with a recording 320 x 200 screen, the test font
+// as the console and small font, the console set up in a level and put back
+// as it was afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/c_console.h"
+#include "console/c_consolescreen.h"
+#include "console/c_cvars.h"
+#include "console/c_print.h"
+#include "game/d_event.h"
+#include "game/d_net.h"
+#include "game/g_demo.h"
+#include "game/g_game.h"
+#include "tests/console/console_support.h"
+#include "tests/support/recordingcanvas.h"
+#include "ui/menus/m_menu.h"
+#include "video/v_font.h"
+#include "video/v_video.h"
+
+inline FInputEvent GuiKey(int code, int modifiers = 0, uint8_t subKind = IEVS_KeyDown)
+{
+	FInputEvent event{};
+	event.Kind = IEV_TextEntry;
+	event.SubKind = subKind;
+	event.Code = int16_t(code);
+	event.Modifiers = int16_t(modifiers);
+	return event;
+}
+
+// A typed character; alt gives the Alt bits SDL puts in the character field.
+inline FInputEvent GuiChar(int character, int alt = 0)
+{
+	FInputEvent event{};
+	event.Kind = IEV_TextEntry;
+	event.SubKind = IEVS_Char;
+	event.Code = int16_t(character);
+	event.Character = int16_t(alt);
+	return event;
+}
+
+inline FInputEvent GuiWheel(bool up, int modifiers = 0)
+{
+	return GuiKey(0, modifiers, up ? 16 : 15);
+}
+
+class ConsoleScreenTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ScreenFrameBuffer = &Screen;
+		Screen.Font = &Font;
+		ConsoleFont = &Font;
+		SmallFont = &Font;
+		G_GameState = GS_Level;
+		C_EnableCVarCallbacks();
+		RunConsoleText("clear");
+		// No picture: the tests give the console the background they want.
+		ConsoleBackground = {nullptr, 0, false, true};
+		C_AdjustConsoleToScreen();
+		C_HideConsoleNow();
+		Screen.Draws.clear();
+	}
+
+	void TearDown() override
+	{
+		OpenConsole();
+		Send(GuiKey('X', TEM_Ctrl));
+		C_HideConsoleNow();
+		C_ClearHistory();
+		C_ResetCompletion();
+		ChatMode = 0;
+		M_MenuOpen = 0;
+		G_DemoPlayback = false;
+		G_PendingAction = GA_Nothing;
+		GameTicCount = 0;
+		RunConsoleText("clear");
+		ScreenFrameBuffer = SavedScreen;
+		ConsoleFont = SavedConsoleFont;
+		SmallFont = SavedSmallFont;
+		C_SetupConsole(640, 200, false);
+		G_GameState = SavedGameState;
+	}
+
+	// The console fully open at half the screen, as after sliding down.
+	void OpenConsole()
+	{
+		ConsoleState = CST_Down;
+		ConsoleBottom = Screen.Height / 2;
+	}
+
+	static bool Send(const FInputEvent &event) { return C_HandleConsoleEvent(&event); }
+
+	static void Type(const std::string &text)
+	{
+		for (char c : text)
+			Send(GuiChar(uint8_t(c)));
+	}
+
+	static std::string LineText() { return C_InputLineText(); }
+
+	FRecordingScreen Screen;
+	FTestFont Font;
+
+private:
+	DFrameBuffer *SavedScreen = ScreenFrameBuffer;
+	FFont *SavedConsoleFont = ConsoleFont;
+	FFont *SavedSmallFont = SmallFont;
+	int SavedGameState = G_GameState;
+};

@@ -1,0 +1,61 @@
+// The program on the generated data: its first map loads with nodes and
+// blockmap built and the program runs on; a map whose lines name a side past
+// the end is refused with the lump's error, without a crash (entered at
+// start-up, the error ends the start-up as every recoverable error there
+// does).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/mapwriter.h"
+#include "tests/support/programrunner.h"
+#include "tests/support/tempdir.h"
+
+namespace
+{
+std::string BesideProgram(const char *name)
+{
+	const std::string program = QuorlProgramPath();
+	return program.substr(0, program.rfind('/') + 1) + name;
+}
+
+TEST(MapsProgram, TheFirstMapLoadsAndABrokenOneIsRefused)
+{
+	FTempDir dir;
+	FMapFixture fixture = SquareRoomMap();
+	fixture.Map.Linedefs[0].Front = 500;
+	dir.Write("broken.wad", BuildMapWad("MAP01", fixture.Map));
+	struct FCase
+	{
+		const char *Name;
+		std::vector<std::string> Extra;
+		const char *Expected;
+		const char *Unexpected;
+		bool KeepsRunning;
+	} cases[] = {
+		{"generated map", {}, "MAP01: ", "Map MAP01:", true},
+		{"side past the end", {"-file", dir.File("broken.wad")}, "Map MAP01: LINEDEFS lump:", nullptr, false},
+	};
+	for (const FCase &c : cases)
+	{
+		FProgramRun run;
+		run.Args = {"-iwad", BesideProgram("tesk2.wad")};
+		run.Args.insert(run.Args.end(), c.Extra.begin(), c.Extra.end());
+		run.Args.insert(run.Args.end(), {"+developer", "1", "+map", "MAP01"});
+		run.TimeLimitSeconds = 8;
+		const FProgramResult result = RunQuorl(dir, run);
+		const std::string output = result.Out + result.Err;
+		EXPECT_EQ(result.TimedOut, c.KeepsRunning) << c.Name << "\n" << output;
+		if (!c.KeepsRunning)
+		{
+			EXPECT_EQ(result.Signal, 0) << c.Name;
+		}
+		EXPECT_NE(output.find(c.Expected), std::string::npos) << c.Name << "\n" << output;
+		if (c.Unexpected != nullptr)
+		{
+			EXPECT_EQ(output.find(c.Unexpected), std::string::npos) << c.Name;
+			EXPECT_NE(output.find("nodes (built), blockmap built"), std::string::npos) << output;
+		}
+	}
+}
+}  // namespace

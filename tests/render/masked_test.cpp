@@ -1,0 +1,295 @@
+// The masked pass and sky boxes by pixel facts: sprites clipped by nearer
+// walls, the view of a sprite by the angle it is seen from, a translucent
+// middle texture, particles, and a sky box showing another part of the map.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/dthinker.h"
+#include "objects/a_skyviewpoint.h"
+#include "render/r_draw.h"
+#include "render/r_light.h"
+#include "render/r_particles.h"
+#include "render/r_sprites.h"
+#include "render/r_tables.h"
+#include "render/r_things.h"
+#include "tests/render/view_support.h"
+
+namespace
+{
+constexpr uint8_t WallColor = TestCubeIndex(5, 0, 0);
+constexpr uint8_t FloorColor = TestCubeIndex(0, 5, 0);
+constexpr uint8_t CeilingColor = TestCubeIndex(0, 0, 5);
+constexpr uint8_t SpriteColor = TestCubeIndex(5, 5, 5);
+constexpr uint8_t BackColor = TestCubeIndex(2, 2, 2);
+constexpr uint8_t MiddleColor = TestCubeIndex(0, 0, 0);
+constexpr uint8_t BoxColor = TestCubeIndex(5, 3, 0);
+
+// Hand-made things: the reader walks a vector of them.
+struct FTestThing
+{
+	FThingSprite Sprite;
+	FTestThing *Next = nullptr;
+};
+
+AActor *ReadTestThing(AActor *actor, FThingSprite &out)
+{
+	const FTestThing *thing = reinterpret_cast<const FTestThing *>(actor);
+	out = thing->Sprite;
+	return reinterpret_cast<AActor *>(thing->Next);
+}
+
+class RenderMasked : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		LoadRenderTestPalette();
+		R_InitColormaps();
+		R_SetViewLight(0, 0);
+		Wall = AddSolidTexture(WallColor);
+		Floor = AddSolidTexture(FloorColor);
+		Ceiling = AddSolidTexture(CeilingColor);
+		// A 16 x 64 picture standing on its origin.
+		FPatternTexture *picture = new FPatternTexture(16, 64, [](int, int) { return SpriteColor; }, true);
+		picture->LeftOffset = 8;
+		picture->TopOffset = 64;
+		Picture = TextureRegistry.Add(picture);
+		R_ThingSpriteReader = ReadTestThing;
+	}
+	void TearDown() override
+	{
+		R_ThingSpriteReader = nullptr;
+		V_ClearTextureRegistry();
+	}
+
+	// Things linked into a sector's list in the order given.
+	void Link(FSector &sector, std::vector<FTestThing> &things)
+	{
+		for (size_t i = 0; i + 1 < things.size(); ++i)
+			things[i].Next = &things[i + 1];
+		sector.ThingList = things.empty() ? nullptr : reinterpret_cast<AActor *>(things.data());
+	}
+
+	FThingSprite At(int x, int y, int z = 0)
+	{
+		FThingSprite sprite;
+		sprite.X = x * FRACUNIT;
+		sprite.Y = y * FRACUNIT;
+		sprite.Z = z * FRACUNIT;
+		sprite.Picture = Picture;
+		return sprite;
+	}
+
+	// Two rooms split at x = 0 by a two-sided line whose east side opens
+	// only from the floor to height 40 (the eastern ceiling is lower).
+	void TwoRooms(int middle = 0, uint8_t alpha = 255)
+	{
+		const int west = Level.AddSector(0, 128, 255, Floor, Ceiling);
+		const int east = Level.AddSector(0, middle != 0 ? 128 : 40, 255, Floor, Ceiling);
+		const FLevelCorner nw{-256, 256}, n{0, 256}, ne{256, 256}, se{256, -256}, s{0, -256}, sw{-256, -256};
+		Level.AddLine(nw, n, west, -1, Wall);
+		const int door = Level.AddLine(n, s, west, east, middle, Wall, Wall);
+		Level.AddLine(s, sw, west, -1, Wall);
+		Level.AddLine(sw, nw, west, -1, Wall);
+		Level.AddLine(n, ne, east, -1, BackColorWall());
+		Level.AddLine(ne, se, east, -1, BackColorWall());
+		Level.AddLine(se, s, east, -1, BackColorWall());
+		Level.Lines[size_t(door)].Alpha = alpha;
+		Level.SplitInTwo(0, 0, 0, -1);
+		Level.Publish();
+	}
+	int BackColorWall()
+	{
+		if (Back == 0)
+			Back = AddSolidTexture(BackColor);
+		return Back;
+	}
+
+	FTestLevel Level;
+	int Wall = 0, Floor = 0, Ceiling = 0, Picture = 0, Back = 0;
+};
+
+int CountColor(const FViewCanvas &canvas, uint8_t color)
+{
+	int count = 0;
+	for (int y = 0; y < canvas.Canvas.Height; ++y)
+		for (int x = 0; x < canvas.Canvas.Width; ++x)
+			count += canvas.At(x, y) == color;
+	return count;
+}
+}  // namespace
+
+TEST_F(RenderMasked, NearerWallsClipSpritesAndNearSpritesShowWhole)
+{
+	TwoRooms();
+	// A thing behind the low opening shows only below the upper wall; one
+	// in front of the line shows whole.
+	std::vector<FTestThing> behind{{At(128, 0)}};
+	Link(Level.Sectors[1], behind);
+	FViewCanvas canvas(320, 240);
+	canvas.Draw(ViewFrom(-128, 0, 41));
+	SaveViewPicture(canvas.Canvas, "sprite_behind");
+	// At 256 units the thing is 64 units = 48 rows tall, the opening ends 40
+	// units up: the rows above it stay wall.
+	int first = -1, last = -1;
+	for (int y = 0; y < 240; ++y)
+		if (canvas.At(160, y) == SpriteColor)
+		{
+			if (first < 0)
+				first = y;
+			last = y;
+		}
+	ASSERT_GE(first, 0) << "the part below the opening's top shows";
+	EXPECT_EQ(canvas.At(160, first - 1), WallColor) << "the upper wall covers the rest";
+	EXPECT_NEAR(last - first + 1, 30, 2) << "40 units of 64 at 0.75 rows per unit";
+
+	std::vector<FTestThing> infront{{At(-64, 0)}};
+	Link(Level.Sectors[0], infront);
+	FViewCanvas near(320, 240);
+	near.Draw(ViewFrom(-128, 0, 41));
+	// 64 units away: 64 x 3 rows tall, 16 x 2.5 columns wide, whole.
+	EXPECT_NEAR(CountColor(near, SpriteColor), 192 * 40, 192 * 40 / 10);
+}
+
+TEST_F(RenderMasked, ViewByAngleAndDrawOrder)
+{
+	const int front = AddSolidTexture(SpriteColor, 16, 64);
+	const int back = AddSolidTexture(BackColor, 16, 64);
+	TextureRegistry[front]->LeftOffset = TextureRegistry[back]->LeftOffset = 8;
+	TextureRegistry[front]->TopOffset = TextureRegistry[back]->TopOffset = 64;
+	FSpriteRecord *savedRecords = SpriteTable.Records;
+	const uint32_t savedCount = SpriteTable.Count;
+	const unsigned savedFrameCount = SpriteFrames.Size();
+	FSpriteRecord records[2] = {{"TNT1", 0, 0}, {"TEST", 1, 0}};
+	SpriteTable.Records = records;
+	SpriteTable.Count = 2;
+	FSpriteFrame frame{};
+	for (int v = 0; v < SpriteViews; ++v)
+		frame.Texture[v] = v >= 6 && v <= 10 ? back : front;
+	records[1].FirstFrame = uint16_t(SpriteFrames.Push(frame));
+
+	const int sector = Level.AddSector(0, 128, 255, Floor, Ceiling);
+	AddSquareRoom(Level, sector, 256, Wall);
+	Level.Publish();
+	FThingSprite thing = At(128, 0);
+	thing.Picture = 0xFFFF;
+	thing.Sprite = 1;
+	const struct
+	{
+		angle_t Facing;
+		uint8_t Seen;
+	} cases[] = {{ANGLE_180, SpriteColor}, {0, BackColor}, {ANGLE_180 + ANGLE_45 / 2, SpriteColor}};
+	for (const auto &c : cases)
+	{
+		thing.Angle = c.Facing;
+		std::vector<FTestThing> things{{thing}};
+		Link(Level.Sectors[0], things);
+		FViewCanvas canvas(320, 240);
+		canvas.Draw(ViewFrom(0, 0, 41));
+		EXPECT_EQ(canvas.At(160, 140), c.Seen) << c.Facing;
+	}
+
+	// The nearer of two things in one column is drawn over the farther one,
+	// whatever the list order; sprite 0 draws nothing.
+	FThingSprite nearer = At(64, 0);
+	FThingSprite hidden = At(100, 0);
+	hidden.Sprite = 0;
+	hidden.Picture = 0xFFFF;
+	thing.Angle = 0;
+	std::vector<FTestThing> things{{nearer}, {thing}, {hidden}};
+	Link(Level.Sectors[0], things);
+	FViewCanvas canvas(320, 240);
+	canvas.Draw(ViewFrom(0, 0, 41));
+	EXPECT_EQ(canvas.At(160, 140), SpriteColor);
+
+	SpriteFrames.Resize(savedFrameCount);
+	SpriteTable.Records = savedRecords;
+	SpriteTable.Count = savedCount;
+}
+
+TEST_F(RenderMasked, TranslucentMiddleBlendsWithWhatIsBehind)
+{
+	const int middle = AddSolidTexture(MiddleColor, 64, 128);
+	TwoRooms(middle, 128);
+	FViewCanvas canvas(320, 240);
+	canvas.Draw(ViewFrom(-128, 0, 41));
+	SaveViewPicture(canvas.Canvas, "translucent_middle");
+	const FBlendMode mode =
+		R_DecodeBlendStyle(FBlendStyle::FromPacked(STYLE_Translucent), 128 * FRACUNIT / 255, FRACUNIT, false);
+	const uint8_t want =
+		R_BlendPixels(GamePalette.BlendTables[mode.SrcWeight], MiddleColor, GamePalette.BlendTables[mode.DestWeight], BackColor);
+	EXPECT_NE(want, BackColor);
+	EXPECT_EQ(canvas.At(160, 120), want);
+
+	// Opaque, it hides the room behind.
+	Level.Lines[1].Alpha = 255;
+	FViewCanvas opaque(320, 240);
+	opaque.Draw(ViewFrom(-128, 0, 41));
+	EXPECT_EQ(opaque.At(160, 120), MiddleColor);
+}
+
+TEST_F(RenderMasked, ParticlesAreSquaresOfTheirColour)
+{
+	const int sector = Level.AddSector(0, 128, 255, Floor, Ceiling);
+	AddSquareRoom(Level, sector, 256, Wall);
+	Level.Publish();
+	FParticle *savedPool = Particles;
+	const int savedCount = ParticleCount;
+	const uint16_t savedActive = ActiveParticles;
+	FParticle pool[1] = {};
+	pool[0].PosX = 128 * FRACUNIT;
+	pool[0].PosZ = 41 * FRACUNIT;
+	pool[0].Size = 8;
+	pool[0].Opacity = 255;
+	pool[0].ColorIndex = SpriteColor;
+	pool[0].NextIndex = NO_PARTICLE;
+	Particles = pool;
+	ParticleCount = 1;
+	ActiveParticles = 0;
+	FViewCanvas canvas(320, 240);
+	canvas.Draw(ViewFrom(0, 0, 41));
+	Particles = savedPool;
+	ParticleCount = savedCount;
+	ActiveParticles = savedActive;
+	EXPECT_EQ(pool[0].Subsector, &Level.Subsectors[0]);
+	EXPECT_EQ(canvas.At(160, 120), SpriteColor);
+	// 8 units at 128: 10 columns by 12 rows.
+	EXPECT_NEAR(CountColor(canvas, SpriteColor), 120, 30);
+}
+
+TEST_F(RenderMasked, SkyBoxShowsTheSceneFromItsViewpoint)
+{
+	// The main room's ceiling is sky; its sector's sky box looks from inside
+	// a second room whose walls have their own colour.
+	const int boxWall = AddSolidTexture(BoxColor);
+	const int savedSkyFlat = LevelSkyFlat;
+	LevelSkyFlat = Ceiling;
+	const int room = Level.AddSector(0, 128, 255, Floor, Ceiling);
+	const int box = Level.AddSector(0, 128, 255, Floor, Floor);
+	AddSquareRoom(Level, room, 256, Wall);
+	const FLevelCorner nw{1000, 1256}, ne{1512, 1256}, se{1512, 744}, sw{1000, 744};
+	Level.AddLine(nw, ne, box, -1, boxWall);
+	Level.AddLine(ne, se, box, -1, boxWall);
+	Level.AddLine(se, sw, box, -1, boxWall);
+	Level.AddLine(sw, nw, box, -1, boxWall);
+	Level.SplitInTwo(500, 0, 0, -1);  // subsector 0 (the room) west of x = 500
+	Level.Publish();
+	ASkyViewpoint *viewpoint = new ASkyViewpoint;
+	viewpoint->X = 1256 * FRACUNIT;
+	viewpoint->Y = 1000 * FRACUNIT;
+	viewpoint->Z = 20 * FRACUNIT;
+	Level.Sectors[size_t(room)].CeilingSkyBox = viewpoint;
+
+	FViewCanvas canvas(320, 240);
+	canvas.Draw(ViewFrom(0, 0, 41));
+	SaveViewPicture(canvas.Canvas, "sky_box");
+	// Above the east wall: the box's wall seen from its viewpoint, which is
+	// 256 units from its own east wall too but lower, so its wall reaches
+	// higher up the window.
+	EXPECT_EQ(canvas.At(160, 40), BoxColor);
+	EXPECT_EQ(canvas.At(160, 100), WallColor) << "the room's own wall in front";
+	EXPECT_EQ(canvas.At(160, 230), FloorColor);
+	LevelSkyFlat = savedSkyFlat;
+	DThinker::ClearAllThinkers();
+}

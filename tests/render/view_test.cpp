@@ -1,0 +1,276 @@
+// The 3D view by pixel facts: where the horizon and a wall at a known
+// distance fall, which colours floor, ceiling and sky give, pegging, light,
+// which lines count as seen, and that nothing is written outside the window.
+// Each view is also left as a picture in test-output/render/.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "render/r_light.h"
+#include "render/r_tables.h"
+#include "tests/render/view_support.h"
+
+namespace
+{
+constexpr uint8_t WallColor = TestCubeIndex(5, 0, 0);
+constexpr uint8_t FloorColor = TestCubeIndex(0, 5, 0);
+constexpr uint8_t CeilingColor = TestCubeIndex(0, 0, 5);
+constexpr uint8_t SkyColor = TestCubeIndex(5, 5, 0);
+constexpr uint8_t BandA = TestCubeIndex(5, 0, 5);
+constexpr uint8_t BandB = TestCubeIndex(0, 5, 5);
+
+class RenderView : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		LoadRenderTestPalette();
+		R_InitColormaps();
+		R_SetViewLight(0, 0);
+		Wall = AddSolidTexture(WallColor);
+		Floor = AddSolidTexture(FloorColor);
+		Ceiling = AddSolidTexture(CeilingColor);
+		SavedSkyFlat = LevelSkyFlat;
+	}
+	void TearDown() override
+	{
+		LevelSkyFlat = SavedSkyFlat;
+		LevelSky1Texture = 0;
+		R_PrepareSky();
+		V_ClearTextureRegistry();
+	}
+
+	// A 512-unit square room around the origin, floor 0, ceiling 128.
+	void Room(int light = 255, int ceiling = 128)
+	{
+		const int sector = Level.AddSector(0, ceiling, light, Floor, Ceiling);
+		AddSquareRoom(Level, sector, 256, Wall);
+		Level.Publish();
+	}
+
+	FTestLevel Level;
+	int Wall = 0, Floor = 0, Ceiling = 0;
+	int SavedSkyFlat = 0;
+};
+
+// The first and last row of a colour in a column, -1 when absent.
+std::pair<int, int> RowsOf(const FViewCanvas &canvas, int x, uint8_t color)
+{
+	int first = -1, last = -1;
+	for (int y = 0; y < canvas.Canvas.Height; ++y)
+		if (canvas.At(x, y) == color)
+		{
+			if (first < 0)
+				first = y;
+			last = y;
+		}
+	return {first, last};
+}
+}  // namespace
+
+TEST_F(RenderView, WallAtAKnownDistanceSpansTheExpectedRows)
+{
+	Room();
+	FViewCanvas canvas(320, 240);
+	canvas.Draw(ViewFrom(0, 0, 41));
+	SaveViewPicture(canvas.Canvas, "wall_rows");
+
+	// 320 x 240 at 90 degrees: 160 pixels per unit at distance 1 across,
+	// 1.2 times that down. The east wall is 256 units away: its top (87 units
+	// above the eye) and bottom (41 below) fall at 120 - 65.25 and 120 + 30.75.
+	const auto [top, bottom] = RowsOf(canvas, 160, WallColor);
+	EXPECT_NEAR(top, 55, 1);
+	EXPECT_NEAR(bottom, 150, 1);
+	EXPECT_EQ(canvas.At(160, 10), CeilingColor);
+	EXPECT_EQ(canvas.At(160, 230), FloorColor);
+	// The horizon: ceiling never below the centre row, floor never above it.
+	for (int x = 0; x < 320; x += 7)
+	{
+		EXPECT_NE(canvas.At(x, 121), CeilingColor) << x;
+		EXPECT_NE(canvas.At(x, 119), FloorColor) << x;
+	}
+	// Every pixel was drawn.
+	for (int y = 0; y < 240; ++y)
+		for (int x = 0; x < 320; ++x)
+			ASSERT_NE(canvas.At(x, y), 77) << x << "," << y;
+}
+
+TEST_F(RenderView, LookingUpMovesTheHorizonDown)
+{
+	Room();
+	FViewCanvas level(320, 240), up(320, 240);
+	level.Draw(ViewFrom(0, 0, 64));
+	FViewPoint view = ViewFrom(0, 0, 64);
+	view.Pitch = -int32_t(ANGLE_45 / 4);
+	up.Draw(view);
+	const auto [levelTop, levelBottom] = RowsOf(level, 160, WallColor);
+	const auto [upTop, upBottom] = RowsOf(up, 160, WallColor);
+	EXPECT_GT(upTop, levelTop);
+	EXPECT_GT(upBottom, levelBottom);
+	EXPECT_NEAR(upBottom - upTop, levelBottom - levelTop, 2) << "the wall keeps its height";
+}
+
+TEST_F(RenderView, SkyFillsTheCeilingAndTheWindowKeepsToItsRectangle)
+{
+	const int sky = AddSolidTexture(SkyColor, 256, 128);
+	LevelSkyFlat = Ceiling;
+	LevelSky1Texture = sky;
+	R_PrepareSky();
+	Room();
+	// A window inside a larger canvas: the rows and columns around it keep
+	// their sentinel.
+	FViewCanvas canvas(130, 110);
+	R_RenderViewToCanvas(&canvas.Canvas, 10, 15, 100, 80, ViewFrom(0, 0, 41));
+	SaveViewPicture(canvas.Canvas, "sky_window");
+	EXPECT_EQ(canvas.At(60, 16), SkyColor);
+	EXPECT_EQ(canvas.At(60, 93), FloorColor);
+	for (int y = 0; y < 110; ++y)
+		for (int x = 0; x < 130; ++x)
+		{
+			const bool inside = x >= 10 && x < 110 && y >= 15 && y < 95;
+			if (inside)
+				ASSERT_NE(canvas.At(x, y), 77) << x << "," << y;
+			else
+				ASSERT_EQ(canvas.At(x, y), 77) << x << "," << y;
+		}
+}
+
+TEST_F(RenderView, PeggingPicksWhichEndOfTheTextureMeetsTheWall)
+{
+	// 64 rows: band A above band B; a 96-unit wall cuts the second copy.
+	const int banded = TextureRegistry.Add(new FPatternTexture(64, 64, [](int, int y) { return y < 32 ? BandA : BandB; }));
+	const struct
+	{
+		uint32_t Flags;
+		uint8_t Top, Bottom;
+	} cases[] = {
+		{0, BandA, BandA},                    // from the ceiling down: the 96th row is in band A
+		{LF_DontPegBottom, BandB, BandB},     // from the floor up
+	};
+	for (const auto &c : cases)
+	{
+		FTestLevel level;
+		const int sector = level.AddSector(0, 96, 255, Floor, Ceiling);
+		const FLevelCorner nw{-256, 256}, ne{256, 256}, se{256, -256}, sw{-256, -256};
+		level.AddLine(nw, ne, sector, -1, Wall);
+		level.AddLine(ne, se, sector, -1, banded, 0, 0, c.Flags);
+		level.AddLine(se, sw, sector, -1, Wall);
+		level.AddLine(sw, nw, sector, -1, Wall);
+		level.Publish();
+		FViewCanvas canvas(320, 240);
+		canvas.Draw(ViewFrom(0, 0, 48));
+		int top = 0;
+		while (top < 240 && canvas.At(160, top) == CeilingColor)
+			++top;
+		int bottom = 239;
+		while (bottom > 0 && canvas.At(160, bottom) == FloorColor)
+			--bottom;
+		EXPECT_EQ(canvas.At(160, top), c.Top) << c.Flags;
+		EXPECT_EQ(canvas.At(160, bottom), c.Bottom) << c.Flags;
+	}
+}
+
+TEST_F(RenderView, DarkerSectorAndFixedColormap)
+{
+	Room(255);
+	FViewCanvas bright(320, 240);
+	bright.Draw(ViewFrom(0, 0, 41));
+	Level.Sectors[0].LightLevel = 64;
+	FViewCanvas dark(320, 240);
+	dark.Draw(ViewFrom(0, 0, 41));
+	SaveViewPicture(dark.Canvas, "dark_sector");
+	auto brightness = [](uint8_t index) {
+		const uint8_t *c = GamePalette.BaseColors + index * 4;
+		return c[0] + c[1] + c[2];
+	};
+	EXPECT_LT(brightness(dark.At(160, 100)), brightness(bright.At(160, 100)));
+	EXPECT_LT(brightness(dark.At(160, 230)), brightness(bright.At(160, 230)));
+
+	// The lowest extra light forces the inverse map on everything.
+	FViewPoint view = ViewFrom(0, 0, 41);
+	view.ExtraLight = INT_MIN;
+	FViewCanvas inverse(320, 240);
+	inverse.Draw(view);
+	EXPECT_EQ(inverse.At(160, 100), SpecialColormaps[0][WallColor]);
+	R_SetViewLight(0, 0);
+}
+
+TEST_F(RenderView, OnlyLinesInViewAreMarkedSeen)
+{
+	Room();
+	FViewCanvas canvas(320, 240);
+	// Facing east from the west half: the west wall is behind the eye.
+	canvas.Draw(ViewFrom(-128, 0, 41));
+	const uint32_t seen[] = {LF_Mapped, LF_Mapped, LF_Mapped, 0};  // north, east, south, west
+	for (int i = 0; i < 4; ++i)
+		EXPECT_EQ(Level.Lines[size_t(i)].Flags & LF_Mapped, seen[i]) << "line " << i;
+	EXPECT_TRUE(Level.Sectors[0].MoreFlags & SECF_Drawn);
+}
+
+TEST_F(RenderView, TwoSidedLineShowsTheStepAndTheRoomBeyond)
+{
+	// Two rooms split at x = 0; the eastern floor is 32 higher and its
+	// ceiling 32 lower, so the line shows a lower and an upper wall.
+	const int step = AddSolidTexture(BandA);
+	const int west = Level.AddSector(0, 128, 255, Floor, Ceiling);
+	const int east = Level.AddSector(32, 96, 255, Floor, Ceiling);
+	const FLevelCorner nw{-256, 256}, n{0, 256}, ne{256, 256}, se{256, -256}, s{0, -256}, sw{-256, -256};
+	Level.AddLine(nw, n, west, -1, Wall);
+	Level.AddLine(n, s, west, east, 0, step, step);
+	Level.AddLine(s, sw, west, -1, Wall);
+	Level.AddLine(sw, nw, west, -1, Wall);
+	Level.AddLine(n, ne, east, -1, Wall);
+	Level.AddLine(ne, se, east, -1, Wall);
+	Level.AddLine(se, s, east, -1, Wall);
+	// Subsector 0 (west) lies on the right of a line running south along x = 0.
+	Level.SplitInTwo(0, 0, 0, -1);
+	Level.Publish();
+	FViewCanvas canvas(320, 240);
+	canvas.Draw(ViewFrom(-128, 0, 41));
+	SaveViewPicture(canvas.Canvas, "two_sided");
+	// From top to bottom at the centre: the upper step (its top edge is
+	// above the window), the far ceiling, the far wall, the far floor, the
+	// lower step, the near floor.
+	std::vector<uint8_t> runs;
+	for (int y = 0; y < 240; ++y)
+		if (runs.empty() || runs.back() != canvas.At(160, y))
+			runs.push_back(canvas.At(160, y));
+	const std::vector<uint8_t> want = {BandA, CeilingColor, WallColor, FloorColor, BandA, FloorColor};
+	EXPECT_EQ(runs, want);
+}
+
+TEST_F(RenderView, StrangeViewpointsDrawSafely)
+{
+	// A zero-height sector, and views outside the map, inside a wall, and at
+	// the ends of the coordinate range: nothing may be written outside the
+	// window (the sanitizer build checks the rest).
+	Room(255, 0);
+	const FViewPoint views[] = {
+		ViewFrom(0, 0, 0),
+		ViewFrom(0, 0, 64),
+		ViewFrom(5000, 5000, 41, ANGLE_180),
+		ViewFrom(256, 0, 41, ANGLE_90),
+		ViewFrom(32767, -32768, 32767, ANGLE_45),
+		ViewFrom(-32768, 32767, -32768, ANGLE_270 + 5),
+	};
+	for (const FViewPoint &view : views)
+	{
+		for (int32_t pitch : {0, int32_t(ANGLE_90), -int32_t(ANGLE_90)})
+		{
+			FViewPoint tilted = view;
+			tilted.Pitch = pitch;
+			FViewCanvas canvas(140, 100);
+			R_RenderViewToCanvas(&canvas.Canvas, 20, 10, 100, 80, tilted);
+			for (int x = 0; x < 140; ++x)
+			{
+				ASSERT_EQ(canvas.At(x, 0), 77);
+				ASSERT_EQ(canvas.At(x, 99), 77);
+			}
+			for (int y = 0; y < 100; ++y)
+			{
+				ASSERT_EQ(canvas.At(0, y), 77);
+				ASSERT_EQ(canvas.At(139, y), 77);
+			}
+		}
+	}
+}
