@@ -18,9 +18,11 @@
 #include "game/d_title.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
+#include "game/g_level.h"
 #include "platform/i_system.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
+#include "render/r_anim.h"
 #include "render/r_main.h"
 #include "render/r_polytest.h"
 #include "ui/menus/am_automap.h"
@@ -35,6 +37,7 @@
 
 int D_WipedGameState = GS_TitlePages;
 int D_NoWipeFrames;
+int D_FramesPresented;
 
 namespace
 {
@@ -163,6 +166,10 @@ void DrawLevel(DFrameBuffer *screen)
 		StatusBar->BlendScreen(blend);
 	screen->SetBlendArea(ViewAreaLeft, ViewAreaTop, ViewAreaLeft + ViewAreaWidth, ViewAreaTop + ViewAreaHeight);
 	P_ApplyPlayerSkins();
+	// The view is drawn at this frame's place between two tics, with the
+	// animated textures of the level's time.
+	R_TicFraction = fixed_t(I_GetTicFraction(nullptr));
+	R_UpdateAnimations(LevelState.LevelTime);
 	screen->RenderPlayerView(&G_Players[G_ConsolePlayerNumber]);
 	const bool accelerated2D = screen->Start2DDrawing(G_ViewShown);
 
@@ -219,6 +226,7 @@ bool DrawGameState(DFrameBuffer *screen)
 		screen->Start2DDrawing(false);
 		DrawConsoleAndMenus(false);
 		screen->Present();
+		++D_FramesPresented;
 		return false;
 	default:
 		return true;
@@ -272,6 +280,7 @@ void RunWipe(DFrameBuffer *screen)
 		NetUpdate();
 	} while (!done);
 	screen->WipeFinish();
+	++D_FramesPresented;
 	D_WriteNetCmdByte(NCMD_WIPEOFF);
 }
 
@@ -281,6 +290,7 @@ void FinishFrame(DFrameBuffer *screen)
 	DrawConsoleAndMenus(true);
 	FStat::DrawPages();
 	screen->Present();
+	++D_FramesPresented;
 }
 
 // ---- Statistics pages ----------------------------------------------------

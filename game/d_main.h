@@ -27,3 +27,5 @@ extern int D_WipedGameState;
 // While not 0, game-state changes draw without a wipe; a positive count goes
 // down by one per frame. Negative keeps wipes off until it is reset.
 extern int D_NoWipeFrames;
+// Frames put on the screen since start-up.
+extern int D_FramesPresented;

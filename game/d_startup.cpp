@@ -384,7 +384,18 @@ void StartGameOrTitles()
 	G_ResolveWarpName(D_StartMap, true);
 	if (DemoRecording)
 		G_WriteDemoHeader(D_StartMap);
-	G_BeginNewGame(D_StartMap, false);
+	// A map that fails its checks is reported as in the main loop, which then
+	// runs on with the console: bad data must not end the program.
+	try
+	{
+		G_BeginNewGame(D_StartMap, false);
+	}
+	catch (const CRecoverableError &error)
+	{
+		if (error.GetMessage()[0] != '\0')
+			C_PrintAtLevel(PL_WARNING, "\n%s\n", error.GetMessage());
+		D_RecoverFromError();
+	}
 }
 
 [[noreturn]] void RunWhatWasAsked()

@@ -9,6 +9,7 @@
 #include "console/c_print.h"
 #include "console/m_screenshot.h"
 #include "core/m_random.h"
+#include "game/d_main.h"
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
 #include "game/d_title.h"
@@ -42,6 +43,12 @@ void WriteRequestedSave()
 	SaveFileName = "";
 	memset(SaveDescription, 0, sizeof(SaveDescription));
 }
+
+// Set while a screenshot waits for the first frame of the game: asked for on
+// the command line, it comes before anything was shown and would be all black.
+// That frame is the one drawn after the first tic, which starts the title
+// pages or the level.
+bool ScreenshotAwaitsFrame;
 
 void TakeRequestedScreenshot()
 {
@@ -204,6 +211,17 @@ void TickGameState()
 }
 }  // namespace
 
+void G_RequestScreenshot(const char *fileName)
+{
+	ScreenshotFileName = fileName != nullptr ? fileName : "";
+	if (D_FramesPresented == 0)
+	{
+		ScreenshotAwaitsFrame = true;
+		return;
+	}
+	G_PendingAction = GA_Screenshot;
+}
+
 void G_RunGameTic()
 {
 	for (int i = 0; i < MAXPLAYERS; ++i)
@@ -214,6 +232,11 @@ void G_RunGameTic()
 	}
 
 	const int oldState = G_GameState;
+	if (ScreenshotAwaitsFrame && GameTicCount > 0 && D_FramesPresented > 0 && G_PendingAction == GA_Nothing)
+	{
+		ScreenshotAwaitsFrame = false;
+		G_PendingAction = GA_Screenshot;
+	}
 	PerformPendingActions();
 	LeaveGameState(oldState);
 

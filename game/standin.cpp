@@ -37,12 +37,6 @@ int G_GameState = GS_Startup;
 // Without teams every player's frags are their own.
 int D_FragsForLimit(int player) { return G_Players[player].Frags; }  // STANDIN
 
-void G_RequestScreenshot(const char *fileName)  // STANDIN
-{
-	ScreenshotFileName = fileName != nullptr ? fileName : "";
-	G_PendingAction = GA_Screenshot;
-}
-
 namespace
 {
 // The first byte of a server-info payload holds the name's length in the low

@@ -66,10 +66,13 @@ void R_Init()
 	I_AtTerm(R_Shutdown);
 }
 
+// The textures go last: the start-up made them, and the exit functions that
+// run after this one draw nothing.
 void R_Shutdown()
 {
 	R_ClearAnimations();
 	R_DeinitTranslationTables();
+	R_ShutdownTextureManager();
 }
 
 int R_CountTextureLumps()

@@ -176,13 +176,43 @@ void DrawFlatPlane(const FVisPlane &plane)
 	}
 }
 
+// Sky columns: 1024 texture columns per turn, moved by the scroll speed
+// per tic; rows in sky units, 100 at the horizon and one per pixel of a
+// 90-degree 320 x 200 view, so the top of the picture meets the top of
+// such a view. Skies are not lit.
 void DrawSkyPlane(const FVisPlane &plane)
 {
+	FTexture *sky = TextureRegistry.Translated(plane.SkyTexture);
+	if (sky == nullptr || sky->Width == 0 || sky->Height == 0)
+		return;
+	const uint8_t *pixels = sky->PixelData();
+	if (pixels == nullptr)
+		return;
+	const FRenderFrame &view = RenderFrame;
+	const bool second = plane.SkyTexture == R_Sky.Texture2 && plane.SkyTexture != R_Sky.Texture1;
+	const float speed = second ? LevelState.Sky2Speed : LevelState.Sky1Speed;
+	const fixed_t rowScale = second ? R_Sky.RowScale2 : R_Sky.RowScale1;
+	const unsigned scroll = unsigned(int(speed * float(LevelState.LevelTime)));
+	const int64_t unitsPerRow = (int64_t(160) << 32) / std::max<fixed_t>(view.FocalY, 1);
+	const fixed_t step = fixed_t(std::min<int64_t>((unitsPerRow * rowScale) >> FRACBITS, 0x7FFFFFFF));
+	const uint8_t *colormap = view.FixedMap != nullptr ? view.FixedMap : R_ColormapTables(nullptr);
 	for (int x = plane.MinX; x <= plane.MaxX; ++x)
 	{
-		if (plane.Top[x] == PlaneRowUnused || plane.Top[x] > plane.Bottom[x])
+		const int top = plane.Top[x], bottom = plane.Bottom[x];
+		if (top == PlaneRowUnused || top > bottom)
 			continue;
-		R_DrawSkyColumn(plane.SkyTexture, x, plane.Top[x], plane.Bottom[x]);
+		const angle_t angle = view.Angle + ViewColumnAngle[unsigned(x)];
+		const unsigned column = ((angle >> 22) + scroll) % sky->Width;
+		const int64_t first = (int64_t(100) << FRACBITS) +
+			((((int64_t(top) << FRACBITS) + FRACUNIT / 2 - view.CenterYFrac) * unitsPerRow) >> FRACBITS);
+		FColumnDrawArgs args;
+		args.Dest = view.Origin + ptrdiff_t(top) * view.Pitch + x;
+		args.Pitch = view.Pitch;
+		args.Count = bottom - top + 1;
+		args.Step = step;
+		args.Colormap = colormap;
+		R_DrawWrappedColumn(R_DrawColumnTranslated, args, (first * rowScale) >> FRACBITS,
+			pixels + size_t(column) * sky->Height, sky->Height);
 	}
 }
 }  // namespace
@@ -325,32 +355,3 @@ void R_DrawPlanes()
 	}
 }
 
-void R_DrawSkyColumn(int texture, int x, int top, int bottom)
-{
-	FTexture *sky = TextureRegistry.Translated(texture);
-	if (sky == nullptr || sky->Width == 0 || sky->Height == 0 || top > bottom)
-		return;
-	const FRenderFrame &view = RenderFrame;
-	const bool second = texture == R_Sky.Texture2 && texture != R_Sky.Texture1;
-	const float speed = second ? LevelState.Sky2Speed : LevelState.Sky1Speed;
-	const fixed_t rowScale = second ? R_Sky.RowScale2 : R_Sky.RowScale1;
-	// 1024 texture columns per turn; the scroll moves them by its speed per tic.
-	const int scroll = int(speed * float(LevelState.LevelTime));
-	const angle_t angle = view.Angle + ViewColumnAngle[unsigned(x)];
-	const unsigned column = unsigned((angle >> 22) + unsigned(scroll)) % sky->Width;
-	const uint8_t *source = sky->ColumnData(column, nullptr);
-	if (source == nullptr)
-		return;
-	// Sky units: 100 at the horizon, one per pixel of a 90-degree 320 x 200
-	// view, so the top of the picture meets the top of such a view.
-	const int64_t unitsPerRow = (int64_t(160) << 32) / std::max<fixed_t>(view.FocalY, 1);
-	const int64_t first = (int64_t(100) << FRACBITS) +
-		(((int64_t(top) << FRACBITS) + FRACUNIT / 2 - view.CenterYFrac) * unitsPerRow >> FRACBITS);
-	FColumnDrawArgs args;
-	args.Dest = view.Origin + ptrdiff_t(top) * view.Pitch + x;
-	args.Pitch = view.Pitch;
-	args.Count = bottom - top + 1;
-	args.Step = fixed_t((unitsPerRow * rowScale) >> FRACBITS);
-	args.Colormap = view.FixedMap != nullptr ? view.FixedMap : R_ColormapTables(nullptr);
-	R_DrawWrappedColumn(R_DrawColumnTranslated, args, (first * rowScale) >> FRACBITS, source, sky->Height);
-}

@@ -47,10 +47,8 @@ FVisPlane *R_CheckPlane(FVisPlane *plane, int start, int stop);
 // draw its scene.
 void R_DrawPlanes();
 
-// The sky texture and its column offset (a binary angle) for a sector.
+// The sky texture a sector shows.
 int R_SkyTextureFor(const FSector *sector);
-// Draws the sky texture in the rows top..bottom of column x.
-void R_DrawSkyColumn(int texture, int x, int top, int bottom);
 
 // Sized from the view window and the level; call when either changes.
 void R_SizePlanes(int width, int height);

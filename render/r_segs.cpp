@@ -11,11 +11,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "game/g_level.h"
 #include "maps/r_defs.h"
 #include "render/r_light.h"
+#include "render/r_main.h"
 #include "render/r_planes.h"
+#include "render/r_translate.h"
 #include "video/v_palette.h"
 #include "video/v_texture.h"
 
@@ -29,6 +32,18 @@ size_t ShortCount;
 TArray<int32_t> WidePool;
 size_t WideCount;
 bool Overflowed;
+// Per column of the wall being drawn: the rows of its upper, middle and
+// lower parts, for the decals that are clipped to one of them.
+enum ETier
+{
+	TIER_Upper,
+	TIER_Middle,
+	TIER_Lower,
+	TIER_Open,  // every row the wall had to itself
+	NUM_TIERS
+};
+TArray<int16_t> TierTop[NUM_TIERS];
+TArray<int16_t> TierBottom[NUM_TIERS];
 
 constexpr fixed_t SmallestScale = 64;
 constexpr uint32_t LevelClipMidTextures = 0x200;  // second level flag word
@@ -90,16 +105,31 @@ int TextureColumn(const FTexture *tex, int64_t u)
 	return int(((texel % width) + width) % width);
 }
 
+// A wall texture's pixels, fetched once per wall rather than per column.
+struct FWallTexture
+{
+	FTexture *Texture = nullptr;
+	const uint8_t *Pixels = nullptr;
+
+	explicit FWallTexture(FTexture *tex)
+	{
+		if (tex == nullptr || tex->Width == 0 || tex->Height == 0)
+			return;
+		Pixels = tex->PixelData();
+		if (Pixels != nullptr)
+			Texture = tex;
+	}
+};
+
 // One tier of a wall in one column: rows yl..yh of the texture whose top is
 // at texTop (16.16 relative to the eye).
-void DrawTier(FTexture *tex, int x, int yl, int yh, int64_t texTop, const FWallColumn &column,
+void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop, const FWallColumn &column,
 	const uint8_t *colormap)
 {
-	if (tex == nullptr || yl > yh || tex->Width == 0 || tex->Height == 0)
+	const FTexture *tex = wallTex.Texture;
+	if (tex == nullptr || yl > yh)
 		return;
-	const uint8_t *source = tex->ColumnData(unsigned(TextureColumn(tex, column.U)), nullptr);
-	if (source == nullptr)
-		return;
+	const uint8_t *source = wallTex.Pixels + size_t(TextureColumn(tex, column.U)) * tex->Height;
 	const FRenderFrame &view = RenderFrame;
 	const int64_t iscale = (int64_t(1) << 32) / column.Scale;
 	const fixed_t yscale = tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT;
@@ -144,8 +174,12 @@ FTexture *WallTexture(int id)
 
 int64_t R_RowOfHeight(int64_t height, fixed_t scale)
 {
-	height = std::clamp<int64_t>(height, -(int64_t(1) << 33), int64_t(1) << 33);
-	return int64_t(RenderFrame.CenterYFrac) - ((height * scale) >> FRACBITS);
+	// Heights beyond half the coordinate range take a coarser product that
+	// cannot overflow; they are far off the window anyway.
+	if (height >= -(int64_t(1) << 31) && height < (int64_t(1) << 31))
+		return int64_t(RenderFrame.CenterYFrac) - ((height * scale) >> FRACBITS);
+	height = std::clamp<int64_t>(height, -(int64_t(1) << 34), int64_t(1) << 34);
+	return int64_t(RenderFrame.CenterYFrac) - ((height * (scale >> 4)) >> (FRACBITS - 4));
 }
 
 int R_FirstRowAt(int64_t y)
@@ -257,6 +291,12 @@ void R_SizeDrawSegs(int width)
 	}
 	if (segs != DrawSegPool.Size())
 		DrawSegPool.Resize(segs);
+	for (int tier = 0; tier < NUM_TIERS; ++tier)
+		if (TierTop[tier].Size() < unsigned(width))
+		{
+			TierTop[tier].Resize(unsigned(width));
+			TierBottom[tier].Resize(unsigned(width));
+		}
 	if (shorts != ShortPool.Size())
 		ShortPool.Resize(unsigned(shorts));
 	if (wides != WidePool.Size())
@@ -281,6 +321,100 @@ void R_EndNestedDrawSegs(int saved)
 	DrawSegCount = DrawSegBase;
 	DrawSegBase = unsigned(std::clamp(saved, 0, int(DrawSegCount)));
 }
+
+FDecalReader R_DecalReader = nullptr;
+
+namespace
+{
+constexpr uint32_t DecalFlipX = 0x0001;
+constexpr uint32_t DecalFullBright = 0x0010;
+constexpr uint32_t DecalHidden = 0x8000;
+
+void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal, int sideLight,
+	const FColormap *colormap)
+{
+	FTexture *tex = decal.Picture > 0 ? TextureRegistry[decal.Picture] : nullptr;
+	if ((decal.RenderFlags & DecalHidden) != 0 || tex == nullptr || tex->Width == 0 || tex->Height == 0)
+		return;
+	const FSeg *seg = wall.Seg;
+	const fixed_t texScaleX = tex->ScaleX > 0 ? tex->ScaleX : FRACUNIT;
+	const fixed_t texScaleY = tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT;
+	const int64_t unitsX = (int64_t(decal.XScale) << FRACBITS) / texScaleX;
+	const int64_t unitsY = (int64_t(decal.YScale) << FRACBITS) / texScaleY;
+	if (unitsX <= 0 || unitsY <= 0 || unitsX > (int64_t(256) << FRACBITS) || unitsY > (int64_t(256) << FRACBITS))
+		return;
+	// The anchor's distance along the seg from its start, 16.16.
+	const double dx = double(seg->EndVertex->X) - seg->StartVertex->X;
+	const double dy = double(seg->EndVertex->Y) - seg->StartVertex->Y;
+	const double length = std::sqrt(dx * dx + dy * dy);
+	if (length <= 0)
+		return;
+	const double along = ((double(decal.X) - seg->StartVertex->X) * dx + (double(decal.Y) - seg->StartVertex->Y) * dy) / length;
+	const int64_t left = int64_t(along) + seg->Offset + seg->Sidedef->TextureOffset - int64_t(tex->LeftOffset) * unitsX;
+	const int64_t topHeight = int64_t(decal.Z) + int64_t(tex->TopOffset) * unitsY - RenderFrame.Z;
+	const fixed_t rowsPerUnit = fixed_t(std::clamp<int64_t>((int64_t(1) << 32) / unitsY, 1, INT32_MAX));
+
+	const FBlendMode mode = R_DecodeBlendStyle(FBlendStyle::FromPacked(decal.Style), decal.Alpha, R_SoulAlpha, r_drawfuzz);
+	const bool fill = (FBlendStyle::FromPacked(decal.Style).Flags & STYLEF_FillColor) != 0;
+	const FColumnDrawer drawer = mode.Kind == BLEND_Opaque && !fill ? R_DrawColumnTranslated : R_PickColumnDrawer(mode, true, fill);
+	if (drawer == nullptr)
+		return;
+	// The ramp (ramp 0 is none) and the light at the middle of the decal make
+	// one table for all its columns.
+	const FWallColumn middle = ColumnOf(wall, (x1 + x2) / 2);
+	const uint8_t *light = R_LightTable(colormap,
+		(decal.RenderFlags & DecalFullBright) ? 0 : R_WallLightLevel(sideLight, middle.LightScale));
+	static uint8_t combined[256];
+	const FTranslationTable *ramp = decal.Ramp != 0 ? R_GetTranslation(decal.Ramp) : nullptr;
+	if (ramp != nullptr && ramp->Remap != nullptr && ramp->NumEntries >= 256)
+	{
+		for (int i = 0; i < 256; ++i)
+			combined[i] = light[ramp->Remap[i]];
+		light = combined;
+	}
+	FColumnDrawArgs args;
+	args.Colormap = light;
+	args.SrcTable = GamePalette.BlendTables[std::clamp(mode.SrcWeight, 0, 64)];
+	args.DestTable = GamePalette.BlendTables[std::clamp(mode.DestWeight, 0, 64)];
+
+	static constexpr ETier ClipTiers[4] = {TIER_Middle, TIER_Upper, TIER_Open, TIER_Lower};
+	const ETier tier = ClipTiers[(decal.RenderFlags >> 10) & 3];
+	for (int x = x1; x <= x2; ++x)
+	{
+		const int i = x - x1;
+		const int clipTop = TierTop[tier][unsigned(i)], clipBottom = TierBottom[tier][unsigned(i)];
+		if (clipTop > clipBottom)
+			continue;
+		const FWallColumn column = ColumnOf(wall, x);
+		const int64_t texel = (column.U - left) / unitsX;
+		if (texel < 0 || texel >= tex->Width)
+			continue;
+		const int picked = (decal.RenderFlags & DecalFlipX) ? tex->Width - 1 - int(texel) : int(texel);
+		R_DrawMaskedColumn({tex, picked, topHeight, column.Scale, rowsPerUnit, clipTop, clipBottom, false}, drawer, args, x);
+	}
+}
+
+void DrawDecals(const FWallSetup &wall, int x1, int x2, const FSide *side, int sideLight, const FColormap *colormap)
+{
+	if (R_DecalReader == nullptr || side->DecalHead == nullptr)
+		return;
+	// A list that loops is cut after as many decals as could exist.
+	unsigned guard = 1u << 16;
+	for (DBaseDecal *decal = side->DecalHead; decal != nullptr && guard-- > 0;)
+	{
+		FDecalSprite sprite;
+		DBaseDecal *next = R_DecalReader(decal, side, sprite);
+		DrawDecal(wall, x1, x2, sprite, sideLight, colormap);
+		decal = next;
+	}
+}
+
+void SetTier(ETier tier, int i, int top, int bottom)
+{
+	TierTop[tier][unsigned(i)] = int16_t(top);
+	TierBottom[tier][unsigned(i)] = int16_t(bottom);
+}
+}  // namespace
 
 FDrawSeg *R_DrawSegs(int &count)
 {
@@ -341,6 +475,7 @@ void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorP
 	if (markFloor)
 		floorPlane = R_CheckPlane(floorPlane, x1, x2);
 
+	const FWallTexture topPixels(top), bottomPixels(bottom), middlePixels(middle);
 	const int count = x2 - x1 + 1;
 	FDrawSeg *ds = nullptr;
 	if (DrawSegCount < DrawSegPool.Size())
@@ -385,10 +520,15 @@ void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorP
 		if (markFloor)
 			MarkPlane(floorPlane, x, std::max(yh + 1, first), last);
 		const uint8_t *light = R_LightTable(colormap, R_WallLightLevel(sideLight, column.LightScale));
+		const int i = x - x1;
+		SetTier(TIER_Open, i, yl, yh);
+		SetTier(TIER_Upper, i, 0, -1);
+		SetTier(TIER_Lower, i, 0, -1);
+		SetTier(TIER_Middle, i, yl, yh);
 
 		if (back == nullptr)
 		{
-			DrawTier(middle, x, yl, yh, midTexTop, column, light);
+			DrawTier(middlePixels, x, yl, yh, midTexTop, column, light);
 			ceilingClip[x] = int16_t(view.Height);
 			floorClip[x] = -1;
 		}
@@ -399,8 +539,9 @@ void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorP
 				const int mid = std::min(R_FirstRowAt(R_RowOfHeight(bc, column.Scale)) - 1, yh);
 				if (mid >= yl)
 				{
-					DrawTier(top, x, yl, mid, topTexTop, column, light);
+					DrawTier(topPixels, x, yl, mid, topTexTop, column, light);
 					ceilingClip[x] = int16_t(mid);
+					SetTier(TIER_Upper, i, yl, mid);
 				}
 				else
 					ceilingClip[x] = int16_t(yl - 1);
@@ -412,14 +553,16 @@ void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorP
 				const int mid = std::max(R_FirstRowAt(R_RowOfHeight(bf, column.Scale)), int(ceilingClip[x]) + 1);
 				if (mid <= yh)
 				{
-					DrawTier(bottom, x, mid, yh, bottomTexTop, column, light);
+					DrawTier(bottomPixels, x, mid, yh, bottomTexTop, column, light);
 					floorClip[x] = int16_t(mid);
+					SetTier(TIER_Lower, i, mid, yh);
 				}
 				else
 					floorClip[x] = int16_t(yh + 1);
 			}
 			else if (markFloor)
 				floorClip[x] = int16_t(yh + 1);
+			SetTier(TIER_Middle, i, std::max(yl, ceilingClip[x] + 1), std::min(yh, floorClip[x] - 1));
 			if (solid)
 			{
 				ceilingClip[x] = int16_t(view.Height);
@@ -429,7 +572,6 @@ void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorP
 
 		if (ds != nullptr)
 		{
-			const int i = x - x1;
 			ds->Scales[i] = column.Scale;
 			ds->MinScale = std::min(ds->MinScale, column.Scale);
 			ds->MaxScale = std::max(ds->MaxScale, column.Scale);
@@ -442,6 +584,7 @@ void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorP
 				ds->MaskedColumns[i] = maskedMiddle != nullptr ? TextureColumn(maskedMiddle, column.U) : NoMaskedColumn;
 		}
 	}
+	DrawDecals(wall, x1, x2, side, sideLight, colormap);
 	line->Flags |= LF_Mapped;
 	const_cast<FSector *>(front)->MoreFlags |= SECF_Drawn;
 }

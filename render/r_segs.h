@@ -11,6 +11,7 @@
 
 class FTexture;
 struct FSeg;
+struct FSide;
 struct FVisPlane;
 
 // Depth of the near plane in view-space units.
@@ -39,6 +40,27 @@ struct FDrawSeg
 	int32_t *MaskedColumns;     // texture columns of the masked middle, or null
 	bool MaskedDrawn;
 };
+
+// A decal as the decal code gives it: its picture, its anchor on the wall
+// (the map point and the absolute height, 16.16), scales, render flags
+// (0x1 mirrored, 0x10 full bright, 0x8000 hidden, bits 10-11 the tier it is
+// clipped to: 1 upper, 3 lower, 0 middle), style, opacity and colour ramp
+// (a packed translation; 0 none).
+struct FDecalSprite
+{
+	int Picture = -1;
+	fixed_t X = 0, Y = 0, Z = 0;
+	fixed_t XScale = FRACUNIT, YScale = FRACUNIT;
+	uint32_t RenderFlags = 0;
+	uint32_t Style = 0x02030201;
+	fixed_t Alpha = FRACUNIT;
+	uint32_t Ramp = 0;
+};
+// Reads one decal of a side's list and gives the next one. The decal code
+// supplies it; without one no decal is drawn.
+class DBaseDecal;
+using FDecalReader = DBaseDecal *(*)(DBaseDecal *decal, const FSide *side, FDecalSprite &out);
+extern FDecalReader R_DecalReader;
 
 // Walls of the columns x1..x2 of a seg; marks the planes above and below,
 // narrows the open rows and records the wall for the masked pass.

@@ -255,10 +255,11 @@ void R_ProjectThing(const FThingSprite &thing, AActor *actor)
 
 	const fixed_t texScaleX = tex->ScaleX > 0 ? tex->ScaleX : FRACUNIT;
 	const fixed_t texScaleY = tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT;
-	// Map units per texel.
+	// Map units per texel, at most 256: the projection of larger ones would
+	// overflow.
 	const int64_t unitsX = (int64_t(thing.XScale) << FRACBITS) / texScaleX;
 	const int64_t unitsY = (int64_t(thing.YScale) << FRACBITS) / texScaleY;
-	if (unitsX <= 0 || unitsY <= 0)
+	if (unitsX <= 0 || unitsY <= 0 || unitsX > (int64_t(256) << FRACBITS) || unitsY > (int64_t(256) << FRACBITS))
 		return;
 	const int64_t left = -int64_t(flip ? tex->Width - tex->LeftOffset : tex->LeftOffset) * unitsX;
 	const int64_t right = left + int64_t(tex->Width) * unitsX;

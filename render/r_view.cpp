@@ -164,8 +164,8 @@ void R_RenderViewToCanvas(DCanvas *canvas, int left, int top, int width, int hei
 	top = std::max(top, 0);
 	width = right - left;
 	height = bottom - top;
-	// Rows are 16-bit in the plane records.
-	if (width <= 0 || height <= 0 || height >= int(PlaneRowUnused))
+	// Rows and columns are 16-bit in the clip arrays.
+	if (width <= 0 || height <= 0 || height >= INT16_MAX || width >= INT16_MAX)
 		return;
 
 	FRenderFrame &view = RenderFrame;

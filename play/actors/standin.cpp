@@ -18,6 +18,7 @@
 #include "play/actors/p_tick.h"
 #include "play/actors/b_announcer.h"
 #include "play/actors/p_sight.h"
+#include "render/r_interpolate.h"
 #include "render/r_main.h"
 
 FPlayer G_Players[MAXPLAYERS] = {};
@@ -109,6 +110,7 @@ void P_AdvanceWorldTic()  // STANDIN
 	if (!G_DemoPlayback && WipingPlayerMask != 0)
 		return;
 	NoViewInterpolation = false;
+	R_UpdateInterpolations();
 	DThinker::TickAllThinkers();
 }
 

@@ -1,8 +1,7 @@
 // The program on the generated data: its first map loads with nodes and
 // blockmap built and the program runs on; a map whose lines name a side past
-// the end is refused with the lump's error, without a crash (entered at
-// start-up, the error ends the start-up as every recoverable error there
-// does).
+// the end is refused with the lump's error, and the program runs on with the
+// console.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,10 +30,9 @@ TEST(MapsProgram, TheFirstMapLoadsAndABrokenOneIsRefused)
 		std::vector<std::string> Extra;
 		const char *Expected;
 		const char *Unexpected;
-		bool KeepsRunning;
 	} cases[] = {
-		{"generated map", {}, "MAP01: ", "Map MAP01:", true},
-		{"side past the end", {"-file", dir.File("broken.wad")}, "Map MAP01: LINEDEFS lump:", nullptr, false},
+		{"generated map", {}, "MAP01: ", "Map MAP01:"},
+		{"side past the end", {"-file", dir.File("broken.wad")}, "Map MAP01: LINEDEFS lump:", nullptr},
 	};
 	for (const FCase &c : cases)
 	{
@@ -45,11 +43,7 @@ TEST(MapsProgram, TheFirstMapLoadsAndABrokenOneIsRefused)
 		run.TimeLimitSeconds = 8;
 		const FProgramResult result = RunQuorl(dir, run);
 		const std::string output = result.Out + result.Err;
-		EXPECT_EQ(result.TimedOut, c.KeepsRunning) << c.Name << "\n" << output;
-		if (!c.KeepsRunning)
-		{
-			EXPECT_EQ(result.Signal, 0) << c.Name;
-		}
+		EXPECT_TRUE(result.TimedOut) << c.Name << "\n" << output;
 		EXPECT_NE(output.find(c.Expected), std::string::npos) << c.Name << "\n" << output;
 		if (c.Unexpected != nullptr)
 		{

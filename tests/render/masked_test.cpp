@@ -7,9 +7,11 @@
 
 #include "core/dthinker.h"
 #include "objects/a_skyviewpoint.h"
+#include "play/actors/p_player.h"
 #include "render/r_draw.h"
 #include "render/r_light.h"
 #include "render/r_particles.h"
+#include "render/r_segs.h"
 #include "render/r_sprites.h"
 #include "render/r_tables.h"
 #include "render/r_things.h"
@@ -203,6 +205,25 @@ TEST_F(RenderMasked, ViewByAngleAndDrawOrder)
 	canvas.Draw(ViewFrom(0, 0, 41));
 	EXPECT_EQ(canvas.At(160, 140), SpriteColor);
 
+	// A mirrored view: a picture dark on its left half shows dark on the right.
+	FPatternTexture *halves = new FPatternTexture(16, 64, [](int x, int) { return x < 8 ? BackColor : SpriteColor; });
+	halves->LeftOffset = 8;
+	halves->TopOffset = 64;
+	const int halvesId = TextureRegistry.Add(halves);
+	for (int v = 0; v < SpriteViews; ++v)
+		SpriteFrames[records[1].FirstFrame].Texture[v] = halvesId;
+	for (uint16_t flip : {uint16_t(0), uint16_t(1)})
+	{
+		SpriteFrames[records[1].FirstFrame].Flip = flip;
+		thing.Angle = ANGLE_180;
+		std::vector<FTestThing> one{{thing}};
+		Link(Level.Sectors[0], one);
+		FViewCanvas mirrored(320, 240);
+		mirrored.Draw(ViewFrom(0, 0, 41));
+		EXPECT_EQ(mirrored.At(157, 140), flip ? SpriteColor : BackColor) << flip;
+		EXPECT_EQ(mirrored.At(162, 140), flip ? BackColor : SpriteColor) << flip;
+	}
+
 	SpriteFrames.Resize(savedFrameCount);
 	SpriteTable.Records = savedRecords;
 	SpriteTable.Count = savedCount;
@@ -292,4 +313,122 @@ TEST_F(RenderMasked, SkyBoxShowsTheSceneFromItsViewpoint)
 	EXPECT_EQ(canvas.At(160, 230), FloorColor);
 	LevelSkyFlat = savedSkyFlat;
 	DThinker::ClearAllThinkers();
+}
+
+namespace
+{
+int WeaponPicture;
+bool ReadTestWeapon(FPlayer *, int layer, FWeaponSprite &out)
+{
+	if (layer != 0)
+		return false;
+	out.Picture = WeaponPicture;
+	out.X = 144 * FRACUNIT;
+	out.Y = 168 * FRACUNIT;
+	return true;
+}
+}  // namespace
+
+TEST_F(RenderMasked, WeaponLayerSitsOnTheWeaponFrameOverTheView)
+{
+	const int sector = Level.AddSector(0, 128, 255, Floor, Ceiling);
+	AddSquareRoom(Level, sector, 256, Wall);
+	Level.Publish();
+	WeaponPicture = AddSolidTexture(SpriteColor, 32, 32);
+	R_WeaponLayerReader = ReadTestWeapon;
+	// The body is no hand-made thing: it is read with the default look.
+	R_ThingSpriteReader = nullptr;
+	APlayerPawn *body = new APlayerPawn;
+	body->X = body->Y = body->Z = 0;
+	body->Angle = 0;
+	body->Pitch = 0;
+	body->playerrecord = &G_Players[0];
+	G_Players[0].Body = body;
+	G_Players[0].Camera = nullptr;
+	G_Players[0].ViewHeight = 41 * FRACUNIT;
+	const int savedWidth = ViewAreaWidth;
+	ViewAreaWidth = 0;
+
+	DFrameBuffer screen(320, 240);
+	screen.Lock();
+	DCanvas *savedTarget = RenderTargetCanvas;
+	RenderTargetCanvas = &screen;
+	screen.RenderPlayerView(&G_Players[0]);
+	RenderTargetCanvas = savedTarget;
+	// 144..176 across and 168..200 down on the weapon frame: on 320 x 240,
+	// columns 144..175 and rows from 120 + 68 x 1.2 down to the bottom.
+	const auto at = [&](int x, int y) { return screen.Buffer[y * screen.Pitch + x]; };
+	EXPECT_EQ(at(160, 220), SpriteColor);
+	EXPECT_EQ(at(145, 239), SpriteColor);
+	EXPECT_NE(at(160, 199), SpriteColor);
+	EXPECT_NE(at(142, 220), SpriteColor);
+	EXPECT_NE(at(178, 220), SpriteColor);
+	EXPECT_EQ(at(160, 100), WallColor) << "the view behind it";
+	SaveViewPicture(screen, "weapon");
+	screen.Unlock();
+
+	R_WeaponLayerReader = nullptr;
+	ViewAreaWidth = savedWidth;
+	G_Players[0].Body = nullptr;
+	DThinker::ClearAllThinkers();
+}
+
+namespace
+{
+struct FTestDecal
+{
+	FDecalSprite Sprite;
+	FTestDecal *Next = nullptr;
+};
+
+DBaseDecal *ReadTestDecal(DBaseDecal *decal, const FSide *, FDecalSprite &out)
+{
+	const FTestDecal *test = reinterpret_cast<const FTestDecal *>(decal);
+	out = test->Sprite;
+	return reinterpret_cast<DBaseDecal *>(test->Next);
+}
+}  // namespace
+
+TEST_F(RenderMasked, DecalsSitOnTheirWallAndKeepToTheirTier)
+{
+	const int sector = Level.AddSector(0, 128, 255, Floor, Ceiling);
+	AddSquareRoom(Level, sector, 256, Wall);
+	Level.Publish();
+	FPatternTexture *mark = new FPatternTexture(8, 8, [](int, int) { return SpriteColor; });
+	mark->LeftOffset = 4;
+	mark->TopOffset = 8;
+	const int picture = TextureRegistry.Add(mark);
+	R_DecalReader = ReadTestDecal;
+	FDecalSprite decal;
+	decal.Picture = picture;
+	decal.X = 256 * FRACUNIT;
+	decal.Z = 64 * FRACUNIT;
+	const struct
+	{
+		uint32_t Flags;
+		int Picture;
+		bool Shown;
+	} cases[] = {
+		{0, picture, true},                // clipped to the middle: a one-sided wall's all
+		{0x8000, picture, false},          // hidden
+		{1u << 10, picture, false},        // clipped to an upper part this wall has not
+		{0, -1, false},                    // no picture
+	};
+	for (const auto &c : cases)
+	{
+		std::vector<FTestDecal> decals{{decal}};
+		decals[0].Sprite.RenderFlags = c.Flags;
+		decals[0].Sprite.Picture = c.Picture;
+		Level.Sides[1].DecalHead = reinterpret_cast<DBaseDecal *>(decals.data());  // the east wall
+		FViewCanvas canvas(320, 240);
+		canvas.Draw(ViewFrom(0, 0, 41));
+		// 256 units away: 8 units are 5 columns and 6 rows, 23 to 31 units
+		// above the eye.
+		EXPECT_EQ(canvas.At(160, 100) == SpriteColor, c.Shown) << c.Flags;
+		EXPECT_EQ(canvas.At(160, 94), WallColor);
+		EXPECT_EQ(canvas.At(165, 100), WallColor);
+		EXPECT_NEAR(CountColor(canvas, SpriteColor), c.Shown ? 30 : 0, 8) << c.Flags;
+	}
+	Level.Sides[1].DecalHead = nullptr;
+	R_DecalReader = nullptr;
 }

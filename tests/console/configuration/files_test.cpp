@@ -19,6 +19,7 @@
 #include "core/m_png.h"
 #include "core/m_argv.h"
 #include "game/d_gameprofile.h"
+#include "game/d_main.h"
 #include "game/g_game.h"
 #include "platform/i_error.h"
 #include "platform/i_main.h"
@@ -526,6 +527,9 @@ TEST(Screenshot, CommandAndGameDataNames)
 {
 	const int state = G_GameState;
 	G_GameState = GS_FullConsole;
+	// A screen has been shown: the request becomes the action at once.
+	const int frames = D_FramesPresented;
+	D_FramesPresented = 1;
 	const struct
 	{
 		bool GameData;
@@ -556,4 +560,5 @@ TEST(Screenshot, CommandAndGameDataNames)
 	}
 	G_PendingAction = GA_Nothing;
 	G_GameState = state;
+	D_FramesPresented = frames;
 }
