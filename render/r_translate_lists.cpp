@@ -18,6 +18,13 @@ constexpr int StandardTranslations = 8;
 
 TArray<FTranslationTable *> Lists[NUM_TRANSLATION_LISTS];
 
+// The lists own their tables; what is left at program end goes with them
+// (declared after them, so it runs before they are destroyed).
+struct FListTables
+{
+	~FListTables() { R_DeinitTranslationTables(); }
+} ListTables;
+
 // How many tables each fixed list holds; the others grow.
 struct FFixedList
 {

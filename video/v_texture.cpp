@@ -354,6 +354,12 @@ void V_EnsureTextureRegistry()
 // ---------------------------------------------------------------------------
 // The registry
 
+FTextureRegistry::~FTextureRegistry()
+{
+	for (FTexture *texture : Textures)
+		delete texture;
+}
+
 FTexture *FTextureRegistry::operator[](int id) const
 {
 	if (id < 0 || unsigned(id) >= Textures.Size())

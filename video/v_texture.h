@@ -94,6 +94,12 @@ public:
 class FTextureRegistry
 {
 public:
+	FTextureRegistry() = default;
+	// The registry owns its textures; what is left at program end goes with it.
+	~FTextureRegistry();
+	FTextureRegistry(const FTextureRegistry &) = delete;
+	FTextureRegistry &operator=(const FTextureRegistry &) = delete;
+
 	int Count() const { return int(Textures.Size()); }
 	// The texture of an id; null for a negative id or one at or above the count.
 	FTexture *operator[](int id) const;

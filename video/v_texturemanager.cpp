@@ -33,6 +33,19 @@ TArray<FPatchEntry> PatchTable;
 TArray<FTexture *> ReplacedTextures;
 bool ManagerReady;
 
+// The pictures above belong to the manager; what is left at program end goes
+// with it (declared after the arrays, so it runs before they are destroyed).
+struct FManagerPictures
+{
+	~FManagerPictures()
+	{
+		for (FTexture *texture : ReplacedTextures)
+			delete texture;
+		for (FPatchEntry &entry : PatchTable)
+			delete entry.Picture;
+	}
+} ManagerPictures;
+
 FPictureTexture *PatchPicture(unsigned index)
 {
 	if (index >= PatchTable.Size())

@@ -93,6 +93,8 @@ protected:
 
 	void TearDown() override
 	{
+		// A level a test entered goes with it.
+		P_ReleaseLevelData();
 		DThinker::ClearAllThinkers();
 		memcpy(G_Players, SavedPlayers, sizeof(G_Players));
 		memcpy(G_PlayerInGame, SavedInGame, sizeof(G_PlayerInGame));

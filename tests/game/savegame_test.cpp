@@ -29,6 +29,7 @@
 #include "game/g_save.h"
 #include "game/g_ticbuild.h"
 #include "play/actors/p_player.h"
+#include "maps/p_setup.h"
 #include "platform/i_error.h"
 #include "platform/i_main.h"
 #include "scripting/p_scriptvars.h"
@@ -160,6 +161,8 @@ protected:
 	void TearDown() override
 	{
 		G_ClearLevelSnapshots();
+		// The level the set-up entered goes with the test.
+		P_ReleaseLevelData();
 		DThinker::ClearAllThinkers();
 		memcpy(G_Players, SavedPlayers, sizeof(G_Players));
 		memcpy(G_PlayerInGame, SavedInGame, sizeof(G_PlayerInGame));

@@ -235,6 +235,8 @@ protected:
 		memcpy(SavedPlayers, G_Players, sizeof(G_Players));
 		memcpy(SavedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));
 		SavedLevel = LevelState;
+		SavedSectors = LevelSectors;
+		SavedSectorCount = LevelSectorCount;
 		SavedFlow = GameFlow;
 		memset(G_Players, 0, sizeof(G_Players));
 		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
@@ -266,9 +268,14 @@ protected:
 		memcpy(G_PlayerInGame, SavedInGame, sizeof(G_PlayerInGame));
 		G_MultiplayerGame = false;
 		deathmatch = 0;
-		LevelSectors = nullptr;
-		LevelSectorCount = 0;
+		// A test may point the level at sectors of its own; the level's
+		// own come back.
+		LevelSectors = SavedSectors;
+		LevelSectorCount = SavedSectorCount;
 	}
+
+	FSector *SavedSectors = nullptr;
+	int32_t SavedSectorCount = 0;
 
 	FTempDir Dir;
 	FPlayer SavedPlayers[MAXPLAYERS];
