@@ -18,6 +18,7 @@
 
 #include "core/m_png.h"
 #include "core/w_wad.h"
+#include "game/d_gamedata.h"
 #include "game/g_level.h"
 #include "maps/p_setup.h"
 #include "platform/i_error.h"
@@ -53,11 +54,21 @@ bool WritePng(const DSimpleCanvas &canvas, const std::string &path)
 	return true;
 }
 
-int Run(const char *dataFile, const char *mapName, const char *pngPath)
+int Run(const char *programPath, const char *dataFile, const char *mapName, const char *pngPath)
 {
+	// The engine's package beside the program holds the classic-map
+	// translation; the data file decides which game's rules apply.
+	std::string package = programPath;
+	package = package.substr(0, package.rfind('/') + 1) + "quorl.pk3";
 	FWadListNode *list = nullptr;
+	if (FILE *file = fopen(package.c_str(), "rb"))
+	{
+		fclose(file);
+		W_AppendFileList(&list, package.c_str());
+	}
 	W_AppendFileList(&list, dataFile);
 	W_InitMultipleFiles(&list);
+	D_ApplyDataSet(D_ClassifyDataFile(dataFile));
 	V_InitPaletteData();
 	R_Init();
 	P_PrepareLevel(mapName, 0);
@@ -150,7 +161,7 @@ int main(int argc, char **argv)
 	}
 	try
 	{
-		return Run(positional[0], positional[1], pngPath);
+		return Run(argv[0], positional[0], positional[1], pngPath);
 	}
 	catch (const CRecoverableError &error)
 	{

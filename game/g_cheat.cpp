@@ -117,33 +117,6 @@ AInventory *FindItem(AActor *owner, const FObjectClass *type)
 	return nullptr;
 }
 
-// Takes the item out of its owner's chain and queues it for destruction.
-void DestroyItem(AActor *owner, AInventory *item)
-{
-	for (AInventory **link = &owner->invchain; *link != nullptr; link = &(*link)->invchain)
-	{
-		if (*link == item)
-		{
-			*link = item->invchain;
-			break;
-		}
-	}
-	item->invchain = nullptr;
-	item->Owner = nullptr;
-	item->Destroy();
-}
-
-template <typename FTest>
-void DestroyItemsWhere(AActor *owner, FTest test)
-{
-	for (AInventory *item = owner->invchain, *next; item != nullptr; item = next)
-	{
-		next = item->invchain;
-		if (test(item))
-			DestroyItem(owner, item);
-	}
-}
-
 const AActor *ClassDefaults(const FObjectClass *type)
 {
 	if (type == nullptr || type->Defaults == nullptr || type->Size < sizeof(AActor))
@@ -171,7 +144,7 @@ bool TogglePowerup(int player, AActor *body, const char *className)
 		return false;
 	if (AInventory *carried = FindItem(body, type))
 	{
-		DestroyItem(body, carried);
+		P_DestroyInventoryItem(body, carried);
 		return false;
 	}
 	G_CheatGiveOne(player, type, 0);
@@ -399,7 +372,7 @@ void TakeHealth(int player, AActor *body, int amount)
 
 void TakeWeapons(int player, AActor *body)
 {
-	DestroyItemsWhere(body, [](AInventory *item) { return IsKindOf(item, &AWeapon::StaticClass); });
+	P_DestroyInventoryItemsWhere(body, [](AInventory *item) { return IsKindOf(item, &AWeapon::StaticClass); });
 	FPlayer &record = G_Players[player];
 	record.ReadyWeapon = nullptr;
 	record.PendingWeapon = nullptr;
@@ -419,7 +392,7 @@ void TakeCategory(int player, AActor *body, int category, int amount)
 		{
 			const FObjectClass *type = FindInventoryClass(backpack);
 			if (AInventory *item = FindItem(body, type))
-				DestroyItem(body, item);
+				P_DestroyInventoryItem(body, item);
 		}
 		break;
 	case CAT_Ammo:
@@ -430,23 +403,23 @@ void TakeCategory(int player, AActor *body, int category, int amount)
 		}
 		break;
 	case CAT_Armor:
-		DestroyItemsWhere(body, [](AInventory *item) { return IsArmorClass(item->FetchClass()); });
+		P_DestroyInventoryItemsWhere(body, [](AInventory *item) { return IsArmorClass(item->FetchClass()); });
 		break;
 	case CAT_Keys:
-		DestroyItemsWhere(body, [](AInventory *item) { return IsKindOf(item, &AKey::StaticClass); });
+		P_DestroyInventoryItemsWhere(body, [](AInventory *item) { return IsKindOf(item, &AKey::StaticClass); });
 		break;
 	case CAT_Weapons:
 		TakeWeapons(player, body);
 		break;
 	case CAT_Artifacts:
-		DestroyItemsWhere(body, [](AInventory *item) {
+		P_DestroyInventoryItemsWhere(body, [](AInventory *item) {
 			return !IsKindOf(item, &APuzzleItem::StaticClass) && !IsKindOf(item, &APowerup::StaticClass) &&
 			       !IsArmorClass(item->FetchClass()) && !IsKindOf(item, &AWeapon::StaticClass) &&
 			       !IsKindOf(item, &AKey::StaticClass);
 		});
 		break;
 	case CAT_PuzzlePieces:
-		DestroyItemsWhere(body, [](AInventory *item) { return IsKindOf(item, &APuzzleItem::StaticClass); });
+		P_DestroyInventoryItemsWhere(body, [](AInventory *item) { return IsKindOf(item, &APuzzleItem::StaticClass); });
 		break;
 	}
 }
@@ -469,7 +442,7 @@ void TakeOne(int player, AActor *body, const char *name, int amount)
 	if ((item->ItemFlags & AInventory::KEEPDEPLETED) != 0)
 		item->Amount = 0;
 	else
-		DestroyItem(body, item);
+		P_DestroyInventoryItem(body, item);
 }
 
 // Amounts of the give and take net commands come from peers.
@@ -508,7 +481,7 @@ void DestroyArsenal(int player, AActor *body)
 {
 	if (G_Players[player].MorphTics != 0 || body->health <= 0)
 		return;
-	DestroyItemsWhere(body, [](AInventory *item) {
+	P_DestroyInventoryItemsWhere(body, [](AInventory *item) {
 		if (!IsKindOf(item, &AWeapon::StaticClass))
 			return false;
 		const AWeapon *weapon = static_cast<AWeapon *>(item);
@@ -529,7 +502,7 @@ void GiveSigilPiece(int player, AActor *body)
 	if (sigil == nullptr)
 		return;
 	if (before == 5)
-		DestroyItem(body, sigil);
+		P_DestroyInventoryItem(body, sigil);
 	else
 		G_Players[player].PendingWeapon = static_cast<AWeapon *>(sigil);
 }
@@ -668,7 +641,7 @@ const char *RunCheat(int player, int cheat)
 		const FObjectClass *type = FindInventoryClass("PowerWeaponLevel2");
 		if (AInventory *carried = FindItem(living, type))
 		{
-			DestroyItem(living, carried);
+			P_DestroyInventoryItem(living, carried);
 			return "TXT_CHEATPOWEROFF";
 		}
 		GiveNamed(player, "PowerWeaponLevel2", 0);

@@ -37,41 +37,13 @@ constexpr int RespawnProtectionTics = 70;
 
 bool IsDeathmatch() { return deathmatch != 0; }
 
-// Takes the item out of its owner's chain and queues it for destruction.
-void DestroyItem(AActor *owner, AInventory *item)
-{
-	for (AInventory **link = &owner->invchain; *link != nullptr; link = &(*link)->invchain)
-	{
-		if (*link == item)
-		{
-			*link = item->invchain;
-			break;
-		}
-	}
-	item->invchain = nullptr;
-	item->Owner = nullptr;
-	item->Destroy();
-}
-
-// Destroys every item of the chain that the test picks.
-template <typename FTest>
-void DestroyItemsWhere(AActor *owner, FTest test)
-{
-	for (AInventory *item = owner->invchain, *next; item != nullptr; item = next)
-	{
-		next = item->invchain;
-		if (test(item))
-			DestroyItem(owner, item);
-	}
-}
-
 bool HasFlag(const AInventory *item, uint32_t flag) { return (item->ItemFlags & flag) != 0; }
 
 bool IsKindOf(AInventory *item, const FObjectClass *type) { return item->FetchClass()->IsDescendantOf(type); }
 
 void StripForReset(AActor *body)
 {
-	DestroyItemsWhere(body, [](AInventory *item) { return !HasFlag(item, AInventory::UNDROPPABLE); });
+	P_DestroyInventoryItemsWhere(body, [](AInventory *item) { return !HasFlag(item, AInventory::UNDROPPABLE); });
 	for (AInventory *item = body->invchain; item != nullptr; item = item->invchain)
 	{
 		if (IsKindOf(item, &ATalvoArmor::StaticClass))
@@ -139,7 +111,7 @@ void G_PlayerLeaveLevel(int playerNumber, int changeMode, bool resetInventory)
 		return;
 
 	const bool losePowers = IsDeathmatch() || changeMode != 0;
-	DestroyItemsWhere(body, [losePowers](AInventory *item) {
+	P_DestroyInventoryItemsWhere(body, [losePowers](AInventory *item) {
 		return IsKindOf(item, &APowerup::StaticClass) && (losePowers || !HasFlag(item, AInventory::HUBPOWER));
 	});
 
@@ -149,7 +121,7 @@ void G_PlayerLeaveLevel(int playerNumber, int changeMode, bool resetInventory)
 	player.InventoryBarTics = 0;
 
 	if (changeMode != 0)
-		DestroyItemsWhere(body, [](AInventory *item) { return HasFlag(item, AInventory::INTERHUBSTRIP); });
+		P_DestroyInventoryItemsWhere(body, [](AInventory *item) { return HasFlag(item, AInventory::INTERHUBSTRIP); });
 	if (changeMode == 2 && !(LevelState.Flags2 & LEVEL2_KeepFullInventory))
 	{
 		for (AInventory *item = body->invchain; item != nullptr; item = item->invchain)

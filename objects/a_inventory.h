@@ -38,6 +38,21 @@ public:
 	uint32_t ItemFlags;
 };
 
+// Takes the item out of its owner's chain and queues it for destruction.
+void P_DestroyInventoryItem(AActor *owner, AInventory *item);
+
+// Destroys every item of the owner's chain that the test picks.
+template <typename FTest>
+void P_DestroyInventoryItemsWhere(AActor *owner, FTest test)
+{
+	for (AInventory *item = owner->invchain, *next; item != nullptr; item = next)
+	{
+		next = item->invchain;
+		if (test(item))
+			P_DestroyInventoryItem(owner, item);
+	}
+}
+
 class AWeapon : public AInventory
 {
 	DECLARE_OBJECT_CLASS(AWeapon, AInventory)

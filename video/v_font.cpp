@@ -36,25 +36,11 @@ public:
 		UseType = USE_FontGlyph;
 		CalcBitSize();
 		memcpy(Pixels.data(), pixels, Pixels.size());
-		SpanStart.resize(size_t(width));
-		for (int x = 0; x < width; ++x)
-		{
-			SpanStart[size_t(x)] = Spans.size();
-			const bool *column = opaque + size_t(x) * size_t(height);
-			for (int y = 0; y < height;)
-			{
-				if (!column[y])
-				{
-					++y;
-					continue;
-				}
-				const int top = y;
-				while (y < height && column[y])
-					++y;
-				Spans.push_back({uint16_t(top), uint16_t(y - top)});
-			}
-			Spans.push_back({0, 0});
-		}
+		TArray<uint8_t> mask;
+		mask.Resize(unsigned(Pixels.size()));
+		for (size_t i = 0; i < Pixels.size(); ++i)
+			mask[unsigned(i)] = opaque[i] ? 1 : 0;
+		V_BuildColumnSpans(mask.Data(), width, height, Spans, SpanStart);
 	}
 
 	const uint8_t *ColumnData(unsigned int column, const FTextureSpan **spans) override
@@ -69,8 +55,8 @@ public:
 
 private:
 	std::vector<uint8_t> Pixels;
-	std::vector<FTextureSpan> Spans;
-	std::vector<size_t> SpanStart;
+	TArray<FTextureSpan> Spans;
+	TArray<uint32_t> SpanStart;
 };
 
 constexpr int SheetCells = 16;

@@ -80,6 +80,31 @@ void FTexture::CalcBitSize()
 // ---------------------------------------------------------------------------
 // Textures with their own pixels
 
+void V_BuildColumnSpans(const uint8_t *mask, int width, int height, TArray<FTextureSpan> &spans,
+	TArray<uint32_t> &columnStarts)
+{
+	spans.Clear();
+	columnStarts.Clear();
+	for (int x = 0; x < width; ++x)
+	{
+		columnStarts.Push(spans.Size());
+		const uint8_t *column = mask + size_t(x) * size_t(height);
+		for (int y = 0; y < height;)
+		{
+			if (column[y] == 0)
+			{
+				++y;
+				continue;
+			}
+			const int top = y;
+			while (y < height && column[y] != 0)
+				++y;
+			spans.Push({uint16_t(top), uint16_t(y - top)});
+		}
+		spans.Push({0, 0});
+	}
+}
+
 void FPixelTexture::EnsurePixels()
 {
 	const unsigned count = unsigned(Width) * unsigned(Height);
@@ -91,26 +116,7 @@ void FPixelTexture::EnsurePixels()
 	mask.Resize(count);
 	MakePixels(Pixels, mask);
 
-	Spans.Clear();
-	ColumnSpans.Clear();
-	for (unsigned x = 0; x < Width; ++x)
-	{
-		ColumnSpans.Push(Spans.Size());
-		const uint8_t *column = mask.Data() + x * unsigned(Height);
-		for (unsigned y = 0; y < Height;)
-		{
-			if (column[y] == 0)
-			{
-				++y;
-				continue;
-			}
-			const unsigned top = y;
-			while (y < Height && column[y] != 0)
-				++y;
-			Spans.Push({uint16_t(top), uint16_t(y - top)});
-		}
-		Spans.Push({0, 0});
-	}
+	V_BuildColumnSpans(mask.Data(), Width, Height, Spans, ColumnSpans);
 }
 
 const uint8_t *FPixelTexture::ColumnData(unsigned int column, const FTextureSpan **spans)

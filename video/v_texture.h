@@ -36,6 +36,11 @@ struct FTextureSpan
 	uint16_t Length;  // 0 ends the list
 };
 
+// The span lists of column-major pixels from their mask (non-zero = opaque):
+// each column's list, ended by {0, 0}, starts at its entry of columnStarts.
+void V_BuildColumnSpans(const uint8_t *mask, int width, int height, TArray<FTextureSpan> &spans,
+	TArray<uint32_t> &columnStarts);
+
 enum ETextureFlags : uint8_t
 {
 	TEXF_NoDecals = 0x01,

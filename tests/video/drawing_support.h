@@ -23,36 +23,20 @@ public:
 		TopOffset = int16_t(top);
 		CalcBitSize();
 		Pixels.assign(size_t(Width) * Height, 0);
-		std::vector<bool> opaque(Pixels.size(), false);
+		std::vector<uint8_t> opaque(Pixels.size(), 0);
 		int y = 0;
 		for (const auto &row : rows)
 		{
 			int x = 0;
 			for (int value : row)
 			{
-				opaque[size_t(x) * Height + size_t(y)] = value >= 0;
+				opaque[size_t(x) * Height + size_t(y)] = value >= 0 ? 1 : 0;
 				Pixels[size_t(x) * Height + size_t(y)] = uint8_t(value >= 0 ? value : 0);
 				++x;
 			}
 			++y;
 		}
-		for (int x = 0; x < Width; ++x)
-		{
-			Starts.push_back(Spans.size());
-			for (int row = 0; row < Height;)
-			{
-				if (!opaque[size_t(x) * Height + size_t(row)])
-				{
-					++row;
-					continue;
-				}
-				const int first = row;
-				while (row < Height && opaque[size_t(x) * Height + size_t(row)])
-					++row;
-				Spans.push_back({uint16_t(first), uint16_t(row - first)});
-			}
-			Spans.push_back({0, 0});
-		}
+		V_BuildColumnSpans(opaque.data(), Width, Height, Spans, Starts);
 	}
 
 	const uint8_t *ColumnData(unsigned int column, const FTextureSpan **spans) override
@@ -66,8 +50,8 @@ public:
 
 private:
 	std::vector<uint8_t> Pixels;
-	std::vector<FTextureSpan> Spans;
-	std::vector<size_t> Starts;
+	TArray<FTextureSpan> Spans;
+	TArray<uint32_t> Starts;
 };
 
 struct FRect
