@@ -218,8 +218,13 @@ void R_DrawMaskedColumn(const FMaskedColumn &column, FColumnDrawer drawer, FColu
 	FTexture *tex = column.Texture;
 	if (tex == nullptr || tex->Width == 0 || tex->Height == 0 || column.ClipTop > column.ClipBottom || drawer == nullptr)
 		return;
-	const FTextureSpan *spans = nullptr;
-	const uint8_t *source = tex->ColumnData(unsigned(column.Column), &spans);
+	// The table the caller refreshed before its column loop; no virtual call.
+	unsigned index = unsigned(column.Column);
+	if (index >= tex->Width)
+		index %= tex->Width;
+	const FTextureColumn &entry = tex->Columns()[index];
+	const FTextureSpan *const spans = entry.Spans;
+	const uint8_t *const source = entry.Pixels;
 	if (source == nullptr || spans == nullptr)
 		return;
 	const FRenderFrame &view = RenderFrame;
@@ -372,6 +377,7 @@ void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal
 			combined[i] = light[ramp->Remap[i]];
 		light = combined;
 	}
+	tex->FreshColumns();
 	FColumnDrawArgs args;
 	args.Colormap = light;
 	args.SrcTable = GamePalette.BlendTables[std::clamp(mode.SrcWeight, 0, 64)];
@@ -623,6 +629,7 @@ void R_DrawMaskedRange(FDrawSeg &ds, int x1, int x2)
 	args.SrcTable = GamePalette.BlendTables[mode.SrcWeight];
 	args.DestTable = GamePalette.BlendTables[mode.DestWeight];
 	const int sideLight = R_SideLight(side, line, front->LightLevel);
+	tex->FreshColumns();
 
 	for (int x = x1; x <= x2; ++x)
 	{

@@ -140,6 +140,8 @@ void DrawSprite(FVisSprite &sprite)
 	args.DestTable = GamePalette.BlendTables[sprite.DestWeight];
 	args.Color = sprite.Color;
 	args.Pitch = view.Pitch;
+	if (sprite.Texture != nullptr)
+		sprite.Texture->FreshColumns();
 	for (int x = sprite.X1; x <= sprite.X2; ++x)
 	{
 		const int top = (ClipTop[unsigned(x)] == -2 ? ViewWindowTop[unsigned(x)] : ClipTop[unsigned(x)]) + 1;

@@ -53,6 +53,7 @@ void DrawLayer(const FWeaponSprite &layer, fixed_t bobX, fixed_t bobY, const FBl
 	args.Colormap = colormap;
 	args.SrcTable = GamePalette.BlendTables[std::clamp(mode.SrcWeight, 0, 64)];
 	args.DestTable = GamePalette.BlendTables[std::clamp(mode.DestWeight, 0, 64)];
+	tex->FreshColumns();
 	for (int x = x1; x <= x2; ++x)
 	{
 		const int64_t texel = ((((int64_t(x) << FRACBITS) + FRACUNIT / 2 - x1f) * columnStep) >> FRACBITS) >> FRACBITS;

@@ -122,6 +122,7 @@ protected:
 	// Fills Pixels (Width x Height, column-major) and Mask (1 opaque) for the
 	// current size; a failure leaves them transparent.
 	virtual void MakePixels(TArray<uint8_t> &pixels, TArray<uint8_t> &mask) = 0;
+	void FillColumnTable(FTextureColumn *table) override;
 
 private:
 	void EnsurePixels();

@@ -4,8 +4,10 @@
 //
 // Names are kept upper case in one hash of chains, newest first, so a later
 // resource file's texture of the same name and use type wins; the use type is
-// checked while walking a chain. Pixels are made only when first drawn.
+// checked while walking a chain. Pixels are made only when first drawn; so
+// is a texture's column table, dropped with its pixels.
 #include <cstring>
+#include <utility>
 
 #include "console/c_print.h"
 #include "core/farchive.h"
@@ -28,7 +30,10 @@ FTexture::FTexture()
 
 FTexture::~FTexture() = default;
 
-void FTexture::Unload() {}
+void FTexture::Unload()
+{
+	DropColumnTable();
+}
 
 bool FTexture::HasChanged()
 {
@@ -62,6 +67,38 @@ void FTexture::CopyToBlock(uint8_t *dest, int destWidth, int destHeight, int x, 
 					out[dy] = remap != nullptr ? remap[pixels[row]] : pixels[row];
 			}
 	}
+}
+
+const FTextureColumn *FTexture::FreshColumns()
+{
+	if (ColumnTable.Size() != 0 && HasChanged())
+		DropColumnTable();
+	return Columns();
+}
+
+void FTexture::FillColumnTable(FTextureColumn *table)
+{
+	for (unsigned column = 0; column < Width; ++column)
+		table[column].Pixels = ColumnData(column, &table[column].Spans);
+}
+
+void FTexture::DropColumnTable()
+{
+	ColumnTable.Clear();
+	ColumnTable.ShrinkToFit();
+	ColumnTableHeight = 0;
+}
+
+const FTextureColumn *FTexture::MakeColumnTable()
+{
+	// Filled aside: making the pixels may drop the table being made.
+	TArray<FTextureColumn> table;
+	table.Resize(Width);
+	if (Width != 0)
+		FillColumnTable(table.Data());
+	ColumnTable = std::move(table);
+	ColumnTableHeight = Height;
+	return ColumnTable.Data();
 }
 
 void FTexture::CalcBitSize()
@@ -110,6 +147,7 @@ void FPixelTexture::EnsurePixels()
 	const unsigned count = unsigned(Width) * unsigned(Height);
 	if (ColumnSpans.Size() == Width && Pixels.Size() == count)
 		return;
+	DropColumnTable();
 	TArray<uint8_t> mask;
 	Pixels.Clear();
 	Pixels.Resize(count);
@@ -138,6 +176,13 @@ const uint8_t *FPixelTexture::ColumnData(unsigned int column, const FTextureSpan
 	return Pixels.Data() + size_t(x) * Height;
 }
 
+void FPixelTexture::FillColumnTable(FTextureColumn *table)
+{
+	EnsurePixels();
+	for (unsigned x = 0; x < Width; ++x)
+		table[x] = {Pixels.Data() + size_t(x) * Height, &Spans[ColumnSpans[x]]};
+}
+
 const uint8_t *FPixelTexture::PixelData()
 {
 	static const uint8_t noPixels[1] = {0};
@@ -147,6 +192,7 @@ const uint8_t *FPixelTexture::PixelData()
 
 void FPixelTexture::Unload()
 {
+	FTexture::Unload();
 	Pixels.Clear();
 	Pixels.ShrinkToFit();
 	Spans.Clear();

@@ -4,7 +4,9 @@
 //
 // Pixels are 8-bit palette indexes stored column by column. Each column comes
 // with a span list, the runs of opaque rows, ended by {0, 0}; the drawers
-// walk spans, so transparent rows cost nothing.
+// walk spans, so transparent rows cost nothing. A column loop takes every
+// column of a texture at once, from a table the texture keeps, and makes no
+// virtual call per column.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,14 @@ struct FTextureSpan
 void V_BuildColumnSpans(const uint8_t *mask, int width, int height, TArray<FTextureSpan> &spans,
 	TArray<uint32_t> &columnStarts);
 
+// One column of a texture as the column table holds it: its Height pixels
+// and its span list.
+struct FTextureColumn
+{
+	const uint8_t *Pixels;
+	const FTextureSpan *Spans;
+};
+
 enum ETextureFlags : uint8_t
 {
 	TEXF_NoDecals = 0x01,
@@ -58,10 +68,12 @@ public:
 	virtual const uint8_t *ColumnData(unsigned int column, const FTextureSpan **spans) = 0;
 	// All pixels, column-major, Width x Height bytes.
 	virtual const uint8_t *PixelData() = 0;
-	// Releases the picture's pixels until they are needed again.
+	// Releases the picture's pixels until they are needed again. Overrides
+	// call this one, which drops the column table.
 	virtual void Unload();
 	// True when the pixels changed since they were last drawn (moving
-	// pictures); the 2D drawing then fetches them again.
+	// pictures); the 2D drawing then fetches them again, and so does
+	// FreshColumns.
 	virtual bool HasChanged();
 	// True when the source is a true-colour picture.
 	virtual bool TrueColorMode();
@@ -76,6 +88,20 @@ public:
 	// WidthMask = 2^WidthBits - 1, HeightBits = log2 height rounded up, at
 	// least 1.
 	void CalcBitSize();
+
+	// Every column at once: entry x is column x, for x below Width. The table
+	// is made on first use by one virtual call and kept until Unload() or a
+	// change of size; the pointers stay good as long as the table does.
+	// Columns() checks no more, so it may be used once per drawn column.
+	const FTextureColumn *Columns()
+	{
+		if (ColumnTable.Size() == Width && ColumnTableHeight == Height)
+			return ColumnTable.Data();
+		return MakeColumnTable();
+	}
+	// As Columns(), after asking HasChanged() whether the table is stale;
+	// once per picture drawn, before its column loop.
+	const FTextureColumn *FreshColumns();
 
 	char Name[9];
 	uint8_t UseType;
@@ -92,6 +118,18 @@ public:
 	// Drawn size = pixel size / scale; 16.16.
 	fixed_t ScaleX;
 	fixed_t ScaleY;
+
+protected:
+	// Fills Width entries, one per column; by default through ColumnData.
+	virtual void FillColumnTable(FTextureColumn *table);
+	// Forgets the column table; for a texture whose pixels move.
+	void DropColumnTable();
+
+private:
+	const FTextureColumn *MakeColumnTable();
+
+	TArray<FTextureColumn> ColumnTable;
+	uint16_t ColumnTableHeight = 0;
 };
 
 // The one registry of pictures. Id 0 is the null texture; the default texture
