@@ -67,11 +67,8 @@ int32_t LittleInt32(const uint8_t *bytes)
 	return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
 }
 
-void ReadAnimated()
+void ReadAnimated(int lump)
 {
-	const int lump = W_FindLumpNum("ANIMATED");
-	if (lump < 0)
-		return;
 	const int32_t length = W_LumpLength(lump);
 	if (length <= 0)
 		return;
@@ -157,6 +154,30 @@ void ParseBlock(FScriptScanner &sc, bool flat)
 	Animations.push_back(std::move(anim));
 }
 
+// Skips words up to the next block keyword, which is put back.
+void SkipToNextBlock(FScriptScanner &sc)
+{
+	while (sc.SC_NextString())
+	{
+		if (IsBlockKeyword(sc))
+		{
+			sc.SC_PushBack();
+			return;
+		}
+	}
+}
+
+// Hands a switch or door block to its reader. A reader that is not built yet
+// takes nothing; its block is then passed over quietly, not reported word by
+// word as unknown.
+void HandOn(FScriptScanner &sc, void (*reader)(FScriptScanner &))
+{
+	const FScriptBookmark before = sc.SC_Bookmark();
+	reader(sc);
+	if (sc.SC_Bookmark().Position == before.Position)
+		SkipToNextBlock(sc);
+}
+
 void ReadAnimDefs(int lump)
 {
 	FScriptScanner sc(lump, "ANIMDEFS");
@@ -169,23 +190,16 @@ void ReadAnimDefs(int lump)
 		}
 		if (sc.SC_TokenIs("switch"))
 		{
-			P_ParseSwitchDef(sc);
+			HandOn(sc, P_ParseSwitchDef);
 			continue;
 		}
 		if (sc.SC_TokenIs("animatedDoor"))
 		{
-			P_ParseAnimatedDoor(sc);
+			HandOn(sc, P_ParseAnimatedDoor);
 			continue;
 		}
 		C_Print("ANIMDEFS line %d: skipping unknown '%s'\n", int(sc.LineNumber), sc.TokenText);
-		while (sc.SC_NextString())
-		{
-			if (IsBlockKeyword(sc))
-			{
-				sc.SC_PushBack();
-				break;
-			}
-		}
+		SkipToNextBlock(sc);
 	}
 }
 }  // namespace
@@ -193,10 +207,22 @@ void ReadAnimDefs(int lump)
 void P_InitAnimDefs()
 {
 	R_ClearAnimations();
-	ReadAnimated();
+	// ANIMATED takes its place in lump order among the ANIMDEFS lumps, so
+	// that an add-on's list of either form wins over the package's.
+	const int animated = W_FindLumpNum("ANIMATED");
+	bool animatedRead = false;
 	int cursor = 0;
 	for (int lump = W_NextMatch("ANIMDEFS", &cursor, false); lump >= 0; lump = W_NextMatch("ANIMDEFS", &cursor, false))
+	{
+		if (!animatedRead && animated >= 0 && animated < lump)
+		{
+			ReadAnimated(animated);
+			animatedRead = true;
+		}
 		ReadAnimDefs(lump);
+	}
+	if (!animatedRead && animated >= 0)
+		ReadAnimated(animated);
 }
 
 int R_AnimationCount()

@@ -531,10 +531,15 @@ TEST_F(BuiltinMapInfo, MatchesTheGeneratedGameData)
 
 	for (const std::string &map : maps)
 		EXPECT_STREQ(G_FindLevelDef(map.c_str())->MapName, map.c_str());
+	// The package's text for this data set describes the real edition's maps;
+	// the data file's own MAPINFO replaces the definitions of its maps.
 	for (int i = 0; i < G_LevelDefCount(); ++i)
 	{
 		const FLevelDef *level = G_LevelDefAt(i);
+		if (!maps.count(level->MapName))
+			continue;
 		SCOPED_TRACE(level->MapName);
+		EXPECT_FALSE(level->Flags & LEVEL_LookupName);
 		for (const char *next : {level->NextMap, level->SecretMap})
 		{
 			if (next[0] != '\0' && !G_IsEndSequenceRef(next))

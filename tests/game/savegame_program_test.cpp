@@ -37,6 +37,7 @@ void WriteSavegame(const std::string &path)
 	W_AppendFileList(&files, QUORL_GAMEDATA_PATH);
 	W_InitMultipleFiles(&files);
 	G_ReadMapInfoText(W_FindFullName("mapinfo/tesk2.txt"));
+	G_ReadMapInfoText(W_FindLumpNum("MAPINFO"));
 	{
 		FOutputCapture capture(1);
 		G_BeginNewGame("MAP01", false);

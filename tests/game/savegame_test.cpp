@@ -150,6 +150,7 @@ protected:
 		W_AppendFileList(&files, QUORL_GAMEDATA_PATH);
 		W_InitMultipleFiles(&files);
 		G_ReadMapInfoText(W_FindFullName("mapinfo/tesk2.txt"));
+		G_ReadMapInfoText(W_FindLumpNum("MAPINFO"));
 		G_GameState = GS_FullConsole;
 		G_PendingAction = GA_Nothing;
 		GameFlow = FGameFlow();

@@ -4,6 +4,10 @@
 // game type, maps numbered MAP01 on, no demonstration limits. A new lump must
 // not be another marker (E1M1, TITLE, MAP60 and their kind): the tests check
 // the file's class.
+//
+// The file carries its own map definitions, as an add-on with maps of its own
+// would: the package's text for this data set describes the second edition's
+// 32 maps, and these two keep their own names and their own ending.
 #include "tools/mkdata/mkdata.h"
 
 #include <cstdio>
@@ -16,8 +20,38 @@ namespace
 const char *const Pages[] = {"TITLEPIC", "CREDIT", "HELP", "M_PAUSE"};
 const char *const BorderPieces[] = {"BRDR_TL", "BRDR_T", "BRDR_TR", "BRDR_L", "BRDR_R", "BRDR_BL", "BRDR_B", "BRDR_BR"};
 const char *const Maps[] = {"MAP01", "MAP02"};
-const char *const Flats[] = {"F_SKY1", "GRNROCK", "SLIME16", FloorFlatName, CeilingFlatName};
+// An animation runs through the flats between its first and last name in
+// lump order, so the liquid's frames stay together.
+const char *const Flats[] = {"F_SKY1", "GRNROCK", "SLIME16", FloorFlatName, CeilingFlatName, LiquidFlatNames[0],
+	LiquidFlatNames[1], LiquidFlatNames[2]};
 constexpr int FirstGlyph = 33;
+
+const char *const MapDefinitions =
+	"// The maps of the generated game data, numbered from MAP01 in one list.\n"
+	"\n"
+	"clusterdef 1\n"
+	"\tflat SLIME16\n"
+	"\texittext \"The last hall falls silent behind you. Whatever built these rooms has left, and taken the doors "
+	"with it. For now, the proving grounds are yours.\"\n"
+	"\n"
+	"map MAP01 \"Octagon Hall\"\n"
+	"\tlevelnum 1\n"
+	"\tnext MAP02\n"
+	"\tsky1 SKY1 0\n"
+	"\tcluster 1\n"
+	"\tpar 30\n"
+	"\n"
+	"map MAP02 \"Long Hall Under Open Sky\"\n"
+	"\tlevelnum 2\n"
+	"\tnext endcast\n"
+	"\tsky1 SKY1 0\n"
+	"\tcluster 1\n"
+	"\tpar 45\n"
+	"\n"
+	"clearepisodes\n"
+	"episode MAP01\n"
+	"\tname \"Quorl Proving Grounds\"\n"
+	"\tkey \"q\"\n";
 constexpr int LastGlyph = 95;
 
 void AddPicture(FWadWriter &wad, const std::string &name)
@@ -60,6 +94,7 @@ std::string BuildGameData()
 	}
 	for (const char *name : Maps)
 		AddClassicMap(wad, name, BuildMap(name));
+	wad.Lump("MAPINFO", MapDefinitions);
 
 	AddWallTextures(wad);
 

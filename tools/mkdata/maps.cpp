@@ -1,7 +1,8 @@
 // The maps. MAP01 is a small level of several rooms in the classic form
 // without node, blockmap or reject lumps, so the engine builds all three: a
-// start room with a secret niche and a window, a door to a courtyard under
-// the sky, and a lift up to a raised room with the exit switch. MAP02 is one
+// start room with a secret niche (its floor an animated liquid) and a window,
+// a door to a courtyard under the sky, and a lift up to a raised room with
+// the exit switch. MAP02 is one
 // convex room, so a single subsector holds every seg and no node is needed.
 // Corners go clockwise, which puts a room on the right of every wall, the
 // side a one-sided line's front faces.
@@ -100,6 +101,9 @@ FClassicMap FirstMap()
 	start.Edges[7].Middle = WallPictureName; // the window's grate
 	FMapPolygon niche = room({{128, 512}, {128, 576}, {256, 576}, {256, 512}}, 0, 128, CeilingFlatName, 160);
 	niche.Sector.Special = SecretSector;
+	// Straight ahead of the starts: its floor of animated liquid is in the
+	// first view.
+	niche.Sector.FloorFlat = LiquidFlatNames[0];
 	FMapPolygon window = room({{512, 64}, {512, 128}, {544, 128}, {544, 64}}, 48, 96, CeilingFlatName, 192);
 	FMapPolygon yard = room({{544, 0}, {544, 64}, {544, 128}, {544, 192}, {544, 320}, {544, 512}, {736, 512},
 		{864, 512}, {1056, 512}, {1056, 0}}, 0, 256, "F_SKY1", 255);

@@ -12,8 +12,8 @@
 #include "tests/support/picturewriter.h"
 
 // tesk2.wad: an IWAD with the palettes, colour maps, pages, border, pause
-// picture, small-font glyphs, flats, one wall picture, the sky and two
-// one-room maps.
+// picture, small-font glyphs, flats (three of them the frames of an animated
+// liquid), one wall picture, the sky, two maps and their map definitions.
 std::string BuildGameData();
 
 // A member the package build makes rather than finds below package/.
@@ -61,3 +61,6 @@ extern const char *const WallPictureName;
 extern const char *const SkyPictureName;
 extern const char *const FloorFlatName;
 extern const char *const CeilingFlatName;
+// The frames of the liquid, under the names of the first game's first
+// animated flat, so the package's animation definitions move them.
+extern const char *const LiquidFlatNames[3];

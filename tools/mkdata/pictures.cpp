@@ -14,6 +14,7 @@ const char *const WallPictureName = "QWALL1";
 const char *const SkyPictureName = "SKY1";
 const char *const FloorFlatName = "QFLOOR1";
 const char *const CeilingFlatName = "QCEIL1";
+const char *const LiquidFlatNames[3] = {"NUKAGE1", "NUKAGE2", "NUKAGE3"};
 
 namespace
 {
@@ -221,6 +222,20 @@ FPictureImage SkyPicture()
 
 using FFlatPixel = int (*)(int x, int y);
 
+// One frame of the liquid: ripples of a light and a dark shade of the frame's
+// own colour. The three colours lie far apart, so every pixel of the floor
+// changes from one frame to the next.
+int LiquidPixel(int frame, int x, int y)
+{
+	static const FColor Colors[] = {{40, 200, 40}, {230, 210, 30}, {40, 170, 230}};
+	const int ripple = std::abs(((x + 2 * y + 8 * frame) % 16) - 8);
+	return Dithered(Shade(Colors[frame], 70 + ripple * 3), x, y);
+}
+
+int LiquidPixel1(int x, int y) { return LiquidPixel(0, x, y); }
+int LiquidPixel2(int x, int y) { return LiquidPixel(1, x, y); }
+int LiquidPixel3(int x, int y) { return LiquidPixel(2, x, y); }
+
 int SkyPixel(int x, int y)
 {
 	return Dithered(Mix({40, 80, 200}, {150, 190, 255}, y, FlatSize - 1), x, y);
@@ -272,7 +287,8 @@ std::string BuildFlat(const std::string &name)
 	};
 	const FFlat Flats[] = {
 		{"F_SKY1", SkyPixel}, {"GRNROCK", RockPixel}, {"SLIME16", SlimePixel},
-		{FloorFlatName, FloorPixel}, {CeilingFlatName, CeilingPixel},
+		{FloorFlatName, FloorPixel}, {CeilingFlatName, CeilingPixel}, {LiquidFlatNames[0], LiquidPixel1},
+		{LiquidFlatNames[1], LiquidPixel2}, {LiquidFlatNames[2], LiquidPixel3},
 	};
 	for (const FFlat &flat : Flats)
 	{
