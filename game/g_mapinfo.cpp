@@ -2,6 +2,8 @@
 // blocks of a MAPINFO text, the game's built-in texts and default episodes,
 // and the look-ups the level flow and the menus make. Later definitions of a
 // map, cluster or episode replace earlier ones.
+#include "game/g_mapinfo.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +17,8 @@
 #include "game/d_gameprofile.h"
 #include "game/g_endseq.h"
 #include "game/g_level.h"
-#include "game/g_mapinfo.h"
 #include "game/g_skill.h"
+#include "maps/p_setup.h"
 #include "platform/i_error.h"
 #include "platform/i_main.h"
 
@@ -493,6 +495,18 @@ void G_SetDefaultEpisodes()
 		snprintf(map, sizeof(map), "E%dM1", i + 1);
 		AddEpisode(map, Texts[i], true, Keys[i]);
 	}
+}
+
+bool G_IsEpisodeOffered(int index)
+{
+	if (index < 0 || index >= G_EpisodeCount)
+		return false;
+	char map[9];
+	memcpy(map, G_Episodes[index].MapName, sizeof(map));
+	G_ResolveWarpName(map, true);
+	FMapRecord *record = P_LocateMap(map);
+	P_CloseMapRecord(record);
+	return record != nullptr;
 }
 
 FLevelDef *G_FindLevelDef(const char *mapName)

@@ -142,6 +142,10 @@ struct FEpisode
 constexpr int MaxEpisodes = 8;
 extern FEpisode G_Episodes[MaxEpisodes];
 extern int G_EpisodeCount;
+// Whether the episode menu offers the episode: the loaded data has its first
+// map. The built-in texts list every episode of a game; an edition that lacks
+// an episode's maps does not offer it.
+bool G_IsEpisodeOffered(int index);
 
 // The map and cluster definitions read so far.
 int G_LevelDefCount();
