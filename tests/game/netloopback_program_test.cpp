@@ -7,14 +7,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <random>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <utility>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/support/outputtext.h"
@@ -153,51 +149,20 @@ TEST(NetLoopback, JoinWithoutAnAddressIsFatal)
 }
 
 // A joiner whose host is not there keeps asking, without spinning, and quits
-// cleanly when told to.
+// cleanly when told to. The time it is watched while it asks is what the test
+// measures.
 TEST(NetLoopback, JoinerWithoutAHostWaitsQuietly)
 {
 	FTempDir dir;
 	InstallQuorl(dir);
-	const std::string address = "127.0.0.1:" + std::to_string(RandomPort());
-	const std::string program = dir.File("quorl");
-	const std::string config = dir.File("quorl.ini");
+	FProgramRun run =
+		CopyRun({"-join", "127.0.0.1:" + std::to_string(RandomPort())}, AnyOutputHas("Contacting host"));
+	run.RunOnSeconds = 4.5;
+	run.StopSignal = SIGTERM;
+	const FProgramResult result = RunInstalledQuorl(dir, run);
 
-	const pid_t child = fork();
-	ASSERT_GE(child, 0);
-	if (child == 0)
-	{
-		if (chdir(dir.Path().c_str()) != 0)
-			_exit(127);
-		const int in = open("/dev/null", O_RDONLY);
-		const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		if (in < 0 || out < 0)
-			_exit(127);
-		dup2(in, 0);
-		dup2(out, 1);
-		dup2(out, 2);
-		setenv("SDL_VIDEODRIVER", "dummy", 1);
-		setenv("SDL_AUDIODRIVER", "dummy", 1);
-		execl(program.c_str(), program.c_str(), "-config", config.c_str(), "-frontend", "/nonexistent/menu",
-			"-join", address.c_str(), static_cast<char *>(nullptr));
-		_exit(127);
-	}
-
-	std::this_thread::sleep_for(std::chrono::seconds(5));
-	kill(child, SIGTERM);
-	int status = 0;
-	rusage usage = {};
-	for (int tries = 0; tries < 200 && wait4(child, &status, WNOHANG, &usage) != child; ++tries)
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	if (!WIFEXITED(status) && !WIFSIGNALED(status))
-	{
-		kill(child, SIGKILL);
-		wait4(child, &status, 0, &usage);
-	}
-
-	const std::string output = ReadFileText(dir.File("out.txt"));
-	ASSERT_TRUE(WIFEXITED(status)) << output;
-	EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-	const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-		double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-	EXPECT_LT(cpu, 1.0) << output;
+	const std::string output = result.Out + result.Err;
+	ASSERT_TRUE(result.Stopped) << output;
+	EXPECT_EQ(result.ExitStatus, 0) << output;
+	EXPECT_LT(result.CpuSeconds, 1.0) << output;
 }

@@ -5,6 +5,7 @@
 #include "tests/support/programrunner.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,7 +36,9 @@ namespace
 // How long a program has to end after the stop signal before it is killed.
 constexpr double StopGraceSeconds = 10;
 // How often the output is looked at while the program runs.
-constexpr useconds_t PollMicroseconds = 5000;
+constexpr useconds_t PollMicroseconds = 10000;
+
+double Seconds(const timeval &time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; }
 
 double NowSeconds()
 {
@@ -232,9 +235,10 @@ FProgramResult RunProgram(const char *path, const FTempDir &dir, const FProgramR
 	bool waitHeld = false;
 	double stopAt = 0;
 	int status = 0;
+	rusage usage = {};
 	for (;;)
 	{
-		const pid_t done = waitpid(child, &status, WNOHANG);
+		const pid_t done = wait4(child, &status, WNOHANG, &usage);
 		if (done == child)
 			break;
 		out.CatchUp();
@@ -258,7 +262,7 @@ FProgramResult RunProgram(const char *path, const FTempDir &dir, const FProgramR
 		{
 			result.TimedOut = true;
 			kill(child, SIGKILL);
-			waitpid(child, &status, 0);
+			wait4(child, &status, 0, &usage);
 			break;
 		}
 		usleep(PollMicroseconds);
@@ -268,6 +272,7 @@ FProgramResult RunProgram(const char *path, const FTempDir &dir, const FProgramR
 		result.ExitStatus = WEXITSTATUS(status);
 	if (WIFSIGNALED(status))
 		result.Signal = WTERMSIG(status);
+	result.CpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 	out.CatchUp();
 	err.CatchUp();
 	result.Out = out.Contents();

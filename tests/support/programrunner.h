@@ -30,6 +30,7 @@ struct FProgramResult
 	// What the run waited for appeared and the program was still running
 	// (RunOnSeconds later), so the runner sent it StopSignal.
 	bool Stopped = false;
+	double CpuSeconds = 0; // user and system time the program used
 	std::string Out;
 	std::string Err;
 };
