@@ -12,6 +12,7 @@
 #include "game/g_game.h"
 #include "tests/console/console_support.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
 
 namespace
@@ -38,8 +39,7 @@ class Aliases : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = G_GameState;
-		G_GameState = GS_FullConsole;
+		State.Hold(G_GameState, GS_FullConsole);
 		KeyConfMode = false;
 		Lines.clear();
 	}
@@ -50,11 +50,10 @@ protected:
 			if (FConsoleAlias *alias = FindAlias(name))
 				delete alias;
 		}
-		G_GameState = SavedState;
 		KeyConfMode = false;
 	}
 
-	int SavedState = 0;
+	FScopedState State;
 };
 
 TEST(AliasExpansion, PutsArgumentsIn)

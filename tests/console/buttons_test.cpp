@@ -12,6 +12,7 @@
 #include "game/g_game.h"
 #include "tests/console/console_support.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -20,8 +21,7 @@ class Buttons : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = G_GameState;
-		G_GameState = GS_Level;
+		State.Hold(G_GameState, GS_Level);
 		for (int i = 0; i < NumActionButtons; ++i)
 			memset(C_ButtonTable()[i].Button, 0, sizeof(FActionButton));
 		BeginLocalNetCmdTic();
@@ -33,12 +33,11 @@ protected:
 			memset(C_ButtonTable()[i].Button, 0, sizeof(FActionButton));
 		D_ClearLocalNetCmds();
 		lookspring = true;
-		G_GameState = SavedState;
 	}
 
 	static void Clear(FActionButton &button) { button.WentDown = button.WentUp = 0; }
 
-	int SavedState = 0;
+	FScopedState State;
 };
 
 TEST(ButtonTable, AscendsByHashAndFindsByName)

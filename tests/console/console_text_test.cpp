@@ -12,6 +12,7 @@
 #include "game/d_net.h"
 #include "game/g_game.h"
 #include "tests/console/console_support.h"
+#include "tests/support/scopedstate.h"
 #include "ui/menus/m_menu.h"
 #include "video/v_font.h"
 #include "video/v_video.h"
@@ -44,13 +45,8 @@ class ConsoleText : public testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedGameState = G_GameState;
-		SavedScreen = ScreenFrameBuffer;
-		SavedFont = ConsoleFont;
 		// In a level: notify lines show, and commands run at once.
-		G_GameState = GS_Level;
-		ScreenFrameBuffer = nullptr;
-		ConsoleFont = nullptr;
+		State.Hold(G_GameState, GS_Level).Hold(ScreenFrameBuffer).Hold(ConsoleFont);
 		C_EnableCVarCallbacks();
 		RunConsoleText("clear");
 		C_SetupConsole(640, 200, false);
@@ -67,10 +63,7 @@ protected:
 		ScreenFrameBuffer = nullptr;
 		ConsoleFont = nullptr;
 		C_SetupConsole(640, 200, false);
-		ScreenFrameBuffer = SavedScreen;
-		ConsoleFont = SavedFont;
 		GameTicCount = 0;
-		G_GameState = SavedGameState;
 	}
 
 	// A screen whose console is width - 16 pixels wide, with 8-pixel glyphs.
@@ -83,9 +76,7 @@ protected:
 
 	FFixedFont Font{8, 8};
 	DFrameBuffer Screen{80, 200};
-	int SavedGameState = 0;
-	DFrameBuffer *SavedScreen = nullptr;
-	FFont *SavedFont = nullptr;
+	FScopedState State;
 };
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "game/g_game.h"
 #include "tests/console/console_support.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -52,16 +53,11 @@ class CVarRules : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = G_GameState;
-		SavedDemo = G_DemoPlayback;
-		SavedNet = G_NetworkGame;
-		SavedArbitrator = ArbitratorPlayer;
-		SavedLocal = G_ConsolePlayerNumber;
-		G_GameState = GS_Level;
-		G_DemoPlayback = false;
-		G_NetworkGame = false;
-		ArbitratorPlayer = 0;
-		G_ConsolePlayerNumber = 0;
+		State.Hold(G_GameState, GS_Level)
+			.Hold(G_DemoPlayback)
+			.Hold(G_NetworkGame)
+			.Hold(ArbitratorPlayer)
+			.Hold(G_ConsolePlayerNumber);
 		for (FBaseCVar *var : std::initializer_list<FBaseCVar *>{ &cv_nextgame, &cv_nextgametext,
 			     &cv_serverinfo, &cv_nextserver, &cv_userinfo, &cv_flags, &cv_plainflags })
 			Reset(*var);
@@ -73,11 +69,6 @@ protected:
 	{
 		C_ApplyLatchedCVars();
 		D_ClearLocalNetCmds();
-		G_GameState = SavedState;
-		G_DemoPlayback = SavedDemo;
-		G_NetworkGame = SavedNet;
-		ArbitratorPlayer = SavedArbitrator;
-		G_ConsolePlayerNumber = SavedLocal;
 	}
 
 	void JoinNetGame(int arbitrator, int local)
@@ -92,11 +83,7 @@ protected:
 		var.SetValue(UCVarValue::FromString(text), CVAR_String);
 	}
 
-	int SavedState = 0;
-	bool SavedDemo = false;
-	bool SavedNet = false;
-	int SavedArbitrator = 0;
-	int SavedLocal = 0;
+	FScopedState State;
 };
 
 }  // namespace

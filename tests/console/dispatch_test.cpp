@@ -18,6 +18,7 @@
 #include "game/g_game.h"
 #include "tests/console/console_support.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
 
 namespace
@@ -66,19 +67,14 @@ class CommandLines : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = G_GameState;
-		G_GameState = GS_FullConsole;
+		State.Hold(G_GameState, GS_FullConsole);
 		KeyConfMode = false;
 		Recorded.clear();
 		td_var = "two words";
 	}
-	void TearDown() override
-	{
-		G_GameState = SavedState;
-		KeyConfMode = false;
-	}
+	void TearDown() override { KeyConfMode = false; }
 
-	int SavedState = 0;
+	FScopedState State;
 };
 
 TEST(CommandArgs, SplitsLikeTheConsole)

@@ -12,6 +12,7 @@
 #include "console/c_infostrings.h"
 #include "game/g_game.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -30,12 +31,7 @@ CVAR(Int, is_number, 5, 0)
 class InfoStrings : public ::testing::Test
 {
 protected:
-	void SetUp() override
-	{
-		SavedState = G_GameState;
-		G_GameState = GS_Startup;
-	}
-	void TearDown() override { G_GameState = SavedState; }
+	void SetUp() override { State.Hold(G_GameState, GS_Startup); }
 
 	static void Set(FBaseCVar &var, const char *text)
 	{
@@ -49,7 +45,7 @@ protected:
 		return C_ReadCVarInfoString(&cursor, cursor + text.size() + 1, allowed);
 	}
 
-	int SavedState = 0;
+	FScopedState State;
 };
 
 }  // namespace

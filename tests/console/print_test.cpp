@@ -17,6 +17,7 @@
 #include "game/g_gamevars.h"
 #include "tests/console/console_support.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
 #include "ui/statusbar/sbar.h"
 
@@ -69,8 +70,7 @@ class PrintPath : public testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedGameState = G_GameState;
-		G_GameState = GS_FullConsole;
+		State.Hold(G_GameState, GS_FullConsole);
 		C_EnableCVarCallbacks();
 		RunConsoleText("clear");
 	}
@@ -85,10 +85,9 @@ protected:
 		                       static_cast<FBaseCVar *>(&msgmidcolor2), static_cast<FBaseCVar *>(&con_midtime),
 		                       static_cast<FBaseCVar *>(&developer)})
 			var->RestoreDefault();
-		G_GameState = SavedGameState;
 	}
 
-	int SavedGameState = 0;
+	FScopedState State;
 };
 }  // namespace
 

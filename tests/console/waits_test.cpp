@@ -14,6 +14,7 @@
 #include "game/g_game.h"
 #include "tests/console/console_support.h"
 #include "tests/support/objectclasses.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -56,17 +57,12 @@ protected:
 	void SetUp() override
 	{
 		RegisterClassesOnce();
-		SavedState = G_GameState;
-		G_GameState = GS_FullConsole;
+		State.Hold(G_GameState, GS_FullConsole);
 		KeyConfMode = false;
 		ClearHeldBack();
 	}
 
-	void TearDown() override
-	{
-		ClearHeldBack();
-		G_GameState = SavedState;
-	}
+	void TearDown() override { ClearHeldBack(); }
 
 	static void ClearHeldBack()
 	{
@@ -76,7 +72,7 @@ protected:
 		Calls.clear();
 	}
 
-	int SavedState = GS_FullConsole;
+	FScopedState State;
 };
 
 TEST_F(HeldBackCommands, WaitRunsTheRestTwoTicsAfterItsCount)

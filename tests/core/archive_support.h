@@ -10,6 +10,7 @@
 #include "core/farchive.h"
 #include "core/fcompressedfile.h"
 #include "tests/core/objectmodel_support.h"
+#include "tests/support/fileholders.h"
 
 using FBytes = std::vector<uint8_t>;
 
@@ -39,24 +40,19 @@ public:
 	{
 		RegisterClassesOnce();
 		if (!bytes.empty())
-			fwrite(bytes.data(), 1, bytes.size(), Stream);
-		fwrite("\0\0\0\0", 1, 4, Stream);  // the chunk's CRC, which is not checked here
-		rewind(Stream);
-		Arc = std::make_unique<FPNGChunkArchive>(Stream, MakeChunkId('t', 'E', 's', 't'), uint32_t(bytes.size()));
+			fwrite(bytes.data(), 1, bytes.size(), Stream.get());
+		fwrite("\0\0\0\0", 1, 4, Stream.get());  // the chunk's CRC, which is not checked here
+		rewind(Stream.get());
+		Arc = std::make_unique<FPNGChunkArchive>(Stream.get(), MakeChunkId('t', 'E', 's', 't'),
+			uint32_t(bytes.size()));
 	}
-	~FArchiveReader()
-	{
-		Arc.reset();
-		fclose(Stream);
-	}
-	FArchiveReader(const FArchiveReader &) = delete;
-	FArchiveReader &operator=(const FArchiveReader &) = delete;
 
 	FArchive &operator*() { return *Arc; }
 	FArchive *operator->() { return Arc.get(); }
 
 private:
-	FILE *Stream;
+	// The archive reads the stream, so it is declared after it and goes first.
+	FFilePtr Stream;
 	std::unique_ptr<FPNGChunkArchive> Arc;
 };
 

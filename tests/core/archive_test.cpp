@@ -14,6 +14,7 @@
 #include "render/r_sprites.h"
 #include "tests/core/archive_support.h"
 #include "tests/core/error_support.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -372,14 +373,8 @@ class ArchiveSprites : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedTable = SpriteTable;
-		SavedStandard = StandardSpriteCount;
+		State.Keep(SpriteTable).Keep(StandardSpriteCount);
 		Use({"TROO", "POSS", "SARG"}, 3);
-	}
-	void TearDown() override
-	{
-		SpriteTable = SavedTable;
-		StandardSpriteCount = SavedStandard;
 	}
 	void Use(std::initializer_list<const char *> names, uint32_t standard)
 	{
@@ -396,8 +391,7 @@ protected:
 	}
 
 	std::vector<FSpriteRecord> Records;
-	FSpriteTable SavedTable;
-	uint32_t SavedStandard = 0;
+	FScopedState State;
 };
 
 TEST_F(ArchiveSprites, SpritesGoByNameOnceAndAreFoundByNameInAnotherTable)

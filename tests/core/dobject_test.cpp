@@ -17,6 +17,7 @@
 #include "play/actors/b_bot.h"
 #include "play/actors/p_player.h"
 #include "tests/core/objectmodel_support.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -206,12 +207,7 @@ protected:
 	void SetUp() override
 	{
 		ObjectModel::SetUp();
-		SavedSectors = LevelSectors;
-		SavedSectorCount = LevelSectorCount;
-		LevelSectors = Sectors;
-		LevelSectorCount = 2;
-		for (int p = 0; p < MAXPLAYERS; ++p)
-			SavedInGame[p] = G_PlayerInGame[p];
+		State.Hold(LevelSectors, Sectors).Hold(LevelSectorCount, 2).Keep(G_PlayerInGame);
 		G_PlayerInGame[2] = 1;
 		G_PlayerInGame[5] = 0;
 		Holder = new DRefHolder;
@@ -220,10 +216,6 @@ protected:
 	void TearDown() override
 	{
 		delete Holder;
-		LevelSectors = SavedSectors;
-		LevelSectorCount = SavedSectorCount;
-		for (int p = 0; p < MAXPLAYERS; ++p)
-			G_PlayerInGame[p] = SavedInGame[p];
 		G_Players[2].Body = nullptr;
 		G_Players[5].Camera = nullptr;
 		BodyQueue[7] = nullptr;
@@ -232,10 +224,9 @@ protected:
 	}
 
 	FSector Sectors[2] = {};
-	FSector *SavedSectors = nullptr;
-	int32_t SavedSectorCount = 0;
-	uint8_t SavedInGame[MAXPLAYERS] = {};
 	DRefHolder *Holder = nullptr;
+	// Last, so that the level's sectors are put back before these go.
+	FScopedState State;
 };
 
 TEST_F(ReferencePlaces, CleanupClearsAndSubstitutionReplaces)

@@ -13,22 +13,11 @@
 #include "core/m_png.h"
 #include "core/m_random.h"
 #include "platform/i_error.h"
+#include "tests/support/fileholders.h"
 #include "tests/support/pngwriter.h"
 
 namespace
 {
-struct FCloseFile
-{
-	void operator()(FILE *file) const { fclose(file); }
-};
-using FFilePtr = std::unique_ptr<FILE, FCloseFile>;
-
-struct FFreePng
-{
-	void operator()(FPNGHandle *png) const { M_FreePNGHandle(png); }
-};
-using FPngPtr = std::unique_ptr<FPNGHandle, FFreePng>;
-
 // A savegame-like file: the stub picture, the streams' chunk, the end.
 FFilePtr SavedState()
 {

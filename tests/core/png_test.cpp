@@ -14,24 +14,13 @@
 #include "core/files.h"
 #include "core/m_png.h"
 #include "console/c_cvars.h"
+#include "tests/support/fileholders.h"
 #include "tests/support/pngwriter.h"
 #include "video/v_palette.h"
 #include "video/v_video.h"
 
 namespace
 {
-struct FCloseFile
-{
-	void operator()(FILE *file) const { fclose(file); }
-};
-using FFilePtr = std::unique_ptr<FILE, FCloseFile>;
-
-struct FFreePng
-{
-	void operator()(FPNGHandle *png) const { M_FreePNGHandle(png); }
-};
-using FPngPtr = std::unique_ptr<FPNGHandle, FFreePng>;
-
 FFilePtr StreamOf(const std::string &bytes)
 {
 	FFilePtr file(tmpfile());

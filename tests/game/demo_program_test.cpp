@@ -8,8 +8,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <zlib.h>
@@ -31,20 +31,25 @@ std::string IdleDemo(const std::string &map, int tics)
 	return DemoForm(chunks);
 }
 
-void CopyProgram(const FTempDir &dir)
+FProgramResult RunCopy(const FTempDir &dir, std::vector<std::string> args, FOutputWait stopWhen = {})
 {
-	std::filesystem::copy_file(QuorlProgramPath(), dir.File("quorl"));
-	std::filesystem::copy_file(QUORL_PACKAGE_PATH, dir.File("quorl.pk3"));
-	std::filesystem::copy_file(QUORL_GAMEDATA_PATH, dir.File("tesk2.wad"));
+	FProgramRun run;
+	run.Args = std::move(args);
+	if (stopWhen)
+	{
+		run.StopWhen = std::move(stopWhen);
+		run.RunOnSeconds = KeepsRunningSeconds;
+	}
+	return RunInstalledQuorl(dir, run);
 }
 
-FProgramResult RunCopy(const FTempDir &dir, std::vector<std::string> args, double seconds)
+// Standard output holds first and, after it, then.
+FOutputWait OutputHasInTurn(std::string first, std::string then)
 {
-	args.insert(args.end(), {"-frontend", "/nonexistent/menu"});
-	FProgramRun run;
-	run.Args = args;
-	run.TimeLimitSeconds = seconds;
-	return RunProgram(dir.File("quorl").c_str(), dir, run);
+	return [first = std::move(first), then = std::move(then)](const std::string &out, const std::string &) {
+		const size_t at = out.find(first);
+		return at != std::string::npos && out.find(then, at) != std::string::npos;
+	};
 }
 
 // "timed N gametics in N realtics (N.N fps)", digits where N stands.
@@ -77,9 +82,9 @@ bool HasReportBefore(const std::string &text, const std::string &next)
 TEST(DemoProgram, TimedDemoReportsAndExits)
 {
 	FTempDir dir;
-	CopyProgram(dir);
+	InstallQuorl(dir);
 	dir.Write("d.lmp", IdleDemo("MAP01", 350));
-	const FProgramResult result = RunCopy(dir, {"-timedemo", "d", "-nodraw"}, 30);
+	const FProgramResult result = RunCopy(dir, {"-timedemo", "d", "-nodraw"});
 	EXPECT_EQ(result.ExitStatus, 0) << result.Err;
 	EXPECT_TRUE(HasReportBefore(result.Err, "(This is not really an error.)")) << result.Err;
 }
@@ -87,10 +92,10 @@ TEST(DemoProgram, TimedDemoReportsAndExits)
 TEST(DemoProgram, PlayedDemoEndsAndTheProgramKeepsRunning)
 {
 	FTempDir dir;
-	CopyProgram(dir);
+	InstallQuorl(dir);
 	dir.Write("d.lmp", IdleDemo("MAP01", 35));
-	const FProgramResult result = RunCopy(dir, {"-playdemo", "d"}, 4);
-	EXPECT_TRUE(result.TimedOut) << result.Err;
+	const FProgramResult result = RunCopy(dir, {"-playdemo", "d"}, OutputHasInTurn("Playing demo ", "Demo ended."));
+	EXPECT_TRUE(result.Stopped) << result.Err;
 	const size_t playing = result.Out.find("Playing demo ");
 	ASSERT_NE(playing, std::string::npos) << result.Out;
 	EXPECT_NE(result.Out.find("Demo ended.", playing), std::string::npos) << result.Out;
@@ -99,10 +104,10 @@ TEST(DemoProgram, PlayedDemoEndsAndTheProgramKeepsRunning)
 TEST(DemoProgram, FileOfAnotherKindIsRefusedAndTheProgramKeepsRunning)
 {
 	FTempDir dir;
-	CopyProgram(dir);
+	InstallQuorl(dir);
 	dir.Write("bad.lmp", "This is not a demo.");
-	const FProgramResult result = RunCopy(dir, {"-playdemo", "bad"}, 3);
-	EXPECT_TRUE(result.TimedOut) << result.Err;
+	const FProgramResult result = RunCopy(dir, {"-playdemo", "bad"}, OutputHas("Cannot play non-Quorl demos."));
+	EXPECT_TRUE(result.Stopped) << result.Err;
 	EXPECT_NE(result.Out.find("Cannot play non-Quorl demos."), std::string::npos) << result.Out;
 }
 
@@ -124,10 +129,12 @@ std::string FirstGameIwad()
 TEST(TitleCycleProgram, PlaysTheFirstDemoAfterTheTitlePage)
 {
 	FTempDir dir;
-	std::filesystem::copy_file(QuorlProgramPath(), dir.File("quorl"));
-	std::filesystem::copy_file(QUORL_PACKAGE_PATH, dir.File("quorl.pk3"));
+	InstallQuorl(dir, EInstall::WithPackage);
 	dir.Write("t8.wad", FirstGameIwad());
-	const FProgramResult result = RunCopy(dir, {"-iwad", "t8.wad"}, 12);
+	FProgramRun run;
+	run.Args = {"-iwad", "t8.wad"};
+	run.StopWhen = OutputHas("Playing demo DEMO1");
+	const FProgramResult result = RunInstalledQuorl(dir, run);
 	EXPECT_NE(result.Out.find("Playing demo DEMO1"), std::string::npos) << result.Out << result.Err;
 }
 
@@ -167,18 +174,15 @@ std::vector<FChunk> WalkForm(const std::string &file, const char *type)
 	return chunks;
 }
 
-// The interrupt makes the program quit through its exit functions, which
-// finish the recording; the outer limit only guards against a hang.
+// The interrupt, sent once the level has run for a moment, makes the program
+// quit through its exit functions, which finish the recording; the time limit
+// only guards against a hang.
 TEST(DemoProgram, RecordingEndedByAnInterruptIsComplete)
 {
 	FTempDir dir;
-	CopyProgram(dir);
-	FProgramRun run;
-	run.PassConfig = false;
-	run.Args = {"-k", "3", "-s", "INT", "2", dir.File("quorl"), "-config", dir.File("quorl.ini"), "-record", "r",
-		"-warp", "1", "-frontend", "/nonexistent/menu"};
-	run.TimeLimitSeconds = 10;
-	const FProgramResult result = RunProgram("/usr/bin/timeout", dir, run);
+	InstallQuorl(dir);
+	const FProgramResult result = RunCopy(dir, {"-record", "r", "-warp", "1"}, OutputHas("\034+MAP01"));
+	ASSERT_TRUE(result.Stopped) << result.Out << result.Err;
 	ASSERT_FALSE(result.TimedOut) << result.Err;
 
 	const std::vector<FChunk> chunks = WalkForm(ReadFileText(dir.File("r.lmp")), "QLEM");

@@ -1,10 +1,9 @@
 // Starting a level from the command line as a user does: a copy of the
-// program beside its package and the generated game data, run until it is
-// stopped. Each run shows which level it entered, once, or what it printed
-// instead, and keeps running.
+// program beside its package and the generated game data, stopped a moment
+// after it has shown what it did. Each run shows which level it entered, once,
+// or what it printed instead, and keeps running.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,16 +47,15 @@ TEST_P(LevelFlowProgram, EntersTheLevelAskedForAndKeepsRunning)
 {
 	const FLevelRun &run = GetParam();
 	FTempDir dir;
-	std::filesystem::copy_file(QuorlProgramPath(), dir.File("quorl"));
-	std::filesystem::copy_file(QUORL_PACKAGE_PATH, dir.File("quorl.pk3"));
-	std::filesystem::copy_file(QUORL_GAMEDATA_PATH, dir.File("tesk2.wad"));
+	InstallQuorl(dir);
 
 	FProgramRun program;
 	program.Args = run.Args;
-	program.TimeLimitSeconds = 4;
-	const FProgramResult result = RunProgram(dir.File("quorl").c_str(), dir, program);
+	program.StopWhen = OutputHas(run.Printed);
+	program.RunOnSeconds = KeepsRunningSeconds;
+	const FProgramResult result = RunInstalledQuorl(dir, program);
 
-	EXPECT_TRUE(result.TimedOut) << result.Err;
+	EXPECT_TRUE(result.Stopped) << result.Err;
 	EXPECT_EQ(Occurrences(result.Out, run.Printed), 1u) << result.Out;
 	if (run.Absent != nullptr)
 	{

@@ -4,7 +4,6 @@
 // and coming back, also when "-dup" groups the tics.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -43,15 +42,15 @@ class NetLoopProgram : public ::testing::TestWithParam<FLoopRun>
 TEST_P(NetLoopProgram, RunsTicsAsTimePassesAndLoopsItsPacketsBack)
 {
 	FTempDir dir;
-	std::filesystem::copy_file(QuorlProgramPath(), dir.File("quorl"));
-	std::filesystem::copy_file(QUORL_PACKAGE_PATH, dir.File("quorl.pk3"));
-	std::filesystem::copy_file(QUORL_GAMEDATA_PATH, dir.File("tesk2.wad"));
+	InstallQuorl(dir);
 
 	FProgramRun program;
 	program.Args = {"-frontend", "/nonexistent/menu", "-debugfile"};
 	program.Args.insert(program.Args.end(), GetParam().Args.begin(), GetParam().Args.end());
+	// The tics counted are those of a fixed time, so this run does end at
+	// its time limit.
 	program.TimeLimitSeconds = 3;
-	const FProgramResult result = RunProgram(dir.File("quorl").c_str(), dir, program);
+	const FProgramResult result = RunInstalledQuorl(dir, program);
 
 	EXPECT_TRUE(result.TimedOut) << result.Err;
 	const std::vector<std::string> output = SplitLines(result.Out);

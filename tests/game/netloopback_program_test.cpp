@@ -7,14 +7,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <random>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "tests/support/outputtext.h"
@@ -23,13 +19,6 @@
 
 namespace
 {
-
-void CopyProgram(const FTempDir &dir)
-{
-	std::filesystem::copy_file(QuorlProgramPath(), dir.File("quorl"));
-	std::filesystem::copy_file(QUORL_PACKAGE_PATH, dir.File("quorl.pk3"));
-	std::filesystem::copy_file(QUORL_GAMEDATA_PATH, dir.File("tesk2.wad"));
-}
 
 int RandomPort()
 {
@@ -68,13 +57,16 @@ FTicLog ReadTicLog(const std::string &path)
 	return log;
 }
 
-FProgramResult RunCopy(const FTempDir &dir, std::vector<std::string> args, double seconds)
+// The tics each side must have run before both are stopped.
+constexpr int TicsToPlay = 100;
+
+FProgramRun CopyRun(std::vector<std::string> args, FOutputWait stopWhen)
 {
 	FProgramRun run;
 	run.Args = {"-frontend", "/nonexistent/menu"};
 	run.Args.insert(run.Args.end(), args.begin(), args.end());
-	run.TimeLimitSeconds = seconds;
-	return RunProgram(dir.File("quorl").c_str(), dir, run);
+	run.StopWhen = std::move(stopWhen);
+	return run;
 }
 
 }  // namespace
@@ -83,14 +75,22 @@ TEST(NetLoopback, HostAndJoinerPlayOneGame)
 {
 	FTempDir hostDir;
 	FTempDir joinDir;
-	CopyProgram(hostDir);
-	CopyProgram(joinDir);
+	InstallQuorl(hostDir);
+	InstallQuorl(joinDir);
 	const std::string port = std::to_string(RandomPort());
+	// Both sides are stopped together, once both have played their tics, so
+	// that neither runs on alone after the other has gone.
+	const FOutputWait bothPlayed = [&](const std::string &, const std::string &) {
+		return ReadTicLog(hostDir.File("debug0.txt")).RunTics >= TicsToPlay &&
+		       ReadTicLog(joinDir.File("debug1.txt")).RunTics >= TicsToPlay;
+	};
 
 	FProgramResult host;
-	std::thread hostThread([&] { host = RunCopy(hostDir, {"-host", "2", "-port", port, "-debugfile"}, 10); });
+	std::thread hostThread(
+		[&] { host = RunInstalledQuorl(hostDir, CopyRun({"-host", "2", "-port", port, "-debugfile"}, bothPlayed)); });
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	const FProgramResult joiner = RunCopy(joinDir, {"-join", "127.0.0.1:" + port, "-debugfile"}, 10);
+	const FProgramResult joiner =
+		RunInstalledQuorl(joinDir, CopyRun({"-join", "127.0.0.1:" + port, "-debugfile"}, bothPlayed));
 	hostThread.join();
 
 	EXPECT_TRUE(HasLine(host.Out, "player 1 of 2 (2 nodes)")) << host.Out << host.Err;
@@ -101,90 +101,68 @@ TEST(NetLoopback, HostAndJoinerPlayOneGame)
 
 	const FTicLog hostLog = ReadTicLog(hostDir.File("debug0.txt"));
 	const FTicLog joinLog = ReadTicLog(joinDir.File("debug1.txt"));
-	EXPECT_GE(hostLog.RunTics, 100);
-	EXPECT_GE(joinLog.RunTics, 100);
+	EXPECT_GE(hostLog.RunTics, TicsToPlay);
+	EXPECT_GE(joinLog.RunTics, TicsToPlay);
 	EXPECT_TRUE(hostLog.HasGet);
 	EXPECT_TRUE(joinLog.HasGet);
 	EXPECT_LE(std::abs(hostLog.LastTic - joinLog.LastTic), 36);
 }
 
-// The joiner is killed without a word to the host: the host learns it from
-// the refused datagrams that follow, and plays on alone.
+// The joiner is killed without a word to the host once it has played for a
+// moment: the host learns it from the refused datagrams that follow, and plays
+// on alone.
 TEST(NetLoopback, HostDropsAJoinerThatVanished)
 {
 	FTempDir hostDir;
 	FTempDir joinDir;
-	CopyProgram(hostDir);
-	CopyProgram(joinDir);
+	InstallQuorl(hostDir);
+	InstallQuorl(joinDir);
 	const std::string port = std::to_string(RandomPort());
 
+	FProgramRun hostRun = CopyRun({"-host", "2", "-port", port},
+		OutputHasAll({"The connection from Player was dropped.", "Player left the game"}));
+	hostRun.RunOnSeconds = KeepsRunningSeconds;
+	FProgramRun joinRun = CopyRun({"-join", "127.0.0.1:" + port}, OutputHas("D_TeskLoop: Game Loop Begin."));
+	joinRun.RunOnSeconds = KeepsRunningSeconds;
+	joinRun.StopSignal = SIGKILL;
+
 	FProgramResult host;
-	std::thread hostThread([&] { host = RunCopy(hostDir, {"-host", "2", "-port", port}, 7); });
+	std::thread hostThread([&] { host = RunInstalledQuorl(hostDir, hostRun); });
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	const FProgramResult joiner = RunCopy(joinDir, {"-join", "127.0.0.1:" + port}, 4);
+	const FProgramResult joiner = RunInstalledQuorl(joinDir, joinRun);
 	hostThread.join();
 
 	ASSERT_TRUE(HasLine(joiner.Out, "D_TeskLoop: Game Loop Begin.")) << joiner.Out << joiner.Err;
+	EXPECT_EQ(joiner.Signal, SIGKILL);
 	EXPECT_TRUE(HasLine(host.Out, "The connection from Player was dropped.")) << host.Out;
 	EXPECT_TRUE(HasLine(host.Out, "Player left the game")) << host.Out;
-	EXPECT_TRUE(host.TimedOut) << host.Err;
+	EXPECT_TRUE(host.Stopped) << host.Err;
 }
 
 TEST(NetLoopback, JoinWithoutAnAddressIsFatal)
 {
 	FTempDir dir;
-	CopyProgram(dir);
-	const FProgramResult result = RunCopy(dir, {"-join"}, 10);
+	InstallQuorl(dir);
+	const FProgramResult result = RunInstalledQuorl(dir, CopyRun({"-join"}, {}));
 	EXPECT_EQ(result.ExitStatus, 255);
 	EXPECT_NE(result.Err.find("You need to specify the host machine's address"), std::string::npos) << result.Err;
 }
 
 // A joiner whose host is not there keeps asking, without spinning, and quits
-// cleanly when told to.
+// cleanly when told to. The time it is watched while it asks is what the test
+// measures.
 TEST(NetLoopback, JoinerWithoutAHostWaitsQuietly)
 {
 	FTempDir dir;
-	CopyProgram(dir);
-	const std::string address = "127.0.0.1:" + std::to_string(RandomPort());
-	const std::string program = dir.File("quorl");
-	const std::string config = dir.File("quorl.ini");
+	InstallQuorl(dir);
+	FProgramRun run =
+		CopyRun({"-join", "127.0.0.1:" + std::to_string(RandomPort())}, AnyOutputHas("Contacting host"));
+	run.RunOnSeconds = 4.5;
+	run.StopSignal = SIGTERM;
+	const FProgramResult result = RunInstalledQuorl(dir, run);
 
-	const pid_t child = fork();
-	ASSERT_GE(child, 0);
-	if (child == 0)
-	{
-		if (chdir(dir.Path().c_str()) != 0)
-			_exit(127);
-		const int in = open("/dev/null", O_RDONLY);
-		const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-		if (in < 0 || out < 0)
-			_exit(127);
-		dup2(in, 0);
-		dup2(out, 1);
-		dup2(out, 2);
-		setenv("SDL_VIDEODRIVER", "dummy", 1);
-		setenv("SDL_AUDIODRIVER", "dummy", 1);
-		execl(program.c_str(), program.c_str(), "-config", config.c_str(), "-frontend", "/nonexistent/menu",
-			"-join", address.c_str(), static_cast<char *>(nullptr));
-		_exit(127);
-	}
-
-	std::this_thread::sleep_for(std::chrono::seconds(5));
-	kill(child, SIGTERM);
-	int status = 0;
-	rusage usage = {};
-	for (int tries = 0; tries < 200 && wait4(child, &status, WNOHANG, &usage) != child; ++tries)
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	if (!WIFEXITED(status) && !WIFSIGNALED(status))
-	{
-		kill(child, SIGKILL);
-		wait4(child, &status, 0, &usage);
-	}
-
-	const std::string output = ReadFileText(dir.File("out.txt"));
-	ASSERT_TRUE(WIFEXITED(status)) << output;
-	EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-	const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-		double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-	EXPECT_LT(cpu, 1.0) << output;
+	const std::string output = result.Out + result.Err;
+	ASSERT_TRUE(result.Stopped) << output;
+	EXPECT_EQ(result.ExitStatus, 0) << output;
+	EXPECT_LT(result.CpuSeconds, 1.0) << output;
 }

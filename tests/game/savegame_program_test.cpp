@@ -93,11 +93,18 @@ const char *const LoadErrors[] = {
 	"This savegame needs these wads",
 };
 
-FProgramResult RunWithSavegame(const FTempDir &dir, const std::string &file, double seconds)
+// The level line the good savegame shows when it has been loaded.
+const char *const LoadedLevel = "\034+MAP01 - Octagon Hall\n\n";
+
+// Runs the program on the savegame until it has printed what the test waits
+// for, and runOnSeconds more.
+FProgramResult RunWithSavegame(const FTempDir &dir, const std::string &file, const std::string &printed,
+	double runOnSeconds)
 {
 	FProgramRun run;
 	run.Args = {"-iwad", QUORL_GAMEDATA_PATH, "-loadgame", file};
-	run.TimeLimitSeconds = seconds;
+	run.StopWhen = OutputHas(printed);
+	run.RunOnSeconds = runOnSeconds;
 	return RunQuorl(dir, run);
 }
 }  // namespace
@@ -126,15 +133,15 @@ TEST(SavegameProgram, LoadgameRefusesEditedCopiesAndLoadsTheOriginal)
 	{
 		SCOPED_TRACE(c.Name);
 		std::ofstream(dir.File(c.Name), std::ios::binary) << c.Bytes;
-		const FProgramResult result = RunWithSavegame(dir, dir.File(c.Name), 4);
+		const FProgramResult result = RunWithSavegame(dir, dir.File(c.Name), c.Printed, 0);
 		EXPECT_NE(result.Out.find(c.Printed), std::string::npos) << result.Out << result.Err;
 	}
 
-	const FProgramResult result = RunWithSavegame(dir, good, 4);
-	EXPECT_TRUE(result.TimedOut) << result.Out << result.Err;
+	const FProgramResult result = RunWithSavegame(dir, good, LoadedLevel, KeepsRunningSeconds);
+	EXPECT_TRUE(result.Stopped) << result.Out << result.Err;
 	for (const char *error : LoadErrors)
 	{
 		EXPECT_EQ(result.Out.find(error), std::string::npos) << result.Out;
 	}
-	EXPECT_NE(result.Out.find("\034+MAP01 - Octagon Hall\n\n"), std::string::npos) << result.Out;
+	EXPECT_NE(result.Out.find(LoadedLevel), std::string::npos) << result.Out;
 }

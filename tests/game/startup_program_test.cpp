@@ -39,7 +39,7 @@ struct FStartupRun
 	const char *LastStage = NetworkCheckDone;
 	int Status = 0;
 	bool RunsUntilStopped = false;
-	std::vector<std::string> Copies = {"quorl.pk3", "tesk2.wad"};
+	EInstall Installed = EInstall::WithPackageAndGameData;
 	std::vector<std::string> Directories = {};
 	const char *ErrStart = nullptr;
 	// Where standard output went instead of the terminal, and how it starts.
@@ -71,9 +71,9 @@ const FStartupRun Runs[] = {
 	{.Name = "DevelopmentMode", .Args = {"-devparm", "+quit"}, .InOrder = {"Development mode is on."}},
 	{.Name = "StartupTextOfAnAddOn", .Args = {"-file", "s.wad", "+quit"},
 		.InOrder = {"DecalLibrary: Load decals.", "Welcome to the test pack"}},
-	{.Name = "NoPackage", .Args = {}, .LastStage = FirstStage, .Status = 255, .Copies = {},
+	{.Name = "NoPackage", .Args = {}, .LastStage = FirstStage, .Status = 255, .Installed = EInstall::ProgramOnly,
 		.ErrStart = "Cannot find quorl.pk3"},
-	{.Name = "NoGameData", .Args = {}, .LastStage = FirstStage, .Status = 255, .Copies = {"quorl.pk3"},
+	{.Name = "NoGameData", .Args = {}, .LastStage = FirstStage, .Status = 255, .Installed = EInstall::WithPackage,
 		.ErrStart = "Cannot find a game IWAD (tesk.wad, tesk2.wad, morvane.wad, etc.)."},
 	{.Name = "StandardLogging", .Args = {"-stdlog", "+quit"}, .OutputFile = "stdout.txt",
 		.OutputStart = "Standard output and error logging... \n", .FilesLeft = {"stdout.txt", "stderr.txt"}},
@@ -112,24 +112,6 @@ std::vector<std::string> StageLinesOf(const std::vector<std::string> &output)
 	return found;
 }
 
-bool HoldsInOrder(const std::vector<std::string> &output, const std::vector<std::string> &wanted)
-{
-	auto at = output.begin();
-	for (const std::string &line : wanted)
-	{
-		at = std::find(at, output.end(), line);
-		if (at == output.end())
-			return false;
-		++at;
-	}
-	return true;
-}
-
-const char *SourceOf(const std::string &copy)
-{
-	return copy == "quorl.pk3" ? QUORL_PACKAGE_PATH : QUORL_GAMEDATA_PATH;
-}
-
 void PrintTo(const FStartupRun &run, std::ostream *out)
 {
 	*out << run.Name;
@@ -143,9 +125,7 @@ TEST_P(StartupProgram, EndsAndPrintsAsTheSwitchesSay)
 {
 	const FStartupRun &run = GetParam();
 	FTempDir dir;
-	std::filesystem::copy_file(QuorlProgramPath(), dir.File("quorl"));
-	for (const std::string &copy : run.Copies)
-		std::filesystem::copy_file(SourceOf(copy), dir.File(copy));
+	InstallQuorl(dir, run.Installed);
 	dir.Write("s.wad", AddOnWithStartupText());
 	for (const std::string &name : run.Directories)
 		dir.MakeDir(name);
@@ -153,10 +133,17 @@ TEST_P(StartupProgram, EndsAndPrintsAsTheSwitchesSay)
 	FProgramRun program;
 	program.Args = {"-frontend", "/nonexistent/menu"};
 	program.Args.insert(program.Args.end(), run.Args.begin(), run.Args.end());
-	program.TimeLimitSeconds = run.RunsUntilStopped ? 4 : 30;
-	const FProgramResult result = RunProgram(dir.File("quorl").c_str(), dir, program);
+	if (run.RunsUntilStopped)
+	{
+		// Watched for a moment past its last stage, so that a later stage
+		// printed by mistake still shows up.
+		program.StopWhen = OutputHasLinesInOrder({run.LastStage});
+		program.RunOnSeconds = KeepsRunningSeconds;
+	}
+	const FProgramResult result = RunInstalledQuorl(dir, program);
 
-	EXPECT_EQ(result.TimedOut, run.RunsUntilStopped);
+	EXPECT_FALSE(result.TimedOut);
+	EXPECT_EQ(result.Stopped, run.RunsUntilStopped);
 	if (!run.RunsUntilStopped)
 	{
 		EXPECT_EQ(result.ExitStatus, run.Status) << result.Err;

@@ -2,7 +2,6 @@
 // definition keeps, and the errors of a list that cannot be used.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -135,13 +134,11 @@ TEST(TeamInfo, FewerThanTwoTeamsEndTheProgram)
 TEST(TeamInfoProgram, AddOnWithOneTeamIsFatal)
 {
 	FTempDir dir;
-	std::filesystem::copy_file(QuorlProgramPath(), dir.File("quorl"));
-	std::filesystem::copy_file(QUORL_PACKAGE_PATH, dir.File("quorl.pk3"));
-	std::filesystem::copy_file(QUORL_GAMEDATA_PATH, dir.File("tesk2.wad"));
+	InstallQuorl(dir);
 	dir.Write("oneteam.wad", FWadWriter().Lump("TEAMINFO", "CLEARTEAMS TEAM \"A\" { }").Build());
 	FProgramRun run;
 	run.Args = {"-file", "oneteam.wad", "+quit"};
-	const FProgramResult result = RunProgram(dir.File("quorl").c_str(), dir, run);
+	const FProgramResult result = RunInstalledQuorl(dir, run);
 	EXPECT_EQ(result.ExitStatus, 255);
 	EXPECT_NE(result.Err.find("At least two teams must be defined in TEAMINFO"), std::string::npos) << result.Err;
 }

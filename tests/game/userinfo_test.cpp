@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -385,13 +384,11 @@ TEST_F(UserInfo, PlayerInfoListsAndDescribes)
 TEST(UserInfoProgram, PlayerInfoOfTheLocalPlayer)
 {
 	FTempDir dir;
-	std::filesystem::copy_file(QuorlProgramPath(), dir.File("quorl"));
-	std::filesystem::copy_file(QUORL_PACKAGE_PATH, dir.File("quorl.pk3"));
-	std::filesystem::copy_file(QUORL_GAMEDATA_PATH, dir.File("tesk2.wad"));
+	InstallQuorl(dir);
 	FProgramRun run;
 	run.Args = {"+playerinfo", "+playerinfo 0", "+quit"};
 	run.TimeLimitSeconds = 30;
-	const FProgramResult result = RunProgram(dir.File("quorl").c_str(), dir, run);
+	const FProgramResult result = RunInstalledQuorl(dir, run);
 	EXPECT_EQ(result.ExitStatus, 0) << result.Err;
 	for (const char *line : {"\n0. Player\n", "\nName:        Player\n", "\nTeam:        255\n",
 		     "\nColor:       40cf00\n"})

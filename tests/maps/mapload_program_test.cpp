@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/mapwriter.h"
 #include "tests/support/programrunner.h"
@@ -30,9 +31,11 @@ TEST(MapsProgram, TheFirstMapLoadsAndABrokenOneIsRefused)
 		std::vector<std::string> Extra;
 		const char *Expected;
 		const char *Unexpected;
+		const char *Last;  // the run is stopped a moment after this is shown
 	} cases[] = {
-		{"generated map", {}, "MAP01: ", "Map MAP01:"},
-		{"side past the end", {"-file", dir.File("broken.wad")}, "Map MAP01: LINEDEFS lump:", nullptr},
+		{"generated map", {}, "MAP01: ", "Map MAP01:", "nodes (built), blockmap built"},
+		{"side past the end", {"-file", dir.File("broken.wad")}, "Map MAP01: LINEDEFS lump:", nullptr,
+			"Map MAP01: LINEDEFS lump:"},
 	};
 	for (const FCase &c : cases)
 	{
@@ -40,10 +43,11 @@ TEST(MapsProgram, TheFirstMapLoadsAndABrokenOneIsRefused)
 		run.Args = {"-iwad", BesideProgram("tesk2.wad")};
 		run.Args.insert(run.Args.end(), c.Extra.begin(), c.Extra.end());
 		run.Args.insert(run.Args.end(), {"+developer", "1", "+map", "MAP01"});
-		run.TimeLimitSeconds = 8;
+		run.StopWhen = AnyOutputHas(c.Last);
+		run.RunOnSeconds = KeepsRunningSeconds;
 		const FProgramResult result = RunQuorl(dir, run);
 		const std::string output = result.Out + result.Err;
-		EXPECT_TRUE(result.TimedOut) << c.Name << "\n" << output;
+		EXPECT_TRUE(result.Stopped) << c.Name << "\n" << output;
 		EXPECT_NE(output.find(c.Expected), std::string::npos) << c.Name << "\n" << output;
 		if (c.Unexpected != nullptr)
 		{

@@ -2,7 +2,6 @@
 // of its own and written as a paletted PNG that the reader takes back.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "core/dthinker.h"
@@ -12,15 +11,8 @@
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
 #include "render/r_light.h"
+#include "tests/support/fileholders.h"
 #include "tests/render/view_support.h"
-
-namespace
-{
-struct FFileCloser
-{
-	void operator()(FILE *file) const { fclose(file); }
-};
-}  // namespace
 
 TEST(RenderViewSavePicture, PlayerViewReadsBackAt216By162)
 {
@@ -45,25 +37,25 @@ TEST(RenderViewSavePicture, PlayerViewReadsBackAt216By162)
 	G_Players[0].Camera = camera;
 
 	DFrameBuffer screen(32, 20);
-	std::unique_ptr<FILE, FFileCloser> file(tmpfile());
+	FFilePtr file(tmpfile());
 	ASSERT_NE(file, nullptr);
 	screen.WriteSavePicture(0, file.get(), 216, 162);
 	G_Players[0].Camera = nullptr;
 	ASSERT_TRUE(M_FinishPNG(file.get()));
 	rewind(file.get());
 
-	FPNGHandle *png = M_PngOpenAndList(file.get());
+	FPngPtr png(M_PngOpenAndList(file.get()));
 	ASSERT_NE(png, nullptr);
-	ASSERT_EQ(M_PngSeekChunk(png, MakeChunkId('I', 'H', 'D', 'R')), 13u);
+	ASSERT_EQ(M_PngSeekChunk(png.get(), MakeChunkId('I', 'H', 'D', 'R')), 13u);
 	uint8_t header[13];
 	ASSERT_EQ(png->File->Read(header, 13), 13);
 	EXPECT_EQ(header[0] << 24 | header[1] << 16 | header[2] << 8 | header[3], 216);
 	EXPECT_EQ(header[4] << 24 | header[5] << 16 | header[6] << 8 | header[7], 162);
-	const uint32_t idat = M_PngSeekChunk(png, MakeChunkId('I', 'D', 'A', 'T'));
+	const uint32_t idat = M_PngSeekChunk(png.get(), MakeChunkId('I', 'D', 'A', 'T'));
 	ASSERT_GT(idat, 0u);
 	std::vector<uint8_t> pixels(216 * 162, 0);
 	ASSERT_TRUE(M_PngInflateImage(png->File, pixels.data(), 216, 162, 216, 8, 3, 0, idat));
-	M_FreePNGHandle(png);
+	png.reset();
 	// The middle of the picture is the wall ahead.
 	EXPECT_EQ(pixels[81 * 216 + 108], wallColor);
 	V_ClearTextureRegistry();

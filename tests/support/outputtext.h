@@ -1,8 +1,9 @@
 // Small helpers for checking the text a program or command printed: how often
-// a piece occurs in it, its lines one by one, and the lines it should be,
-// joined as printed.
+// a piece occurs in it, its lines one by one, whether some lines come in an
+// order, and the lines it should be, joined as printed.
 #pragma once
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,4 +34,19 @@ inline std::string JoinedLines(const std::vector<std::string> &lines)
 	for (const std::string &line : lines)
 		text += line + "\n";
 	return text;
+}
+
+// True when output holds each wanted line as a whole line, in the order wanted;
+// other lines may come between them.
+inline bool HoldsInOrder(const std::vector<std::string> &output, const std::vector<std::string> &wanted)
+{
+	auto at = output.begin();
+	for (const std::string &line : wanted)
+	{
+		at = std::find(at, output.end(), line);
+		if (at == output.end())
+			return false;
+		++at;
+	}
+	return true;
 }

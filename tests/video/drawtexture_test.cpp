@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "tests/support/scopedstate.h"
 #include "tests/video/drawing_support.h"
 #include "tests/video/video_support.h"
 #include "video/v_draw.h"
@@ -47,13 +48,7 @@ protected:
 	void SetUp() override
 	{
 		LoadTestPalette();
-		SavedX = CleanXfac;
-		SavedY = CleanYfac;
-	}
-	void TearDown() override
-	{
-		CleanXfac = SavedX;
-		CleanYfac = SavedY;
+		State.Keep(CleanXfac).Keep(CleanYfac);
 	}
 
 	static void Draw(FPixelCanvas &canvas, FTexture &picture, int x, int y, std::vector<FDrawTagItem> tags)
@@ -62,7 +57,7 @@ protected:
 		V_DrawTaggedList(&canvas.Canvas, &picture, x, y, tags.data());
 	}
 
-	int SavedX = 1, SavedY = 1;
+	FScopedState State;
 };
 
 TEST_F(FDrawTextureTest, TagsPlaceScaleAndClipThePicture)

@@ -4,13 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <utility>
 #include <vector>
 
 #include "core/fcompressedfile.h"
 #include "core/files.h"
 #include "core/m_png.h"
+#include "tests/support/fileholders.h"
 #include "tests/video/video_support.h"
 #include "video/v_palette.h"
 #include "video/v_video.h"
@@ -27,39 +27,33 @@ public:
 		amount = 256;
 	}
 };
-
-struct FFileCloser
-{
-	void operator()(FILE *file) const { fclose(file); }
-};
 }  // namespace
 
 TEST(FrameBuffer, SavePictureIsAPalettedPngOfTheAskedSize)
 {
 	LoadTestPalette();
 	DFrameBuffer screen(32, 20);
-	std::unique_ptr<FILE, FFileCloser> file(tmpfile());
+	FFilePtr file(tmpfile());
 	ASSERT_NE(file, nullptr);
 	screen.WriteSavePicture(0, file.get(), 216, 162);
 	ASSERT_TRUE(M_FinishPNG(file.get()));
 	rewind(file.get());
 
-	FPNGHandle *png = M_PngOpenAndList(file.get());
+	FPngPtr png(M_PngOpenAndList(file.get()));
 	ASSERT_NE(png, nullptr);
-	ASSERT_EQ(M_PngSeekChunk(png, MakeChunkId('I', 'H', 'D', 'R')), 13u);
+	ASSERT_EQ(M_PngSeekChunk(png.get(), MakeChunkId('I', 'H', 'D', 'R')), 13u);
 	uint8_t header[13];
 	ASSERT_EQ(png->File->Read(header, 13), 13);
 	EXPECT_EQ(header[0] << 24 | header[1] << 16 | header[2] << 8 | header[3], 216);
 	EXPECT_EQ(header[4] << 24 | header[5] << 16 | header[6] << 8 | header[7], 162);
 	EXPECT_EQ(header[9], 3) << "paletted";
 
-	const uint32_t idat = M_PngSeekChunk(png, MakeChunkId('I', 'D', 'A', 'T'));
+	const uint32_t idat = M_PngSeekChunk(png.get(), MakeChunkId('I', 'D', 'A', 'T'));
 	ASSERT_GT(idat, 0u);
 	std::vector<uint8_t> pixels(216 * 162, 0xEE);
 	ASSERT_TRUE(M_PngInflateImage(png->File, pixels.data(), 216, 162, 216, 8, 3, 0, idat));
 	for (uint8_t pixel : pixels)
 		ASSERT_EQ(pixel, GamePalette.BlackIndex) << "an undrawn view is black";
-	M_FreePNGHandle(png);
 }
 
 TEST(FrameBuffer, BadPlayerOrSizeWritesTheStub)
@@ -67,13 +61,12 @@ TEST(FrameBuffer, BadPlayerOrSizeWritesTheStub)
 	DFrameBuffer screen(4, 4);
 	for (const auto &[player, width] : {std::pair{-1, 216}, std::pair{99, 216}, std::pair{0, 0}})
 	{
-		std::unique_ptr<FILE, FFileCloser> file(tmpfile());
+		FFilePtr file(tmpfile());
 		screen.WriteSavePicture(player, file.get(), width, 162);
 		ASSERT_TRUE(M_FinishPNG(file.get()));
 		rewind(file.get());
-		FPNGHandle *png = M_PngOpenAndList(file.get());
+		const FPngPtr png(M_PngOpenAndList(file.get()));
 		EXPECT_NE(png, nullptr) << "still a PNG file";
-		M_FreePNGHandle(png);
 	}
 }
 

@@ -4,13 +4,12 @@
 // frame drawn.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/m_png.h"
+#include "tests/support/fileholders.h"
 #include "tests/support/outputtext.h"
 #include "tests/support/programrunner.h"
 #include "tests/support/tempdir.h"
@@ -22,19 +21,6 @@ struct FScreenRun
 	std::vector<std::string> Args;
 	std::vector<std::string> InOrder;
 };
-
-bool HoldsInOrder(const std::vector<std::string> &output, const std::vector<std::string> &wanted)
-{
-	auto at = output.begin();
-	for (const std::string &line : wanted)
-	{
-		at = std::find(at, output.end(), line);
-		if (at == output.end())
-			return false;
-		++at;
-	}
-	return true;
-}
 }  // namespace
 
 TEST(ScreenProgram, StartsInMemoryThenSetsTheNearestMode)
@@ -54,10 +40,11 @@ TEST(ScreenProgram, StartsInMemoryThenSetsTheNearestMode)
 		FProgramRun program;
 		program.Args = run.Args;
 		// The display is set after the stored commands have run, so a "+quit"
-		// would end the run before it: the title cycle runs until the limit.
-		program.TimeLimitSeconds = 4;
+		// would end the run before it: the title cycle runs until the lines
+		// are there.
+		program.StopWhen = OutputHasLinesInOrder(run.InOrder);
 		const FProgramResult result = RunQuorl(dir, program);
-		EXPECT_TRUE(result.TimedOut) << result.Err;
+		EXPECT_TRUE(result.Stopped) << result.Err;
 		EXPECT_TRUE(HoldsInOrder(SplitLines(result.Out), run.InOrder)) << result.Out;
 	}
 }
@@ -67,23 +54,19 @@ TEST(ScreenProgram, ACommandLineScreenshotShowsTheFirstFrameDrawn)
 	FTempDir dir;
 	FProgramRun program;
 	program.Args = {"+screenshot", "shot"};
-	program.TimeLimitSeconds = 4;
+	program.StopWhen = OutputHas("Captured shot.png");
 	const FProgramResult result = RunQuorl(dir, program);
-	EXPECT_TRUE(result.TimedOut) << result.Err;
+	EXPECT_TRUE(result.Stopped) << result.Err;
 	EXPECT_NE(result.Out.find("Captured shot.png"), std::string::npos) << result.Out;
 
-	FILE *file = fopen(dir.File("shot.png").c_str(), "rb");
+	const FFilePtr file(fopen(dir.File("shot.png").c_str(), "rb"));
 	ASSERT_NE(file, nullptr);
-	FPNGHandle *png = M_PngOpenAndList(file);
-	if (png == nullptr)
-		fclose(file);
+	const FPngPtr png(M_PngOpenAndList(file.get()));
 	ASSERT_NE(png, nullptr);
-	const uint32_t idat = M_PngSeekChunk(png, MakeChunkId('I', 'D', 'A', 'T'));
+	const uint32_t idat = M_PngSeekChunk(png.get(), MakeChunkId('I', 'D', 'A', 'T'));
+	ASSERT_GT(idat, 0u);
 	std::vector<uint8_t> pixels(320 * 240);
-	const bool decoded = idat > 0 && M_PngInflateImage(png->File, pixels.data(), 320, 240, 320, 8, 3, 0, idat);
-	M_FreePNGHandle(png);
-	fclose(file);
-	ASSERT_TRUE(decoded);
+	ASSERT_TRUE(M_PngInflateImage(png->File, pixels.data(), 320, 240, 320, 8, 3, 0, idat));
 	// Taken before anything was drawn, the picture would be one colour.
 	EXPECT_GT(std::set<uint8_t>(pixels.begin(), pixels.end()).size(), 4u);
 }

@@ -22,6 +22,7 @@
 #include "play/actors/p_player.h"
 #include "tests/console/console_support.h"
 #include "tests/support/objectclasses.h"
+#include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
 
 namespace
@@ -42,9 +43,8 @@ protected:
 		RegisterClassesOnce();
 		BeginLocalNetCmdTic();
 		D_ClearLocalNetCmds();
-		SavedState = G_GameState;
 		// Start-up holds most commands back until it ends.
-		G_GameState = GS_FullConsole;
+		State.Hold(G_GameState, GS_FullConsole);
 		G_ConsolePlayerNumber = 0;
 	}
 	void TearDown() override
@@ -53,7 +53,6 @@ protected:
 		G_NetworkGame = false;
 		G_MultiplayerGame = false;
 		G_GameInProgress = false;
-		G_GameState = SavedState;
 		G_ConsolePlayerNumber = 0;
 		SavegameInProgress = false;
 		SaveRequested = false;
@@ -70,7 +69,7 @@ protected:
 		return LocalNetBytes();
 	}
 
-	int SavedState = 0;
+	FScopedState State;
 };
 
 TEST_F(Commands, ItemAmountsAreClampedAndAbsentAmountsSendZero)

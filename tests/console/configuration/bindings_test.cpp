@@ -20,6 +20,7 @@
 #include "tests/console/console_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/fakeclock.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -69,9 +70,7 @@ class Bindings : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = G_GameState;
-		SavedGameType = GameProfile.GameType;
-		G_GameState = GS_FullConsole;
+		State.Hold(G_GameState, GS_FullConsole).Keep(GameProfile.GameType);
 		KeyConfMode = false;
 		ChatMode = 0;
 		C_ClearAllBindings();
@@ -84,15 +83,12 @@ protected:
 	void TearDown() override
 	{
 		C_ClearAllBindings();
-		G_GameState = SavedState;
-		GameProfile.GameType = SavedGameType;
 		KeyConfMode = false;
 		ChatMode = 0;
 	}
 
 	FFakeClock Clock;
-	int SavedState = 0;
-	uint32_t SavedGameType = 0;
+	FScopedState State;
 };
 
 TEST_F(Bindings, KeyEventsRunTheirBindings)

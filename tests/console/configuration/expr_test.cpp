@@ -13,6 +13,7 @@
 #include "game/g_game.h"
 #include "tests/console/console_support.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 
 CVAR(Float, te_float, 0.0f, 0)
 CVAR(Int, te_int, 0, 0)
@@ -32,13 +33,11 @@ class Expressions : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = G_GameState;
-		G_GameState = GS_FullConsole;
+		State.Hold(G_GameState, GS_FullConsole);
 		Said.clear();
 	}
-	void TearDown() override { G_GameState = SavedState; }
 
-	int SavedState = 0;
+	FScopedState State;
 };
 
 const char *const EvalUsage = "Usage: eval <expression> [variable]\n";

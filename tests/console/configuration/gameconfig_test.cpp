@@ -22,6 +22,7 @@
 #include "platform/i_main.h"
 #include "tests/console/console_support.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
 
 namespace
@@ -110,7 +111,7 @@ protected:
 		const char *argv[] = {"quorl", "-config", Path.c_str()};
 		ProgramArgs.SetFromArgv(3, argv);
 		GameProfile.GameType = GAME_Tesk;
-		strcpy(SavedProgramDirectory, ProgramDirectory);
+		State.Keep(ProgramDirectory);
 	}
 
 	void TearDown() override
@@ -122,7 +123,6 @@ protected:
 		G_ConsolePlayerNumber = 0;
 		WeaponSectionName = "";
 		C_ClearAllBindings();
-		strcpy(ProgramDirectory, SavedProgramDirectory);
 		for (const char *name : Created)
 			C_DeleteCVar(C_LookupCVar(name));
 	}
@@ -149,7 +149,7 @@ protected:
 	FTempDir Dir;
 	std::string Path;
 	std::vector<const char *> Created;
-	char SavedProgramDirectory[PATH_MAX];
+	FScopedState State;
 };
 }  // namespace
 

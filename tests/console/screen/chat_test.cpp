@@ -5,6 +5,7 @@
 #include "game/d_gameprofile.h"
 #include "play/actors/p_player.h"
 #include "tests/console/screen/screen_support.h"
+#include "tests/support/scopedstate.h"
 
 EXTERN_CVAR(Bool, chat_substitution)
 
@@ -17,15 +18,12 @@ protected:
 	{
 		ConsoleScreenTest::SetUp();
 		BeginLocalNetCmdTic();
-		SavedPlayer = G_Players[G_ConsolePlayerNumber];
-		SavedGameType = GameProfile.GameType;
+		State.Keep(G_Players[G_ConsolePlayerNumber]).Keep(GameProfile.GameType);
 	}
 
 	void TearDown() override
 	{
 		chat_substitution.RestoreDefault();
-		G_Players[G_ConsolePlayerNumber] = SavedPlayer;
-		GameProfile.GameType = SavedGameType;
 		D_ClearLocalNetCmds();
 		ConsoleScreenTest::TearDown();
 	}
@@ -53,8 +51,7 @@ protected:
 			Chat(GuiChar(uint8_t(c)));
 	}
 
-	FPlayer SavedPlayer;
-	uint32_t SavedGameType = 0;
+	FScopedState State;
 };
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "render/r_main.h"
 #include "ui/menus/am_automap.h"
 #include "tests/console/screen/screen_support.h"
+#include "tests/support/scopedstate.h"
 
 EXTERN_CVAR(Bool, con_centernotify)
 EXTERN_CVAR(Int, con_scaletext)
@@ -332,8 +333,8 @@ TEST_F(ConsoleDrawing, ProgressBarTextAndMarker)
 TEST_F(ConsoleDrawing, ImmediateRedrawIsThrottledToTwoTics)
 {
 	static int now;
-	int (*savedTime)(bool) = I_GetTimeTics;
-	I_GetTimeTics = [](bool) { return now; };
+	FScopedState state;
+	state.Hold(I_GetTimeTics, [](bool) { return now; });
 	G_GameState = GS_Startup;
 
 	const int steps[][3] = {
@@ -364,8 +365,6 @@ TEST_F(ConsoleDrawing, ImmediateRedrawIsThrottledToTwoTics)
 	OpenConsole();
 	C_RedrawDuringStartup(true, true);
 	EXPECT_EQ(Screen.Presents, 4);
-
-	I_GetTimeTics = savedTime;
 }
 
 TEST_F(ConsoleDrawing, PrintsMadeWhileDrawingComeOutAfterwards)
@@ -419,16 +418,13 @@ TEST_F(ConsoleDrawing, AtexitCommandsRunNewestFirstWhenTheConsoleEnds)
 TEST_F(ConsoleDrawing, ScreenBlendDimsBelowAndMovingUpRedrawsTheBorder)
 {
 	FPlayer &player = G_Players[G_ConsolePlayerNumber];
-	const FPlayer saved = player;
+	FScopedState state;
+	state.Keep(player).Hold(ViewAreaLeft, 16).Hold(G_ViewShown, true);
 	player.Camera = nullptr;
 	player.BlendR = 1.0f;
 	player.BlendG = 0.0f;
 	player.BlendB = 0.0f;
 	player.BlendA = 0.5f;
-	const int savedLeft = ViewAreaLeft;
-	const bool savedShown = G_ViewShown;
-	ViewAreaLeft = 16;
-	G_ViewShown = true;
 	ViewBorderRefreshCount = 0;
 
 	OpenConsole();
@@ -450,10 +446,6 @@ TEST_F(ConsoleDrawing, ScreenBlendDimsBelowAndMovingUpRedrawsTheBorder)
 	ConsoleBottom = 80;
 	C_RenderConsole(true);
 	EXPECT_EQ(ViewBorderRefreshCount, Screen.NumPages());
-
-	player = saved;
-	ViewAreaLeft = savedLeft;
-	G_ViewShown = savedShown;
 }
 
 TEST_F(ConsoleDrawing, NotifyScalingTags)

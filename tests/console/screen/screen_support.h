@@ -18,6 +18,7 @@
 #include "game/g_game.h"
 #include "tests/console/console_support.h"
 #include "tests/support/recordingcanvas.h"
+#include "tests/support/scopedstate.h"
 #include "ui/menus/m_menu.h"
 #include "video/v_font.h"
 #include "video/v_video.h"
@@ -53,11 +54,14 @@ class ConsoleScreenTest : public testing::Test
 protected:
 	void SetUp() override
 	{
-		ScreenFrameBuffer = &Screen;
+		// Put back in reverse: the fonts and the screen, then the console
+		// set up again on them, then the game state.
+		State.Hold(G_GameState, GS_Level)
+			.OnExit([] { C_SetupConsole(640, 200, false); })
+			.Hold(ScreenFrameBuffer, &Screen)
+			.Hold(ConsoleFont, &Font)
+			.Hold(SmallFont, &Font);
 		Screen.Font = &Font;
-		ConsoleFont = &Font;
-		SmallFont = &Font;
-		G_GameState = GS_Level;
 		C_EnableCVarCallbacks();
 		RunConsoleText("clear");
 		// No picture: the tests give the console the background they want.
@@ -80,11 +84,6 @@ protected:
 		G_PendingAction = GA_Nothing;
 		GameTicCount = 0;
 		RunConsoleText("clear");
-		ScreenFrameBuffer = SavedScreen;
-		ConsoleFont = SavedConsoleFont;
-		SmallFont = SavedSmallFont;
-		C_SetupConsole(640, 200, false);
-		G_GameState = SavedGameState;
 	}
 
 	// The console fully open at half the screen, as after sliding down.
@@ -108,8 +107,7 @@ protected:
 	FTestFont Font;
 
 private:
-	DFrameBuffer *SavedScreen = ScreenFrameBuffer;
-	FFont *SavedConsoleFont = ConsoleFont;
-	FFont *SavedSmallFont = SmallFont;
-	int SavedGameState = G_GameState;
+	// Last, so that it puts everything back while the screen and the font
+	// are still there.
+	FScopedState State;
 };

@@ -1,6 +1,7 @@
 // SDL's keyboard, mouse-button and quit events as engine events, in game
 // input and in text entry.
 #include "tests/platform/input/input_fixture.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -136,11 +137,11 @@ TEST_F(Translation, QuitRequestGoesToTheExit)
 TEST_F(Translation, FloodFillsTheRingWithoutLosingIt)
 {
 	static std::vector<FEventFields> dispatched;
-	const FEventResponders saved = EventResponders;
-	EventResponders = {[](const FInputEvent *event) {
+	FScopedState state;
+	state.Hold(EventResponders, FEventResponders{[](const FInputEvent *event) {
 		dispatched.push_back(FieldsOf(*event));
 		return true;
-	}, nullptr, nullptr};
+	}, nullptr, nullptr});
 	D_DispatchEvents();
 	dispatched.clear();
 
@@ -158,7 +159,6 @@ TEST_F(Translation, FloodFillsTheRingWithoutLosingIt)
 	EXPECT_EQ(SDL_PeepEvents(&left, 1, SDL_PEEKEVENT, SDL_ALLEVENTS), 0);
 
 	D_DispatchEvents();
-	EventResponders = saved;
 	ASSERT_EQ(dispatched.size(), 127u);
 	// First key down, then its character; the order survives.
 	EXPECT_EQ(dispatched[0], Text(IEVS_KeyDown, 'A', 'a'));

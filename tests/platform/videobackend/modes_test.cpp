@@ -6,6 +6,7 @@
 
 #include "tests/support/capture.h"
 #include "tests/support/outputtext.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -174,11 +175,10 @@ TEST_F(VideoCommands, CurrentModeAndNothingBeforeTheVideoObject)
 	MakeScreen(320, 200);
 	EXPECT_EQ(Run("vid_currentmode"), "320x200x8\n");
 
-	IVideo *saved = VideoObject;
-	VideoObject = nullptr;
+	FScopedState state;
+	state.Hold(VideoObject);
 	EXPECT_EQ(Run("vid_listmodes"), "");
 	EXPECT_EQ(Run("vid_currentmode"), "");
-	VideoObject = saved;
 }
 
 TEST_F(VideoCommands, SettingsAskForAModeChange)
