@@ -6,10 +6,9 @@
 #include <string>
 
 #include "core/basictypes.h"
-#include "maps/r_defs.h"
+#include "maps/p_level.h"
 
 class FileReader;
-struct FReverbEnvironment;
 
 // The lumps that make up a map, in the order a map WAD lists them.
 enum EMapLump
@@ -80,13 +79,3 @@ extern bool DemoStartSetupFlag;
 
 // Forces a built blockmap even when the map has a good one (-blockmap).
 extern bool ForceBuiltBlockmap;
-
-// One start per player number 1-8.
-extern FThingRecord PlayerStartSpots[MAXPLAYERS];
-extern FThingRecord *DeathmatchSpots;
-extern int32_t DeathmatchSpotCount;
-
-// The level's sound zones: sectors joined across two-sided lines share one,
-// with one reverb environment each.
-extern FReverbEnvironment **LevelZoneEnvironments;
-extern int32_t LevelZoneCount;

@@ -17,6 +17,7 @@
 #include "play/actors/b_bot.h"
 #include "play/actors/p_player.h"
 #include "tests/core/objectmodel_support.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -206,12 +207,9 @@ protected:
 	void SetUp() override
 	{
 		ObjectModel::SetUp();
-		SavedSectors = LevelSectors;
-		SavedSectorCount = LevelSectorCount;
-		LevelSectors = Sectors;
-		LevelSectorCount = 2;
-		for (int p = 0; p < MAXPLAYERS; ++p)
-			SavedInGame[p] = G_PlayerInGame[p];
+		State.Hold(Level).Keep(G_PlayerInGame);
+		Level.Sectors = TLevelArray<FSector>(2);
+		Sectors = Level.Sectors.data();
 		G_PlayerInGame[2] = 1;
 		G_PlayerInGame[5] = 0;
 		Holder = new DRefHolder;
@@ -220,10 +218,6 @@ protected:
 	void TearDown() override
 	{
 		delete Holder;
-		LevelSectors = SavedSectors;
-		LevelSectorCount = SavedSectorCount;
-		for (int p = 0; p < MAXPLAYERS; ++p)
-			G_PlayerInGame[p] = SavedInGame[p];
 		G_Players[2].Body = nullptr;
 		G_Players[5].Camera = nullptr;
 		BodyQueue[7] = nullptr;
@@ -231,10 +225,8 @@ protected:
 		ObjectModel::TearDown();
 	}
 
-	FSector Sectors[2] = {};
-	FSector *SavedSectors = nullptr;
-	int32_t SavedSectorCount = 0;
-	uint8_t SavedInGame[MAXPLAYERS] = {};
+	FScopedState State;
+	FSector *Sectors = nullptr;  // the level's two
 	DRefHolder *Holder = nullptr;
 };
 

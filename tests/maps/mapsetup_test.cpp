@@ -19,13 +19,13 @@ TEST(MapsSetup, ALevelLoadsAndReleasesTwice)
 	FTempDir dir;
 	LoadMapWad(dir, "MAP01", TwoRoomsWithDoorMap().Map);
 	P_PrepareLevel("MAP01", 0);
-	EXPECT_EQ(LevelSectorCount, 3);
-	EXPECT_NE(LevelSubsectors, nullptr);
+	EXPECT_EQ(Level.Sectors.Size(), 3);
+	EXPECT_NE(Level.Subsectors.data(), nullptr);
 	P_ReleaseLevelData();
 	P_ReleaseLevelData();
-	EXPECT_EQ(LevelSectors, nullptr);
-	EXPECT_EQ(LevelSectorCount + LevelLineCount + LevelSideCount + LevelVertexCount + LevelSegCount, 0);
-	EXPECT_EQ(BlockmapLineLists, nullptr);
+	EXPECT_EQ(Level.Sectors.data(), nullptr);
+	EXPECT_EQ(Level.Sectors.Size() + Level.Lines.Size() + Level.Sides.Size() + Level.Vertices.Size() + Level.Segs.Size(), 0);
+	EXPECT_EQ(Level.Blockmap.LineLists.data(), nullptr);
 	try
 	{
 		P_PrepareLevel("MAP07", 0);
@@ -39,15 +39,15 @@ TEST(MapsSetup, ALevelLoadsAndReleasesTwice)
 
 FBytes ArchiveChangedLevel(int16_t stairSector)
 {
-	LevelSectors[0].LightLevel = 99;
-	LevelSectors[0].FloorPlane.D = -40 * FRACUNIT;
-	LevelSectors[1].PrevStairSector = stairSector;
-	LevelSectors[2].HeightSector = &LevelSectors[1];
-	LevelLines[3].Special = 80;
-	LevelLines[3].Args[4] = 12345;
-	LevelLines[3].Flags |= LF_Mapped;
-	LevelSides[2].TextureOffset = 7 * FRACUNIT;
-	LevelSides[2].Light = -5;
+	Level.Sectors[0].LightLevel = 99;
+	Level.Sectors[0].FloorPlane.D = -40 * FRACUNIT;
+	Level.Sectors[1].PrevStairSector = stairSector;
+	Level.Sectors[2].HeightSector = &Level.Sectors[1];
+	Level.Lines[3].Special = 80;
+	Level.Lines[3].Args[4] = 12345;
+	Level.Lines[3].Flags |= LF_Mapped;
+	Level.Sides[2].TextureOffset = 7 * FRACUNIT;
+	Level.Sides[2].Light = -5;
 	FArchiveWriter out;
 	P_ArchiveMapState(*out);
 	UnarchivePolyobjs(*out);
@@ -65,21 +65,21 @@ TEST(MapsSetup, TheArchiveRestoresWhatPlayChanged)
 	const FBytes bytes = ArchiveChangedLevel(0);
 
 	P_PrepareLevel("MAP01", 0);
-	ASSERT_EQ(LevelSectors[0].LightLevel, 160 + 40);
+	ASSERT_EQ(Level.Sectors[0].LightLevel, 160 + 40);
 	{
 		FArchiveReader in(bytes);
 		P_ArchiveMapState(*in);
 		UnarchivePolyobjs(*in);
 	}
-	EXPECT_EQ(LevelSectors[0].LightLevel, 99);
-	EXPECT_EQ(LevelSectors[0].FloorPlane.D, -40 * FRACUNIT);
-	EXPECT_EQ(LevelSectors[1].PrevStairSector, 0);
-	EXPECT_EQ(LevelSectors[2].HeightSector, &LevelSectors[1]);
-	EXPECT_EQ(LevelLines[3].Special, 80);
-	EXPECT_EQ(LevelLines[3].Args[4], 12345);
-	EXPECT_TRUE(LevelLines[3].Flags & LF_Mapped);
-	EXPECT_EQ(LevelSides[2].TextureOffset, 7 * FRACUNIT);
-	EXPECT_EQ(LevelSides[2].Light, -5);
+	EXPECT_EQ(Level.Sectors[0].LightLevel, 99);
+	EXPECT_EQ(Level.Sectors[0].FloorPlane.D, -40 * FRACUNIT);
+	EXPECT_EQ(Level.Sectors[1].PrevStairSector, 0);
+	EXPECT_EQ(Level.Sectors[2].HeightSector, &Level.Sectors[1]);
+	EXPECT_EQ(Level.Lines[3].Special, 80);
+	EXPECT_EQ(Level.Lines[3].Args[4], 12345);
+	EXPECT_TRUE(Level.Lines[3].Flags & LF_Mapped);
+	EXPECT_EQ(Level.Sides[2].TextureOffset, 7 * FRACUNIT);
+	EXPECT_EQ(Level.Sides[2].Light, -5);
 
 	// Another map's counts, and an index past the sectors, are refused.
 	const FBytes badIndex = ArchiveChangedLevel(3);

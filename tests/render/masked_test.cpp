@@ -87,19 +87,19 @@ protected:
 	// only from the floor to height 40 (the eastern ceiling is lower).
 	void TwoRooms(int middle = 0, uint8_t alpha = 255)
 	{
-		const int west = Level.AddSector(0, 128, 255, Floor, Ceiling);
-		const int east = Level.AddSector(0, middle != 0 ? 128 : 40, 255, Floor, Ceiling);
+		const int west = Map.AddSector(0, 128, 255, Floor, Ceiling);
+		const int east = Map.AddSector(0, middle != 0 ? 128 : 40, 255, Floor, Ceiling);
 		const FLevelCorner nw{-256, 256}, n{0, 256}, ne{256, 256}, se{256, -256}, s{0, -256}, sw{-256, -256};
-		Level.AddLine(nw, n, west, -1, Wall);
-		const int door = Level.AddLine(n, s, west, east, middle, Wall, Wall);
-		Level.AddLine(s, sw, west, -1, Wall);
-		Level.AddLine(sw, nw, west, -1, Wall);
-		Level.AddLine(n, ne, east, -1, BackColorWall());
-		Level.AddLine(ne, se, east, -1, BackColorWall());
-		Level.AddLine(se, s, east, -1, BackColorWall());
-		Level.Lines[size_t(door)].Alpha = alpha;
-		Level.SplitInTwo(0, 0, 0, -1);
-		Level.Publish();
+		Map.AddLine(nw, n, west, -1, Wall);
+		const int door = Map.AddLine(n, s, west, east, middle, Wall, Wall);
+		Map.AddLine(s, sw, west, -1, Wall);
+		Map.AddLine(sw, nw, west, -1, Wall);
+		Map.AddLine(n, ne, east, -1, BackColorWall());
+		Map.AddLine(ne, se, east, -1, BackColorWall());
+		Map.AddLine(se, s, east, -1, BackColorWall());
+		Map.Lines[size_t(door)].Alpha = alpha;
+		Map.SplitInTwo(0, 0, 0, -1);
+		Map.Publish();
 	}
 	int BackColorWall()
 	{
@@ -108,7 +108,7 @@ protected:
 		return Back;
 	}
 
-	FTestLevel Level;
+	FTestLevel Map;
 	int Wall = 0, Floor = 0, Ceiling = 0, Picture = 0, Back = 0;
 };
 
@@ -171,9 +171,9 @@ TEST_F(RenderMasked, ViewByAngleAndDrawOrder)
 		frame.Texture[v] = v >= 6 && v <= 10 ? back : front;
 	records[1].FirstFrame = uint16_t(SpriteFrames.Push(frame));
 
-	const int sector = Level.AddSector(0, 128, 255, Floor, Ceiling);
-	AddSquareRoom(Level, sector, 256, Wall);
-	Level.Publish();
+	const int sector = Map.AddSector(0, 128, 255, Floor, Ceiling);
+	AddSquareRoom(Map, sector, 256, Wall);
+	Map.Publish();
 	FThingSprite thing = At(128, 0);
 	thing.Picture = 0xFFFF;
 	thing.Sprite = 1;
@@ -252,9 +252,9 @@ TEST_F(RenderMasked, TranslucentMiddleBlendsWithWhatIsBehind)
 
 TEST_F(RenderMasked, ParticlesAreSquaresOfTheirColour)
 {
-	const int sector = Level.AddSector(0, 128, 255, Floor, Ceiling);
-	AddSquareRoom(Level, sector, 256, Wall);
-	Level.Publish();
+	const int sector = Map.AddSector(0, 128, 255, Floor, Ceiling);
+	AddSquareRoom(Map, sector, 256, Wall);
+	Map.Publish();
 	FParticle *savedPool = Particles;
 	const int savedCount = ParticleCount;
 	const uint16_t savedActive = ActiveParticles;
@@ -286,16 +286,16 @@ TEST_F(RenderMasked, SkyBoxShowsTheSceneFromItsViewpoint)
 	const int boxWall = AddSolidTexture(BoxColor);
 	const int savedSkyFlat = LevelSkyFlat;
 	LevelSkyFlat = Ceiling;
-	const int room = Level.AddSector(0, 128, 255, Floor, Ceiling);
-	const int box = Level.AddSector(0, 128, 255, Floor, Floor);
-	AddSquareRoom(Level, room, 256, Wall);
+	const int room = Map.AddSector(0, 128, 255, Floor, Ceiling);
+	const int box = Map.AddSector(0, 128, 255, Floor, Floor);
+	AddSquareRoom(Map, room, 256, Wall);
 	const FLevelCorner nw{1000, 1256}, ne{1512, 1256}, se{1512, 744}, sw{1000, 744};
-	Level.AddLine(nw, ne, box, -1, boxWall);
-	Level.AddLine(ne, se, box, -1, boxWall);
-	Level.AddLine(se, sw, box, -1, boxWall);
-	Level.AddLine(sw, nw, box, -1, boxWall);
-	Level.SplitInTwo(500, 0, 0, -1);  // subsector 0 (the room) west of x = 500
-	Level.Publish();
+	Map.AddLine(nw, ne, box, -1, boxWall);
+	Map.AddLine(ne, se, box, -1, boxWall);
+	Map.AddLine(se, sw, box, -1, boxWall);
+	Map.AddLine(sw, nw, box, -1, boxWall);
+	Map.SplitInTwo(500, 0, 0, -1);  // subsector 0 (the room) west of x = 500
+	Map.Publish();
 	ASkyViewpoint *viewpoint = new ASkyViewpoint;
 	viewpoint->X = 1256 * FRACUNIT;
 	viewpoint->Y = 1000 * FRACUNIT;
@@ -331,9 +331,9 @@ bool ReadTestWeapon(FPlayer *, int layer, FWeaponSprite &out)
 
 TEST_F(RenderMasked, WeaponLayerSitsOnTheWeaponFrameOverTheView)
 {
-	const int sector = Level.AddSector(0, 128, 255, Floor, Ceiling);
-	AddSquareRoom(Level, sector, 256, Wall);
-	Level.Publish();
+	const int sector = Map.AddSector(0, 128, 255, Floor, Ceiling);
+	AddSquareRoom(Map, sector, 256, Wall);
+	Map.Publish();
 	WeaponPicture = AddSolidTexture(SpriteColor, 32, 32);
 	R_WeaponLayerReader = ReadTestWeapon;
 	// The body is no hand-made thing: it is read with the default look.
@@ -391,9 +391,9 @@ DBaseDecal *ReadTestDecal(DBaseDecal *decal, const FSide *, FDecalSprite &out)
 
 TEST_F(RenderMasked, DecalsSitOnTheirWallAndKeepToTheirTier)
 {
-	const int sector = Level.AddSector(0, 128, 255, Floor, Ceiling);
-	AddSquareRoom(Level, sector, 256, Wall);
-	Level.Publish();
+	const int sector = Map.AddSector(0, 128, 255, Floor, Ceiling);
+	AddSquareRoom(Map, sector, 256, Wall);
+	Map.Publish();
 	FPatternTexture *mark = new FPatternTexture(8, 8, [](int, int) { return SpriteColor; });
 	mark->LeftOffset = 4;
 	mark->TopOffset = 8;
