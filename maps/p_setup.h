@@ -1,5 +1,5 @@
-// Loading a map into the current level and releasing it again, with the level
-// data the rest of the game reads: sectors and the player and deathmatch starts.
+// Loading a map into the current level (maps/p_level.h) and releasing it
+// again, and finding the map to load.
 #pragma once
 
 #include <cstdint>
@@ -70,7 +70,9 @@ void P_ForgetMapFiles();
 // Loads the map into the level and spawns the players at the start position.
 void P_PrepareLevel(const char *mapName, int32_t startPosition);
 
-// Frees every array of the current level; harmless with none loaded.
+// Stops what still points into the level (sound sequences, scripts,
+// dialogues, thinkers), then resets the level: every array empty, every
+// count 0, the starts cleared. Harmless with none loaded.
 void P_ReleaseLevelData();
 
 // Kept for the demo start, which clears it while the demo's first map is set
