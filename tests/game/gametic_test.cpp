@@ -69,19 +69,14 @@ protected:
 	{
 		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
-		memcpy(SavedPlayers, G_Players, sizeof(G_Players));
-		memcpy(SavedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));
-		LevelScope.Hold(Level.PlayerStartSpots).Hold(Level.DeathmatchSpots);
-		memset(G_Players, 0, sizeof(G_Players));
-		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
+		State.Hold(G_Players).Hold(G_PlayerInGame).Hold(Level.PlayerStartSpots).Hold(Level.DeathmatchSpots);
+		State.Hold(G_GameState, GS_FullConsole).Hold(TicRepeatFactor, 1).Keep(GameProfile.GameType);
 		memset(ReceivedTicCmds, 0, sizeof(ReceivedTicCmds));
 		memset(ConsistencyValues, 0, sizeof(ConsistencyValues));
 		memset(BodyQueue, 0, sizeof(BodyQueue));
 		BodyQueueSlot = 0;
-		G_GameState = GS_FullConsole;
 		G_PendingAction = GA_Nothing;
 		GameTicCount = 0;
-		TicRepeatFactor = 1;
 		SetServerSettings(0, false);
 	}
 
@@ -90,20 +85,15 @@ protected:
 		P_PlacePlayerHook = nullptr;
 		P_TestThingPositionHook = nullptr;
 		DThinker::ClearAllThinkers();
-		memcpy(G_Players, SavedPlayers, sizeof(G_Players));
-		memcpy(G_PlayerInGame, SavedInGame, sizeof(G_PlayerInGame));
 		memset(BodyQueue, 0, sizeof(BodyQueue));
 		BodyQueueSlot = 0;
-		G_GameState = SavedState;
 		G_PendingAction = GA_Nothing;
 		GameTicCount = 0;
-		TicRepeatFactor = SavedFactor;
 		G_NetworkGame = false;
 		G_MultiplayerGame = false;
 		G_DemoPlayback = false;
 		MultiplayerDemo = false;
 		SetServerSettings(0, false);
-		GameProfile.GameType = SavedGameType;
 		LevelState.Flags2 = 0;
 		LastSaveGameName = "";
 	}
@@ -131,12 +121,9 @@ protected:
 		return body;
 	}
 
-	FPlayer SavedPlayers[MAXPLAYERS];
-	uint8_t SavedInGame[MAXPLAYERS];
-	FScopedState LevelScope;  // the level's starts
-	int SavedState = G_GameState;
-	int SavedFactor = TicRepeatFactor;
-	uint32_t SavedGameType = GameProfile.GameType;
+	// The players, the level's starts, the game state, the tic repeat and the
+	// game type come back after TearDown.
+	FScopedState State;
 };
 
 using GameTic = FGameWorld;

@@ -9,6 +9,7 @@
 #include "render/r_light.h"
 #include "render/r_tables.h"
 #include "tests/render/view_support.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -30,14 +31,13 @@ protected:
 		Wall = AddSolidTexture(WallColor);
 		Floor = AddSolidTexture(FloorColor);
 		Ceiling = AddSolidTexture(CeilingColor);
-		SavedSkyFlat = LevelSkyFlat;
-	}
-	void TearDown() override
-	{
-		LevelSkyFlat = SavedSkyFlat;
-		LevelSky1Texture = 0;
-		R_PrepareSky();
-		V_ClearTextureRegistry();
+		// The sky flat comes back first, then the sky and the pictures go.
+		State.OnExit([] {
+			LevelSky1Texture = 0;
+			R_PrepareSky();
+			V_ClearTextureRegistry();
+		});
+		State.Keep(LevelSkyFlat);
 	}
 
 	// A 512-unit square room around the origin, floor 0, ceiling 128.
@@ -50,7 +50,7 @@ protected:
 
 	FTestLevel Map;
 	int Wall = 0, Floor = 0, Ceiling = 0;
-	int SavedSkyFlat = 0;
+	FScopedState State;
 };
 
 // The first and last row of a colour in a column, -1 when absent.
