@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "maps/p_setup.h"
-#include "maps/r_defs.h"
+#include "maps/p_level.h"
 
 // What a load found besides the level's arrays.
 struct FMapLoadResult

@@ -9,6 +9,8 @@
 #include "video/v_texture.h"
 #include "tests/maps/maps_support.h"
 #include "tests/support/bytewriter.h"
+#include "tests/support/capture.h"
+#include "tests/support/outputtext.h"
 
 namespace
 {
@@ -131,6 +133,53 @@ TEST(MapsLumps, DamagedLumpsGiveTheirErrorOrFallBack)
 		EXPECT_EQ(Level.RejectMatrix.data() != nullptr, c.RejectLoaded) << c.Name;
 		EXPECT_EQ(R_SubsectorAtPoint(100 * FRACUNIT, 100 * FRACUNIT)->Sector, &Level.Sectors[0]) << c.Name;
 		EXPECT_EQ(R_SubsectorAtPoint(400 * FRACUNIT, 100 * FRACUNIT)->Sector, &Level.Sectors[1]) << c.Name;
+		P_FreeMapGeometry();
+	}
+}
+
+// The warning before the tree is built again names the first fault of the
+// node lumps, word for word.
+TEST(MapsLumps, BadNodeLumpsAreNamedInTheWarning)
+{
+	FTempDir dir;
+	const FClassicMap map = WithNodeLumps(dir, TwoRoomsWithDoorMap().Map);
+	struct FCase
+	{
+		const char *Lump;
+		std::function<void(std::string &)> Change;
+		const char *Reason;
+	} cases[] = {
+		{"SEGS", [](std::string &d) { d.clear(); }, "SSECTORS or SEGS lump empty"},
+		{"SSECTORS", [](std::string &d) { d.clear(); }, "SSECTORS or SEGS lump empty"},
+		{"NODES", [](std::string &d) { d.clear(); }, "NODES lump empty"},
+		{"SSECTORS", [](std::string &d) { d.resize(0x8000 * 4); }, "too many subsectors or nodes"},
+		{"SEGS", [](std::string &d) { SetLE16(d, 12 + 2, 999); }, "SEGS lump: seg 1 names a vertex out of range"},
+		{"SEGS", [](std::string &d) { SetLE16(d, 6, 999); }, "SEGS lump: seg 0 names line 999 side 0"},
+		{"SEGS", [](std::string &d) { SetLE16(d, 8, 2); }, "SEGS lump: seg 0 names line 0 side 2"},
+		{"SSECTORS", [](std::string &d) { SetLE16(d, 4, 0); }, "SSECTORS lump: subsector 1 is empty or runs past the segs"},
+		{"SSECTORS", [](std::string &d) { SetLE16(d, 2, 60000); }, "SSECTORS lump: subsector 0 is empty or runs past the segs"},
+		{"NODES", [](std::string &d) { SetLE16(d, 4, 0); SetLE16(d, 6, 0); }, "NODES lump: node 0 has a zero-length partition"},
+		{"NODES", [](std::string &d) { SetLE16(d, 24, 0); }, "NODES lump: node 0 has a bad child 0"},
+		{"NODES", [](std::string &d) { SetLE16(d, 26, 0xFFFF); }, "NODES lump: node 0 has a bad child 65535"},
+	};
+	for (const FCase &c : cases)
+	{
+		FClassicMap damaged = map;
+		const std::string lump = c.Lump;
+		const auto change = c.Change;
+		damaged.Damage = [lump, change](const std::string &name, std::string &data) {
+			if (name == lump)
+				change(data);
+		};
+		LoadMapWad(dir, "MAP01", damaged);
+		FMapLoadResult result;
+		FOutputCapture out(1);
+		const std::string error = LoadLevel("MAP01", &result);
+		const std::string printed = out.Finish();
+		EXPECT_EQ(error, "") << c.Reason;
+		EXPECT_TRUE(result.NodesBuilt) << c.Reason;
+		const std::string warning = std::string("MAP01: node lumps are bad (") + c.Reason + "); building nodes.\n";
+		EXPECT_EQ(CountOf(printed, warning), 1) << printed;
 		P_FreeMapGeometry();
 	}
 }
