@@ -76,7 +76,7 @@ int Run(const char *programPath, const char *dataFile, const char *mapName, cons
 	LevelSky1Texture = R_LookupTexture("SKY1", USE_Wall, 1);
 	R_PrepareSky();
 
-	const FThingRecord &start = PlayerStartSpots[0];
+	const FThingRecord &start = Level.PlayerStartSpots[0];
 	const fixed_t centreX = fixed_t(start.X) * FRACUNIT;
 	const fixed_t centreY = fixed_t(start.Y) * FRACUNIT;
 	const FSubsector *where = R_SubsectorAtPoint(centreX, centreY);
@@ -107,9 +107,9 @@ int Run(const char *programPath, const char *dataFile, const char *mapName, cons
 		view.X = centreX;
 		view.Y = centreY;
 		view.Z = eye;
-		for (int i = 0; i < LevelSectorCount; ++i)
+		for (int i = 0; i < Level.Sectors.Size(); ++i)
 		{
-			const FSector &sector = LevelSectors[i];
+			const FSector &sector = Level.Sectors[i];
 			if (sector.CeilingTexture != LevelSkyFlat || LevelSkyFlat <= 0)
 				continue;
 			view.X = sector.Bbox[BOXRIGHT] - 48 * FRACUNIT;

@@ -24,7 +24,7 @@
 #include "core/tarray.h"
 #include "game/g_bodyqueue.h"
 #include "maps/p_setup.h"
-#include "maps/r_defs.h"
+#include "maps/p_level.h"
 #include "play/actors/p_player.h"
 
 namespace
@@ -143,9 +143,9 @@ void RedirectReferences(const FReferenceTargets &targets, DObject *replacement, 
 		}
 	}
 
-	for (int32_t s = 0; s < LevelSectorCount; ++s)
+	for (int32_t s = 0; s < Level.Sectors.Size(); ++s)
 	{
-		FSector &sector = LevelSectors[s];
+		FSector &sector = Level.Sectors[s];
 		RedirectField(sector.SoundTarget, targets, replacement);
 		RedirectField(sector.FloorSkyBox, targets, replacement);
 		RedirectField(sector.CeilingSkyBox, targets, replacement);

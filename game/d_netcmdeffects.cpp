@@ -25,7 +25,7 @@
 #include "game/g_playercmds.h"
 #include "game/g_save.h"
 #include "maps/p_setup.h"
-#include "maps/r_defs.h"
+#include "maps/p_level.h"
 #include "objects/a_inventory.h"
 #include "objects/decals.h"
 #include "platform/i_error.h"
@@ -508,9 +508,9 @@ FSide *HitSide(const FTraceResults &results)
 	if (results.Line == nullptr)
 		return nullptr;
 	const int32_t index = results.Side == 0 ? results.Line->SideFront : results.Line->SideBack;
-	if (index < 0 || index >= LevelSideCount)
+	if (index < 0 || index >= Level.Sides.Size())
 		return nullptr;
-	return &LevelSides[index];
+	return &Level.Sides[index];
 }
 
 void RunSpray(FByteReader &payload, int player)

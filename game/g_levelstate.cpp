@@ -170,15 +170,15 @@ void G_InitLevelState()
 
 void FLevelState::AllocSectorScrolls(int sector)
 {
-	if (sector < 0 || SectorScrolls != nullptr || LevelSectorCount <= 0)
+	if (sector < 0 || SectorScrolls != nullptr || Level.Sectors.Size() <= 0)
 		return;
-	SectorScrolls = new int32_t[size_t(LevelSectorCount) * 2]();
+	SectorScrolls = new int32_t[size_t(Level.Sectors.Size()) * 2]();
 }
 
 void FLevelState::ClearSectorScrolls()
 {
-	if (SectorScrolls != nullptr && LevelSectorCount > 0)
-		memset(SectorScrolls, 0, size_t(LevelSectorCount) * 2 * sizeof(SectorScrolls[0]));
+	if (SectorScrolls != nullptr && Level.Sectors.Size() > 0)
+		memset(SectorScrolls, 0, size_t(Level.Sectors.Size()) * 2 * sizeof(SectorScrolls[0]));
 }
 
 namespace

@@ -17,7 +17,7 @@
 #include "game/g_level.h"
 #include "game/g_save.h"
 #include "maps/p_setup.h"
-#include "maps/r_defs.h"
+#include "maps/p_level.h"
 #include "platform/i_error.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_map.h"
@@ -148,13 +148,13 @@ void ReloadOrRestart()
 // type names the spawning player for as long as the spawn takes.
 void PlaceCoopPlayer(int player)
 {
-	FThingRecord &own = PlayerStartSpots[player];
+	FThingRecord &own = Level.PlayerStartSpots[player];
 	if (SpotIsFree(player, own))
 	{
 		P_PlacePlayer(&own, false);
 		return;
 	}
-	for (FThingRecord &start : PlayerStartSpots)
+	for (FThingRecord &start : Level.PlayerStartSpots)
 	{
 		if (!SpotIsFree(player, start))
 			continue;
@@ -189,12 +189,12 @@ FThingRecord *FarthestDeathmatchStart()
 {
 	FThingRecord *best = nullptr;
 	fixed_t bestDistance = 0;
-	for (int32_t s = 0; s < DeathmatchSpotCount; ++s)
+	for (int32_t s = 0; s < Level.DeathmatchSpots.Size(); ++s)
 	{
-		const fixed_t distance = DistanceToNearestLivingBody(DeathmatchSpots[s]);
+		const fixed_t distance = DistanceToNearestLivingBody(Level.DeathmatchSpots[s]);
 		if (distance <= bestDistance)
 			continue;
-		best = &DeathmatchSpots[s];
+		best = &Level.DeathmatchSpots[s];
 		bestDistance = distance;
 	}
 	return best;
@@ -205,7 +205,7 @@ FThingRecord *DrawDeathmatchStart(int player)
 	FThingRecord *start = nullptr;
 	for (int attempt = 0; attempt < DeathmatchSpawnTries; ++attempt)
 	{
-		start = &DeathmatchSpots[DeathmatchSpawnRandom.NextByte() % DeathmatchSpotCount];
+		start = &Level.DeathmatchSpots[DeathmatchSpawnRandom.NextByte() % Level.DeathmatchSpots.Size()];
 		if (SpotIsFree(player, *start))
 			break;
 	}
@@ -235,7 +235,7 @@ void G_RespawnPlayer(int player)
 
 void G_PlaceDeathmatchPlayer(int player)
 {
-	if (DeathmatchSpotCount <= 0 || DeathmatchSpots == nullptr)
+	if (Level.DeathmatchSpots.Size() <= 0 || Level.DeathmatchSpots.data() == nullptr)
 		I_RaiseError("No deathmatch starts");
 
 	FThingRecord *start = sv_spawnfarthest && G_Players[player].Body != nullptr ? FarthestDeathmatchStart()
@@ -243,7 +243,7 @@ void G_PlaceDeathmatchPlayer(int player)
 	// Every start has a living body on it: the player's own start will do.
 	if (start == nullptr)
 	{
-		P_PlacePlayer(&PlayerStartSpots[player], false);
+		P_PlacePlayer(&Level.PlayerStartSpots[player], false);
 		return;
 	}
 	start->Type = PlayerEditorNumber(player);

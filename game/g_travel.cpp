@@ -66,7 +66,7 @@ void GiveRespawnProtection(AActor *body)
 void ArriveInLevel(APlayerPawn *traveller, FPlayer *player, int playerNumber)
 {
 	AActor *spawned = player->Body;
-	P_PlacePlayer(&PlayerStartSpots[playerNumber], true);
+	P_PlacePlayer(&Level.PlayerStartSpots[playerNumber], true);
 	AActor *temporary = player->Body;
 	if (temporary != nullptr)
 	{

@@ -3,39 +3,42 @@
 // and lines by number; the neighbours of each wall side, which decals spread
 // across; and the sound zones. All of it is walked in index order, so every
 // machine derives the same data.
+#include "maps/p_loadmap.h"
+
 #include <map>
 #include <utility>
 #include <vector>
 
-#include "maps/p_loadmap.h"
 #include "maps/p_nodebuild.h"
 #include "sound/s_environment.h"
 
-FReverbEnvironment **LevelZoneEnvironments = nullptr;
-int32_t LevelZoneCount = 0;
-
 void P_GroupLines()
 {
-	std::vector<uint16_t> counts(size_t(LevelSectorCount), 0);
+	std::vector<uint16_t> counts(size_t(Level.Sectors.Size()), 0);
 	auto eachSector = [](const FLine &line, auto visit) {
 		visit(line.FrontSector);
 		if (line.BackSector != nullptr && line.BackSector != line.FrontSector)
 			visit(line.BackSector);
 	};
-	for (int32_t i = 0; i < LevelLineCount; ++i)
-		eachSector(LevelLines[i], [&](FSector *sector) { ++counts[size_t(sector - LevelSectors)]; });
-	for (int32_t s = 0; s < LevelSectorCount; ++s)
+	for (int32_t i = 0; i < Level.Lines.Size(); ++i)
+		eachSector(Level.Lines[i], [&](FSector *sector) { ++counts[size_t(sector - Level.Sectors.data())]; });
+	size_t total = 0;
+	for (uint16_t count : counts)
+		total += count;
+	Level.SectorLines = TLevelArray<FLine *>(total);
+	size_t next = 0;
+	for (int32_t s = 0; s < Level.Sectors.Size(); ++s)
 	{
-		FSector &sector = LevelSectors[s];
-		delete[] sector.Lines;
-		sector.Lines = counts[size_t(s)] > 0 ? new FLine *[counts[size_t(s)]] : nullptr;
+		FSector &sector = Level.Sectors[s];
+		sector.Lines = counts[size_t(s)] > 0 ? &Level.SectorLines[next] : nullptr;
+		next += counts[size_t(s)];
 		sector.LineCount = 0;
 		sector.Bbox[BOXTOP] = sector.Bbox[BOXRIGHT] = INT32_MIN;
 		sector.Bbox[BOXBOTTOM] = sector.Bbox[BOXLEFT] = INT32_MAX;
 	}
-	for (int32_t i = 0; i < LevelLineCount; ++i)
+	for (int32_t i = 0; i < Level.Lines.Size(); ++i)
 	{
-		FLine &line = LevelLines[i];
+		FLine &line = Level.Lines[i];
 		eachSector(line, [&](FSector *sector) {
 			sector->Lines[sector->LineCount++] = &line;
 			for (const FVertex *vertex : {line.StartVertex, line.EndVertex})
@@ -51,9 +54,9 @@ void P_GroupLines()
 			}
 		});
 	}
-	for (int32_t s = 0; s < LevelSectorCount; ++s)
+	for (int32_t s = 0; s < Level.Sectors.Size(); ++s)
 	{
-		FSector &sector = LevelSectors[s];
+		FSector &sector = Level.Sectors[s];
 		if (sector.LineCount == 0)
 		{
 			// No line gives it a place; it keeps an empty box at the origin.
@@ -87,10 +90,10 @@ void BuildChains(Element *elements, int32_t count, Key key, Head head, Next next
 void P_BuildTagChains()
 {
 	BuildChains(
-		LevelSectors, LevelSectorCount, [](const FSector &s) { return s.Tag; },
+		Level.Sectors.data(), Level.Sectors.Size(), [](const FSector &s) { return s.Tag; },
 		[](FSector &s) -> int32_t & { return s.TagHashHead; }, [](FSector &s) -> int32_t & { return s.TagHashNext; });
 	BuildChains(
-		LevelLines, LevelLineCount, [](const FLine &l) { return l.Id; },
+		Level.Lines.data(), Level.Lines.Size(), [](const FLine &l) { return l.Id; },
 		[](FLine &l) -> int32_t & { return l.IdHashHead; }, [](FLine &l) -> int32_t & { return l.IdHashNext; });
 }
 
@@ -104,7 +107,7 @@ struct FSideEnds
 // A side runs along its line on the front and against it on the back.
 FSideEnds SideEnds(int32_t side)
 {
-	const FLine &line = LevelLines[LevelSides[side].LineIndex];
+	const FLine &line = Level.Lines[Level.Sides[side].LineIndex];
 	if (line.SideFront == side)
 		return {line.StartVertex, line.EndVertex};
 	return {line.EndVertex, line.StartVertex};
@@ -136,7 +139,7 @@ int32_t PickNeighbour(int32_t side, const std::vector<int32_t> &candidates, bool
 	uint32_t bestTurn = 0;
 	for (int32_t other : candidates)
 	{
-		if (other == side || LevelSides[other].Sector != LevelSides[side].Sector)
+		if (other == side || Level.Sides[other].Sector != Level.Sides[side].Sector)
 			continue;
 		const angle_t theirs = SideAngle(other);
 		const uint32_t turn = before ? TurnSize(theirs, own) : TurnSize(own, theirs);
@@ -153,7 +156,7 @@ int32_t PickNeighbour(int32_t side, const std::vector<int32_t> &candidates, bool
 void P_FindSideNeighbours()
 {
 	std::map<FPointKey, std::vector<int32_t>> starting, ending;
-	for (int32_t s = 0; s < LevelSideCount; ++s)
+	for (int32_t s = 0; s < Level.Sides.Size(); ++s)
 	{
 		const FSideEnds ends = SideEnds(s);
 		starting[KeyOf(ends.Start)].push_back(s);
@@ -165,29 +168,29 @@ void P_FindSideNeighbours()
 		const auto found = table.find(KeyOf(vertex));
 		return found != table.end() ? found->second : none;
 	};
-	for (int32_t s = 0; s < LevelSideCount; ++s)
+	for (int32_t s = 0; s < Level.Sides.Size(); ++s)
 	{
 		const FSideEnds ends = SideEnds(s);
-		LevelSides[s].LeftNeighbour = PickNeighbour(s, at(ending, ends.Start), true);
-		LevelSides[s].RightNeighbour = PickNeighbour(s, at(starting, ends.End), false);
+		Level.Sides[s].LeftNeighbour = PickNeighbour(s, at(ending, ends.Start), true);
+		Level.Sides[s].RightNeighbour = PickNeighbour(s, at(starting, ends.End), false);
 	}
 }
 
 void P_BuildSoundZones()
 {
-	for (int32_t s = 0; s < LevelSectorCount; ++s)
-		LevelSectors[s].SoundZone = -1;
+	for (int32_t s = 0; s < Level.Sectors.Size(); ++s)
+		Level.Sectors[s].SoundZone = -1;
 	int16_t zones = 0;
 	std::vector<int32_t> pending;
-	for (int32_t first = 0; first < LevelSectorCount; ++first)
+	for (int32_t first = 0; first < Level.Sectors.Size(); ++first)
 	{
-		if (LevelSectors[first].SoundZone >= 0)
+		if (Level.Sectors[first].SoundZone >= 0)
 			continue;
-		LevelSectors[first].SoundZone = zones;
+		Level.Sectors[first].SoundZone = zones;
 		pending.assign(1, first);
 		while (!pending.empty())
 		{
-			FSector &sector = LevelSectors[pending.back()];
+			FSector &sector = Level.Sectors[pending.back()];
 			pending.pop_back();
 			for (uint16_t l = 0; l < sector.LineCount; ++l)
 			{
@@ -198,14 +201,12 @@ void P_BuildSoundZones()
 				if (other->SoundZone >= 0)
 					continue;
 				other->SoundZone = zones;
-				pending.push_back(int32_t(other - LevelSectors));
+				pending.push_back(int32_t(other - Level.Sectors.data()));
 			}
 		}
 		++zones;
 	}
-	delete[] LevelZoneEnvironments;
-	LevelZoneCount = zones;
-	LevelZoneEnvironments = new FReverbEnvironment *[zones > 0 ? zones : 1];
-	for (int16_t z = 0; z < zones; ++z)
-		LevelZoneEnvironments[z] = S_PresetEnvironment(0);
+	Level.ZoneEnvironments = TLevelArray<FReverbEnvironment *>(size_t(zones));
+	for (FReverbEnvironment *&environment : Level.ZoneEnvironments)
+		environment = S_PresetEnvironment(0);
 }

@@ -1,36 +1,14 @@
-// The current level's arrays and the blockmap and reject storage: owned by
-// map loading from level load to level release, read by every module that
-// walks the map.
-#include "maps/p_setup.h"
-#include "maps/r_defs.h"
+// The current level, owned by map loading from level load to level release.
+// Its storage is never destroyed: thinkers and sound sequences that point
+// into the level may still be torn down by static destructors at exit, in an
+// order C++ leaves open across files, and must find the arrays in place.
+#include "maps/p_level.h"
 
-FVertex *LevelVertices = nullptr;
-int32_t LevelVertexCount = 0;
-FSector *LevelSectors = nullptr;
-int32_t LevelSectorCount = 0;
-FSide *LevelSides = nullptr;
-int32_t LevelSideCount = 0;
-FLine *LevelLines = nullptr;
-int32_t LevelLineCount = 0;
-FSeg *LevelSegs = nullptr;
-int32_t LevelSegCount = 0;
-FSubsector *LevelSubsectors = nullptr;
-int32_t LevelSubsectorCount = 0;
-FNode *LevelNodes = nullptr;
-int32_t LevelNodeCount = 0;
+#include "core/neverdestroyed.h"
 
-fixed_t BlockmapOriginX = 0;
-fixed_t BlockmapOriginY = 0;
-int32_t BlockmapColumns = 0;
-int32_t BlockmapRows = 0;
-int32_t *BlockmapCellStarts = nullptr;
-int32_t *BlockmapLineLists = nullptr;
-FBlockLink **BlockmapThingLinks = nullptr;
-FPolyLink **BlockmapPolyLinks = nullptr;
-int32_t WalkStamp = 0;
+namespace
+{
+constinit TNeverDestroyed<FLevel> LevelStorage;
+}  // namespace
 
-uint8_t *RejectMatrix = nullptr;
-
-FThingRecord PlayerStartSpots[MAXPLAYERS] = {};
-FThingRecord *DeathmatchSpots = nullptr;
-int32_t DeathmatchSpotCount = 0;
+FLevel &Level = LevelStorage.Value;

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "console/c_cvars.h"
 #include "console/c_print.h"
 #include "core/files.h"
+#include "core/m_bytereader.h"
 #include "core/w_lump.h"
 #include "core/w_wad.h"
 #include "maps/p_maptranslate.h"
@@ -25,33 +27,15 @@ namespace
 {
 constexpr uint16_t NoSide = 0xFFFF;
 
-// A bounded view of one lump's records.
-class FRecordView
+// The next whole record of a lump, as a reader of its own; the callers loop
+// over the records the lump has room for, so a trailing part of a record is
+// never read.
+FBoundedReader NextRecord(FBoundedReader &lump, size_t recordSize)
 {
-public:
-	FRecordView(const std::vector<uint8_t> &bytes, size_t recordSize)
-	    : Bytes(bytes), RecordSize(recordSize), Count(bytes.size() / recordSize)
-	{
-	}
-	size_t Size() const { return Count; }
-	uint8_t U8(size_t record, size_t at) const { return Bytes[record * RecordSize + at]; }
-	uint16_t U16(size_t record, size_t at) const
-	{
-		return uint16_t(U8(record, at) | U8(record, at + 1) << 8);
-	}
-	int16_t S16(size_t record, size_t at) const { return int16_t(U16(record, at)); }
-	// An 8-character name, terminated.
-	void Name(size_t record, size_t at, char (&out)[9]) const
-	{
-		memcpy(out, &Bytes[record * RecordSize + at], 8);
-		out[8] = '\0';
-	}
-
-private:
-	const std::vector<uint8_t> &Bytes;
-	size_t RecordSize;
-	size_t Count;
-};
+	FBoundedReader record;
+	lump.Table(1, recordSize, record);
+	return record;
+}
 
 struct FLoadContext
 {
@@ -76,12 +60,16 @@ LumpError(const FLoadContext &context, EMapLump lump, const char *format, ...)
 void LoadVertices(FLoadContext &context)
 {
 	const std::vector<uint8_t> bytes = P_ReadMapLump(context.Record, ML_VERTEXES);
-	FRecordView view(bytes, 4);
-	if (view.Size() == 0)
+	FBoundedReader lump(bytes.data(), bytes.size());
+	const size_t count = lump.RecordsLeft(4);
+	if (count == 0)
 		LumpError(context, ML_VERTEXES, "no vertices");
-	context.Vertices.resize(view.Size());
-	for (size_t i = 0; i < view.Size(); ++i)
-		context.Vertices[i] = {fixed_t(view.S16(i, 0)) * FRACUNIT, fixed_t(view.S16(i, 2)) * FRACUNIT};
+	context.Vertices.resize(count);
+	for (FNodeBuildVertex &vertex : context.Vertices)
+	{
+		const FBoundedReader record = NextRecord(lump, 4);
+		vertex = {fixed_t(record.S16At(0)) * FRACUNIT, fixed_t(record.S16At(2)) * FRACUNIT};
+	}
 }
 
 void SetFlatPlanes(FSector &sector, fixed_t floor, fixed_t ceiling)
@@ -110,29 +98,29 @@ uint16_t TranslateSectorSpecial(const FLoadContext &context, int16_t type, std::
 void LoadSectors(FLoadContext &context)
 {
 	const std::vector<uint8_t> bytes = P_ReadMapLump(context.Record, ML_SECTORS);
-	FRecordView view(bytes, 26);
+	FBoundedReader lump(bytes.data(), bytes.size());
+	const size_t count = lump.RecordsLeft(26);
 	// The tag buckets divide by the count.
-	if (view.Size() == 0)
+	if (count == 0)
 		LumpError(context, ML_SECTORS, "no sectors");
-	if (view.Size() > 0x7FFF)
-		LumpError(context, ML_SECTORS, "%zu sectors are too many", view.Size());
-	LevelSectorCount = int32_t(view.Size());
-	LevelSectors = new FSector[view.Size()]();
+	if (count > 0x7FFF)
+		LumpError(context, ML_SECTORS, "%zu sectors are too many", count);
+	Level.Sectors = TLevelArray<FSector>(count);
 	std::set<int> reported;
-	for (size_t i = 0; i < view.Size(); ++i)
+	for (FSector &sector : Level.Sectors)
 	{
-		FSector &sector = LevelSectors[i];
-		SetFlatPlanes(sector, fixed_t(view.S16(i, 0)) * FRACUNIT, fixed_t(view.S16(i, 2)) * FRACUNIT);
+		const FBoundedReader record = NextRecord(lump, 26);
+		SetFlatPlanes(sector, fixed_t(record.S16At(0)) * FRACUNIT, fixed_t(record.S16At(2)) * FRACUNIT);
 		char name[9];
-		view.Name(i, 4, name);
+		record.NameAt(4, name);
 		sector.FloorTexture = R_LookupTextureWarn(name, USE_Flat, 1);
-		view.Name(i, 12, name);
+		record.NameAt(12, name);
 		sector.CeilingTexture = R_LookupTextureWarn(name, USE_Flat, 1);
-		const int light = view.S16(i, 20);
+		const int light = record.S16At(20);
 		sector.LightLevel = uint8_t(light < 0 ? 0 : light > 255 ? 255 : light);
-		sector.Special = TranslateSectorSpecial(context, view.S16(i, 22), reported);
+		sector.Special = TranslateSectorSpecial(context, record.S16At(22), reported);
 		sector.WasSecret = sector.Special & SECRET_MASK;
-		sector.Tag = view.S16(i, 24);
+		sector.Tag = record.S16At(24);
 		sector.ColorMap = BaseColormap;
 		sector.FloorXScale = sector.FloorYScale = FRACUNIT;
 		sector.CeilingXScale = sector.CeilingYScale = FRACUNIT;
@@ -156,20 +144,21 @@ struct FRawSide
 std::vector<FRawSide> LoadRawSides(FLoadContext &context)
 {
 	const std::vector<uint8_t> bytes = P_ReadMapLump(context.Record, ML_SIDEDEFS);
-	FRecordView view(bytes, 30);
-	std::vector<FRawSide> sides(view.Size());
-	for (size_t i = 0; i < view.Size(); ++i)
+	FBoundedReader lump(bytes.data(), bytes.size());
+	std::vector<FRawSide> sides(lump.RecordsLeft(30));
+	for (size_t i = 0; i < sides.size(); ++i)
 	{
+		const FBoundedReader record = NextRecord(lump, 30);
 		FRawSide &side = sides[i];
-		side.XOffset = view.S16(i, 0);
-		side.YOffset = view.S16(i, 2);
-		view.Name(i, 4, side.Top);
-		view.Name(i, 12, side.Bottom);
-		view.Name(i, 20, side.Mid);
-		side.Sector = view.U16(i, 28);
-		if (side.Sector >= LevelSectorCount)
+		side.XOffset = record.S16At(0);
+		side.YOffset = record.S16At(2);
+		record.NameAt(4, side.Top);
+		record.NameAt(12, side.Bottom);
+		record.NameAt(20, side.Mid);
+		side.Sector = record.LE16At(28);
+		if (side.Sector >= Level.Sectors.Size())
 			LumpError(context, ML_SIDEDEFS, "side %zu names sector %d of %d", i, int(side.Sector),
-			          int(LevelSectorCount));
+			          int(Level.Sectors.Size()));
 	}
 	return sides;
 }
@@ -226,37 +215,40 @@ std::vector<FRawLine> LoadRawLines(FLoadContext &context)
 {
 	const bool extended = context.Record.Extended;
 	const std::vector<uint8_t> bytes = P_ReadMapLump(context.Record, ML_LINEDEFS);
-	FRecordView view(bytes, extended ? 16 : 14);
+	const size_t recordSize = extended ? 16 : 14;
+	FBoundedReader lump(bytes.data(), bytes.size());
+	const size_t count = lump.RecordsLeft(recordSize);
 	// The id buckets divide by the count; sides keep a 16-bit line index.
-	if (view.Size() == 0)
+	if (count == 0)
 		LumpError(context, ML_LINEDEFS, "no lines");
-	if (view.Size() > 0xFFFF)
-		LumpError(context, ML_LINEDEFS, "%zu lines are too many", view.Size());
+	if (count > 0xFFFF)
+		LumpError(context, ML_LINEDEFS, "%zu lines are too many", count);
 	if (!extended && !P_GameMapTranslation().Loaded)
 		C_Print("No line and sector translation for this game: classic specials are ignored.\n");
-	std::vector<FRawLine> lines(view.Size());
+	std::vector<FRawLine> lines(count);
 	std::set<int> reported;
-	for (size_t i = 0; i < view.Size(); ++i)
+	for (size_t i = 0; i < count; ++i)
 	{
+		const FBoundedReader record = NextRecord(lump, recordSize);
 		FRawLine &line = lines[i];
 		line = {};
-		line.V1 = view.U16(i, 0);
-		line.V2 = view.U16(i, 2);
-		line.Flags = view.U16(i, 4);
+		line.V1 = record.LE16At(0);
+		line.V2 = record.LE16At(2);
+		line.Flags = record.LE16At(4);
 		if (extended)
 		{
-			line.Special = view.U8(i, 6);
+			line.Special = record.U8At(6);
 			for (int a = 0; a < 5; ++a)
-				line.Args[a] = view.U8(i, size_t(7 + a));
-			line.Side[0] = view.U16(i, 12);
-			line.Side[1] = view.U16(i, 14);
+				line.Args[a] = record.U8At(size_t(7 + a));
+			line.Side[0] = record.LE16At(12);
+			line.Side[1] = record.LE16At(14);
 			line.Id = ExtendedLineId(line);
 		}
 		else
 		{
-			line.Side[0] = view.U16(i, 10);
-			line.Side[1] = view.U16(i, 12);
-			TranslateClassicLine(context, line, view.U16(i, 6), view.S16(i, 8), reported);
+			line.Side[0] = record.LE16At(10);
+			line.Side[1] = record.LE16At(12);
+			TranslateClassicLine(context, line, record.LE16At(6), record.S16At(8), reported);
 		}
 		const size_t vertexCount = context.Vertices.size();
 		if (line.V1 >= vertexCount || line.V2 >= vertexCount)
@@ -314,28 +306,26 @@ void BuildSidesAndLines(FLoadContext &context, const std::vector<FRawSide> &rawS
 			sideLine.push_back(int32_t(i));
 		}
 	}
-	LevelSideCount = int32_t(sideSource.size());
-	LevelSides = new FSide[sideSource.size()]();
+	Level.Sides = TLevelArray<FSide>(sideSource.size());
 	for (size_t i = 0; i < sideSource.size(); ++i)
 	{
 		const FRawSide &raw = rawSides[size_t(sideSource[i])];
-		FSide &side = LevelSides[i];
+		FSide &side = Level.Sides[i];
 		side.TextureOffset = fixed_t(raw.XOffset) * FRACUNIT;
 		side.RowOffset = fixed_t(raw.YOffset) * FRACUNIT;
-		side.Sector = &LevelSectors[raw.Sector];
+		side.Sector = &Level.Sectors[raw.Sector];
 		side.TopTexture = R_LookupTextureWarn(raw.Top, USE_Wall, 1);
 		side.BottomTexture = R_LookupTextureWarn(raw.Bottom, USE_Wall, 1);
 		side.MidTexture = R_LookupTextureWarn(raw.Mid, USE_Wall, 1);
 		side.LineIndex = uint16_t(sideLine[i]);
 		side.LeftNeighbour = side.RightNeighbour = -1;
 	}
-	LevelLineCount = int32_t(lines.size());
-	LevelLines = new FLine[lines.size()]();
+	Level.Lines = TLevelArray<FLine>(lines.size());
 	context.LineVertices.resize(lines.size() * 2);
 	for (size_t i = 0; i < lines.size(); ++i)
 	{
 		const FRawLine &raw = lines[i];
-		FLine &line = LevelLines[i];
+		FLine &line = Level.Lines[i];
 		context.LineVertices[i * 2] = raw.V1;
 		context.LineVertices[i * 2 + 1] = raw.V2;
 		line.Flags = raw.Flags;
@@ -346,8 +336,8 @@ void BuildSidesAndLines(FLoadContext &context, const std::vector<FRawSide> &rawS
 		line.IdHashHead = line.IdHashNext = -1;
 		line.SideFront = lineSides[i * 2];
 		line.SideBack = lineSides[i * 2 + 1];
-		line.FrontSector = LevelSides[line.SideFront].Sector;
-		line.BackSector = line.SideBack >= 0 ? LevelSides[line.SideBack].Sector : nullptr;
+		line.FrontSector = Level.Sides[line.SideFront].Sector;
+		line.BackSector = line.SideBack >= 0 ? Level.Sides[line.SideBack].Sector : nullptr;
 		if (line.SideBack < 0)
 			line.Flags &= ~LF_TwoSided;
 	}
@@ -363,120 +353,159 @@ struct FNodeSet
 	std::vector<FNodeBuildNode> Nodes;
 };
 
-// Reads the three node lumps; false with the reason when any is absent or
-// fails a check.
-bool ReadNodeLumps(const FLoadContext &context, FNodeSet &set, char *reason, size_t reasonSize)
+// Why the map's node lumps cannot be used; no reason means they can. The
+// reason goes into the warning before the tree is built again.
+class FNodeLumpError
 {
-	const FMapRecord &record = context.Record;
-	if (!record.Lumps[ML_SEGS].Present || !record.Lumps[ML_SSECTORS].Present)
+public:
+	FNodeLumpError() = default;
+	static FNodeLumpError __attribute__((format(printf, 1, 2))) Because(const char *format, ...)
 	{
-		snprintf(reason, reasonSize, "absent");
-		return false;
+		FNodeLumpError error;
+		char text[160];
+		va_list args;
+		va_start(args, format);
+		vsnprintf(text, sizeof(text), format, args);
+		va_end(args);
+		error.Reason = text;
+		return error;
 	}
-	const std::vector<uint8_t> subsectorBytes = P_ReadMapLump(record, ML_SSECTORS);
-	const std::vector<uint8_t> nodeBytes = P_ReadMapLump(record, ML_NODES);
-	const std::vector<uint8_t> segBytes = P_ReadMapLump(record, ML_SEGS);
-	FRecordView subsectors(subsectorBytes, 4), nodes(nodeBytes, 28), segs(segBytes, 12);
-	const size_t lineCount = size_t(LevelLineCount);
+	bool Failed() const { return !Reason.empty(); }
+	const char *What() const { return Reason.c_str(); }
+
+private:
+	std::string Reason;
+};
+
+// The node lumps' records, with counts from their sizes.
+struct FNodeLumps
+{
+	std::vector<uint8_t> SegBytes, SubsectorBytes, NodeBytes;
+	size_t SegCount = 0, SubsectorCount = 0, NodeCount = 0;
+};
+
+constexpr size_t SegRecordSize = 12;
+constexpr size_t SubsectorRecordSize = 4;
+constexpr size_t NodeRecordSize = 28;
+
+FNodeLumpError CheckNodeCounts(const FNodeLumps &lumps)
+{
+	if (lumps.SubsectorCount == 0 || lumps.SegCount == 0)
+		return FNodeLumpError::Because("SSECTORS or SEGS lump empty");
+	if (lumps.NodeCount == 0 && lumps.SubsectorCount != 1)
+		return FNodeLumpError::Because("NODES lump empty");
+	if (lumps.SubsectorCount > 0x7FFF || lumps.NodeCount > 0x7FFF)
+		return FNodeLumpError::Because("too many subsectors or nodes");
+	return {};
+}
+
+FNodeLumpError ReadSegs(const FLoadContext &context, const FNodeLumps &lumps, FNodeSet &set)
+{
+	const size_t lineCount = size_t(Level.Lines.Size());
 	const size_t vertexCount = context.Vertices.size();
-	if (subsectors.Size() == 0 || segs.Size() == 0)
+	FBoundedReader lump(lumps.SegBytes.data(), lumps.SegBytes.size());
+	for (size_t i = 0; i < lumps.SegCount; ++i)
 	{
-		snprintf(reason, reasonSize, "SSECTORS or SEGS lump empty");
-		return false;
-	}
-	if (nodes.Size() == 0 && subsectors.Size() != 1)
-	{
-		snprintf(reason, reasonSize, "NODES lump empty");
-		return false;
-	}
-	if (subsectors.Size() > 0x7FFF || nodes.Size() > 0x7FFF)
-	{
-		snprintf(reason, reasonSize, "too many subsectors or nodes");
-		return false;
-	}
-	set.Vertices = context.Vertices;
-	for (size_t i = 0; i < segs.Size(); ++i)
-	{
+		const FBoundedReader record = NextRecord(lump, SegRecordSize);
 		FNodeBuildSeg seg;
-		seg.V1 = segs.U16(i, 0);
-		seg.V2 = segs.U16(i, 2);
-		seg.Angle = angle_t(segs.U16(i, 4)) << 16;
-		seg.Line = segs.U16(i, 6);
-		seg.Side = segs.S16(i, 8);
-		seg.Offset = fixed_t(segs.S16(i, 10)) * FRACUNIT;
+		seg.V1 = record.LE16At(0);
+		seg.V2 = record.LE16At(2);
+		seg.Angle = angle_t(record.LE16At(4)) << 16;
+		seg.Line = record.LE16At(6);
+		seg.Side = record.S16At(8);
+		seg.Offset = fixed_t(record.S16At(10)) * FRACUNIT;
 		if (size_t(seg.V1) >= vertexCount || size_t(seg.V2) >= vertexCount)
-		{
-			snprintf(reason, reasonSize, "SEGS lump: seg %zu names a vertex out of range", i);
-			return false;
-		}
+			return FNodeLumpError::Because("SEGS lump: seg %zu names a vertex out of range", i);
 		if (size_t(seg.Line) >= lineCount || (seg.Side != 0 && seg.Side != 1))
-		{
-			snprintf(reason, reasonSize, "SEGS lump: seg %zu names line %d side %d", i, int(seg.Line), int(seg.Side));
-			return false;
-		}
-		const FLine &line = LevelLines[seg.Line];
+			return FNodeLumpError::Because("SEGS lump: seg %zu names line %d side %d", i, int(seg.Line), int(seg.Side));
+		const FLine &line = Level.Lines[size_t(seg.Line)];
 		if ((seg.Side == 0 ? line.SideFront : line.SideBack) < 0)
-		{
-			snprintf(reason, reasonSize, "SEGS lump: seg %zu is on a missing side", i);
-			return false;
-		}
+			return FNodeLumpError::Because("SEGS lump: seg %zu is on a missing side", i);
 		set.Segs.push_back(seg);
 	}
-	for (size_t i = 0; i < subsectors.Size(); ++i)
+	return {};
+}
+
+FNodeLumpError ReadSubsectors(const FNodeLumps &lumps, FNodeSet &set)
+{
+	FBoundedReader lump(lumps.SubsectorBytes.data(), lumps.SubsectorBytes.size());
+	for (size_t i = 0; i < lumps.SubsectorCount; ++i)
 	{
-		const int32_t count = subsectors.U16(i, 0);
-		const int32_t first = subsectors.U16(i, 2);
-		if (count == 0 || size_t(first) + size_t(count) > segs.Size())
-		{
-			snprintf(reason, reasonSize, "SSECTORS lump: subsector %zu is empty or runs past the segs", i);
-			return false;
-		}
+		const FBoundedReader record = NextRecord(lump, SubsectorRecordSize);
+		const int32_t count = record.LE16At(0);
+		const int32_t first = record.LE16At(2);
+		if (count == 0 || size_t(first) + size_t(count) > lumps.SegCount)
+			return FNodeLumpError::Because("SSECTORS lump: subsector %zu is empty or runs past the segs", i);
 		set.Subsectors.push_back({first, count});
 	}
-	for (size_t i = 0; i < nodes.Size(); ++i)
+	return {};
+}
+
+FNodeLumpError ReadNodes(const FNodeLumps &lumps, FNodeSet &set)
+{
+	FBoundedReader lump(lumps.NodeBytes.data(), lumps.NodeBytes.size());
+	for (size_t i = 0; i < lumps.NodeCount; ++i)
 	{
+		const FBoundedReader record = NextRecord(lump, NodeRecordSize);
 		FNodeBuildNode node;
-		node.X = fixed_t(nodes.S16(i, 0)) * FRACUNIT;
-		node.Y = fixed_t(nodes.S16(i, 2)) * FRACUNIT;
-		node.DX = fixed_t(nodes.S16(i, 4)) * FRACUNIT;
-		node.DY = fixed_t(nodes.S16(i, 6)) * FRACUNIT;
+		node.X = fixed_t(record.S16At(0)) * FRACUNIT;
+		node.Y = fixed_t(record.S16At(2)) * FRACUNIT;
+		node.DX = fixed_t(record.S16At(4)) * FRACUNIT;
+		node.DY = fixed_t(record.S16At(6)) * FRACUNIT;
 		if (node.DX == 0 && node.DY == 0)
-		{
-			snprintf(reason, reasonSize, "NODES lump: node %zu has a zero-length partition", i);
-			return false;
-		}
+			return FNodeLumpError::Because("NODES lump: node %zu has a zero-length partition", i);
 		for (int c = 0; c < 2; ++c)
 		{
 			for (int e = 0; e < 4; ++e)
-				node.Box[c][e] = fixed_t(nodes.S16(i, size_t(8 + c * 8 + e * 2))) * FRACUNIT;
-			const uint16_t child = nodes.U16(i, size_t(24 + c * 2));
+				node.Box[c][e] = fixed_t(record.S16At(size_t(8 + c * 8 + e * 2))) * FRACUNIT;
+			const uint16_t child = record.LE16At(size_t(24 + c * 2));
 			node.Child[c] = child;
 			const bool isSubsector = (child & 0x8000) != 0;
 			const size_t index = child & 0x7FFF;
 			// A child node below its parent keeps the tree free of cycles.
-			if (isSubsector ? index >= subsectors.Size() : index >= i)
-			{
-				snprintf(reason, reasonSize, "NODES lump: node %zu has a bad child %d", i, int(child));
-				return false;
-			}
+			if (isSubsector ? index >= lumps.SubsectorCount : index >= i)
+				return FNodeLumpError::Because("NODES lump: node %zu has a bad child %d", i, int(child));
 		}
 		set.Nodes.push_back(node);
 	}
-	return true;
+	return {};
+}
+
+// Reads the three node lumps; the reason when any is absent or fails a check.
+FNodeLumpError ReadNodeLumps(const FLoadContext &context, FNodeSet &set)
+{
+	const FMapRecord &record = context.Record;
+	if (!record.Lumps[ML_SEGS].Present || !record.Lumps[ML_SSECTORS].Present)
+		return FNodeLumpError::Because("absent");
+	FNodeLumps lumps;
+	lumps.SubsectorBytes = P_ReadMapLump(record, ML_SSECTORS);
+	lumps.NodeBytes = P_ReadMapLump(record, ML_NODES);
+	lumps.SegBytes = P_ReadMapLump(record, ML_SEGS);
+	lumps.SegCount = lumps.SegBytes.size() / SegRecordSize;
+	lumps.SubsectorCount = lumps.SubsectorBytes.size() / SubsectorRecordSize;
+	lumps.NodeCount = lumps.NodeBytes.size() / NodeRecordSize;
+	if (FNodeLumpError error = CheckNodeCounts(lumps); error.Failed())
+		return error;
+	set.Vertices = context.Vertices;
+	if (FNodeLumpError error = ReadSegs(context, lumps, set); error.Failed())
+		return error;
+	if (FNodeLumpError error = ReadSubsectors(lumps, set); error.Failed())
+		return error;
+	return ReadNodes(lumps, set);
 }
 
 void BuildNodeSet(const FLoadContext &context, FNodeSet &set)
 {
 	FNodeBuildInput input;
 	input.Vertices = context.Vertices;
-	for (int32_t i = 0; i < LevelLineCount; ++i)
+	for (int32_t i = 0; i < Level.Lines.Size(); ++i)
 	{
-		const FLine &line = LevelLines[i];
+		const FLine &line = Level.Lines[i];
 		FNodeBuildLine built;
 		built.V1 = context.LineVertices[size_t(i) * 2];
 		built.V2 = context.LineVertices[size_t(i) * 2 + 1];
-		built.FrontSector = int32_t(line.FrontSector - LevelSectors);
-		built.BackSector = line.BackSector != nullptr ? int32_t(line.BackSector - LevelSectors) : -1;
+		built.FrontSector = int32_t(line.FrontSector - Level.Sectors.data());
+		built.BackSector = line.BackSector != nullptr ? int32_t(line.BackSector - Level.Sectors.data()) : -1;
 		built.Special = line.Special;
 		input.Lines.push_back(built);
 	}
@@ -499,57 +528,53 @@ uint32_t LevelChild(uint32_t child)
 
 void InstallNodes(const FLoadContext &context, FNodeSet &set)
 {
-	LevelVertexCount = int32_t(set.Vertices.size());
-	LevelVertices = new FVertex[set.Vertices.size()]();
+	Level.Vertices = TLevelArray<FVertex>(set.Vertices.size());
 	for (size_t i = 0; i < set.Vertices.size(); ++i)
-		LevelVertices[i] = {set.Vertices[i].X, set.Vertices[i].Y};
-	for (int32_t i = 0; i < LevelLineCount; ++i)
+		Level.Vertices[i] = {set.Vertices[i].X, set.Vertices[i].Y};
+	for (int32_t i = 0; i < Level.Lines.Size(); ++i)
 	{
-		FLine &line = LevelLines[i];
-		line.StartVertex = &LevelVertices[context.LineVertices[size_t(i) * 2]];
-		line.EndVertex = &LevelVertices[context.LineVertices[size_t(i) * 2 + 1]];
+		FLine &line = Level.Lines[i];
+		line.StartVertex = &Level.Vertices[context.LineVertices[size_t(i) * 2]];
+		line.EndVertex = &Level.Vertices[context.LineVertices[size_t(i) * 2 + 1]];
 		line.Dx = line.EndVertex->X - line.StartVertex->X;
 		line.Dy = line.EndVertex->Y - line.StartVertex->Y;
 	}
-	LevelSegCount = int32_t(set.Segs.size());
-	LevelSegs = new FSeg[set.Segs.size()]();
+	Level.Segs = TLevelArray<FSeg>(set.Segs.size());
 	for (size_t i = 0; i < set.Segs.size(); ++i)
 	{
 		const FNodeBuildSeg &built = set.Segs[i];
-		FSeg &seg = LevelSegs[i];
-		seg.StartVertex = &LevelVertices[built.V1];
-		seg.EndVertex = &LevelVertices[built.V2];
+		FSeg &seg = Level.Segs[i];
+		seg.StartVertex = &Level.Vertices[built.V1];
+		seg.EndVertex = &Level.Vertices[built.V2];
 		seg.Angle = built.Angle;
 		seg.Offset = built.Offset;
 		if (built.Line < 0)
 			continue;
-		FLine &line = LevelLines[built.Line];
+		FLine &line = Level.Lines[built.Line];
 		seg.Linedef = &line;
 		const int32_t side = built.Side == 0 ? line.SideFront : line.SideBack;
 		const int32_t other = built.Side == 0 ? line.SideBack : line.SideFront;
-		seg.Sidedef = side >= 0 ? &LevelSides[side] : nullptr;
+		seg.Sidedef = side >= 0 ? &Level.Sides[side] : nullptr;
 		seg.FrontSector = seg.Sidedef != nullptr ? seg.Sidedef->Sector : nullptr;
-		seg.BackSector = (line.Flags & LF_TwoSided) && other >= 0 ? LevelSides[other].Sector : nullptr;
+		seg.BackSector = (line.Flags & LF_TwoSided) && other >= 0 ? Level.Sides[other].Sector : nullptr;
 	}
-	LevelSubsectorCount = int32_t(set.Subsectors.size());
-	LevelSubsectors = new FSubsector[set.Subsectors.size()]();
+	Level.Subsectors = TLevelArray<FSubsector>(set.Subsectors.size());
 	for (size_t i = 0; i < set.Subsectors.size(); ++i)
 	{
-		FSubsector &subsector = LevelSubsectors[i];
+		FSubsector &subsector = Level.Subsectors[i];
 		subsector.FirstSeg = set.Subsectors[i].FirstSeg;
 		subsector.SegCount = set.Subsectors[i].SegCount;
 		// The sector of its first seg that has one.
 		for (int32_t s = 0; s < subsector.SegCount && subsector.Sector == nullptr; ++s)
-			subsector.Sector = LevelSegs[subsector.FirstSeg + s].FrontSector;
+			subsector.Sector = Level.Segs[subsector.FirstSeg + s].FrontSector;
 		if (subsector.Sector == nullptr)
-			subsector.Sector = &LevelSectors[0];
+			subsector.Sector = &Level.Sectors[0];
 	}
-	LevelNodeCount = int32_t(set.Nodes.size());
-	LevelNodes = new FNode[set.Nodes.size() > 0 ? set.Nodes.size() : 1]();
+	Level.Nodes = TLevelArray<FNode>(set.Nodes.size());
 	for (size_t i = 0; i < set.Nodes.size(); ++i)
 	{
 		const FNodeBuildNode &built = set.Nodes[i];
-		FNode &node = LevelNodes[i];
+		FNode &node = Level.Nodes[i];
 		node.X = built.X;
 		node.Y = built.Y;
 		node.Dx = built.DX;
@@ -563,12 +588,11 @@ void InstallNodes(const FLoadContext &context, FNodeSet &set)
 bool LoadOrBuildNodes(const FLoadContext &context)
 {
 	FNodeSet set;
-	char reason[160] = {};
 	bool built = false;
-	if (!ReadNodeLumps(context, set, reason, sizeof(reason)))
+	if (const FNodeLumpError error = ReadNodeLumps(context, set); error.Failed())
 	{
 		if (context.Record.Lumps[ML_SEGS].Present || context.Record.Lumps[ML_NODES].Present)
-			C_PrintAtLevel(PL_WARNING, "%s: node lumps are bad (%s); building nodes.\n", context.MapName, reason);
+			C_PrintAtLevel(PL_WARNING, "%s: node lumps are bad (%s); building nodes.\n", context.MapName, error.What());
 		set = FNodeSet();
 		BuildNodeSet(context, set);
 		built = true;
@@ -582,15 +606,15 @@ bool LoadOrBuildNodes(const FLoadContext &context)
 
 void LoadReject(const FLoadContext &context, FMapLoadResult &result)
 {
-	const uint64_t sectors = uint64_t(LevelSectorCount);
+	const uint64_t sectors = uint64_t(Level.Sectors.Size());
 	const size_t needed = size_t((sectors * sectors + 7) / 8);
 	if (!context.Record.Lumps[ML_REJECT].Present)
 		return;
 	std::vector<uint8_t> bytes = P_ReadMapLump(context.Record, ML_REJECT);
 	if (bytes.size() < needed || needed == 0)
 		return;
-	RejectMatrix = new uint8_t[needed];
-	memcpy(RejectMatrix, bytes.data(), needed);
+	Level.RejectMatrix = TLevelArray<uint8_t>(needed);
+	memcpy(Level.RejectMatrix.data(), bytes.data(), needed);
 	result.RejectLoaded = true;
 }
 
@@ -600,32 +624,33 @@ void LoadThings(const FLoadContext &context, FMapLoadResult &result)
 {
 	const bool extended = context.Record.Extended;
 	const std::vector<uint8_t> bytes = P_ReadMapLump(context.Record, ML_THINGS);
-	FRecordView view(bytes, extended ? 20 : 10);
-	result.Things.resize(view.Size());
-	for (size_t i = 0; i < view.Size(); ++i)
+	const size_t recordSize = extended ? 20 : 10;
+	FBoundedReader lump(bytes.data(), bytes.size());
+	result.Things.resize(lump.RecordsLeft(recordSize));
+	for (FThingRecord &thing : result.Things)
 	{
-		FThingRecord &thing = result.Things[i];
+		const FBoundedReader record = NextRecord(lump, recordSize);
 		thing = {};
 		if (!extended)
 		{
-			thing.X = view.S16(i, 0);
-			thing.Y = view.S16(i, 2);
-			thing.Angle = view.S16(i, 4);
-			thing.Type = view.S16(i, 6);
-			const uint16_t classic = view.U16(i, 8);
+			thing.X = record.S16At(0);
+			thing.Y = record.S16At(2);
+			thing.Angle = record.S16At(4);
+			thing.Type = record.S16At(6);
+			const uint16_t classic = record.LE16At(8);
 			thing.Options = uint16_t((classic & 0x0F) | 0xE0 | 0x600 | (classic & 0x10 ? 0 : 0x100));
 			continue;
 		}
-		thing.TID = view.U16(i, 0);
-		thing.X = view.S16(i, 2);
-		thing.Y = view.S16(i, 4);
-		thing.Height = view.S16(i, 6);
-		thing.Angle = view.S16(i, 8);
-		thing.Type = view.S16(i, 10);
-		thing.Options = view.U16(i, 12);
-		thing.Special = view.U8(i, 14);
+		thing.TID = record.LE16At(0);
+		thing.X = record.S16At(2);
+		thing.Y = record.S16At(4);
+		thing.Height = record.S16At(6);
+		thing.Angle = record.S16At(8);
+		thing.Type = record.S16At(10);
+		thing.Options = record.LE16At(12);
+		thing.Special = record.U8At(14);
 		for (int a = 0; a < 5; ++a)
-			thing.Args[a] = view.U8(i, size_t(15 + a));
+			thing.Args[a] = record.U8At(size_t(15 + a));
 	}
 }
 
@@ -633,9 +658,9 @@ void LoadThings(const FLoadContext &context, FMapLoadResult &result)
 
 void FinishLines()
 {
-	for (int32_t i = 0; i < LevelLineCount; ++i)
+	for (int32_t i = 0; i < Level.Lines.Size(); ++i)
 	{
-		FLine &line = LevelLines[i];
+		FLine &line = Level.Lines[i];
 		const FVertex &a = *line.StartVertex;
 		const FVertex &b = *line.EndVertex;
 		line.BboxTop = a.Y > b.Y ? a.Y : b.Y;
@@ -673,45 +698,8 @@ std::vector<uint8_t> P_ReadMapLump(const FMapRecord &record, EMapLump lump)
 
 void P_FreeMapGeometry()
 {
-	if (LevelSectors != nullptr)
-	{
-		for (int32_t i = 0; i < LevelSectorCount; ++i)
-			delete[] LevelSectors[i].Lines;
-	}
-	delete[] LevelVertices;
-	delete[] LevelSectors;
-	delete[] LevelSides;
-	delete[] LevelLines;
-	delete[] LevelSegs;
-	delete[] LevelSubsectors;
-	delete[] LevelNodes;
-	delete[] BlockmapCellStarts;
-	delete[] BlockmapLineLists;
-	delete[] BlockmapThingLinks;
-	delete[] BlockmapPolyLinks;
-	delete[] RejectMatrix;
-	delete[] LevelZoneEnvironments;
-	LevelVertices = nullptr;
-	LevelSectors = nullptr;
-	LevelSides = nullptr;
-	LevelLines = nullptr;
-	LevelSegs = nullptr;
-	LevelSubsectors = nullptr;
-	LevelNodes = nullptr;
-	BlockmapCellStarts = nullptr;
-	BlockmapLineLists = nullptr;
-	BlockmapThingLinks = nullptr;
-	BlockmapPolyLinks = nullptr;
-	RejectMatrix = nullptr;
-	LevelZoneEnvironments = nullptr;
-	LevelVertexCount = LevelSectorCount = LevelSideCount = LevelLineCount = 0;
-	LevelSegCount = LevelSubsectorCount = LevelNodeCount = 0;
-	LevelZoneCount = 0;
-	BlockmapOriginX = BlockmapOriginY = 0;
-	BlockmapColumns = BlockmapRows = 0;
+	Level = FLevel();
 }
-
-
 
 void P_LoadMapGeometry(const FMapRecord &record, FMapLoadResult &result)
 {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "maps/p_setup.h"
-#include "maps/r_defs.h"
+#include "maps/p_level.h"
 
-// What a load found besides the level arrays.
+// What a load found besides the level's arrays.
 struct FMapLoadResult
 {
 	std::vector<FThingRecord> Things;  // in map order, ready to place
@@ -24,8 +24,8 @@ struct FMapLoadResult
 // raises "Map %s: %s lump: %s\n" with the arrays freed again.
 void P_LoadMapGeometry(const FMapRecord &record, FMapLoadResult &result);
 
-// Frees the level arrays, the blockmap, the reject table and the zones, and
-// zeroes their counts.
+// The level's one reset: frees every array of it (geometry, blockmap, reject
+// table, starts, zones) and zeroes what is left.
 void P_FreeMapGeometry();
 
 // One lump of a located map, whole; empty when absent or unreadable.

@@ -3,6 +3,8 @@
 // sequences and the music. An archive is read back into a level freshly
 // loaded from the same map, so the element counts are written first and must
 // match, and every index read is checked before it is used.
+#include "maps/p_saveg.h"
+
 #include <cstring>
 #include <memory>
 
@@ -11,7 +13,6 @@
 #include "core/name.h"
 #include "core/objectclass.h"
 #include "game/g_level.h"
-#include "maps/p_saveg.h"
 #include "maps/p_setup.h"
 #include "objects/a_skyviewpoint.h"
 #include "objects/decals.h"
@@ -68,16 +69,16 @@ void ArchivePlane(FArchive &arc, FSectorPlane &plane)
 void ArchiveSectorIndex(FArchive &arc, int16_t &index, const char *what)
 {
 	arc.SerializeInt16(index);
-	if (arc.IsLoading() && (index < -1 || index >= LevelSectorCount))
+	if (arc.IsLoading() && (index < -1 || index >= Level.Sectors.Size()))
 		I_RaiseError("Savegame: bad %s sector %d\n", what, int(index));
 }
 
 void ArchiveHeightSector(FArchive &arc, FSector &sector)
 {
-	int16_t index = sector.HeightSector != nullptr ? int16_t(sector.HeightSector - LevelSectors) : int16_t(-1);
+	int16_t index = sector.HeightSector != nullptr ? int16_t(sector.HeightSector - Level.Sectors.data()) : int16_t(-1);
 	ArchiveSectorIndex(arc, index, "height");
 	if (arc.IsLoading())
-		sector.HeightSector = index >= 0 ? &LevelSectors[index] : nullptr;
+		sector.HeightSector = index >= 0 ? &Level.Sectors[index] : nullptr;
 }
 
 void ArchiveColormap(FArchive &arc, FSector &sector)
@@ -152,18 +153,18 @@ void ArchiveSide(FArchive &arc, FSide &side)
 
 void P_ArchiveMapState(FArchive &arc)
 {
-	CheckCount(arc, "sectors", LevelSectorCount);
-	CheckCount(arc, "lines", LevelLineCount);
-	CheckCount(arc, "sides", LevelSideCount);
-	for (int32_t i = 0; i < LevelSectorCount; ++i)
-		ArchiveSector(arc, LevelSectors[i]);
-	for (int32_t i = 0; i < LevelLineCount; ++i)
-		ArchiveLine(arc, LevelLines[i]);
-	for (int32_t i = 0; i < LevelSideCount; ++i)
-		ArchiveSide(arc, LevelSides[i]);
-	CheckCount(arc, "sound zones", LevelZoneCount);
-	for (int32_t i = 0; i < LevelZoneCount; ++i)
-		S_SerializeEnvironment(arc, LevelZoneEnvironments[i]);
+	CheckCount(arc, "sectors", Level.Sectors.Size());
+	CheckCount(arc, "lines", Level.Lines.Size());
+	CheckCount(arc, "sides", Level.Sides.Size());
+	for (int32_t i = 0; i < Level.Sectors.Size(); ++i)
+		ArchiveSector(arc, Level.Sectors[i]);
+	for (int32_t i = 0; i < Level.Lines.Size(); ++i)
+		ArchiveLine(arc, Level.Lines[i]);
+	for (int32_t i = 0; i < Level.Sides.Size(); ++i)
+		ArchiveSide(arc, Level.Sides[i]);
+	CheckCount(arc, "sound zones", Level.ZoneEnvironments.Size());
+	for (int32_t i = 0; i < Level.ZoneEnvironments.Size(); ++i)
+		S_SerializeEnvironment(arc, Level.ZoneEnvironments[i]);
 }
 
 void UnarchivePolyobjs(FArchive &arc)

@@ -2,6 +2,8 @@
 // current level (old level gone, map located and read, scripts, dialogues,
 // things, polyobjects, specials, precaching), the release that undoes it, and
 // the play simulation's start-up and shutdown around them.
+#include "maps/p_setup.h"
+
 #include <cstdio>
 #include <set>
 
@@ -14,7 +16,6 @@
 #include "game/g_gamevars.h"
 #include "game/g_level.h"
 #include "maps/p_loadmap.h"
-#include "maps/p_setup.h"
 #include "objects/a_keys.h"
 #include "platform/i_error.h"
 #include "platform/i_main.h"
@@ -68,16 +69,16 @@ void LoadMapScripts(const FMapRecord &record)
 void PrecacheLevelTextures()
 {
 	std::set<int> ids;
-	for (int32_t s = 0; s < LevelSectorCount; ++s)
+	for (int32_t s = 0; s < Level.Sectors.Size(); ++s)
 	{
-		ids.insert(LevelSectors[s].FloorTexture);
-		ids.insert(LevelSectors[s].CeilingTexture);
+		ids.insert(Level.Sectors[s].FloorTexture);
+		ids.insert(Level.Sectors[s].CeilingTexture);
 	}
-	for (int32_t s = 0; s < LevelSideCount; ++s)
+	for (int32_t s = 0; s < Level.Sides.Size(); ++s)
 	{
-		ids.insert(LevelSides[s].TopTexture);
-		ids.insert(LevelSides[s].BottomTexture);
-		ids.insert(LevelSides[s].MidTexture);
+		ids.insert(Level.Sides[s].TopTexture);
+		ids.insert(Level.Sides[s].BottomTexture);
+		ids.insert(Level.Sides[s].MidTexture);
 	}
 	ids.insert(R_LookupTexture(LevelState.Sky1, USE_Wall, 1));
 	ids.insert(R_LookupTexture(LevelState.Sky2, USE_Wall, 1));
@@ -95,8 +96,8 @@ void PrintLoadLine(const char *mapName, const FMapLoadResult &result)
 	if (!developer)
 		return;
 	C_Print("%s: %d vertices, %d lines, %d sides, %d sectors, %d subsectors, %d nodes (%s), blockmap %s, reject %s\n",
-	        mapName, int(LevelVertexCount), int(LevelLineCount), int(LevelSideCount), int(LevelSectorCount),
-	        int(LevelSubsectorCount), int(LevelNodeCount), result.NodesBuilt ? "built" : "from map",
+	        mapName, int(Level.Vertices.Size()), int(Level.Lines.Size()), int(Level.Sides.Size()), int(Level.Sectors.Size()),
+	        int(Level.Subsectors.Size()), int(Level.Nodes.Size()), result.NodesBuilt ? "built" : "from map",
 	        result.BlockmapBuilt ? "built" : "from map", result.RejectLoaded ? "from map" : "none");
 }
 }  // namespace

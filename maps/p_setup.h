@@ -1,15 +1,14 @@
-// Loading a map into the current level and releasing it again, with the level
-// data the rest of the game reads: sectors and the player and deathmatch starts.
+// Loading a map into the current level (maps/p_level.h) and releasing it
+// again, and finding the map to load.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "core/basictypes.h"
-#include "maps/r_defs.h"
+#include "maps/p_level.h"
 
 class FileReader;
-struct FReverbEnvironment;
 
 // The lumps that make up a map, in the order a map WAD lists them.
 enum EMapLump
@@ -71,7 +70,9 @@ void P_ForgetMapFiles();
 // Loads the map into the level and spawns the players at the start position.
 void P_PrepareLevel(const char *mapName, int32_t startPosition);
 
-// Frees every array of the current level; harmless with none loaded.
+// Stops what still points into the level (sound sequences, scripts,
+// dialogues, thinkers), then resets the level: every array empty, every
+// count 0, the starts cleared. Harmless with none loaded.
 void P_ReleaseLevelData();
 
 // Kept for the demo start, which clears it while the demo's first map is set
@@ -80,13 +81,3 @@ extern bool DemoStartSetupFlag;
 
 // Forces a built blockmap even when the map has a good one (-blockmap).
 extern bool ForceBuiltBlockmap;
-
-// One start per player number 1-8.
-extern FThingRecord PlayerStartSpots[MAXPLAYERS];
-extern FThingRecord *DeathmatchSpots;
-extern int32_t DeathmatchSpotCount;
-
-// The level's sound zones: sectors joined across two-sided lines share one,
-// with one reverb environment each.
-extern FReverbEnvironment **LevelZoneEnvironments;
-extern int32_t LevelZoneCount;

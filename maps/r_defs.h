@@ -1,7 +1,7 @@
-// The level's geometry as map loading builds it and everyone else reads it:
-// vertices, sectors, sides, lines, segs, subsectors and nodes, the blockmap
-// and the reject table, and the map-thing record of a spot on the map.
-// Elements point at each other inside the level's arrays; a savegame writes
+// The elements of the level's geometry as map loading builds them and
+// everyone else reads them: vertices, sectors, sides, lines, segs, subsectors
+// and nodes, and the map-thing record of a spot on the map. Elements point at
+// each other inside the level's arrays (maps/p_level.h); a savegame writes
 // such a pointer as the element's index.
 #pragma once
 
@@ -214,37 +214,6 @@ constexpr int BOXTOP = 0;
 constexpr int BOXBOTTOM = 1;
 constexpr int BOXLEFT = 2;
 constexpr int BOXRIGHT = 3;
-
-// The level's arrays with their counts; null and 0 with no level loaded.
-extern FVertex *LevelVertices;
-extern int32_t LevelVertexCount;
-extern FSector *LevelSectors;
-extern int32_t LevelSectorCount;
-extern FSide *LevelSides;
-extern int32_t LevelSideCount;
-extern FLine *LevelLines;
-extern int32_t LevelLineCount;
-extern FSeg *LevelSegs;
-extern int32_t LevelSegCount;
-extern FSubsector *LevelSubsectors;
-extern int32_t LevelSubsectorCount;
-extern FNode *LevelNodes;
-extern int32_t LevelNodeCount;
-
-// The blockmap: 128-unit cells from the origin (16.16). Each cell's line list
-// in BlockmapLineLists starts at the word BlockmapCellStarts gives: a leading
-// word that walkers skip, line numbers, -1.
-extern fixed_t BlockmapOriginX, BlockmapOriginY;
-extern int32_t BlockmapColumns, BlockmapRows;
-extern int32_t *BlockmapCellStarts;
-extern int32_t *BlockmapLineLists;
-extern FBlockLink **BlockmapThingLinks;
-extern FPolyLink **BlockmapPolyLinks;
-extern int32_t WalkStamp;
-
-// One bit per sector pair (row: the looking sector); null when the map has
-// none.
-extern uint8_t *RejectMatrix;
 
 // A thing spot as the map gives it; the respawn code writes Type of a player
 // start before spawning a player there.

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "game/g_level.h"
+#include "maps/p_level.h"
 #include "render/r_planes.h"
 #include "render/r_segs.h"
 #include "render/r_things.h"
@@ -244,9 +245,9 @@ bool BoxVisible(const fixed_t *box)
 
 void RenderSubsector(int index)
 {
-	if (index < 0 || index >= LevelSubsectorCount)
+	if (index < 0 || index >= Level.Subsectors.Size())
 		return;
-	const FSubsector &sub = LevelSubsectors[index];
+	const FSubsector &sub = Level.Subsectors[index];
 	FSector *sector = sub.Sector;
 	if (sector == nullptr)
 		return;
@@ -254,7 +255,7 @@ void RenderSubsector(int index)
 	FloorPlane = R_FloorHeight(sector) < eye || IsSky(sector->FloorTexture) ? R_FindPlane(sector, false) : nullptr;
 	CeilingPlane = R_CeilingHeight(sector) > eye || IsSky(sector->CeilingTexture) ? R_FindPlane(sector, true) : nullptr;
 
-	const ptrdiff_t sectorIndex = sector - LevelSectors;
+	const ptrdiff_t sectorIndex = sector - Level.Sectors.data();
 	if (sectorIndex >= 0 && sectorIndex < ptrdiff_t(SectorStamps.Size()) && SectorStamps[unsigned(sectorIndex)] != ViewStamp)
 	{
 		SectorStamps[unsigned(sectorIndex)] = ViewStamp;
@@ -263,9 +264,9 @@ void RenderSubsector(int index)
 	R_AddParticles(&sub);
 
 	const int32_t first = std::max(sub.FirstSeg, 0);
-	const int32_t end = std::min<int64_t>(int64_t(sub.FirstSeg) + sub.SegCount, LevelSegCount);
+	const int32_t end = std::min<int64_t>(int64_t(sub.FirstSeg) + sub.SegCount, Level.Segs.Size());
 	for (int32_t i = first; i < end; ++i)
-		AddLine(LevelSegs[i]);
+		AddLine(Level.Segs[i]);
 }
 
 void RenderNode(uint32_t child, int depthLeft)
@@ -273,9 +274,9 @@ void RenderNode(uint32_t child, int depthLeft)
 	while (!(child & NODECHILD_Subsector))
 	{
 		const uint32_t index = child >> 1;
-		if (index >= uint32_t(LevelNodeCount) || depthLeft-- <= 0)
+		if (index >= uint32_t(Level.Nodes.Size()) || depthLeft-- <= 0)
 			return;
-		const FNode &node = LevelNodes[index];
+		const FNode &node = Level.Nodes[index];
 		const FRenderFrame &view = RenderFrame;
 		const uint64_t sum = uint64_t(int64_t(view.Y) - node.Y) * uint64_t(int64_t(node.Dx)) +
 			uint64_t(int64_t(node.X) - view.X) * uint64_t(int64_t(node.Dy));
@@ -294,9 +295,9 @@ void R_SizeBSP(int width)
 	const unsigned wanted = unsigned(width) / 2 + 4;
 	if (ClipRanges.Size() < wanted)
 		ClipRanges.Resize(wanted);
-	if (SectorStamps.Size() != unsigned(std::max(LevelSectorCount, 0)))
+	if (SectorStamps.Size() != unsigned(std::max(Level.Sectors.Size(), 0)))
 	{
-		SectorStamps.Resize(unsigned(std::max(LevelSectorCount, 0)));
+		SectorStamps.Resize(unsigned(std::max(Level.Sectors.Size(), 0)));
 		std::fill(SectorStamps.Data(), SectorStamps.Data() + SectorStamps.Size(), 0u);
 	}
 }
@@ -325,12 +326,12 @@ void R_MarkColumnsSolid(int first, int last)
 
 void R_RenderBSP()
 {
-	if (LevelSubsectors == nullptr || LevelSubsectorCount <= 0)
+	if (Level.Subsectors.data() == nullptr || Level.Subsectors.Size() <= 0)
 		return;
-	if (LevelNodeCount <= 0)
+	if (Level.Nodes.Size() <= 0)
 	{
 		RenderSubsector(0);
 		return;
 	}
-	RenderNode(uint32_t(LevelNodeCount - 1) << 1, LevelNodeCount);
+	RenderNode(uint32_t(Level.Nodes.Size() - 1) << 1, Level.Nodes.Size());
 }

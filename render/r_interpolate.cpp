@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/farchive.h"
-#include "maps/r_defs.h"
+#include "maps/p_level.h"
 #include "platform/i_error.h"
 #include "render/r_main.h"
 
@@ -88,9 +88,9 @@ int32_t ObjectIndex(const FInterpolation &record)
 {
 	switch (record.Kind)
 	{
-	case INTERP_Vertex: return int32_t(static_cast<FVertex *>(record.Object) - LevelVertices);
-	case INTERP_SideOffsets: return int32_t(static_cast<FSide *>(record.Object) - LevelSides);
-	default: return int32_t(static_cast<FSector *>(record.Object) - LevelSectors);
+	case INTERP_Vertex: return int32_t(static_cast<FVertex *>(record.Object) - Level.Vertices.data());
+	case INTERP_SideOffsets: return int32_t(static_cast<FSide *>(record.Object) - Level.Sides.data());
+	default: return int32_t(static_cast<FSector *>(record.Object) - Level.Sectors.data());
 	}
 }
 
@@ -102,9 +102,9 @@ void *ObjectAt(int kind, int32_t index)
 	case INTERP_FloorHeight:
 	case INTERP_CeilingHeight:
 	case INTERP_FloorOffsets:
-	case INTERP_CeilingOffsets: return inside(LevelSectorCount) ? &LevelSectors[index] : nullptr;
-	case INTERP_Vertex: return inside(LevelVertexCount) ? &LevelVertices[index] : nullptr;
-	case INTERP_SideOffsets: return inside(LevelSideCount) ? &LevelSides[index] : nullptr;
+	case INTERP_CeilingOffsets: return inside(Level.Sectors.Size()) ? &Level.Sectors[index] : nullptr;
+	case INTERP_Vertex: return inside(Level.Vertices.Size()) ? &Level.Vertices[index] : nullptr;
+	case INTERP_SideOffsets: return inside(Level.Sides.Size()) ? &Level.Sides[index] : nullptr;
 	default: return nullptr;
 	}
 }

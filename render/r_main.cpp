@@ -8,6 +8,7 @@
 #include "core/w_lump.h"
 #include "core/w_wad.h"
 #include "game/g_level.h"
+#include "maps/p_level.h"
 #include "platform/i_error.h"
 #include "platform/i_main.h"
 #include "render/r_anim.h"
@@ -102,9 +103,9 @@ void R_PrepareSky()
 // so putting the rotated first vertex at offset 0 starts the picture there.
 int R_AlignFlat(int lineIndex, int backSide, int ceiling)
 {
-	if (lineIndex < 0 || lineIndex >= LevelLineCount)
+	if (lineIndex < 0 || lineIndex >= Level.Lines.Size())
 		return 0;
-	const FLine &line = LevelLines[lineIndex];
+	const FLine &line = Level.Lines[lineIndex];
 	FSector *sector = backSide ? line.BackSector : line.FrontSector;
 	if (sector == nullptr || line.StartVertex == nullptr || line.EndVertex == nullptr)
 		return 0;

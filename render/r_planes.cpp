@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "game/g_level.h"
+#include "maps/p_level.h"
 #include "objects/a_skyviewpoint.h"
 #include "render/r_draw.h"
 #include "render/r_light.h"
@@ -219,7 +220,7 @@ void DrawSkyPlane(const FVisPlane &plane)
 
 void R_SizePlanes(int width, int height)
 {
-	unsigned wanted = std::max<unsigned>(SmallestPool, unsigned(std::max(0, LevelSectorCount)) * 4u);
+	unsigned wanted = std::max<unsigned>(SmallestPool, unsigned(std::max(0, Level.Sectors.Size())) * 4u);
 	if (Overflowed)
 		wanted = std::max(wanted, Planes.Size() * 2);
 	Overflowed = false;
@@ -270,11 +271,11 @@ int R_SkyTextureFor(const FSector *sector)
 	if ((sky & 0x10000) != 0)
 	{
 		const int line = (sky & 0xFFFF) - 1;
-		if (line >= 0 && line < LevelLineCount)
+		if (line >= 0 && line < Level.Lines.Size())
 		{
-			const int32_t front = LevelLines[line].SideFront;
-			if (front >= 0 && front < LevelSideCount && LevelSides[front].TopTexture > 0)
-				return LevelSides[front].TopTexture;
+			const int32_t front = Level.Lines[line].SideFront;
+			if (front >= 0 && front < Level.Sides.Size() && Level.Sides[front].TopTexture > 0)
+				return Level.Sides[front].TopTexture;
 		}
 	}
 	return R_Sky.Texture1;

@@ -14,7 +14,7 @@
 #include <cmath>
 
 #include "game/g_level.h"
-#include "maps/r_defs.h"
+#include "maps/p_level.h"
 #include "render/r_light.h"
 #include "render/r_main.h"
 #include "render/r_planes.h"
@@ -283,7 +283,7 @@ void R_DrawMaskedColumn(const FMaskedColumn &column, FColumnDrawer drawer, FColu
 
 void R_SizeDrawSegs(int width)
 {
-	const unsigned wanted = std::max<unsigned>(256, unsigned(std::max(0, LevelSegCount)) / 2 + 64);
+	const unsigned wanted = std::max<unsigned>(256, unsigned(std::max(0, Level.Segs.Size())) / 2 + 64);
 	unsigned segs = std::max(wanted, DrawSegPool.Size());
 	size_t shorts = std::max<size_t>(size_t(width) * 64, ShortPool.Size());
 	size_t wides = std::max<size_t>(size_t(width) * 64, WidePool.Size());

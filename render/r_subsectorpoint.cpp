@@ -2,7 +2,7 @@
 // root. The side test is the one every walk of the tree shares: the high word
 // of a 64-bit cross product, taken in unsigned arithmetic so that a point far
 // outside the map wraps instead of overflowing.
-#include "maps/r_defs.h"
+#include "maps/p_level.h"
 #include "render/r_main.h"
 
 namespace
@@ -17,19 +17,19 @@ int PointOnNodeSide(fixed_t x, fixed_t y, const FNode &node)
 
 FSubsector *R_SubsectorAtPoint(fixed_t x, fixed_t y)
 {
-	if (LevelSubsectors == nullptr)
+	if (Level.Subsectors.data() == nullptr)
 		return nullptr;
-	if (LevelNodeCount == 0)
-		return &LevelSubsectors[0];
-	uint32_t child = uint32_t(LevelNodeCount - 1) << 1;
+	if (Level.Nodes.Size() == 0)
+		return &Level.Subsectors[0];
+	uint32_t child = uint32_t(Level.Nodes.Size() - 1) << 1;
 	// The loader checked that every child node lies below its parent, so the
 	// walk ends within the node count.
-	for (int32_t steps = 0; steps <= LevelNodeCount; ++steps)
+	for (int32_t steps = 0; steps <= Level.Nodes.Size(); ++steps)
 	{
-		const FNode &node = LevelNodes[child >> 1];
+		const FNode &node = Level.Nodes[child >> 1];
 		child = node.Children[PointOnNodeSide(x, y, node)];
 		if (child & NODECHILD_Subsector)
-			return &LevelSubsectors[child >> 1];
+			return &Level.Subsectors[child >> 1];
 	}
-	return &LevelSubsectors[0];
+	return &Level.Subsectors[0];
 }

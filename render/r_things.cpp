@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "maps/r_defs.h"
+#include "maps/p_level.h"
 #include "render/r_draw.h"
 #include "render/r_light.h"
 #include "render/r_main.h"
@@ -197,7 +197,7 @@ void R_SizeSprites(int width)
 		ClipTop.Resize(columns);
 		ClipBottom.Resize(columns);
 	}
-	const unsigned subsectors = unsigned(std::max(LevelSubsectorCount, 0));
+	const unsigned subsectors = unsigned(std::max(Level.Subsectors.Size(), 0));
 	if (SubsectorParticles.Size() != subsectors)
 		SubsectorParticles.Resize(subsectors);
 }
@@ -334,7 +334,7 @@ void R_AddSprites(FSector *sector)
 void R_LinkParticles()
 {
 	std::fill(SubsectorParticles.Data(), SubsectorParticles.Data() + SubsectorParticles.Size(), NO_PARTICLE);
-	if (Particles == nullptr || LevelSubsectors == nullptr)
+	if (Particles == nullptr || Level.Subsectors.data() == nullptr)
 		return;
 	int guard = ParticleCount;
 	for (uint16_t i = ActiveParticles; i != NO_PARTICLE && i < ParticleCount && guard-- > 0; i = Particles[i].NextIndex)
@@ -342,7 +342,7 @@ void R_LinkParticles()
 		FParticle &particle = Particles[i];
 		FSubsector *sub = R_SubsectorAtPoint(particle.PosX, particle.PosY);
 		particle.Subsector = sub;
-		const ptrdiff_t index = sub != nullptr ? sub - LevelSubsectors : -1;
+		const ptrdiff_t index = sub != nullptr ? sub - Level.Subsectors.data() : -1;
 		if (index < 0 || index >= ptrdiff_t(SubsectorParticles.Size()))
 		{
 			particle.SubsectorNext = NO_PARTICLE;
@@ -355,9 +355,9 @@ void R_LinkParticles()
 
 void R_AddParticles(const FSubsector *subsector)
 {
-	if (Particles == nullptr || subsector == nullptr || LevelSubsectors == nullptr)
+	if (Particles == nullptr || subsector == nullptr || Level.Subsectors.data() == nullptr)
 		return;
-	const ptrdiff_t index = subsector - LevelSubsectors;
+	const ptrdiff_t index = subsector - Level.Subsectors.data();
 	if (index < 0 || index >= ptrdiff_t(SubsectorParticles.Size()))
 		return;
 	const FRenderFrame &view = RenderFrame;

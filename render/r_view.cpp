@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "game/d_net.h"
+#include "maps/p_level.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
 #include "render/r_bsp.h"
@@ -191,7 +192,7 @@ void R_RenderViewToCanvas(DCanvas *canvas, int left, int top, int width, int hei
 	ViewOrigin[2] = view.Z;
 	ViewYawAngle = view.Angle;
 
-	if (LevelSubsectors == nullptr || LevelSubsectorCount <= 0)
+	if (Level.Subsectors.data() == nullptr || Level.Subsectors.Size() <= 0)
 		return;
 	R_SizePlanes(width, height);
 	R_SizeDrawSegs(width);
@@ -272,6 +273,6 @@ void DFrameBuffer::RenderPlayerView(FPlayer *player)
 	point.Camera = chasing ? nullptr : camera;
 	R_RenderViewToCanvas(canvas, left, top, width, height, point);
 	// The weapon shows only when the player looks out of its own body.
-	if (!chasing && camera == static_cast<AActor *>(player->Body) && LevelSubsectors != nullptr)
+	if (!chasing && camera == static_cast<AActor *>(player->Body) && Level.Subsectors.data() != nullptr)
 		R_DrawPlayerSprites(player, camera);
 }

@@ -149,7 +149,7 @@ void P_PlaceMapThing(FThingRecord *thing, int32_t startPosition)  // STANDIN
 	const int player = type >= 1 && type <= 4 ? type - 1 : type >= 4001 && type <= 4004 ? type - 4001 + 4 : -1;
 	if (player < 0 || thing->Args[0] != startPosition)
 		return;
-	PlayerStartSpots[player] = *thing;
+	Level.PlayerStartSpots[player] = *thing;
 	if (G_PlayerInGame[player])
 		G_Players[player].PlayerState = PST_Live;
 	if (player == 0 && G_PlayerInGame[0])

@@ -207,7 +207,9 @@ protected:
 	void SetUp() override
 	{
 		ObjectModel::SetUp();
-		State.Hold(LevelSectors, Sectors).Hold(LevelSectorCount, 2).Keep(G_PlayerInGame);
+		State.Hold(Level).Keep(G_PlayerInGame);
+		Level.Sectors = TLevelArray<FSector>(2);
+		Sectors = Level.Sectors.data();
 		G_PlayerInGame[2] = 1;
 		G_PlayerInGame[5] = 0;
 		Holder = new DRefHolder;
@@ -223,9 +225,9 @@ protected:
 		ObjectModel::TearDown();
 	}
 
-	FSector Sectors[2] = {};
+	FSector *Sectors = nullptr;  // the level's two
 	DRefHolder *Holder = nullptr;
-	// Last, so that the level's sectors are put back before these go.
+	// Last, so that the level is put back before the rest of the fixture goes.
 	FScopedState State;
 };
 

@@ -30,6 +30,7 @@
 #include "tests/support/mapwriter.h"
 #include "tests/support/objectclasses.h"
 #include "tests/support/outputtext.h"
+#include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
 
@@ -68,20 +69,14 @@ protected:
 	{
 		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
-		memcpy(SavedPlayers, G_Players, sizeof(G_Players));
-		memcpy(SavedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));
-		memcpy(SavedStarts, PlayerStartSpots, sizeof(PlayerStartSpots));
-		memset(G_Players, 0, sizeof(G_Players));
-		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
-		memset(PlayerStartSpots, 0, sizeof(PlayerStartSpots));
+		State.Hold(G_Players).Hold(G_PlayerInGame).Hold(Level.PlayerStartSpots).Hold(Level.DeathmatchSpots);
+		State.Hold(G_GameState, GS_FullConsole).Hold(TicRepeatFactor, 1).Keep(GameProfile.GameType);
 		memset(ReceivedTicCmds, 0, sizeof(ReceivedTicCmds));
 		memset(ConsistencyValues, 0, sizeof(ConsistencyValues));
 		memset(BodyQueue, 0, sizeof(BodyQueue));
 		BodyQueueSlot = 0;
-		G_GameState = GS_FullConsole;
 		G_PendingAction = GA_Nothing;
 		GameTicCount = 0;
-		TicRepeatFactor = 1;
 		SetServerSettings(0, false);
 	}
 
@@ -90,23 +85,15 @@ protected:
 		P_PlacePlayerHook = nullptr;
 		P_TestThingPositionHook = nullptr;
 		DThinker::ClearAllThinkers();
-		memcpy(G_Players, SavedPlayers, sizeof(G_Players));
-		memcpy(G_PlayerInGame, SavedInGame, sizeof(G_PlayerInGame));
-		memcpy(PlayerStartSpots, SavedStarts, sizeof(PlayerStartSpots));
 		memset(BodyQueue, 0, sizeof(BodyQueue));
 		BodyQueueSlot = 0;
-		DeathmatchSpots = nullptr;
-		DeathmatchSpotCount = 0;
-		G_GameState = SavedState;
 		G_PendingAction = GA_Nothing;
 		GameTicCount = 0;
-		TicRepeatFactor = SavedFactor;
 		G_NetworkGame = false;
 		G_MultiplayerGame = false;
 		G_DemoPlayback = false;
 		MultiplayerDemo = false;
 		SetServerSettings(0, false);
-		GameProfile.GameType = SavedGameType;
 		LevelState.Flags2 = 0;
 		LastSaveGameName = "";
 	}
@@ -134,12 +121,9 @@ protected:
 		return body;
 	}
 
-	FPlayer SavedPlayers[MAXPLAYERS];
-	uint8_t SavedInGame[MAXPLAYERS];
-	FThingRecord SavedStarts[MAXPLAYERS];
-	int SavedState = G_GameState;
-	int SavedFactor = TicRepeatFactor;
-	uint32_t SavedGameType = GameProfile.GameType;
+	// The players, the level's starts, the game state, the tic repeat and the
+	// game type come back after TearDown.
+	FScopedState State;
 };
 
 using GameTic = FGameWorld;
@@ -388,16 +372,16 @@ protected:
 		P_TestThingPositionHook = FitsUnlessBlocked;
 		G_MultiplayerGame = true;
 		for (int i = 0; i < MAXPLAYERS; ++i)
-			PlayerStartSpots[i] = {int16_t(100 * (i + 1)), 0, 0, 0, int16_t(i < 4 ? i + 1 : 4001 + i - 4), 0, 0, 0, {}};
+			Level.PlayerStartSpots[i] = {int16_t(100 * (i + 1)), 0, 0, 0, int16_t(i < 4 ? i + 1 : 4001 + i - 4), 0, 0, 0, {}};
 	}
 
 	// Deathmatch starts at x = 10, 20, ... map units.
 	void SetDeathmatchStarts(int count)
 	{
+		Level.DeathmatchSpots = TLevelArray<FThingRecord>(size_t(count));
+		Starts = Level.DeathmatchSpots.data();
 		for (int i = 0; i < count; ++i)
 			Starts[i] = {int16_t(10 * (i + 1)), 0, 0, 0, 11, 0, 0, 0, {}};
-		DeathmatchSpots = Starts;
-		DeathmatchSpotCount = count;
 	}
 
 	// The starts the next draws from "DMSpawn" pick.
@@ -411,7 +395,7 @@ protected:
 		return draws;
 	}
 
-	FThingRecord Starts[8] = {};
+	FThingRecord *Starts = nullptr;  // the level's deathmatch starts
 };
 }  // namespace
 
@@ -463,32 +447,32 @@ TEST_F(Respawn, ABlockedCoopStartBorrowsAnotherWithoutKeepingItsType)
 		Placements.clear();
 		BlockedSpots.clear();
 		for (int index : c.Blocked)
-			BlockedSpots.push_back({PlayerStartSpots[index].X, 0});
-		PlayerStartSpots[c.Player].Height = 24;
+			BlockedSpots.push_back({Level.PlayerStartSpots[index].X, 0});
+		Level.PlayerStartSpots[c.Player].Height = 24;
 		FThingRecord before[MAXPLAYERS];
-		memcpy(before, PlayerStartSpots, sizeof(before));
+		memcpy(before, Level.PlayerStartSpots, sizeof(before));
 		APlayerPawn *body = MakeBody(c.Player, 5, 6);
 		body->Z = 77;
 
 		G_RespawnPlayer(c.Player);
 
 		ASSERT_EQ(Placements.size(), 1u) << c.Name;
-		EXPECT_EQ(Placements[0].Start, &PlayerStartSpots[c.Expected]) << c.Name;
+		EXPECT_EQ(Placements[0].Start, &Level.PlayerStartSpots[c.Expected]) << c.Name;
 		EXPECT_EQ(Placements[0].TypeThen, c.Expected == c.Player ? before[c.Player].Type : c.TypeThen) << c.Name;
-		EXPECT_EQ(memcmp(before, PlayerStartSpots, sizeof(before)), 0) << c.Name;
+		EXPECT_EQ(memcmp(before, Level.PlayerStartSpots, sizeof(before)), 0) << c.Name;
 		// The body was tried on the floor at the start's height and got its
 		// own height and flags back.
 		EXPECT_EQ(TriedHeights.at(0), 24 * FRACUNIT) << c.Name;
 		EXPECT_EQ(body->Z, 77);
 		EXPECT_FALSE(body->flagword1 & AActor::MF_SOLID);
-		PlayerStartSpots[c.Player].Height = 0;
+		Level.PlayerStartSpots[c.Player].Height = 0;
 	}
 }
 
 TEST_F(Respawn, WithoutABodyOnlyALowerPlayerStandingOnTheStartBlocksIt)
 {
-	MakeBody(0, PlayerStartSpots[2].X * FRACUNIT, 0);
-	MakeBody(5, PlayerStartSpots[3].X * FRACUNIT, 0);
+	MakeBody(0, Level.PlayerStartSpots[2].X * FRACUNIT, 0);
+	MakeBody(5, Level.PlayerStartSpots[3].X * FRACUNIT, 0);
 	G_PlayerInGame[2] = G_PlayerInGame[3] = 1;
 
 	G_RespawnPlayer(2);
@@ -497,9 +481,9 @@ TEST_F(Respawn, WithoutABodyOnlyALowerPlayerStandingOnTheStartBlocksIt)
 	ASSERT_EQ(Placements.size(), 2u);
 	// Player 1's body stands on player 3's start, so player 3 takes the first
 	// start nobody stands on; player 6's body does not block player 4.
-	EXPECT_EQ(Placements[0].Start, &PlayerStartSpots[0]);
+	EXPECT_EQ(Placements[0].Start, &Level.PlayerStartSpots[0]);
 	EXPECT_EQ(Placements[0].TypeThen, 3);
-	EXPECT_EQ(Placements[1].Start, &PlayerStartSpots[3]);
+	EXPECT_EQ(Placements[1].Start, &Level.PlayerStartSpots[3]);
 }
 
 TEST_F(Respawn, DeathmatchTakesTheFirstFreeDrawOrElseTheTwentieth)
@@ -573,7 +557,7 @@ TEST_F(Respawn, FarthestModeNeverPicksAStartWithALivingBodyOnIt)
 		ASSERT_EQ(Placements.size(), 1u) << c.Name;
 		if (c.Expected < 0)
 		{
-			EXPECT_EQ(Placements[0].Start, &PlayerStartSpots[0]) << c.Name;
+			EXPECT_EQ(Placements[0].Start, &Level.PlayerStartSpots[0]) << c.Name;
 			EXPECT_EQ(Placements[0].TypeThen, 1) << c.Name;
 			continue;
 		}

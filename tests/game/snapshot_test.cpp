@@ -28,6 +28,7 @@
 #include "play/actors/p_player.h"
 #include "tests/support/mapwriter.h"
 #include "tests/support/objectclasses.h"
+#include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
 
@@ -232,14 +233,7 @@ protected:
 	{
 		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
-		memcpy(SavedPlayers, G_Players, sizeof(G_Players));
-		memcpy(SavedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));
-		SavedLevel = LevelState;
-		SavedSectors = LevelSectors;
-		SavedSectorCount = LevelSectorCount;
-		SavedFlow = GameFlow;
-		memset(G_Players, 0, sizeof(G_Players));
-		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
+		State.Hold(G_Players).Hold(G_PlayerInGame).Keep(LevelState).Hold(Level).Keep(GameFlow);
 		G_PlayerInGame[0] = 1;
 		LevelState.SectorScrolls = nullptr;
 
@@ -262,26 +256,15 @@ protected:
 		G_UnloadMapInfo();
 		Wads.Clear();
 		delete[] LevelState.SectorScrolls;
-		LevelState = SavedLevel;
-		GameFlow = SavedFlow;
-		memcpy(G_Players, SavedPlayers, sizeof(G_Players));
-		memcpy(G_PlayerInGame, SavedInGame, sizeof(G_PlayerInGame));
 		G_MultiplayerGame = false;
 		deathmatch = 0;
-		// A test may point the level at sectors of its own; the level's
-		// own come back.
-		LevelSectors = SavedSectors;
-		LevelSectorCount = SavedSectorCount;
 	}
 
-	FSector *SavedSectors = nullptr;
-	int32_t SavedSectorCount = 0;
+	// The players, the level state and flow, and the level (a test may give
+	// it sectors of its own) come back as they were before the test.
+	FScopedState State;
 
 	FTempDir Dir;
-	FPlayer SavedPlayers[MAXPLAYERS];
-	uint8_t SavedInGame[MAXPLAYERS];
-	FLevelState SavedLevel;
-	FGameFlow SavedFlow;
 };
 
 class Snapshot : public FSnapshotWorld
@@ -331,9 +314,7 @@ TEST_F(Snapshot, LevelStateKeepsItsFieldsAndItsOrder)
 {
 	SetLevelFields(0);
 	// The level's own records travel too: three plain sectors.
-	FSector sectors[3] = {};
-	LevelSectors = sectors;
-	LevelSectorCount = 3;
+	Level.Sectors = TLevelArray<FSector>(3);
 	LevelState.AllocSectorScrolls(0);
 	LevelState.SectorScrolls[5] = 9;
 	const FBytes bytes = ArchiveBytes([](FArchive &arc) { G_ArchiveLevelState(arc, false); });

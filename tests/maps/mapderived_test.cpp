@@ -10,10 +10,10 @@ namespace
 std::vector<int32_t> SectorsWithTag(int tag)
 {
 	std::vector<int32_t> found;
-	int32_t at = LevelSectors[uint32_t(tag) % uint32_t(LevelSectorCount)].TagHashHead;
-	for (; at >= 0; at = LevelSectors[at].TagHashNext)
+	int32_t at = Level.Sectors[uint32_t(tag) % uint32_t(Level.Sectors.Size())].TagHashHead;
+	for (; at >= 0; at = Level.Sectors[at].TagHashNext)
 	{
-		if (LevelSectors[at].Tag == tag)
+		if (Level.Sectors[at].Tag == tag)
 			found.push_back(at);
 	}
 	return found;
@@ -31,33 +31,33 @@ TEST(MapsDerived, TagAndIdChainsFindEveryElementOnce)
 		map.Linedefs[i].Tag = int16_t(i % 3 == 0 ? 7 : 0);
 	LoadMapWad(dir, "MAP01", map);
 	ASSERT_EQ(LoadLevel("MAP01"), "");
-	EXPECT_EQ(LevelSectors[0].TagHashHead, 0);
-	EXPECT_EQ(LevelSectors[1].TagHashHead, 1);
-	EXPECT_EQ(LevelSectors[1].TagHashNext, 2);
-	EXPECT_EQ(LevelSectors[2].TagHashHead, -1);
-	EXPECT_EQ(LevelSectors[3].TagHashHead, 3);
+	EXPECT_EQ(Level.Sectors[0].TagHashHead, 0);
+	EXPECT_EQ(Level.Sectors[1].TagHashHead, 1);
+	EXPECT_EQ(Level.Sectors[1].TagHashNext, 2);
+	EXPECT_EQ(Level.Sectors[2].TagHashHead, -1);
+	EXPECT_EQ(Level.Sectors[3].TagHashHead, 3);
 	for (int i = 0; i < 4; ++i)
 		EXPECT_EQ(SectorsWithTag(tags[i]), std::vector<int32_t>{i}) << tags[i];
 	EXPECT_TRUE(SectorsWithTag(9).empty());
 
 	std::vector<int32_t> expected, found;
-	for (int32_t i = 0; i < LevelLineCount; ++i)
+	for (int32_t i = 0; i < Level.Lines.Size(); ++i)
 	{
-		if (LevelLines[i].Id == 7)
+		if (Level.Lines[i].Id == 7)
 			expected.push_back(i);
 	}
-	for (int32_t at = LevelLines[7 % LevelLineCount].IdHashHead; at >= 0; at = LevelLines[at].IdHashNext)
+	for (int32_t at = Level.Lines[7 % Level.Lines.Size()].IdHashHead; at >= 0; at = Level.Lines[at].IdHashNext)
 	{
-		if (LevelLines[at].Id == 7)
+		if (Level.Lines[at].Id == 7)
 			found.push_back(at);
 	}
 	EXPECT_EQ(found, expected);
 	EXPECT_FALSE(found.empty());
 
 	// Every line is in the list of each sector it faces, once.
-	for (int32_t s = 0; s < LevelSectorCount; ++s)
+	for (int32_t s = 0; s < Level.Sectors.Size(); ++s)
 	{
-		const FSector &sector = LevelSectors[s];
+		const FSector &sector = Level.Sectors[s];
 		std::vector<const FLine *> lines(sector.Lines, sector.Lines + sector.LineCount);
 		EXPECT_EQ(lines.size(), 4u);
 		for (const FLine *line : lines)
@@ -73,13 +73,13 @@ TEST(MapsDerived, SidesRoundAPillarFindTheirNeighbours)
 	FTempDir dir;
 	LoadMapWad(dir, "MAP01", RingRoundPillarMap().Map);
 	ASSERT_EQ(LoadLevel("MAP01"), "");
-	ASSERT_EQ(LevelSideCount, 8);
+	ASSERT_EQ(Level.Sides.Size(), 8);
 	// Outer walls 0-3 and pillar walls 4-7, each ring in order.
 	for (int32_t s = 0; s < 8; ++s)
 	{
 		const int32_t first = s < 4 ? 0 : 4;
-		EXPECT_EQ(LevelSides[s].RightNeighbour, first + (s - first + 1) % 4) << s;
-		EXPECT_EQ(LevelSides[s].LeftNeighbour, first + (s - first + 3) % 4) << s;
+		EXPECT_EQ(Level.Sides[s].RightNeighbour, first + (s - first + 1) % 4) << s;
+		EXPECT_EQ(Level.Sides[s].LeftNeighbour, first + (s - first + 3) % 4) << s;
 	}
 	P_FreeMapGeometry();
 }
@@ -96,10 +96,10 @@ TEST(MapsDerived, SoundZonesJoinSectorsAcrossTwoSidedLines)
 	// Two joined rooms, then a room on its own.
 	LoadMapWad(dir, "MAP01", MapFromPolygons({box(0, 128), box(128, 256), box(512, 640)}, "WALL"));
 	ASSERT_EQ(LoadLevel("MAP01"), "");
-	EXPECT_EQ(LevelSectors[0].SoundZone, 0);
-	EXPECT_EQ(LevelSectors[1].SoundZone, 0);
-	EXPECT_EQ(LevelSectors[2].SoundZone, 1);
-	EXPECT_EQ(LevelZoneCount, 2);
+	EXPECT_EQ(Level.Sectors[0].SoundZone, 0);
+	EXPECT_EQ(Level.Sectors[1].SoundZone, 0);
+	EXPECT_EQ(Level.Sectors[2].SoundZone, 1);
+	EXPECT_EQ(Level.ZoneEnvironments.Size(), 2);
 	P_FreeMapGeometry();
 }
 }  // namespace

@@ -9,6 +9,8 @@
 #include "video/v_texture.h"
 #include "tests/maps/maps_support.h"
 #include "tests/support/bytewriter.h"
+#include "tests/support/capture.h"
+#include "tests/support/outputtext.h"
 
 namespace
 {
@@ -28,23 +30,23 @@ FClassicMap WithNodeLumps(const FTempDir &dir, FClassicMap map)
 {
 	LoadMapWad(dir, "MAP01", map);
 	EXPECT_EQ(LoadLevel("MAP01"), "");
-	for (int32_t i = 0; i < LevelSegCount; ++i)
+	for (int32_t i = 0; i < Level.Segs.Size(); ++i)
 	{
-		const FSeg &seg = LevelSegs[i];
+		const FSeg &seg = Level.Segs[i];
 		FMapSeg out;
-		out.Start = uint16_t(seg.StartVertex - LevelVertices);
-		out.End = uint16_t(seg.EndVertex - LevelVertices);
+		out.Start = uint16_t(seg.StartVertex - Level.Vertices.data());
+		out.End = uint16_t(seg.EndVertex - Level.Vertices.data());
 		out.Angle = uint16_t(seg.Angle >> 16);
-		out.Linedef = uint16_t(seg.Linedef - LevelLines);
-		out.Side = seg.Sidedef == &LevelSides[seg.Linedef->SideFront] ? 0 : 1;
+		out.Linedef = uint16_t(seg.Linedef - Level.Lines.data());
+		out.Side = seg.Sidedef == &Level.Sides[seg.Linedef->SideFront] ? 0 : 1;
 		out.Offset = int16_t(seg.Offset >> FRACBITS);
 		map.Segs.push_back(out);
 	}
-	for (int32_t i = 0; i < LevelSubsectorCount; ++i)
-		map.Subsectors.push_back({uint16_t(LevelSubsectors[i].SegCount), uint16_t(LevelSubsectors[i].FirstSeg)});
-	for (int32_t i = 0; i < LevelNodeCount; ++i)
+	for (int32_t i = 0; i < Level.Subsectors.Size(); ++i)
+		map.Subsectors.push_back({uint16_t(Level.Subsectors[i].SegCount), uint16_t(Level.Subsectors[i].FirstSeg)});
+	for (int32_t i = 0; i < Level.Nodes.Size(); ++i)
 	{
-		const FNode &node = LevelNodes[i];
+		const FNode &node = Level.Nodes[i];
 		FMapNode out;
 		out.X = int16_t(node.X >> FRACBITS);
 		out.Y = int16_t(node.Y >> FRACBITS);
@@ -121,16 +123,63 @@ TEST(MapsLumps, DamagedLumpsGiveTheirErrorOrFallBack)
 		if (c.Error != nullptr)
 		{
 			EXPECT_EQ(error.rfind(c.Error, 0), 0u) << c.Name << ": " << error;
-			EXPECT_EQ(LevelSectors, nullptr) << c.Name;
+			EXPECT_EQ(Level.Sectors.data(), nullptr) << c.Name;
 			continue;
 		}
 		EXPECT_EQ(error, "") << c.Name;
 		EXPECT_EQ(result.NodesBuilt, c.NodesBuilt) << c.Name;
 		EXPECT_EQ(result.BlockmapBuilt, c.BlockmapBuilt) << c.Name;
 		EXPECT_EQ(result.RejectLoaded, c.RejectLoaded) << c.Name;
-		EXPECT_EQ(RejectMatrix != nullptr, c.RejectLoaded) << c.Name;
-		EXPECT_EQ(R_SubsectorAtPoint(100 * FRACUNIT, 100 * FRACUNIT)->Sector, &LevelSectors[0]) << c.Name;
-		EXPECT_EQ(R_SubsectorAtPoint(400 * FRACUNIT, 100 * FRACUNIT)->Sector, &LevelSectors[1]) << c.Name;
+		EXPECT_EQ(Level.RejectMatrix.data() != nullptr, c.RejectLoaded) << c.Name;
+		EXPECT_EQ(R_SubsectorAtPoint(100 * FRACUNIT, 100 * FRACUNIT)->Sector, &Level.Sectors[0]) << c.Name;
+		EXPECT_EQ(R_SubsectorAtPoint(400 * FRACUNIT, 100 * FRACUNIT)->Sector, &Level.Sectors[1]) << c.Name;
+		P_FreeMapGeometry();
+	}
+}
+
+// The warning before the tree is built again names the first fault of the
+// node lumps, word for word.
+TEST(MapsLumps, BadNodeLumpsAreNamedInTheWarning)
+{
+	FTempDir dir;
+	const FClassicMap map = WithNodeLumps(dir, TwoRoomsWithDoorMap().Map);
+	struct FCase
+	{
+		const char *Lump;
+		std::function<void(std::string &)> Change;
+		const char *Reason;
+	} cases[] = {
+		{"SEGS", [](std::string &d) { d.clear(); }, "SSECTORS or SEGS lump empty"},
+		{"SSECTORS", [](std::string &d) { d.clear(); }, "SSECTORS or SEGS lump empty"},
+		{"NODES", [](std::string &d) { d.clear(); }, "NODES lump empty"},
+		{"SSECTORS", [](std::string &d) { d.resize(0x8000 * 4); }, "too many subsectors or nodes"},
+		{"SEGS", [](std::string &d) { SetLE16(d, 12 + 2, 999); }, "SEGS lump: seg 1 names a vertex out of range"},
+		{"SEGS", [](std::string &d) { SetLE16(d, 6, 999); }, "SEGS lump: seg 0 names line 999 side 0"},
+		{"SEGS", [](std::string &d) { SetLE16(d, 8, 2); }, "SEGS lump: seg 0 names line 0 side 2"},
+		{"SSECTORS", [](std::string &d) { SetLE16(d, 4, 0); }, "SSECTORS lump: subsector 1 is empty or runs past the segs"},
+		{"SSECTORS", [](std::string &d) { SetLE16(d, 2, 60000); }, "SSECTORS lump: subsector 0 is empty or runs past the segs"},
+		{"NODES", [](std::string &d) { SetLE16(d, 4, 0); SetLE16(d, 6, 0); }, "NODES lump: node 0 has a zero-length partition"},
+		{"NODES", [](std::string &d) { SetLE16(d, 24, 0); }, "NODES lump: node 0 has a bad child 0"},
+		{"NODES", [](std::string &d) { SetLE16(d, 26, 0xFFFF); }, "NODES lump: node 0 has a bad child 65535"},
+	};
+	for (const FCase &c : cases)
+	{
+		FClassicMap damaged = map;
+		const std::string lump = c.Lump;
+		const auto change = c.Change;
+		damaged.Damage = [lump, change](const std::string &name, std::string &data) {
+			if (name == lump)
+				change(data);
+		};
+		LoadMapWad(dir, "MAP01", damaged);
+		FMapLoadResult result;
+		FOutputCapture out(1);
+		const std::string error = LoadLevel("MAP01", &result);
+		const std::string printed = out.Finish();
+		EXPECT_EQ(error, "") << c.Reason;
+		EXPECT_TRUE(result.NodesBuilt) << c.Reason;
+		const std::string warning = std::string("MAP01: node lumps are bad (") + c.Reason + "); building nodes.\n";
+		EXPECT_EQ(CountOf(printed, warning), 1) << printed;
 		P_FreeMapGeometry();
 	}
 }
@@ -168,7 +217,7 @@ TEST(MapsLumps, ABadBlockmapLumpIsBuiltAgain)
 		FMapLoadResult result;
 		ASSERT_EQ(LoadLevel("MAP01", &result), "") << c.Name;
 		EXPECT_EQ(result.BlockmapBuilt, c.Built) << c.Name;
-		EXPECT_GE(BlockmapColumns, 1) << c.Name;
+		EXPECT_GE(Level.Blockmap.Columns, 1) << c.Name;
 		P_FreeMapGeometry();
 	}
 }
@@ -202,29 +251,29 @@ TEST(MapsLumps, TheTwoRoomMapGivesTheSameLevelInBothFormats)
 	{
 		LoadMapWad(dir, "MAP01", *maps[f]);
 		ASSERT_EQ(LoadLevel("MAP01"), "");
-		loaded[f].Sectors.assign(LevelSectors, LevelSectors + LevelSectorCount);
-		loaded[f].Lines.assign(LevelLines, LevelLines + LevelLineCount);
-		loaded[f].Sides.assign(LevelSides, LevelSides + LevelSideCount);
+		loaded[f].Sectors.assign(Level.Sectors.data(), Level.Sectors.data() + Level.Sectors.Size());
+		loaded[f].Lines.assign(Level.Lines.data(), Level.Lines.data() + Level.Lines.Size());
+		loaded[f].Sides.assign(Level.Sides.data(), Level.Sides.data() + Level.Sides.Size());
 
-		const FSector &west = LevelSectors[0];
+		const FSector &west = Level.Sectors[0];
 		EXPECT_EQ(west.FloorPlane.C, FRACUNIT);
 		EXPECT_EQ(west.FloorPlane.D, 0);
 		EXPECT_EQ(west.CeilingPlane.C, -FRACUNIT);
 		EXPECT_EQ(west.CeilingPlane.D, 128 * FRACUNIT);
 		EXPECT_EQ(west.CeilingPlane.InvC, -FRACUNIT);
-		EXPECT_EQ(LevelSectors[1].FloorPlane.D, -16 * FRACUNIT);
-		EXPECT_EQ(LevelSectors[1].FloorTexZ, 16 * FRACUNIT);
+		EXPECT_EQ(Level.Sectors[1].FloorPlane.D, -16 * FRACUNIT);
+		EXPECT_EQ(Level.Sectors[1].FloorTexZ, 16 * FRACUNIT);
 		EXPECT_EQ(west.LightLevel, 200);
 		EXPECT_EQ(west.Tag, 3);
 		EXPECT_EQ(west.Friction, 0xE800);
 		EXPECT_EQ(west.MoveFactor, 0x800);
 		EXPECT_EQ(west.GravityFactor, 1.0f);
 		EXPECT_EQ(west.SoundSequence, -1);
-		EXPECT_EQ(LevelSectors[1].Special, SECRET_MASK);
-		EXPECT_EQ(LevelSectors[1].WasSecret, SECRET_MASK);
+		EXPECT_EQ(Level.Sectors[1].Special, SECRET_MASK);
+		EXPECT_EQ(Level.Sectors[1].WasSecret, SECRET_MASK);
 		EXPECT_EQ(west.LineCount, 6);
 
-		const FLine &wall = LevelLines[0];
+		const FLine &wall = Level.Lines[0];
 		EXPECT_EQ(wall.Flags, LF_Blocking);
 		EXPECT_EQ(wall.StartVertex->X, 0);
 		EXPECT_EQ(wall.Dy, 256 * FRACUNIT);
@@ -233,16 +282,16 @@ TEST(MapsLumps, TheTwoRoomMapGivesTheSameLevelInBothFormats)
 		EXPECT_EQ(wall.SideBack, -1);
 		EXPECT_EQ(wall.BackSector, nullptr);
 		EXPECT_EQ(wall.Alpha, 255);
-		const FLine &door = LevelLines[3];
+		const FLine &door = Level.Lines[3];
 		EXPECT_EQ(door.Special, 12);
 		EXPECT_EQ(door.Flags, LF_TwoSided | LF_Repeatable | (1u << LF_ActivationShift) | LF_MonstersActivate);
 		EXPECT_EQ(door.Args[1], 16);
 		EXPECT_EQ(door.Args[2], 150);
-		EXPECT_EQ(door.FrontSector, &LevelSectors[0]);
-		EXPECT_EQ(door.BackSector, &LevelSectors[2]);
+		EXPECT_EQ(door.FrontSector, &Level.Sectors[0]);
+		EXPECT_EQ(door.BackSector, &Level.Sectors[2]);
 		EXPECT_EQ(door.Id, f == 0 ? 0 : -1);
-		EXPECT_EQ(LevelSides[door.SideBack].LineIndex, 3);
-		EXPECT_EQ(LevelSides[door.SideBack].Sector, &LevelSectors[2]);
+		EXPECT_EQ(Level.Sides[door.SideBack].LineIndex, 3);
+		EXPECT_EQ(Level.Sides[door.SideBack].Sector, &Level.Sectors[2]);
 		P_FreeMapGeometry();
 	}
 	ASSERT_EQ(loaded[0].Lines.size(), loaded[1].Lines.size());
@@ -268,11 +317,11 @@ TEST(MapsLumps, SharedSidesAreCopiedForEachLine)
 	FTempDir dir;
 	LoadMapWad(dir, "MAP01", SharedSidesMap().Map);
 	ASSERT_EQ(LoadLevel("MAP01"), "");
-	ASSERT_EQ(LevelSideCount, 4);
-	for (int32_t i = 0; i < LevelLineCount; ++i)
+	ASSERT_EQ(Level.Sides.Size(), 4);
+	for (int32_t i = 0; i < Level.Lines.Size(); ++i)
 	{
-		EXPECT_EQ(LevelSides[LevelLines[i].SideFront].LineIndex, i);
-		EXPECT_EQ(LevelSides[LevelLines[i].SideFront].Sector, &LevelSectors[0]);
+		EXPECT_EQ(Level.Sides[Level.Lines[i].SideFront].LineIndex, i);
+		EXPECT_EQ(Level.Sides[Level.Lines[i].SideFront].Sector, &Level.Sectors[0]);
 	}
 	P_FreeMapGeometry();
 }
@@ -331,7 +380,7 @@ TEST(MapsTranslation, ClassicTypesAndThingOptionsComeFromTheTable)
 	ASSERT_EQ(LoadLevel("MAP01", &result), "");
 	for (size_t i = 0; i < std::size(lines); ++i)
 	{
-		const FLine &line = LevelLines[i];
+		const FLine &line = Level.Lines[i];
 		EXPECT_EQ(line.Special, lines[i].Special) << lines[i].Name;
 		EXPECT_EQ(line.Flags & ~uint32_t(0x1FF), lines[i].Flags) << lines[i].Name;
 		EXPECT_EQ(line.Id, lines[i].Tag) << lines[i].Name;
@@ -339,7 +388,7 @@ TEST(MapsTranslation, ClassicTypesAndThingOptionsComeFromTheTable)
 			EXPECT_EQ(line.Args[a], lines[i].Args[a]) << lines[i].Name << " arg " << a;
 	}
 	for (size_t i = 0; i < std::size(sectors); ++i)
-		EXPECT_EQ(LevelSectors[i].Special, sectors[i].Special) << sectors[i].Name;
+		EXPECT_EQ(Level.Sectors[i].Special, sectors[i].Special) << sectors[i].Name;
 	ASSERT_EQ(result.Things.size(), std::size(things));
 	for (size_t i = 0; i < std::size(things); ++i)
 	{

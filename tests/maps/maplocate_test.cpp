@@ -60,7 +60,7 @@ TEST(MapsLocate, FindsMapsWhereverTheyMayLie)
 			continue;
 		FMapLoadResult result;
 		EXPECT_EQ(LoadLevelFromRecord(*record, result), "") << c.Name;
-		EXPECT_EQ(LevelVertexCount >= c.VertexCount, true) << c.Name;
+		EXPECT_EQ(Level.Vertices.Size() >= c.VertexCount, true) << c.Name;
 		EXPECT_EQ(int32_t(P_ReadMapLump(*record, ML_VERTEXES).size() / 4), c.VertexCount) << c.Name;
 		P_CloseMapRecord(record);
 	}

@@ -45,8 +45,8 @@ bool SegmentTouchesBox(double x1, double y1, double x2, double y2, double left, 
 std::vector<int32_t> CellLines(int32_t cell)
 {
 	std::vector<int32_t> lines;
-	for (int32_t at = BlockmapCellStarts[cell] + 1; BlockmapLineLists[at] != -1; ++at)
-		lines.push_back(BlockmapLineLists[at]);
+	for (int32_t at = Level.Blockmap.CellStarts[cell] + 1; Level.Blockmap.LineLists[at] != -1; ++at)
+		lines.push_back(Level.Blockmap.LineLists[at]);
 	return lines;
 }
 
@@ -64,24 +64,24 @@ void CheckLevel(const FMapFixture &fixture)
 				continue;
 			const FSubsector *subsector = R_SubsectorAtPoint(x * FRACUNIT, y * FRACUNIT);
 			ASSERT_NE(subsector, nullptr);
-			EXPECT_EQ(subsector->Sector - LevelSectors, room) << x << ", " << y;
+			EXPECT_EQ(subsector->Sector - Level.Sectors.data(), room) << x << ", " << y;
 			++checked;
 		}
 	}
 	EXPECT_GT(checked, 0);
 
 	// Segs: each in exactly one subsector; each subsector convex.
-	std::vector<int> owners(size_t(LevelSegCount), 0);
-	for (int32_t s = 0; s < LevelSubsectorCount; ++s)
+	std::vector<int> owners(size_t(Level.Segs.Size()), 0);
+	for (int32_t s = 0; s < Level.Subsectors.Size(); ++s)
 	{
-		const FSubsector &subsector = LevelSubsectors[s];
+		const FSubsector &subsector = Level.Subsectors[s];
 		for (int32_t i = 0; i < subsector.SegCount; ++i)
 		{
 			++owners[size_t(subsector.FirstSeg + i)];
-			const FSeg &edge = LevelSegs[subsector.FirstSeg + i];
+			const FSeg &edge = Level.Segs[subsector.FirstSeg + i];
 			for (int32_t j = 0; j < subsector.SegCount; ++j)
 			{
-				const FSeg &other = LevelSegs[subsector.FirstSeg + j];
+				const FSeg &other = Level.Segs[subsector.FirstSeg + j];
 				for (const FVertex *v : {other.StartVertex, other.EndVertex})
 				{
 					const double cross =
@@ -92,27 +92,27 @@ void CheckLevel(const FMapFixture &fixture)
 			}
 		}
 	}
-	for (int32_t i = 0; i < LevelSegCount; ++i)
+	for (int32_t i = 0; i < Level.Segs.Size(); ++i)
 		EXPECT_EQ(owners[size_t(i)], 1) << "seg " << i;
 
 	// The blockmap lists exactly the lines that touch each cell, in order.
-	for (int32_t row = 0; row < BlockmapRows; ++row)
+	for (int32_t row = 0; row < Level.Blockmap.Rows; ++row)
 	{
-		for (int32_t column = 0; column < BlockmapColumns; ++column)
+		for (int32_t column = 0; column < Level.Blockmap.Columns; ++column)
 		{
-			const double left = double(BlockmapOriginX) / FRACUNIT + column * 128.0;
-			const double bottom = double(BlockmapOriginY) / FRACUNIT + row * 128.0;
+			const double left = double(Level.Blockmap.OriginX) / FRACUNIT + column * 128.0;
+			const double bottom = double(Level.Blockmap.OriginY) / FRACUNIT + row * 128.0;
 			std::vector<int32_t> expected;
-			for (int32_t l = 0; l < LevelLineCount; ++l)
+			for (int32_t l = 0; l < Level.Lines.Size(); ++l)
 			{
-				const FLine &line = LevelLines[l];
+				const FLine &line = Level.Lines[l];
 				if (SegmentTouchesBox(double(line.StartVertex->X) / FRACUNIT, double(line.StartVertex->Y) / FRACUNIT,
 				                      double(line.EndVertex->X) / FRACUNIT, double(line.EndVertex->Y) / FRACUNIT, left,
 				                      bottom, left + 128, bottom + 128))
 					expected.push_back(l);
 			}
-			EXPECT_EQ(CellLines(column + row * BlockmapColumns), expected) << column << ", " << row;
-			EXPECT_EQ(BlockmapThingLinks[column + row * BlockmapColumns], nullptr);
+			EXPECT_EQ(CellLines(column + row * Level.Blockmap.Columns), expected) << column << ", " << row;
+			EXPECT_EQ(Level.Blockmap.ThingLinks[column + row * Level.Blockmap.Columns], nullptr);
 		}
 	}
 }
@@ -120,12 +120,12 @@ void CheckLevel(const FMapFixture &fixture)
 // The level's blockmap as a BLOCKMAP lump.
 std::string BlockmapAsLump()
 {
-	const int32_t cells = BlockmapColumns * BlockmapRows;
+	const int32_t cells = Level.Blockmap.Columns * Level.Blockmap.Rows;
 	std::string header, lists;
-	AppendLE16(header, uint16_t(BlockmapOriginX >> FRACBITS));
-	AppendLE16(header, uint16_t(BlockmapOriginY >> FRACBITS));
-	AppendLE16(header, uint16_t(BlockmapColumns));
-	AppendLE16(header, uint16_t(BlockmapRows));
+	AppendLE16(header, uint16_t(Level.Blockmap.OriginX >> FRACBITS));
+	AppendLE16(header, uint16_t(Level.Blockmap.OriginY >> FRACBITS));
+	AppendLE16(header, uint16_t(Level.Blockmap.Columns));
+	AppendLE16(header, uint16_t(Level.Blockmap.Rows));
 	const size_t firstList = 4 + size_t(cells);
 	for (int32_t cell = 0; cell < cells; ++cell)
 	{
@@ -153,11 +153,11 @@ TEST(MapsProperties, EveryFixtureKeepsThemInEitherFormat)
 			LoadMapWad(dir, "MAP01", map);
 			ASSERT_EQ(LoadLevel("MAP01"), "") << fixture.Name;
 			CheckLevel(fixture);
-			const std::vector<int32_t> cells(BlockmapCellStarts, BlockmapCellStarts + BlockmapColumns * BlockmapRows);
+			const std::vector<int32_t> cells(Level.Blockmap.CellStarts.data(), Level.Blockmap.CellStarts.data() + Level.Blockmap.Columns * Level.Blockmap.Rows);
 			std::vector<std::vector<int32_t>> built;
-			for (int32_t cell = 0; cell < BlockmapColumns * BlockmapRows; ++cell)
+			for (int32_t cell = 0; cell < Level.Blockmap.Columns * Level.Blockmap.Rows; ++cell)
 				built.push_back(CellLines(cell));
-			const fixed_t originX = BlockmapOriginX, originY = BlockmapOriginY;
+			const fixed_t originX = Level.Blockmap.OriginX, originY = Level.Blockmap.OriginY;
 
 			map.Blockmap = BlockmapAsLump();
 			P_FreeMapGeometry();
@@ -165,10 +165,10 @@ TEST(MapsProperties, EveryFixtureKeepsThemInEitherFormat)
 			FMapLoadResult result;
 			ASSERT_EQ(LoadLevel("MAP01", &result), "");
 			EXPECT_FALSE(result.BlockmapBuilt) << fixture.Name;
-			EXPECT_EQ(BlockmapOriginX, originX);
-			EXPECT_EQ(BlockmapOriginY, originY);
-			ASSERT_EQ(size_t(BlockmapColumns * BlockmapRows), built.size());
-			for (int32_t cell = 0; cell < BlockmapColumns * BlockmapRows; ++cell)
+			EXPECT_EQ(Level.Blockmap.OriginX, originX);
+			EXPECT_EQ(Level.Blockmap.OriginY, originY);
+			ASSERT_EQ(size_t(Level.Blockmap.Columns * Level.Blockmap.Rows), built.size());
+			for (int32_t cell = 0; cell < Level.Blockmap.Columns * Level.Blockmap.Rows; ++cell)
 				EXPECT_EQ(CellLines(cell), built[size_t(cell)]) << fixture.Name << " cell " << cell;
 			P_FreeMapGeometry();
 		}
@@ -186,28 +186,28 @@ uint64_t BuiltDataHash()
 			hash *= 0x100000001b3ull;
 		}
 	};
-	for (int32_t i = 0; i < LevelVertexCount; ++i)
+	for (int32_t i = 0; i < Level.Vertices.Size(); ++i)
 	{
-		add(LevelVertices[i].X);
-		add(LevelVertices[i].Y);
+		add(Level.Vertices[i].X);
+		add(Level.Vertices[i].Y);
 	}
-	for (int32_t i = 0; i < LevelSegCount; ++i)
+	for (int32_t i = 0; i < Level.Segs.Size(); ++i)
 	{
-		const FSeg &seg = LevelSegs[i];
-		add(seg.StartVertex - LevelVertices);
-		add(seg.EndVertex - LevelVertices);
-		add(seg.Linedef - LevelLines);
+		const FSeg &seg = Level.Segs[i];
+		add(seg.StartVertex - Level.Vertices.data());
+		add(seg.EndVertex - Level.Vertices.data());
+		add(seg.Linedef - Level.Lines.data());
 		add(seg.Angle);
 		add(seg.Offset);
 	}
-	for (int32_t i = 0; i < LevelSubsectorCount; ++i)
+	for (int32_t i = 0; i < Level.Subsectors.Size(); ++i)
 	{
-		add(LevelSubsectors[i].FirstSeg);
-		add(LevelSubsectors[i].SegCount);
+		add(Level.Subsectors[i].FirstSeg);
+		add(Level.Subsectors[i].SegCount);
 	}
-	for (int32_t i = 0; i < LevelNodeCount; ++i)
+	for (int32_t i = 0; i < Level.Nodes.Size(); ++i)
 	{
-		const FNode &node = LevelNodes[i];
+		const FNode &node = Level.Nodes[i];
 		for (fixed_t value : {node.X, node.Y, node.Dx, node.Dy})
 			add(value);
 		for (const auto &box : node.Bbox)
@@ -216,9 +216,9 @@ uint64_t BuiltDataHash()
 		add(node.Children[0]);
 		add(node.Children[1]);
 	}
-	add(BlockmapOriginX);
-	add(BlockmapOriginY);
-	for (int32_t cell = 0; cell < BlockmapColumns * BlockmapRows; ++cell)
+	add(Level.Blockmap.OriginX);
+	add(Level.Blockmap.OriginY);
+	for (int32_t cell = 0; cell < Level.Blockmap.Columns * Level.Blockmap.Rows; ++cell)
 		for (int32_t line : CellLines(cell))
 			add(line);
 	return hash;

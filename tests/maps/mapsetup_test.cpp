@@ -1,31 +1,108 @@
 // Level set-up, release and the level archive: a level loads and releases
-// (twice, harmlessly), and what play changes in sectors, lines and sides comes
+// (twice, harmlessly), the release empties the whole level so that the next
+// load owes nothing to the one before, and what play changes in sectors, lines and sides comes
 // back from an archive into a fresh load of the same map, while an archive of
 // another map or with a bad index is refused.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "maps/p_saveg.h"
 #include "play/actors/p_player.h"
 #include "play/world/po_man.h"
 #include "tests/core/archive_support.h"
 #include "tests/maps/maps_support.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
+// Every part of the level, after its one reset.
+void ExpectEmptyLevel()
+{
+	const int32_t sizes[] = {
+		Level.Vertices.Size(), Level.Sectors.Size(), Level.Sides.Size(), Level.Lines.Size(),
+		Level.Segs.Size(), Level.Subsectors.Size(), Level.Nodes.Size(), Level.SectorLines.Size(),
+		Level.Blockmap.CellStarts.Size(), Level.Blockmap.LineLists.Size(), Level.Blockmap.ThingLinks.Size(),
+		Level.Blockmap.PolyLinks.Size(), Level.RejectMatrix.Size(), Level.DeathmatchSpots.Size(),
+		Level.ZoneEnvironments.Size(),
+	};
+	for (size_t i = 0; i < std::size(sizes); ++i)
+		EXPECT_EQ(sizes[i], 0) << "array " << i;
+	EXPECT_EQ(Level.Sectors.data(), nullptr);
+	EXPECT_EQ(Level.Blockmap.LineLists.data(), nullptr);
+	EXPECT_EQ(Level.RejectMatrix.data(), nullptr);
+	EXPECT_EQ(Level.Blockmap.OriginX | Level.Blockmap.OriginY | Level.Blockmap.Columns | Level.Blockmap.Rows, 0);
+	EXPECT_EQ(Level.WalkStamp, 0);
+	const FThingRecord none[MAXPLAYERS] = {};
+	EXPECT_EQ(memcmp(Level.PlayerStartSpots, none, sizeof(none)), 0);
+}
+
+// What a load leaves in the level, with pointers as indices, so that two
+// loads of one map compare equal.
+std::vector<int64_t> LevelSummary()
+{
+	std::vector<int64_t> summary = {Level.Vertices.Size(), Level.Sectors.Size(), Level.Sides.Size(),
+	                                Level.Lines.Size(), Level.Segs.Size(), Level.Subsectors.Size(),
+	                                Level.Nodes.Size(), Level.ZoneEnvironments.Size(), Level.RejectMatrix.Size(),
+	                                Level.Blockmap.OriginX, Level.Blockmap.OriginY, Level.Blockmap.Columns,
+	                                Level.Blockmap.Rows};
+	summary.insert(summary.end(), Level.Blockmap.CellStarts.begin(), Level.Blockmap.CellStarts.end());
+	summary.insert(summary.end(), Level.Blockmap.LineLists.begin(), Level.Blockmap.LineLists.end());
+	for (const FSector &sector : Level.Sectors)
+	{
+		summary.insert(summary.end(), {sector.LightLevel, sector.FloorPlane.D, sector.CeilingPlane.D, sector.Tag,
+		                               sector.TagHashHead, sector.SoundZone, sector.LineCount});
+		for (uint16_t l = 0; l < sector.LineCount; ++l)
+			summary.push_back(sector.Lines[l] - Level.Lines.data());
+	}
+	for (const FLine &line : Level.Lines)
+		summary.insert(summary.end(), {line.StartVertex - Level.Vertices.data(), line.EndVertex - Level.Vertices.data(),
+		                               line.FrontSector - Level.Sectors.data(), line.Special, int64_t(line.Flags)});
+	for (const FSide &side : Level.Sides)
+		summary.insert(summary.end(), {side.Sector - Level.Sectors.data(), side.TextureOffset, side.LeftNeighbour});
+	for (const FSubsector &subsector : Level.Subsectors)
+		summary.insert(summary.end(), {subsector.Sector - Level.Sectors.data(), subsector.FirstSeg, subsector.SegCount});
+	return summary;
+}
+
+TEST(MapsSetup, ALevelLoadedAfterAnotherIsTheSameAsOneLoadedAlone)
+{
+	FScopedState state;
+	state.Hold(Level);
+	FTempDir dir;
+	FWadWriter wad;
+	AddClassicMap(wad, "MAP01", TwoRoomsWithDoorMap().Map);
+	AddClassicMap(wad, "MAP02", LargeGridMap(2).Map);
+	LoadMapFiles(dir, {dir.Write("maps.wad", wad.Build())});
+	P_PrepareLevel("MAP02", 0);
+	const std::vector<int64_t> alone = LevelSummary();
+	P_ReleaseLevelData();
+
+	// A bigger level, changed by play, then released: nothing of it stays.
+	P_PrepareLevel("MAP01", 0);
+	ASSERT_GT(Level.Sectors.Size(), 0);
+	for (FSector &sector : Level.Sectors)
+		sector.LightLevel = 7;
+	Level.WalkStamp = 5;
+	P_ReleaseLevelData();
+	ExpectEmptyLevel();
+	P_PrepareLevel("MAP02", 0);
+	EXPECT_EQ(LevelSummary(), alone);
+	P_ReleaseLevelData();
+}
+
 TEST(MapsSetup, ALevelLoadsAndReleasesTwice)
 {
 	FTempDir dir;
 	LoadMapWad(dir, "MAP01", TwoRoomsWithDoorMap().Map);
 	P_PrepareLevel("MAP01", 0);
-	EXPECT_EQ(LevelSectorCount, 3);
-	EXPECT_NE(LevelSubsectors, nullptr);
+	EXPECT_EQ(Level.Sectors.Size(), 3);
+	EXPECT_NE(Level.Subsectors.data(), nullptr);
 	P_ReleaseLevelData();
 	P_ReleaseLevelData();
-	EXPECT_EQ(LevelSectors, nullptr);
-	EXPECT_EQ(LevelSectorCount + LevelLineCount + LevelSideCount + LevelVertexCount + LevelSegCount, 0);
-	EXPECT_EQ(BlockmapLineLists, nullptr);
+	ExpectEmptyLevel();
 	try
 	{
 		P_PrepareLevel("MAP07", 0);
@@ -39,15 +116,15 @@ TEST(MapsSetup, ALevelLoadsAndReleasesTwice)
 
 FBytes ArchiveChangedLevel(int16_t stairSector)
 {
-	LevelSectors[0].LightLevel = 99;
-	LevelSectors[0].FloorPlane.D = -40 * FRACUNIT;
-	LevelSectors[1].PrevStairSector = stairSector;
-	LevelSectors[2].HeightSector = &LevelSectors[1];
-	LevelLines[3].Special = 80;
-	LevelLines[3].Args[4] = 12345;
-	LevelLines[3].Flags |= LF_Mapped;
-	LevelSides[2].TextureOffset = 7 * FRACUNIT;
-	LevelSides[2].Light = -5;
+	Level.Sectors[0].LightLevel = 99;
+	Level.Sectors[0].FloorPlane.D = -40 * FRACUNIT;
+	Level.Sectors[1].PrevStairSector = stairSector;
+	Level.Sectors[2].HeightSector = &Level.Sectors[1];
+	Level.Lines[3].Special = 80;
+	Level.Lines[3].Args[4] = 12345;
+	Level.Lines[3].Flags |= LF_Mapped;
+	Level.Sides[2].TextureOffset = 7 * FRACUNIT;
+	Level.Sides[2].Light = -5;
 	FArchiveWriter out;
 	P_ArchiveMapState(*out);
 	UnarchivePolyobjs(*out);
@@ -65,21 +142,21 @@ TEST(MapsSetup, TheArchiveRestoresWhatPlayChanged)
 	const FBytes bytes = ArchiveChangedLevel(0);
 
 	P_PrepareLevel("MAP01", 0);
-	ASSERT_EQ(LevelSectors[0].LightLevel, 160 + 40);
+	ASSERT_EQ(Level.Sectors[0].LightLevel, 160 + 40);
 	{
 		FArchiveReader in(bytes);
 		P_ArchiveMapState(*in);
 		UnarchivePolyobjs(*in);
 	}
-	EXPECT_EQ(LevelSectors[0].LightLevel, 99);
-	EXPECT_EQ(LevelSectors[0].FloorPlane.D, -40 * FRACUNIT);
-	EXPECT_EQ(LevelSectors[1].PrevStairSector, 0);
-	EXPECT_EQ(LevelSectors[2].HeightSector, &LevelSectors[1]);
-	EXPECT_EQ(LevelLines[3].Special, 80);
-	EXPECT_EQ(LevelLines[3].Args[4], 12345);
-	EXPECT_TRUE(LevelLines[3].Flags & LF_Mapped);
-	EXPECT_EQ(LevelSides[2].TextureOffset, 7 * FRACUNIT);
-	EXPECT_EQ(LevelSides[2].Light, -5);
+	EXPECT_EQ(Level.Sectors[0].LightLevel, 99);
+	EXPECT_EQ(Level.Sectors[0].FloorPlane.D, -40 * FRACUNIT);
+	EXPECT_EQ(Level.Sectors[1].PrevStairSector, 0);
+	EXPECT_EQ(Level.Sectors[2].HeightSector, &Level.Sectors[1]);
+	EXPECT_EQ(Level.Lines[3].Special, 80);
+	EXPECT_EQ(Level.Lines[3].Args[4], 12345);
+	EXPECT_TRUE(Level.Lines[3].Flags & LF_Mapped);
+	EXPECT_EQ(Level.Sides[2].TextureOffset, 7 * FRACUNIT);
+	EXPECT_EQ(Level.Sides[2].Light, -5);
 
 	// Another map's counts, and an index past the sectors, are refused.
 	const FBytes badIndex = ArchiveChangedLevel(3);
@@ -102,12 +179,8 @@ TEST(MapsSetup, TheArchiveRestoresWhatPlayChanged)
 }
 TEST(MapsSetup, PlayerSlotsStoreEachPresentPlayerByName)
 {
-	uint8_t savedInGame[MAXPLAYERS];
-	memcpy(savedInGame, G_PlayerInGame, sizeof(savedInGame));
-	char savedNames[2][16];
-	memcpy(savedNames[0], G_Players[0].UserInfo.Name, 16);
-	memcpy(savedNames[1], G_Players[3].UserInfo.Name, 16);
-	memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
+	FScopedState state;
+	state.Hold(G_PlayerInGame).Keep(G_Players[0].UserInfo.Name).Keep(G_Players[3].UserInfo.Name);
 	G_PlayerInGame[0] = G_PlayerInGame[3] = 1;
 	strcpy(G_Players[0].UserInfo.Name, "Ann");
 	strcpy(G_Players[3].UserInfo.Name, "Bo");
@@ -120,8 +193,5 @@ TEST(MapsSetup, PlayerSlotsStoreEachPresentPlayerByName)
 	FArchiveReader in(bytes);
 	P_SerializePlayerSlots(*in);
 	EXPECT_EQ(in->BytesLeft(), 0u);
-	memcpy(G_PlayerInGame, savedInGame, sizeof(savedInGame));
-	memcpy(G_Players[0].UserInfo.Name, savedNames[0], 16);
-	memcpy(G_Players[3].UserInfo.Name, savedNames[1], 16);
 }
 }  // namespace

@@ -16,6 +16,7 @@
 #include "render/r_tables.h"
 #include "render/r_things.h"
 #include "tests/render/view_support.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -87,19 +88,19 @@ protected:
 	// only from the floor to height 40 (the eastern ceiling is lower).
 	void TwoRooms(int middle = 0, uint8_t alpha = 255)
 	{
-		const int west = Level.AddSector(0, 128, 255, Floor, Ceiling);
-		const int east = Level.AddSector(0, middle != 0 ? 128 : 40, 255, Floor, Ceiling);
+		const int west = Map.AddSector(0, 128, 255, Floor, Ceiling);
+		const int east = Map.AddSector(0, middle != 0 ? 128 : 40, 255, Floor, Ceiling);
 		const FLevelCorner nw{-256, 256}, n{0, 256}, ne{256, 256}, se{256, -256}, s{0, -256}, sw{-256, -256};
-		Level.AddLine(nw, n, west, -1, Wall);
-		const int door = Level.AddLine(n, s, west, east, middle, Wall, Wall);
-		Level.AddLine(s, sw, west, -1, Wall);
-		Level.AddLine(sw, nw, west, -1, Wall);
-		Level.AddLine(n, ne, east, -1, BackColorWall());
-		Level.AddLine(ne, se, east, -1, BackColorWall());
-		Level.AddLine(se, s, east, -1, BackColorWall());
-		Level.Lines[size_t(door)].Alpha = alpha;
-		Level.SplitInTwo(0, 0, 0, -1);
-		Level.Publish();
+		Map.AddLine(nw, n, west, -1, Wall);
+		const int door = Map.AddLine(n, s, west, east, middle, Wall, Wall);
+		Map.AddLine(s, sw, west, -1, Wall);
+		Map.AddLine(sw, nw, west, -1, Wall);
+		Map.AddLine(n, ne, east, -1, BackColorWall());
+		Map.AddLine(ne, se, east, -1, BackColorWall());
+		Map.AddLine(se, s, east, -1, BackColorWall());
+		Map.Lines[size_t(door)].Alpha = alpha;
+		Map.SplitInTwo(0, 0, 0, -1);
+		Map.Publish();
 	}
 	int BackColorWall()
 	{
@@ -108,7 +109,7 @@ protected:
 		return Back;
 	}
 
-	FTestLevel Level;
+	FTestLevel Map;
 	int Wall = 0, Floor = 0, Ceiling = 0, Picture = 0, Back = 0;
 };
 
@@ -160,9 +161,9 @@ TEST_F(RenderMasked, ViewByAngleAndDrawOrder)
 	const int back = AddSolidTexture(BackColor, 16, 64);
 	TextureRegistry[front]->LeftOffset = TextureRegistry[back]->LeftOffset = 8;
 	TextureRegistry[front]->TopOffset = TextureRegistry[back]->TopOffset = 64;
-	FSpriteRecord *savedRecords = SpriteTable.Records;
-	const uint32_t savedCount = SpriteTable.Count;
-	const unsigned savedFrameCount = SpriteFrames.Size();
+	FScopedState state;
+	const unsigned frameCount = SpriteFrames.Size();
+	state.OnExit([frameCount] { SpriteFrames.Resize(frameCount); }).Keep(SpriteTable.Records).Keep(SpriteTable.Count);
 	FSpriteRecord records[2] = {{"TNT1", 0, 0}, {"TEST", 1, 0}};
 	SpriteTable.Records = records;
 	SpriteTable.Count = 2;
@@ -171,9 +172,9 @@ TEST_F(RenderMasked, ViewByAngleAndDrawOrder)
 		frame.Texture[v] = v >= 6 && v <= 10 ? back : front;
 	records[1].FirstFrame = uint16_t(SpriteFrames.Push(frame));
 
-	const int sector = Level.AddSector(0, 128, 255, Floor, Ceiling);
-	AddSquareRoom(Level, sector, 256, Wall);
-	Level.Publish();
+	const int sector = Map.AddSector(0, 128, 255, Floor, Ceiling);
+	AddSquareRoom(Map, sector, 256, Wall);
+	Map.Publish();
 	FThingSprite thing = At(128, 0);
 	thing.Picture = 0xFFFF;
 	thing.Sprite = 1;
@@ -223,10 +224,6 @@ TEST_F(RenderMasked, ViewByAngleAndDrawOrder)
 		EXPECT_EQ(mirrored.At(157, 140), flip ? SpriteColor : BackColor) << flip;
 		EXPECT_EQ(mirrored.At(162, 140), flip ? BackColor : SpriteColor) << flip;
 	}
-
-	SpriteFrames.Resize(savedFrameCount);
-	SpriteTable.Records = savedRecords;
-	SpriteTable.Count = savedCount;
 }
 
 TEST_F(RenderMasked, TranslucentMiddleBlendsWithWhatIsBehind)
@@ -252,12 +249,9 @@ TEST_F(RenderMasked, TranslucentMiddleBlendsWithWhatIsBehind)
 
 TEST_F(RenderMasked, ParticlesAreSquaresOfTheirColour)
 {
-	const int sector = Level.AddSector(0, 128, 255, Floor, Ceiling);
-	AddSquareRoom(Level, sector, 256, Wall);
-	Level.Publish();
-	FParticle *savedPool = Particles;
-	const int savedCount = ParticleCount;
-	const uint16_t savedActive = ActiveParticles;
+	const int sector = Map.AddSector(0, 128, 255, Floor, Ceiling);
+	AddSquareRoom(Map, sector, 256, Wall);
+	Map.Publish();
 	FParticle pool[1] = {};
 	pool[0].PosX = 128 * FRACUNIT;
 	pool[0].PosZ = 41 * FRACUNIT;
@@ -265,14 +259,12 @@ TEST_F(RenderMasked, ParticlesAreSquaresOfTheirColour)
 	pool[0].Opacity = 255;
 	pool[0].ColorIndex = SpriteColor;
 	pool[0].NextIndex = NO_PARTICLE;
-	Particles = pool;
-	ParticleCount = 1;
-	ActiveParticles = 0;
 	FViewCanvas canvas(320, 240);
-	canvas.Draw(ViewFrom(0, 0, 41));
-	Particles = savedPool;
-	ParticleCount = savedCount;
-	ActiveParticles = savedActive;
+	{
+		FScopedState state;
+		state.Hold(Particles, pool).Hold(ParticleCount, 1).Hold(ActiveParticles, uint16_t(0));
+		canvas.Draw(ViewFrom(0, 0, 41));
+	}
 	EXPECT_EQ(pool[0].Subsector, &Level.Subsectors[0]);
 	EXPECT_EQ(canvas.At(160, 120), SpriteColor);
 	// 8 units at 128: 10 columns by 12 rows.
@@ -284,18 +276,18 @@ TEST_F(RenderMasked, SkyBoxShowsTheSceneFromItsViewpoint)
 	// The main room's ceiling is sky; its sector's sky box looks from inside
 	// a second room whose walls have their own colour.
 	const int boxWall = AddSolidTexture(BoxColor);
-	const int savedSkyFlat = LevelSkyFlat;
-	LevelSkyFlat = Ceiling;
-	const int room = Level.AddSector(0, 128, 255, Floor, Ceiling);
-	const int box = Level.AddSector(0, 128, 255, Floor, Floor);
-	AddSquareRoom(Level, room, 256, Wall);
+	FScopedState state;
+	state.OnExit([] { DThinker::ClearAllThinkers(); }).Hold(LevelSkyFlat, Ceiling);
+	const int room = Map.AddSector(0, 128, 255, Floor, Ceiling);
+	const int box = Map.AddSector(0, 128, 255, Floor, Floor);
+	AddSquareRoom(Map, room, 256, Wall);
 	const FLevelCorner nw{1000, 1256}, ne{1512, 1256}, se{1512, 744}, sw{1000, 744};
-	Level.AddLine(nw, ne, box, -1, boxWall);
-	Level.AddLine(ne, se, box, -1, boxWall);
-	Level.AddLine(se, sw, box, -1, boxWall);
-	Level.AddLine(sw, nw, box, -1, boxWall);
-	Level.SplitInTwo(500, 0, 0, -1);  // subsector 0 (the room) west of x = 500
-	Level.Publish();
+	Map.AddLine(nw, ne, box, -1, boxWall);
+	Map.AddLine(ne, se, box, -1, boxWall);
+	Map.AddLine(se, sw, box, -1, boxWall);
+	Map.AddLine(sw, nw, box, -1, boxWall);
+	Map.SplitInTwo(500, 0, 0, -1);  // subsector 0 (the room) west of x = 500
+	Map.Publish();
 	ASkyViewpoint *viewpoint = new ASkyViewpoint;
 	viewpoint->X = 1256 * FRACUNIT;
 	viewpoint->Y = 1000 * FRACUNIT;
@@ -311,8 +303,6 @@ TEST_F(RenderMasked, SkyBoxShowsTheSceneFromItsViewpoint)
 	EXPECT_EQ(canvas.At(160, 40), BoxColor);
 	EXPECT_EQ(canvas.At(160, 100), WallColor) << "the room's own wall in front";
 	EXPECT_EQ(canvas.At(160, 230), FloorColor);
-	LevelSkyFlat = savedSkyFlat;
-	DThinker::ClearAllThinkers();
 }
 
 namespace
@@ -331,9 +321,9 @@ bool ReadTestWeapon(FPlayer *, int layer, FWeaponSprite &out)
 
 TEST_F(RenderMasked, WeaponLayerSitsOnTheWeaponFrameOverTheView)
 {
-	const int sector = Level.AddSector(0, 128, 255, Floor, Ceiling);
-	AddSquareRoom(Level, sector, 256, Wall);
-	Level.Publish();
+	const int sector = Map.AddSector(0, 128, 255, Floor, Ceiling);
+	AddSquareRoom(Map, sector, 256, Wall);
+	Map.Publish();
 	WeaponPicture = AddSolidTexture(SpriteColor, 32, 32);
 	R_WeaponLayerReader = ReadTestWeapon;
 	// The body is no hand-made thing: it is read with the default look.
@@ -346,15 +336,16 @@ TEST_F(RenderMasked, WeaponLayerSitsOnTheWeaponFrameOverTheView)
 	G_Players[0].Body = body;
 	G_Players[0].Camera = nullptr;
 	G_Players[0].ViewHeight = 41 * FRACUNIT;
-	const int savedWidth = ViewAreaWidth;
-	ViewAreaWidth = 0;
+	FScopedState state;
+	state.Hold(ViewAreaWidth, 0);
 
 	DFrameBuffer screen(320, 240);
 	screen.Lock();
-	DCanvas *savedTarget = RenderTargetCanvas;
-	RenderTargetCanvas = &screen;
-	screen.RenderPlayerView(&G_Players[0]);
-	RenderTargetCanvas = savedTarget;
+	{
+		FScopedState target;
+		target.Hold(RenderTargetCanvas, &screen);
+		screen.RenderPlayerView(&G_Players[0]);
+	}
 	// 144..176 across and 168..200 down on the weapon frame: on 320 x 240,
 	// columns 144..175 and rows from 120 + 68 x 1.2 down to the bottom.
 	const auto at = [&](int x, int y) { return screen.Buffer[y * screen.Pitch + x]; };
@@ -368,7 +359,6 @@ TEST_F(RenderMasked, WeaponLayerSitsOnTheWeaponFrameOverTheView)
 	screen.Unlock();
 
 	R_WeaponLayerReader = nullptr;
-	ViewAreaWidth = savedWidth;
 	G_Players[0].Body = nullptr;
 	DThinker::ClearAllThinkers();
 }
@@ -391,9 +381,9 @@ DBaseDecal *ReadTestDecal(DBaseDecal *decal, const FSide *, FDecalSprite &out)
 
 TEST_F(RenderMasked, DecalsSitOnTheirWallAndKeepToTheirTier)
 {
-	const int sector = Level.AddSector(0, 128, 255, Floor, Ceiling);
-	AddSquareRoom(Level, sector, 256, Wall);
-	Level.Publish();
+	const int sector = Map.AddSector(0, 128, 255, Floor, Ceiling);
+	AddSquareRoom(Map, sector, 256, Wall);
+	Map.Publish();
 	FPatternTexture *mark = new FPatternTexture(8, 8, [](int, int) { return SpriteColor; });
 	mark->LeftOffset = 4;
 	mark->TopOffset = 8;

@@ -4,9 +4,10 @@
 
 #include <cmath>
 
-#include "maps/r_defs.h"
+#include "maps/p_level.h"
 #include "render/r_main.h"
 #include "render/r_tables.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -107,14 +108,15 @@ TEST(RenderTables, VectorAngleGrowsAroundTheTurnAndIgnoresTheOrigin)
 
 TEST(RenderTables, AlignFlatTurnsTheFlatToTheLineAndStartsItAtTheFirstVertex)
 {
+	FScopedState state;
+	state.Hold(Level);
 	FVertex vertices[2] = {{64 * FRACUNIT, 32 * FRACUNIT}, {64 * FRACUNIT, 96 * FRACUNIT}};
 	FSector sector{};
-	FLine line{};
+	Level.Lines = TLevelArray<FLine>(1);
+	FLine &line = Level.Lines[0];
 	line.StartVertex = &vertices[0];
 	line.EndVertex = &vertices[1];
 	line.FrontSector = &sector;
-	LevelLines = &line;
-	LevelLineCount = 1;
 
 	EXPECT_EQ(R_AlignFlat(0, 0, 0), 1);
 	EXPECT_EQ(sector.FloorAngle, ANGLE_90);
@@ -132,6 +134,4 @@ TEST(RenderTables, AlignFlatTurnsTheFlatToTheLineAndStartsItAtTheFirstVertex)
 	EXPECT_EQ(R_AlignFlat(0, 1, 0), 0);  // no back sector
 	EXPECT_EQ(R_AlignFlat(1, 0, 0), 0);  // no such line
 	EXPECT_EQ(R_AlignFlat(-1, 0, 0), 0);
-	LevelLines = nullptr;
-	LevelLineCount = 0;
 }

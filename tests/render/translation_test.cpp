@@ -3,7 +3,7 @@
 // interpolation records and the camera textures, with counts that lie.
 #include <gtest/gtest.h>
 
-#include "maps/r_defs.h"
+#include "maps/p_level.h"
 #include "play/actors/p_player.h"
 #include "platform/i_error.h"
 #include "render/r_interpolate.h"
@@ -11,6 +11,7 @@
 #include "render/r_translate.h"
 #include "tests/core/archive_support.h"
 #include "tests/render/render_support.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -139,12 +140,12 @@ TEST_F(RenderTranslation, RangesEqualityAndCopies)
 
 TEST(RenderArchives, InterpolationsTravelByIndexAndBadCountsAreRefused)
 {
-	FSector sectors[2]{};
-	FVertex vertices[1]{};
-	LevelSectors = sectors;
-	LevelSectorCount = 2;
-	LevelVertices = vertices;
-	LevelVertexCount = 1;
+	FScopedState state;
+	state.Hold(Level);
+	Level.Sectors = TLevelArray<FSector>(2);
+	Level.Vertices = TLevelArray<FVertex>(1);
+	FSector *sectors = Level.Sectors.data();
+	FVertex *vertices = Level.Vertices.data();
 	R_ClearInterpolations();
 	R_AddInterpolation(INTERP_CeilingHeight, &sectors[1]);
 	R_AddInterpolation(INTERP_Vertex, &vertices[0]);
@@ -181,8 +182,4 @@ TEST(RenderArchives, InterpolationsTravelByIndexAndBadCountsAreRefused)
 	EXPECT_THROW(R_SerializeCameraTextures(*claimed), CRecoverableError);
 
 	R_ClearInterpolations();
-	LevelSectors = nullptr;
-	LevelSectorCount = 0;
-	LevelVertices = nullptr;
-	LevelVertexCount = 0;
 }

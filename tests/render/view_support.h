@@ -1,11 +1,12 @@
 // Shared set-up of the 3D view tests: the test palette as the game palette,
-// pictures of one colour or a few bands, and small levels built straight
-// into the level arrays (rooms of one-sided and two-sided lines, no nodes
-// unless a test adds them), drawn into a locked canvas.
+// pictures of one colour or a few bands, and small levels published as the
+// current level (rooms of one-sided and two-sided lines, no nodes unless a
+// test adds them), drawn into a locked canvas.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -13,10 +14,11 @@
 
 #include "core/m_png.h"
 #include "game/g_level.h"
-#include "maps/r_defs.h"
+#include "maps/p_level.h"
 #include "render/r_main.h"
 #include "render/r_view.h"
 #include "tests/support/palettewriter.h"
+#include "tests/support/scopedstate.h"
 #include "video/v_palette.h"
 #include "video/v_picture.h"
 #include "video/v_texture.h"
@@ -88,7 +90,16 @@ struct FLevelCorner
 	int X, Y;
 };
 
-// A level owned by the test: vectors behind the level arrays.
+template <typename T>
+TLevelArray<T> LevelArrayOf(const std::vector<T> &items)
+{
+	TLevelArray<T> copy(items.size());
+	std::copy(items.begin(), items.end(), copy.begin());
+	return copy;
+}
+
+// A level built by the test: its parts are gathered in vectors (which keep
+// indices where pointers go), then published as the current level.
 class FTestLevel
 {
 public:
@@ -100,19 +111,8 @@ public:
 		int FloorTexture = 0, CeilingTexture = 0;
 	};
 
-	FTestLevel() = default;
-	~FTestLevel()
-	{
-		LevelVertices = nullptr;
-		LevelSectors = nullptr;
-		LevelSides = nullptr;
-		LevelLines = nullptr;
-		LevelSegs = nullptr;
-		LevelSubsectors = nullptr;
-		LevelNodes = nullptr;
-		LevelVertexCount = LevelSectorCount = LevelSideCount = LevelLineCount = 0;
-		LevelSegCount = LevelSubsectorCount = LevelNodeCount = 0;
-	}
+	// The level the test had before is put back when this one goes.
+	FTestLevel() { Scope.Hold(Level); }
 
 	// Adds a sector; returns its index.
 	int AddSector(int floor, int ceiling, int light, int floorTexture, int ceilingTexture)
@@ -184,49 +184,42 @@ public:
 			sub.Sector = reinterpret_cast<FSector *>(intptr_t(s));
 			Subsectors.push_back(sub);
 		}
-		// Indices become pointers once every vector has its final size.
-		for (FSeg &seg : Segs)
+		// The level gets its own copies; indices become pointers into them.
+		Level.Vertices = LevelArrayOf(Vertices);
+		Level.Sectors = LevelArrayOf(Sectors);
+		Level.Sides = LevelArrayOf(Sides);
+		Level.Lines = LevelArrayOf(Lines);
+		Level.Segs = LevelArrayOf(Segs);
+		Level.Subsectors = LevelArrayOf(Subsectors);
+		Level.Nodes = LevelArrayOf(Nodes);
+		for (FSeg &seg : Level.Segs)
 		{
-			seg.StartVertex = &Vertices[size_t(intptr_t(seg.StartVertex))];
-			seg.EndVertex = &Vertices[size_t(intptr_t(seg.EndVertex))];
-			seg.Linedef = &Lines[size_t(intptr_t(seg.Linedef))];
-			seg.Sidedef = &Sides[size_t(intptr_t(seg.Sidedef))];
-			seg.FrontSector = &Sectors[size_t(intptr_t(seg.FrontSector))];
-			seg.BackSector = seg.BackSector != nullptr ? &Sectors[size_t(intptr_t(seg.BackSector) - 1)] : nullptr;
+			seg.StartVertex = &Level.Vertices[size_t(intptr_t(seg.StartVertex))];
+			seg.EndVertex = &Level.Vertices[size_t(intptr_t(seg.EndVertex))];
+			seg.Linedef = &Level.Lines[size_t(intptr_t(seg.Linedef))];
+			seg.Sidedef = &Level.Sides[size_t(intptr_t(seg.Sidedef))];
+			seg.FrontSector = &Level.Sectors[size_t(intptr_t(seg.FrontSector))];
+			seg.BackSector = seg.BackSector != nullptr ? &Level.Sectors[size_t(intptr_t(seg.BackSector) - 1)] : nullptr;
 		}
-		for (FSubsector &sub : Subsectors)
-			sub.Sector = &Sectors[size_t(intptr_t(sub.Sector))];
+		for (FSubsector &sub : Level.Subsectors)
+			sub.Sector = &Level.Sectors[size_t(intptr_t(sub.Sector))];
 		for (size_t i = 0; i < Lines.size(); ++i)
 		{
-			FLine &line = Lines[i];
-			line.StartVertex = &Vertices[size_t(LineVertices[i].first)];
-			line.EndVertex = &Vertices[size_t(LineVertices[i].second)];
+			FLine &line = Level.Lines[i];
+			line.StartVertex = &Level.Vertices[size_t(LineVertices[i].first)];
+			line.EndVertex = &Level.Vertices[size_t(LineVertices[i].second)];
 			line.Dx = line.EndVertex->X - line.StartVertex->X;
 			line.Dy = line.EndVertex->Y - line.StartVertex->Y;
-			line.FrontSector = &Sectors[size_t(LineSectors[i].first)];
-			line.BackSector = LineSectors[i].second >= 0 ? &Sectors[size_t(LineSectors[i].second)] : nullptr;
+			line.FrontSector = &Level.Sectors[size_t(LineSectors[i].first)];
+			line.BackSector = LineSectors[i].second >= 0 ? &Level.Sectors[size_t(LineSectors[i].second)] : nullptr;
 		}
-		for (FSide &side : Sides)
-			side.Sector = &Sectors[size_t(intptr_t(side.Sector))];
-		for (FSector &sector : Sectors)
+		for (FSide &side : Level.Sides)
+			side.Sector = &Level.Sectors[size_t(intptr_t(side.Sector))];
+		for (FSector &sector : Level.Sectors)
 		{
 			sector.Bbox[BOXTOP] = sector.Bbox[BOXRIGHT] = INT32_MIN;
 			sector.Bbox[BOXBOTTOM] = sector.Bbox[BOXLEFT] = INT32_MAX;
 		}
-		LevelVertices = Vertices.data();
-		LevelVertexCount = int32_t(Vertices.size());
-		LevelSectors = Sectors.data();
-		LevelSectorCount = int32_t(Sectors.size());
-		LevelSides = Sides.data();
-		LevelSideCount = int32_t(Sides.size());
-		LevelLines = Lines.data();
-		LevelLineCount = int32_t(Lines.size());
-		LevelSegs = Segs.data();
-		LevelSegCount = int32_t(Segs.size());
-		LevelSubsectors = Subsectors.data();
-		LevelSubsectorCount = int32_t(Subsectors.size());
-		LevelNodes = Nodes.empty() ? nullptr : Nodes.data();
-		LevelNodeCount = int32_t(Nodes.size());
 	}
 
 	// One partition: subsector 0 on the front (right) of the line from
@@ -279,6 +272,7 @@ private:
 
 	std::vector<std::pair<int, int>> LineVertices;
 	std::vector<std::pair<int, int>> LineSectors;
+	FScopedState Scope;
 };
 
 // A closed square room of the sector from -half to +half on both axes.

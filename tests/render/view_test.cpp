@@ -9,6 +9,7 @@
 #include "render/r_light.h"
 #include "render/r_tables.h"
 #include "tests/render/view_support.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -30,27 +31,26 @@ protected:
 		Wall = AddSolidTexture(WallColor);
 		Floor = AddSolidTexture(FloorColor);
 		Ceiling = AddSolidTexture(CeilingColor);
-		SavedSkyFlat = LevelSkyFlat;
-	}
-	void TearDown() override
-	{
-		LevelSkyFlat = SavedSkyFlat;
-		LevelSky1Texture = 0;
-		R_PrepareSky();
-		V_ClearTextureRegistry();
+		// The sky flat comes back first, then the sky and the pictures go.
+		State.OnExit([] {
+			LevelSky1Texture = 0;
+			R_PrepareSky();
+			V_ClearTextureRegistry();
+		});
+		State.Keep(LevelSkyFlat);
 	}
 
 	// A 512-unit square room around the origin, floor 0, ceiling 128.
 	void Room(int light = 255, int ceiling = 128)
 	{
-		const int sector = Level.AddSector(0, ceiling, light, Floor, Ceiling);
-		AddSquareRoom(Level, sector, 256, Wall);
-		Level.Publish();
+		const int sector = Map.AddSector(0, ceiling, light, Floor, Ceiling);
+		AddSquareRoom(Map, sector, 256, Wall);
+		Map.Publish();
 	}
 
-	FTestLevel Level;
+	FTestLevel Map;
 	int Wall = 0, Floor = 0, Ceiling = 0;
-	int SavedSkyFlat = 0;
+	FScopedState State;
 };
 
 // The first and last row of a colour in a column, -1 when absent.
@@ -212,19 +212,19 @@ TEST_F(RenderView, TwoSidedLineShowsTheStepAndTheRoomBeyond)
 	// Two rooms split at x = 0; the eastern floor is 32 higher and its
 	// ceiling 32 lower, so the line shows a lower and an upper wall.
 	const int step = AddSolidTexture(BandA);
-	const int west = Level.AddSector(0, 128, 255, Floor, Ceiling);
-	const int east = Level.AddSector(32, 96, 255, Floor, Ceiling);
+	const int west = Map.AddSector(0, 128, 255, Floor, Ceiling);
+	const int east = Map.AddSector(32, 96, 255, Floor, Ceiling);
 	const FLevelCorner nw{-256, 256}, n{0, 256}, ne{256, 256}, se{256, -256}, s{0, -256}, sw{-256, -256};
-	Level.AddLine(nw, n, west, -1, Wall);
-	Level.AddLine(n, s, west, east, 0, step, step);
-	Level.AddLine(s, sw, west, -1, Wall);
-	Level.AddLine(sw, nw, west, -1, Wall);
-	Level.AddLine(n, ne, east, -1, Wall);
-	Level.AddLine(ne, se, east, -1, Wall);
-	Level.AddLine(se, s, east, -1, Wall);
+	Map.AddLine(nw, n, west, -1, Wall);
+	Map.AddLine(n, s, west, east, 0, step, step);
+	Map.AddLine(s, sw, west, -1, Wall);
+	Map.AddLine(sw, nw, west, -1, Wall);
+	Map.AddLine(n, ne, east, -1, Wall);
+	Map.AddLine(ne, se, east, -1, Wall);
+	Map.AddLine(se, s, east, -1, Wall);
 	// Subsector 0 (west) lies on the right of a line running south along x = 0.
-	Level.SplitInTwo(0, 0, 0, -1);
-	Level.Publish();
+	Map.SplitInTwo(0, 0, 0, -1);
+	Map.Publish();
 	FViewCanvas canvas(320, 240);
 	canvas.Draw(ViewFrom(-128, 0, 41));
 	SaveViewPicture(canvas.Canvas, "two_sided");
