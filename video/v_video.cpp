@@ -15,7 +15,7 @@
 #include "core/m_misc.h"
 #include "platform/i_error.h"
 #include "platform/i_main.h"
-#include "platform/i_video.h"
+#include "video/i_video.h"
 #include "render/r_main.h"
 #include "video/v_font.h"
 #include "video/v_modes.h"
