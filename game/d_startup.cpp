@@ -41,6 +41,7 @@
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
 #include "game/d_netgame.h"
+#include "game/d_recover.h"
 #include "game/d_startup.h"
 #include "game/d_title.h"
 #include "game/g_demo.h"
