@@ -68,7 +68,7 @@ int I_PickGameData(const FGameDataChoice *choices, int count, bool queryIwad, in
 int I_PickGameDataFrom(FILE *in, FILE *out, const FGameDataChoice *choices, int count, bool queryIwad,
 	int defaultIndex);
 
-// ---- Machine state and quitting ------------------------------------------
+// ---- Machine state and terminal output -----------------------------------
 
 // Sets the program's clock to SDL's.
 void I_Init();
