@@ -3,12 +3,10 @@
 set_property(GLOBAL PROPERTY QUORL_ENGINE_LIBS "")
 
 # quorl_add_module(dir): the sources of <dir> (not of its subdirectories) become
-# the object library quorl_<dir with / as _>. platform/main.cpp is the program's
-# entry and is left out.
+# the object library quorl_<dir with / as _>.
 function(quorl_add_module dir)
   file(GLOB sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.c)
-  list(FILTER sources EXCLUDE REGEX "/platform/main\\.cpp$")
   if(NOT sources)
     return()
   endif()

@@ -55,7 +55,7 @@ bool M_WriteIniFile(const char *fileName)
 void M_SaveDefaultsFinal()
 {
 	if (!M_WriteIniFile(nullptr))
-		I_ConfigSaveFailed();
+		I_ConfigSaveFailed(M_GetConfigPath());
 	delete GameConfig;
 	GameConfig = nullptr;
 }

@@ -351,7 +351,10 @@ int D_ChooseGameData(const char *packagePath)
 	int chosen = 0;
 	if (count > 1 && !iwadFound)
 	{
-		chosen = I_PickGameData(candidates, count, queryiwad, DefaultCandidate(candidates, count));
+		FGameDataChoice choices[NumDataFileNames];
+		for (int i = 0; i < count; ++i)
+			choices[i] = {candidates[i].Path, D_DataSetTitle(candidates[i].DataSet)};
+		chosen = I_PickGameData(choices, count, queryiwad, DefaultCandidate(candidates, count));
 		if (chosen < 0 || chosen >= count)
 			exit(0);
 		defaultiwad = PathBaseName(candidates[chosen].Path, true).GetChars();
@@ -370,6 +373,6 @@ int D_ChooseGameData(const char *packagePath)
 	}
 
 	D_ApplyDataSet(choice.DataSet);
-	I_AnnounceGameData(D_DataSetTitleRecord(choice.DataSet));
+	I_AnnounceGameData(D_DataSetTitle(choice.DataSet));
 	return choice.DataSet;
 }

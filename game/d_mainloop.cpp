@@ -13,6 +13,7 @@
 #include "game/d_main.h"
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
+#include "game/d_recover.h"
 #include "game/d_title.h"
 #include "game/g_game.h"
 #include "game/g_ticbuild.h"

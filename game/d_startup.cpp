@@ -41,6 +41,7 @@
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
 #include "game/d_netgame.h"
+#include "game/d_recover.h"
 #include "game/d_startup.h"
 #include "game/d_title.h"
 #include "game/g_demo.h"
@@ -61,6 +62,7 @@
 #include "play/actors/b_bot.h"
 #include "play/actors/p_player.h"
 #include "render/r_main.h"
+#include "sound/i_sound.h"
 #include "sound/s_sound.h"
 #include "ui/menus/m_menu.h"
 #include "ui/statusbar/sbar.h"
@@ -228,6 +230,7 @@ void StartMachineAndScreen()
 {
 	C_Print("I_Init: Setting up machine state.\n");
 	I_Init();
+	I_InitSoundSystem();
 	C_Print("V_Init: allocate screen.\n");
 	V_InitScreen();
 	C_Print("GP2X_InputInit: Initialize Pad input.\n");

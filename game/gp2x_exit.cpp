@@ -20,6 +20,7 @@
 #include <exception>
 
 #include "core/m_argv.h"
+#include "game/d_recover.h"
 #include "platform/i_error.h"
 #include "platform/i_main.h"
 #include "platform/i_system.h"
@@ -159,7 +160,7 @@ void GP2X_Exit()
 			I_CallTermFunctions();
 			finished = true;
 		});
-	RunCleanupStep(I_QuitGame);
+	RunCleanupStep(D_QuitGame);
 	RunCleanupStep(I_DeleteSoundRenderer);
 	RunCleanupStep(SDL_Quit);
 

@@ -26,15 +26,12 @@
 #include "core/m_argv.h"
 #include "core/version.h"
 #include "core/w_wad.h"
-#include "game/g_game.h"
-#include "game/g_level.h"
-#include "render/r_main.h"
-#include "ui/menus/am_automap.h"
 
 namespace
 {
 const char *CrashLogPath;
 FCrashReportWriter CrashReportWriter;
+FCrashReportLines CrashReportLines;
 
 // Filled only after a crash; fixed in size so the handler never allocates.
 char ReportBuffer[1024];
@@ -63,52 +60,6 @@ const FReasonRow ReasonTable[] = {
 		{"Invalid address alignment", "Non-existent physical address", "Object specific hardware error"}},
 };
 
-// ---- Bounded text building without the C library's formatter --------------
-
-struct FTextSink
-{
-	char *Pos;
-	char *End;  // one past the last byte that may hold text; a NUL always fits after
-
-	void Add(const char *text)
-	{
-		while (*text != '\0' && Pos < End)
-			*Pos++ = *text++;
-	}
-	void AddN(const char *text, size_t count)
-	{
-		for (size_t i = 0; i < count && text[i] != '\0' && Pos < End; ++i)
-			*Pos++ = text[i];
-	}
-	void AddSigned(int64_t value)
-	{
-		char digits[24];
-		int n = 0;
-		uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-		do
-		{
-			digits[n++] = char('0' + magnitude % 10);
-			magnitude /= 10;
-		} while (magnitude != 0);
-		if (value < 0 && Pos < End)
-			*Pos++ = '-';
-		while (n > 0 && Pos < End)
-			*Pos++ = digits[--n];
-	}
-	void AddHex(uint64_t value)
-	{
-		char digits[20];
-		int n = 0;
-		do
-		{
-			digits[n++] = "0123456789abcdef"[value & 0xF];
-			value >>= 4;
-		} while (value != 0);
-		while (n > 0 && Pos < End)
-			*Pos++ = digits[--n];
-	}
-};
-
 void WriteAll(int fd, const char *text, size_t length)
 {
 	while (length > 0)
@@ -127,7 +78,7 @@ void WriteText(int fd, const char *text) { WriteAll(fd, text, strlen(text)); }
 
 // Writes what a sink of a local buffer built.
 template <size_t N>
-void WriteSink(int fd, const char (&buffer)[N], const FTextSink &sink)
+void WriteSink(int fd, const char (&buffer)[N], const FCrashTextSink &sink)
 {
 	WriteAll(fd, buffer, size_t(sink.Pos - buffer));
 }
@@ -135,7 +86,7 @@ void WriteSink(int fd, const char (&buffer)[N], const FTextSink &sink)
 void WriteFatalLine(int fd, const char *prefix, const char *reason, int signal)
 {
 	char line[256];
-	FTextSink sink{line, line + sizeof(line) - 1};
+	FCrashTextSink sink{line, line + sizeof(line) - 1};
 	sink.Add(prefix);
 	sink.Add(reason);
 	sink.Add(" (signal ");
@@ -147,7 +98,7 @@ void WriteFatalLine(int fd, const char *prefix, const char *reason, int signal)
 void WriteSystemLines(int fd)
 {
 	char text[1024];
-	FTextSink sink{text, text + sizeof(text) - 1};
+	FCrashTextSink sink{text, text + sizeof(text) - 1};
 	struct utsname names;
 	sink.Add("System: ");
 	if (uname(&names) == 0)
@@ -169,7 +120,7 @@ void WriteSystemLines(int fd)
 // The temporary log beside the final one: "<path>.<pid>.tmp".
 bool MakeTempLogName(pid_t pid)
 {
-	FTextSink sink{TempLogName, TempLogName + sizeof(TempLogName) - 1};
+	FCrashTextSink sink{TempLogName, TempLogName + sizeof(TempLogName) - 1};
 	sink.Add(CrashLogPath);
 	sink.Add(".");
 	sink.AddSigned(pid);
@@ -226,7 +177,7 @@ void RunDebugger(int logFd, pid_t parent)
 		"shell echo \"\"\nshell echo \"* Bytes near %pc:\"\nx/x $pc-3\nx/x $pc\n"
 		"shell echo \"\"\nshell echo \"* Backtrace\"\nbacktrace full\nkill\nquit\n";
 	char scriptName[64];
-	FTextSink nameSink{scriptName, scriptName + sizeof(scriptName) - 1};
+	FCrashTextSink nameSink{scriptName, scriptName + sizeof(scriptName) - 1};
 	nameSink.Add("gdb-respfile-");
 	nameSink.AddSigned(getpid());
 	*nameSink.Pos = '\0';
@@ -240,12 +191,12 @@ void RunDebugger(int logFd, pid_t parent)
 	close(fd);
 
 	char commandOption[96];
-	FTextSink commandSink{commandOption, commandOption + sizeof(commandOption) - 1};
+	FCrashTextSink commandSink{commandOption, commandOption + sizeof(commandOption) - 1};
 	commandSink.Add("--command=");
 	commandSink.Add(scriptName);
 	*commandSink.Pos = '\0';
 	char pidOption[32];
-	FTextSink pidSink{pidOption, pidOption + sizeof(pidOption) - 1};
+	FCrashTextSink pidSink{pidOption, pidOption + sizeof(pidOption) - 1};
 	pidSink.Add("--pid=");
 	pidSink.AddSigned(parent);
 	*pidSink.Pos = '\0';
@@ -258,7 +209,7 @@ void RunDebugger(int logFd, pid_t parent)
 void ShowLogWindow(const char *path)
 {
 	char file[260];
-	FTextSink sink{file, file + sizeof(file) - 1};
+	FCrashTextSink sink{file, file + sizeof(file) - 1};
 	sink.Add(path);
 	*sink.Pos = '\0';
 	char program[] = "xmessage", buttons[] = "-buttons", label[] = "Damn it:0", center[] = "-center",
@@ -277,7 +228,7 @@ void ShowLogWindow(const char *path)
 	if (ownFile)
 	{
 		char line[512];
-		FTextSink sink{line, line + sizeof(line) - 1};
+		FCrashTextSink sink{line, line + sizeof(line) - 1};
 		sink.Add("\nGenerating ");
 		sink.Add(CrashLogPath);
 		sink.Add(" and killing process ");
@@ -289,7 +240,7 @@ void ShowLogWindow(const char *path)
 	if (info != nullptr)
 	{
 		char line[64];
-		FTextSink sink{line, line + sizeof(line) - 1};
+		FCrashTextSink sink{line, line + sizeof(line) - 1};
 		sink.Add("Address: 0x");
 		sink.AddHex(uint64_t(uintptr_t(info->si_addr)));
 		sink.Add("\n");
@@ -336,6 +287,47 @@ bool IsCaughtSignal(int signal)
 }
 }  // namespace
 
+void FCrashTextSink::Add(const char *text)
+{
+	while (*text != '\0' && Pos < End)
+		*Pos++ = *text++;
+}
+
+void FCrashTextSink::AddN(const char *text, size_t count)
+{
+	for (size_t i = 0; i < count && text[i] != '\0' && Pos < End; ++i)
+		*Pos++ = text[i];
+}
+
+void FCrashTextSink::AddSigned(int64_t value)
+{
+	char digits[24];
+	int n = 0;
+	uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+	do
+	{
+		digits[n++] = char('0' + magnitude % 10);
+		magnitude /= 10;
+	} while (magnitude != 0);
+	if (value < 0 && Pos < End)
+		*Pos++ = '-';
+	while (n > 0 && Pos < End)
+		*Pos++ = digits[--n];
+}
+
+void FCrashTextSink::AddHex(uint64_t value)
+{
+	char digits[20];
+	int n = 0;
+	do
+	{
+		digits[n++] = "0123456789abcdef"[value & 0xF];
+		value >>= 4;
+	} while (value != 0);
+	while (n > 0 && Pos < End)
+		*Pos++ = digits[--n];
+}
+
 const char *I_CrashReason(int signal, int code, bool hasInfo)
 {
 	for (const FReasonRow &row : ReasonTable)
@@ -373,7 +365,7 @@ void I_CrashSignalHandler(int signal, siginfo_t *info, void *)
 		if (logFd < 0)
 		{
 			char line[320];
-			FTextSink sink{line, line + sizeof(line) - 1};
+			FCrashTextSink sink{line, line + sizeof(line) - 1};
 			sink.Add("Could not create ");
 			sink.Add(CrashLogPath);
 			sink.Add(" following signal.\n");
@@ -435,12 +427,14 @@ int I_InstallCrashCatcher(int count, int *signals, const char *logPath, FCrashRe
 	return result;
 }
 
+void I_SetCrashReportLines(FCrashReportLines lines) { CrashReportLines = lines; }
+
 int I_WriteCrashReport(char *start, char *end)
 {
 	if (start == nullptr || end - start < 2)
 		return 0;
 	// Two bytes stay free for the closing newline and NUL.
-	FTextSink sink{start, end - 2};
+	FCrashTextSink sink{start, end - 2};
 	sink.Add("Quorl version " QUORL_VERSION_TEXT " (r" QUORL_REVISION_TEXT ") (" QUORL_BUILD_DATE_TEXT ")\n");
 	sink.Add("\nCommand line:");
 	for (int i = 0; i < ProgramArgs.ArgCount(); ++i)
@@ -459,30 +453,8 @@ int I_WriteCrashReport(char *start, char *end)
 		sink.Add(": ");
 		sink.Add(name);
 	}
-	if (G_GameState != GS_Level && G_GameState != GS_TitleLevel)
-	{
-		sink.Add("\n\nNot in a level.");
-	}
-	else
-	{
-		sink.Add("\n\nCurrent map: ");
-		sink.AddN(LevelState.MapName, 8);
-		if (G_ViewShown)
-		{
-			sink.Add("\n\nviewx = ");
-			sink.AddSigned(ViewOrigin[0]);
-			sink.Add("\nviewy = ");
-			sink.AddSigned(ViewOrigin[1]);
-			sink.Add("\nviewz = ");
-			sink.AddSigned(ViewOrigin[2]);
-			sink.Add("\nviewangle = ");
-			sink.AddHex(ViewYawAngle);
-		}
-		else
-		{
-			sink.Add("\n\nView not active.");
-		}
-	}
+	if (CrashReportLines != nullptr)
+		CrashReportLines(sink);
 	*sink.Pos++ = '\n';
 	*sink.Pos++ = '\0';
 	return int(sink.Pos - start);

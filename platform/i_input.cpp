@@ -1,6 +1,10 @@
 // SDL's events and the mouse turned into engine events, and the choice between
 // game input and text entry.
 //
+// What the console, the menus and the game are doing arrives through the mode
+// query, and the mouse settings through the settings record, so that nothing
+// here reads their state.
+//
 // Game input posts key numbers (PC scan-code order, so that bindings read the
 // same everywhere); text entry posts the keys' text-entry codes and the typed
 // characters, with SDL's key repeat on. The pad's buttons arrive here as SDL
@@ -13,21 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/c_console.h"
-#include "console/c_cvars.h"
-#include "game/d_event.h"
-#include "game/g_demo.h"
-#include "game/g_game.h"
 #include "platform/i_gp2xpad.h"
-#include "sound/s_sound.h"
-#include "ui/menus/m_menu.h"
-
-CVAR(Bool, use_mouse, true, CVF_Saved | CVF_Global)
-CVAR(Bool, m_noprescale, false, CVF_Saved | CVF_Global)
-CVAR(Bool, m_filter, false, CVF_Saved | CVF_Global)
 
 namespace
 {
+FInputSettings Settings;
+
 // SDL 1.2 key codes run from 0 to 322 (SDLK_LAST is 323).
 constexpr int SDLKeyCount = SDLK_LAST;
 static_assert(SDLKeyCount == 323);
@@ -124,6 +119,8 @@ int PreviousMouseY;
 // ---- Seams ---------------------------------------------------------------------
 
 FInputEventSink EventSink;
+FInputModeQuery ModeQuery;
+FInputFocusHandler FocusHandler;
 FMouseMotionReader MouseMotionReader;
 FQuitHandler QuitHandler;
 
@@ -131,8 +128,13 @@ void PostEvent(const FInputEvent &event)
 {
 	if (EventSink != nullptr)
 		EventSink(&event);
-	else
-		D_QueueInputEvent(&event);
+}
+
+FInputModeState QueryMode()
+{
+	if (ModeQuery == nullptr)
+		return {};
+	return ModeQuery();
 }
 
 void ReadMouseMotion(int &x, int &y)
@@ -232,12 +234,9 @@ void TranslateMouseButton(const SDL_MouseButtonEvent &button)
 
 void TranslateFocusChange(const SDL_ActiveEvent &active)
 {
-	if (!(active.state & SDL_APPINPUTFOCUS) || G_Paused)
+	if (!(active.state & SDL_APPINPUTFOCUS) || FocusHandler == nullptr)
 		return;
-	if (active.gain)
-		S_ResumeAudio();
-	else
-		S_PauseAudio(false);
+	FocusHandler(active.gain != 0);
 }
 
 // ---- Mouse -----------------------------------------------------------------------
@@ -253,12 +252,12 @@ void WarpMouseToCentre()
 
 void PollMouse()
 {
-	if (!use_mouse || MouseReleased)
+	if (!Settings.UseMouse || MouseReleased)
 		return;
 	int x = 0;
 	int y = 0;
 	ReadMouseMotion(x, y);
-	if (!m_noprescale)
+	if (!Settings.NoMousePrescale)
 	{
 		x *= 3;
 		y *= 2;
@@ -271,7 +270,7 @@ void PollMouse()
 	event.Kind = IEV_MouseMotion;
 	event.X = x;
 	event.Y = -y;
-	if (m_filter)
+	if (Settings.FilterMouse)
 	{
 		event.X = (x + PreviousMouseX) / 2;
 		event.Y = (-y + PreviousMouseY) / 2;
@@ -284,22 +283,15 @@ void PollMouse()
 
 // ---- Input mode --------------------------------------------------------------------
 
-bool WantsTextEntry()
-{
-	if (M_MenuOpen != 0)
-		return M_MenuOpen == 1 || M_MenuOpen == 3;
-	return ConsoleState == CST_Down || ConsoleState == CST_Opening || ChatMode != 0;
-}
-
-bool WantsMouseReleased()
+bool WantsMouseReleased(const FInputModeState &state)
 {
 	const Uint8 appState = SDL_GetAppState();
-	if (!(appState & SDL_APPMOUSEFOCUS) || !(appState & SDL_APPINPUTFOCUS) || !use_mouse)
+	if (!(appState & SDL_APPMOUSEFOCUS) || !(appState & SDL_APPINPUTFOCUS) || !Settings.UseMouse)
 		return true;
 	const SDL_Surface *surface = SDL_GetVideoSurface();
 	if (surface != nullptr && (surface->flags & SDL_FULLSCREEN))
 		return false;
-	return TextEntryMode || G_Paused || G_DemoPlayback || G_GameState != GS_Level;
+	return TextEntryMode || !state.MouseSteers;
 }
 
 void SetTextEntryMode(bool on)
@@ -392,8 +384,9 @@ void I_PollInputSources()
 
 void I_UpdateInputMode()
 {
-	SetTextEntryMode(WantsTextEntry());
-	SetMouseReleased(WantsMouseReleased());
+	const FInputModeState state = QueryMode();
+	SetTextEntryMode(state.WantsText);
+	SetMouseReleased(WantsMouseReleased(state));
 	I_PollInputSources();
 }
 
@@ -406,6 +399,17 @@ void GP2X_InputInit()
 bool I_IsTextEntryMode() { return TextEntryMode; }
 bool I_IsMouseGrabbed() { return !MouseReleased; }
 
+FInputSettings &I_InputSettings() { return Settings; }
+
+int I_JoystickDeadZone(int axis)
+{
+	if (axis < 0 || axis >= JoystickAxisCount)
+		return 0;
+	return Settings.JoystickDeadZones[axis];
+}
+
 void I_SetInputEventSink(FInputEventSink sink) { EventSink = sink; }
+void I_SetInputModeQuery(FInputModeQuery query) { ModeQuery = query; }
+void I_SetInputFocusHandler(FInputFocusHandler handler) { FocusHandler = handler; }
 void I_SetMouseMotionReader(FMouseMotionReader reader) { MouseMotionReader = reader; }
 void I_SetQuitHandler(FQuitHandler handler) { QuitHandler = handler; }

@@ -1,8 +1,9 @@
 // Program entry and the exit-function list.
 //
 // I_Main prepares the process (banner, crash catcher, privileges, allocation
-// failure handler, locale, SDL, caption, arguments, program directory, console)
-// and hands over to the start-up driver, which normally never returns.
+// failure handler, locale, SDL, caption, arguments, program directory) and
+// hands over to the start-up function the program gives it, which normally
+// never returns.
 #include "platform/i_main.h"
 
 #include <SDL.h>
@@ -13,7 +14,6 @@
 #include <new>
 #include <unistd.h>
 
-#include "console/c_console.h"
 #include "core/m_argv.h"
 #include "core/version.h"
 #include "platform/i_crash.h"
@@ -162,7 +162,6 @@ int I_Main(int argc, char **argv, FStartupFunction startup)
 		ProgramArgs.SetFromArgv(argc, argv);
 		I_ComputeProgramDirectory(ProgramDirectory, sizeof(ProgramDirectory),
 			argc > 0 ? argv[0] : nullptr, I_ReadSelfPath);
-		C_SetupConsole(640, 200, false);
 		startup();
 	}
 	catch (const CTeskError &error)

@@ -12,9 +12,10 @@ constexpr int MAX_TERMS = 64;
 using FTermFunction = void (*)();
 using FStartupFunction = void (*)();
 
-// The process entry's work, with the start-up driver to hand over to; main()
-// passes D_Startup, tests their own. Returns 0 when the start-up returns and -1
-// when SDL cannot be started.
+// The process entry's work, with the start-up to hand over to once the
+// arguments and the program directory are known; the program passes its
+// console set-up and start-up driver (game/program/main.cpp), tests their
+// own. Returns 0 when the start-up returns and -1 when SDL cannot be started.
 int I_Main(int argc, char **argv, FStartupFunction startup);
 
 void I_AddTermFunction(FTermFunction function, const char *name);

@@ -1,12 +1,11 @@
 // The game-data picker: when several game data files were found and the user
 // asked to be asked, a numbered list on the terminal.
+#include "platform/i_system.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-
-#include "game/d_gamedata.h"
-#include "platform/i_system.h"
 
 namespace
 {
@@ -17,8 +16,8 @@ const char *BaseName(const char *path)
 }
 }  // namespace
 
-int I_PickGameDataFrom(FILE *in, FILE *out, const FGameDataCandidate *candidates, int count,
-	bool queryIwad, int defaultIndex)
+int I_PickGameDataFrom(FILE *in, FILE *out, const FGameDataChoice *choices, int count, bool queryIwad,
+	int defaultIndex)
 {
 	if (!queryIwad)
 		return defaultIndex;
@@ -26,8 +25,8 @@ int I_PickGameDataFrom(FILE *in, FILE *out, const FGameDataCandidate *candidates
 	fprintf(out, "Please select a game wad (or 0 to exit):\n");
 	for (int i = 0; i < count; ++i)
 	{
-		const char *path = candidates[i].Path != nullptr ? candidates[i].Path : "";
-		fprintf(out, "%d. %s (%s)\n", i + 1, D_DataSetTitle(candidates[i].DataSet), BaseName(path));
+		const char *path = choices[i].Path != nullptr ? choices[i].Path : "";
+		fprintf(out, "%d. %s (%s)\n", i + 1, choices[i].Title, BaseName(path));
 	}
 	fprintf(out, "Which one? ");
 	fflush(out);
@@ -48,7 +47,7 @@ int I_PickGameDataFrom(FILE *in, FILE *out, const FGameDataCandidate *candidates
 	return static_cast<int>(answer) - 1;
 }
 
-int I_PickGameData(const FGameDataCandidate *candidates, int count, bool queryIwad, int defaultIndex)
+int I_PickGameData(const FGameDataChoice *choices, int count, bool queryIwad, int defaultIndex)
 {
-	return I_PickGameDataFrom(stdin, stdout, candidates, count, queryIwad, defaultIndex);
+	return I_PickGameDataFrom(stdin, stdout, choices, count, queryIwad, defaultIndex);
 }

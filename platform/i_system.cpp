@@ -1,29 +1,16 @@
-// Machine-state set-up, quit bookkeeping, terminal output and the platform
-// hooks that do nothing on this device.
+// Machine-state set-up, terminal output and the platform hooks that do
+// nothing on this device.
+#include "platform/i_system.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "console/m_config.h"
-#include "game/g_demo.h"
-#include "game/g_level.h"
-#include "platform/i_error.h"
-#include "platform/i_system.h"
-#include "sound/i_sound.h"
 
 void I_Init()
 {
 	I_GetTimeTics = I_GetTimeTicsSDL;
 	I_WaitForTicTime = I_WaitForTicTimeSDL;
-	I_InitSoundSystem();
-}
-
-void I_QuitGame()
-{
-	I_SetProgramExiting();
-	if (DemoRecording)
-		G_EndDemo();
-	G_ClearLevelSnapshots();
 }
 
 void I_PrintToStdout(const char *text)
@@ -32,11 +19,11 @@ void I_PrintToStdout(const char *text)
 	fflush(stdout);
 }
 
-void I_ConfigSaveFailed()
+void I_ConfigSaveFailed(const char *path)
 {
 	// Take the error first: anything called below may change errno.
 	const int error = errno;
-	printf("The config file %s could not be saved:\n%s\n", M_GetConfigPath(), strerror(error));
+	printf("The config file %s could not be saved:\n%s\n", path, strerror(error));
 }
 
 const uint8_t *I_EmptyTicCmd()
@@ -46,7 +33,7 @@ const uint8_t *I_EmptyTicCmd()
 }
 
 void I_DetectSystemLanguage() {}
-void I_AnnounceGameData(const FDataSetTitle *) {}
+void I_AnnounceGameData(const char *) {}
 void I_CopyToClipboard(const char *) {}
 const char *I_PasteFromClipboard() { return nullptr; }
 void I_DamageFeedback(int, int, int) {}

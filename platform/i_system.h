@@ -1,12 +1,9 @@
 // The platform's small services: time in tics, file search, the game-data
-// picker, machine-state set-up, quit bookkeeping and the hooks that do nothing
-// on this device.
+// picker, machine-state set-up and the hooks that do nothing on this device.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-
-struct FGameDataCandidate;
 
 // ---- Time ----------------------------------------------------------------
 // Tics are milliseconds of SDL's counter x 35 / 1000. Everything reads time
@@ -58,18 +55,27 @@ constexpr int FA_DIREC = 8;
 
 // ---- Game-data picker ----------------------------------------------------
 
+// One entry of the list: a game data file and the title of what it holds.
+struct FGameDataChoice
+{
+	const char *Path;  // null shows as ""
+	const char *Title;
+};
+
 // Asks which of the found game data files to play; -1 (or any negative
 // answer's index) means quit.
-int I_PickGameData(const FGameDataCandidate *candidates, int count, bool queryIwad, int defaultIndex);
-int I_PickGameDataFrom(FILE *in, FILE *out, const FGameDataCandidate *candidates, int count,
-	bool queryIwad, int defaultIndex);
+int I_PickGameData(const FGameDataChoice *choices, int count, bool queryIwad, int defaultIndex);
+int I_PickGameDataFrom(FILE *in, FILE *out, const FGameDataChoice *choices, int count, bool queryIwad,
+	int defaultIndex);
 
-// ---- Machine state and quitting ------------------------------------------
+// ---- Machine state and terminal output -----------------------------------
 
+// Sets the program's clock to SDL's.
 void I_Init();
-void I_QuitGame();
 void I_PrintToStdout(const char *text);
-void I_ConfigSaveFailed();
+// Says on standard output that the configuration file at path could not be
+// saved, and why (errno).
+void I_ConfigSaveFailed(const char *path);
 
 // The starting content of every local tic command.
 constexpr int EmptyTicCmdSize = 20;
@@ -77,9 +83,8 @@ const uint8_t *I_EmptyTicCmd();
 
 // ---- Hooks that do nothing on this device ---------------------------------
 
-struct FDataSetTitle;
 void I_DetectSystemLanguage();
-void I_AnnounceGameData(const FDataSetTitle *title);
+void I_AnnounceGameData(const char *title);
 void I_CopyToClipboard(const char *text);
 const char *I_PasteFromClipboard();
 void I_DamageFeedback(int onTime, int offTime, int total);

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "core/m_argv.h"
+#include "game/d_platformhooks.h"
 #include "game/g_game.h"
 #include "game/g_level.h"
 #include "platform/i_crash.h"
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
 {
 	ProgramArgs.SetFromArgv(argc, argv);
 	static int signals[] = {SIGSEGV, SIGILL, SIGFPE, SIGBUS};
+	D_InstallPlatformHooks();
 	I_InstallCrashCatcher(4, signals, "quorl-crash.log", I_WriteCrashReport);
 
 	const char *mode = argc > 1 ? argv[1] : "";

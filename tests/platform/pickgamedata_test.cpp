@@ -5,15 +5,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/d_gamedata.h"
 #include "platform/i_system.h"
 
 namespace
 {
-const FGameDataCandidate Candidates[] = {
-	{"/games/tesk.wad", 10},
-	{"/games/morvane.wad", 7},
-	{"talvo.wad", 2},
+const FGameDataChoice Candidates[] = {
+	{"/games/tesk.wad", "Tesk Registered"},
+	{"/games/morvane.wad", "Morvane"},
+	{"talvo.wad", "Talvo Demo"},
 };
 constexpr int CandidateCount = 3;
 
@@ -54,11 +53,13 @@ TEST(PickGameData, Answers)
 
 TEST(PickGameData, PrintsTheNumberedListAndPrompt)
 {
-	const std::string output = Pick("1\n").Output;
-	// Titles come from the data-set table; the list shows the file names.
-	EXPECT_EQ(output.rfind("Please select a game wad (or 0 to exit):\n1. ", 0), 0u) << output;
-	EXPECT_NE(output.find(" (tesk.wad)\n2. "), std::string::npos) << output;
-	EXPECT_NE(output.find(" (talvo.wad)\nWhich one? "), std::string::npos) << output;
+	// The list shows each title with the file's name without its directory.
+	EXPECT_EQ(Pick("1\n").Output,
+		"Please select a game wad (or 0 to exit):\n"
+		"1. Tesk Registered (tesk.wad)\n"
+		"2. Morvane (morvane.wad)\n"
+		"3. Talvo Demo (talvo.wad)\n"
+		"Which one? ");
 }
 
 TEST(PickGameData, WithoutQueryingTakesTheDefault)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/m_argv.h"
+#include "game/d_platformhooks.h"
 #include "game/g_game.h"
 #include "game/g_level.h"
 #include "platform/i_crash.h"
@@ -76,6 +77,7 @@ bool DiedOf(const FChildResult &result, int signal)
 void Install(const char *logPath)
 {
 	static int signals[] = {SIGSEGV, SIGILL, SIGFPE, SIGBUS};
+	D_InstallPlatformHooks();
 	I_InstallCrashCatcher(4, signals, logPath, I_WriteCrashReport);
 }
 
@@ -225,5 +227,30 @@ TEST(CrashCatcher, ReportStaysInsideItsBuffer)
 	EXPECT_EQ(buffer[31], '\0');
 	EXPECT_EQ(buffer[32], 'x');
 	EXPECT_EQ(I_WriteCrashReport(buffer, buffer + 1), 0);
+}
+TEST(CrashCatcher, ReportEndsWithTheEngineLines)
+{
+	const char *argv[] = {"quorl"};
+	ProgramArgs.SetFromArgv(1, const_cast<char **>(argv));
+	char buffer[512];
+	I_SetCrashReportLines([](FCrashTextSink &text) {
+		text.Add("\n\nmap ");
+		text.AddN("E1M1-and-more", 4);
+		text.Add(" ");
+		text.AddSigned(-42);
+		text.Add(" 0x");
+		text.AddHex(0xBEEF);
+	});
+	const int length = I_WriteCrashReport(buffer, buffer + sizeof(buffer));
+	I_SetCrashReportLines(nullptr);
+	ASSERT_GT(length, 0);
+	const std::string report(buffer, size_t(length));
+	EXPECT_NE(report.find("\nCommand line: quorl\n"), std::string::npos) << report;
+	const std::string ending = "\n\nmap E1M1 -42 0xbeef\n";
+	ASSERT_GE(report.size(), ending.size() + 1);
+	EXPECT_EQ(report.substr(report.size() - ending.size() - 1), ending + '\0') << report;
+
+	const int without = I_WriteCrashReport(buffer, buffer + sizeof(buffer));
+	EXPECT_EQ(std::string(buffer, size_t(without)).find("map"), std::string::npos);
 }
 }  // namespace

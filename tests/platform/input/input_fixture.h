@@ -1,7 +1,8 @@
 // The input tests' world: SDL under the dummy driver with a window (SDL's event
-// queue works only once a video mode is set), the pad read from registers the
-// test sets, the mouse from a motion the test sets, and every posted event
-// collected instead of queued.
+// queue works only once a video mode is set), the game's hooks and settings as
+// the program registers them, the pad read from registers the test sets, the
+// mouse from a motion the test sets, and every posted event collected instead
+// of queued.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,11 +13,14 @@
 #include <vector>
 
 #include "console/c_console.h"
+#include "console/c_cvars.h"
 #include "game/d_event.h"
+#include "game/d_platformhooks.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "platform/i_gp2xpad.h"
 #include "platform/i_input.h"
+#include "tests/support/scopedstate.h"
 #include "ui/menus/m_menu.h"
 
 struct FPadRegisters
@@ -54,6 +58,9 @@ public:
 
 	static void SetUpTestSuite()
 	{
+		// The settings reach the input layer through their callbacks.
+		if (!C_AreCVarCallbacksEnabled())
+			C_EnableCVarCallbacks();
 		ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
 		ASSERT_NE(SDL_SetVideoMode(320, 200, 8, 0), nullptr) << SDL_GetError();
 	}
@@ -63,6 +70,9 @@ public:
 protected:
 	void SetUp() override
 	{
+		State.Keep(M_MenuOpen).Keep(ConsoleState).Keep(ChatMode);
+		State.Keep(G_Paused).Keep(G_DemoPlayback).Keep(G_GameState);
+		D_InstallPlatformHooks();
 		GP2X_SetPadRegisterReader([](uint16_t &a, uint16_t &b, uint16_t &c) {
 			a = Pad.R1184;
 			b = Pad.R1186;
@@ -84,7 +94,7 @@ protected:
 		SetGameInput();
 		GP2X_SetPadRegisterReader(nullptr);
 		I_SetMouseMotionReader(nullptr);
-		I_SetInputEventSink(nullptr);
+		D_InstallPlatformHooks();
 	}
 
 	// In a level, nothing open: game input with the mouse grabbed. The pad is
@@ -109,4 +119,7 @@ protected:
 		I_UpdateInputMode();
 		Posted.clear();
 	}
+
+private:
+	FScopedState State;
 };

@@ -2,11 +2,7 @@
 // with the mouse grab that follows from it.
 #include "tests/platform/input/input_fixture.h"
 
-#include "console/c_cvars.h"
-
-EXTERN_CVAR(Bool, use_mouse)
-EXTERN_CVAR(Bool, m_noprescale)
-EXTERN_CVAR(Bool, m_filter)
+#include "game/d_inputsettings.h"
 
 namespace
 {
@@ -124,6 +120,17 @@ TEST_F(InputMode, WindowedMouseIsFreeOutsidePlay)
 		SetGameInput();
 		EXPECT_TRUE(I_IsMouseGrabbed()) << c.Name;
 	}
+}
+
+TEST_F(InputMode, WithoutAModeQueryNothingTakesTextAndTheMouseIsFree)
+{
+	ASSERT_TRUE(I_IsMouseGrabbed());
+	ConsoleState = CST_Down;
+	I_SetInputModeQuery(nullptr);
+	I_UpdateInputMode();
+	D_InstallPlatformHooks();
+	EXPECT_FALSE(I_IsTextEntryMode());
+	EXPECT_FALSE(I_IsMouseGrabbed());
 }
 
 TEST_F(InputMode, FullScreenKeepsTheMouse)

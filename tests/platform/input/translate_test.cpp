@@ -118,6 +118,27 @@ TEST_F(Translation, EnteringTextEntryForgetsHeldKeys)
 	EXPECT_EQ(Posted[0].SubKind, IEVS_KeyDown);
 }
 
+TEST_F(Translation, InputFocusChangesGoToTheFocusHandler)
+{
+	static std::vector<bool> changes;
+	changes.clear();
+	I_SetInputFocusHandler([](bool gained) { changes.push_back(gained); });
+	auto focus = [](int state, int gain) {
+		SDL_Event event{};
+		event.type = SDL_ACTIVEEVENT;
+		event.active.type = SDL_ACTIVEEVENT;
+		event.active.state = Uint8(state);
+		event.active.gain = Uint8(gain);
+		return event;
+	};
+	I_TranslateSDLEvent(focus(SDL_APPINPUTFOCUS, 0));
+	I_TranslateSDLEvent(focus(SDL_APPINPUTFOCUS | SDL_APPMOUSEFOCUS, 1));
+	I_TranslateSDLEvent(focus(SDL_APPMOUSEFOCUS, 0));  // the mouse alone is no focus change
+	D_InstallPlatformHooks();
+	EXPECT_EQ(changes, (std::vector<bool>{false, true}));
+	EXPECT_TRUE(Posted.empty());
+}
+
 TEST_F(Translation, QuitRequestGoesToTheExit)
 {
 	static int quits;
@@ -146,7 +167,7 @@ TEST_F(Translation, FloodFillsTheRingWithoutLosingIt)
 	dispatched.clear();
 
 	SetTextEntry();
-	I_SetInputEventSink(nullptr);
+	I_SetInputEventSink(D_QueueInputEvent);
 	int pushed = 0;
 	for (int i = 0; i < 100; ++i)
 	{

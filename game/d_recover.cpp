@@ -1,5 +1,8 @@
-// Recovery after a recoverable error reached the main loop: whatever was
-// running ends and the full-screen console comes up, while the program runs on.
+// Ending what the game is doing. After a recoverable error reached the main
+// loop, whatever was running ends and the full-screen console comes up while
+// the program runs on; at exit, what would be lost unwritten is finished.
+#include "game/d_recover.h"
+
 #include "game/d_main.h"
 #include "game/d_net.h"
 #include "game/g_demo.h"
@@ -30,4 +33,12 @@ void D_RecoverFromError()
 	SavegameInProgress = false;
 	G_Players[0].PlayerState = PST_Live;
 	M_MenuOpen = 0;
+}
+
+void D_QuitGame()
+{
+	I_SetProgramExiting();
+	if (DemoRecording)
+		G_EndDemo();
+	G_ClearLevelSnapshots();
 }

@@ -1,7 +1,7 @@
 // The SDL video object: its mode lists, the nearest-mode search, frame-buffer
 // creation with its fallbacks, the video start-up and shut-down, and the
 // display settings and commands.
-#include "platform/i_sdlvideo.h"
+#include "video/i_sdlvideo.h"
 
 #include <new>
 
@@ -12,7 +12,7 @@
 #include "core/stats.h"
 #include "platform/i_error.h"
 #include "platform/i_main.h"
-#include "platform/i_video.h"
+#include "video/i_video.h"
 #include "video/v_palette.h"
 
 namespace

@@ -1,5 +1,5 @@
 // Mode lists, the nearest mode, and making frame buffers with their fallbacks.
-#include "tests/platform/videobackend/videobackend_fixture.h"
+#include "tests/video/backend/videobackend_fixture.h"
 
 #include <string>
 #include <vector>

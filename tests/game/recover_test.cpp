@@ -2,20 +2,18 @@
 #include <gtest/gtest.h>
 
 #include "game/d_main.h"
+#include "game/d_recover.h"
 #include "game/g_game.h"
 #include "game/g_save.h"
-#include "platform/i_error.h"
 #include "play/actors/p_player.h"
+#include "tests/support/scopedstate.h"
 #include "ui/menus/m_menu.h"
 
 TEST(RecoverFromError, DropsToTheConsoleWithPlayerOnePresent)
 {
-	G_PlayerInGame[0] = 0;
-	G_Players[0].PlayerState = 2;
-	G_PendingAction = GA_NewGame;
-	SingleTicMode = true;
-	SavegameInProgress = true;
-	M_MenuOpen = 1;
+	FScopedState state;
+	state.Hold(G_PlayerInGame[0], 0).Hold(G_Players[0].PlayerState, 2).Hold(G_PendingAction, GA_NewGame);
+	state.Hold(SingleTicMode, true).Hold(SavegameInProgress, true).Hold(M_MenuOpen, 1);
 
 	D_RecoverFromError();
 

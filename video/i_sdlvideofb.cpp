@@ -4,7 +4,7 @@
 //
 // Palette and gamma work is done only when a flag says something changed, and
 // it is sent after the flip: a change shows from the next frame on.
-#include "platform/i_sdlvideo.h"
+#include "video/i_sdlvideo.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Presentation read back from SDL's surface: the copied pixels, the colours
 // after gamma and flash, and when a change becomes visible.
-#include "tests/platform/videobackend/videobackend_fixture.h"
+#include "tests/video/backend/videobackend_fixture.h"
 
 #include <array>
 #include <cstring>
