@@ -8,18 +8,27 @@
 // that follow them before anything is allocated.
 #include "core/fcompressedfile.h"
 
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <zlib.h>
 
-#include "console/c_print.h"
-#include "console/m_files.h"
+#include "core/m_print.h"
+#include "core/m_files.h"
 #include "core/farchive.h"
 #include "core/m_alloc.h"
-#include "platform/i_error.h"
+#include "core/m_error.h"
 
-CVAR(Bool, nofilecompression, false, CVF_Saved | CVF_Global)
+namespace
+{
+constinit FStorePlainSource StorePlainSource = nullptr;
+}  // namespace
+
+void M_SetStorePlainSource(FStorePlainSource source)
+{
+	StorePlainSource = source;
+}
 
 namespace
 {
@@ -261,7 +270,7 @@ void FCompressedFile::PackImage()
 {
 	uint8_t *packed = nullptr;
 	uLongf packedLength = 0;
-	bool store = *nofilecompression || NoCompression;
+	bool store = (StorePlainSource != nullptr && StorePlainSource()) || NoCompression;
 	if (!store)
 	{
 		uLong size = uLong(Length) + Length / 1000 + 12;

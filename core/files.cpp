@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/i_error.h"
+#include "core/m_error.h"
 
 namespace
 {

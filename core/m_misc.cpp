@@ -12,7 +12,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/c_print.h"
+#include "core/m_print.h"
 
 namespace
 {

@@ -11,12 +11,12 @@
 
 #include "actordefs/info.h"
 #include "console/c_dispatch.h"
-#include "console/c_print.h"
+#include "core/m_print.h"
 #include "core/dobject.h"
 #include "core/m_alloc.h"
 #include "core/m_misc.h"
 #include "core/neverdestroyed.h"
-#include "platform/i_error.h"
+#include "core/m_error.h"
 #include "platform/i_main.h"
 
 namespace

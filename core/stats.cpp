@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "console/c_dispatch.h"
-#include "console/c_print.h"
+#include "core/m_print.h"
 #include "render/r_main.h"
 #include "video/v_draw.h"
 #include "video/v_font.h"

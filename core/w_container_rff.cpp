@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "console/c_print.h"
+#include "core/m_print.h"
 #include "core/m_misc.h"
 #include "core/w_containers.h"
 #include "core/w_containerparts.h"

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "console/c_print.h"
+#include "core/m_print.h"
 #include "core/w_containerparts.h"
 
 bool W_ReadWadDirectory(FResourceFile &file, const uint8_t *header)

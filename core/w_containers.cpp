@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/c_print.h"
+#include "core/m_print.h"
 #include "core/m_misc.h"
 #include "core/w_containerparts.h"
 #include "core/w_markers.h"

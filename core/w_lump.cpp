@@ -14,11 +14,11 @@
 #include <cstring>
 #include <memory>
 
-#include "console/c_print.h"
+#include "core/m_print.h"
 #include "core/m_alloc.h"
 #include "core/w_containers.h"
 #include "core/w_wad.h"
-#include "platform/i_error.h"
+#include "core/m_error.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <utility>
 
-#include "console/c_print.h"
+#include "core/m_print.h"
 #include "core/m_argv.h"
 #include "core/tarray.h"
 #include "core/w_wad.h"

@@ -17,7 +17,7 @@
 #include "core/namehash.h"
 #include "core/w_containers.h"
 #include "core/w_markers.h"
-#include "platform/i_error.h"
+#include "core/m_error.h"
 
 FWadCollection Wads;
 

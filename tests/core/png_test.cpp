@@ -16,6 +16,7 @@
 #include "console/c_cvars.h"
 #include "tests/support/pngwriter.h"
 #include "video/v_palette.h"
+#include "video/v_pngsettings.h"
 #include "video/v_video.h"
 
 namespace
