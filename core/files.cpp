@@ -145,15 +145,20 @@ int32_t MemoryReader::Seek(int32_t offset, int origin)
 	return 0;
 }
 
-int32_t MemoryReader::Read(void *buffer, int32_t count)
+int32_t M_CopyFromBlock(const uint8_t *block, int32_t length, int32_t &position, void *buffer, int32_t count)
 {
-	const int32_t left = Length - FilePos;
+	const int32_t left = length - position;
 	if (count <= 0 || left <= 0)
 		return 0;
 	const int32_t wanted = count < left ? count : left;
-	memcpy(buffer, Block + FilePos, size_t(wanted));
-	FilePos += wanted;
+	memcpy(buffer, block + position, size_t(wanted));
+	position += wanted;
 	return wanted;
+}
+
+int32_t MemoryReader::Read(void *buffer, int32_t count)
+{
+	return M_CopyFromBlock(Block, Length, FilePos, buffer, count);
 }
 
 FileReaderZ::FileReaderZ(FileReader &file, bool zip)

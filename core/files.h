@@ -61,6 +61,11 @@ protected:
 	bool CloseOnDestruct = false;
 };
 
+// The read of every reader over a block in memory: copies what is left of the
+// block from position on, at most count bytes, and moves position past them.
+// Returns the bytes copied; 0 for a count of 0 or less.
+int32_t M_CopyFromBlock(const uint8_t *block, int32_t length, int32_t &position, void *buffer, int32_t count);
+
 // The same operations over a block of memory the caller keeps alive.
 class MemoryReader : public FileReader
 {

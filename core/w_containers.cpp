@@ -13,6 +13,7 @@
 #include "core/m_print.h"
 #include "core/m_misc.h"
 #include "core/w_containerparts.h"
+#include "core/w_lumpname.h"
 #include "core/w_markers.h"
 
 namespace
@@ -89,8 +90,7 @@ FLumpRecord W_MakeLump(const char *name, int32_t fileIndex, int32_t position, in
 {
 	FLumpRecord lump = {};
 	lump.FullName = nullptr;
-	W_UpperCopy8(lump.ShortName, name);
-	lump.ShortName[8] = '\0';
+	W_CopyName8(lump.ShortName, name, ENameCopy::Upper);
 	lump.FileIndex = fileIndex;
 	lump.Flags = 0;
 	lump.Position = position;

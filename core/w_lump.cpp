@@ -75,17 +75,6 @@ int32_t ClampedTarget(int32_t offset, int origin, int32_t position, int32_t leng
 	return int32_t(target);
 }
 
-int32_t CopyOut(const uint8_t *memory, int32_t length, int32_t &position, void *buffer, int32_t count)
-{
-	const int32_t left = length - position;
-	if (count <= 0 || left <= 0)
-		return 0;
-	const int32_t wanted = count < left ? count : left;
-	memcpy(buffer, memory + position, size_t(wanted));
-	position += wanted;
-	return wanted;
-}
-
 FWadCollection::WadFileRecord *FileOf(const FLumpRecord &lump)
 {
 	if (unsigned(lump.FileIndex) >= Wads.Files.Size())
@@ -328,7 +317,7 @@ int32_t FWadLump::Seek(int32_t offset, int origin)
 int32_t FWadLump::Read(void *buffer, int32_t count)
 {
 	const int32_t start = Tell();
-	const int32_t got = Memory != nullptr ? CopyOut(Memory, Length, FilePos, buffer, count) : FileReader::Read(buffer, count);
+	const int32_t got = Memory != nullptr ? M_CopyFromBlock(Memory, Length, FilePos, buffer, count) : FileReader::Read(buffer, count);
 	if (Scrambled)
 		Unscramble(static_cast<uint8_t *>(buffer), start, got);
 	return got;
@@ -364,7 +353,7 @@ int32_t FWadCollection::WadFileRecord::Read(void *buffer, int32_t count)
 {
 	if (MemoryImage == nullptr)
 		return FileReader::Read(buffer, count);
-	return CopyOut(MemoryImage, Length, FilePos, buffer, count);
+	return M_CopyFromBlock(MemoryImage, Length, FilePos, buffer, count);
 }
 
 FWadLump W_OpenLumpNum(int lump)

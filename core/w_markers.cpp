@@ -74,8 +74,7 @@ bool IsEndMarker(const FLumpRecord &lump, const FLumpRecord &previous, const FNa
 FLumpRecord MakeMarker(const char *name, int32_t fileIndex)
 {
 	FLumpRecord marker = {};
-	W_UpperCopy8(marker.ShortName, name);
-	marker.ShortName[8] = '\0';
+	W_CopyName8(marker.ShortName, name, ENameCopy::Upper);
 	marker.FileIndex = fileIndex;
 	marker.PackedSize = -1;
 	return marker;

@@ -43,8 +43,7 @@ public:
 	// An 8-character name, terminated.
 	void Name(size_t record, size_t at, char (&out)[9]) const
 	{
-		memcpy(out, &Bytes[record * RecordSize + at], 8);
-		out[8] = '\0';
+		W_CopyName8(out, reinterpret_cast<const char *>(&Bytes[record * RecordSize + at]), ENameCopy::Bytes);
 	}
 
 private:
