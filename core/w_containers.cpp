@@ -131,7 +131,7 @@ void W_AttachFile(const char *path, uint8_t *image, int32_t length)
 	C_Print(" adding %s", path);
 	const uint32_t firstLump = Wads.NumLumps;
 
-	uint8_t header[16] = {};
+	uint8_t header[W_HeaderSize] = {};
 	errno = 0;
 	if (file->Seek(0, SEEK_SET) != 0 || file->Read(header, sizeof header) <= 0)
 	{
