@@ -13,12 +13,12 @@
 #include <cstring>
 #include <exception>
 
-#include "core/m_print.h"
 #include "core/dobject.h"
 #include "core/m_alloc.h"
+#include "core/m_error.h"
+#include "core/m_print.h"
 #include "core/namehash.h"
 #include "core/objectclass.h"
-#include "core/m_error.h"
 
 namespace
 {

@@ -14,11 +14,11 @@
 #include <exception>
 #include <zlib.h>
 
-#include "core/m_print.h"
-#include "core/m_files.h"
 #include "core/farchive.h"
 #include "core/m_alloc.h"
 #include "core/m_error.h"
+#include "core/m_files.h"
+#include "core/m_print.h"
 
 namespace
 {

@@ -17,6 +17,11 @@ void C_SetPrintSink(const FPrintSink &sink)
 	Sink = sink;
 }
 
+const FPrintSink &C_CurrentPrintSink()
+{
+	return Sink;
+}
+
 int C_PrintText(int level, const char *text)
 {
 	if (Sink.Print == nullptr)

@@ -30,6 +30,7 @@ struct FPrintSink
 
 // Replaces the sink. With none set, text is dropped.
 void C_SetPrintSink(const FPrintSink &sink);
+const FPrintSink &C_CurrentPrintSink();
 
 // Returns the length of the text when it was printed, 0 when it was dropped.
 int C_PrintText(int level, const char *text);

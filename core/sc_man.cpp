@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/m_error.h"
 #include "core/m_files.h"
 #include "core/m_misc.h"
 #include "core/w_lump.h"
 #include "core/w_wad.h"
-#include "core/m_error.h"
 
 namespace
 {

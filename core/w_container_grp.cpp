@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "core/m_print.h"
 #include "core/m_misc.h"
+#include "core/m_print.h"
 #include "core/w_containerparts.h"
 
 namespace

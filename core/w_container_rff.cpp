@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "core/m_print.h"
 #include "core/m_misc.h"
-#include "core/w_containers.h"
+#include "core/m_print.h"
 #include "core/w_containerparts.h"
+#include "core/w_containers.h"
 
 namespace
 {

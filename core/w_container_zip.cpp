@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/m_print.h"
 #include "core/files.h"
 #include "core/m_alloc.h"
-#include "core/m_misc.h"
-#include "core/w_containers.h"
-#include "core/w_containerparts.h"
 #include "core/m_error.h"
+#include "core/m_misc.h"
+#include "core/m_print.h"
+#include "core/w_containerparts.h"
+#include "core/w_containers.h"
 
 namespace
 {

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/m_print.h"
 #include "core/m_misc.h"
+#include "core/m_print.h"
 #include "core/w_containerparts.h"
 #include "core/w_lumpname.h"
 #include "core/w_markers.h"

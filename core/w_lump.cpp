@@ -14,11 +14,11 @@
 #include <cstring>
 #include <memory>
 
-#include "core/m_print.h"
 #include "core/m_alloc.h"
+#include "core/m_error.h"
+#include "core/m_print.h"
 #include "core/w_containers.h"
 #include "core/w_wad.h"
-#include "core/m_error.h"
 
 namespace
 {

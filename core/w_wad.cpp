@@ -13,11 +13,11 @@
 #include <cstring>
 #include <memory>
 
+#include "core/m_error.h"
 #include "core/m_misc.h"
 #include "core/namehash.h"
 #include "core/w_containers.h"
 #include "core/w_markers.h"
-#include "core/m_error.h"
 
 FWadCollection Wads;
 
