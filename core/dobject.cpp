@@ -69,7 +69,7 @@ void RedirectObjectFields(DObject *object, const FReferenceTargets &targets, DOb
 	}
 }
 
-void RedirectReferences(const FReferenceTargets &targets, DObject *replacement, EReferenceScope players)
+void RedirectReferences(const FReferenceTargets &targets, DObject *replacement, EReferenceScope scope)
 {
 	for (unsigned int i = 0; i < ObjectArray.Size(); ++i)
 	{
@@ -78,7 +78,7 @@ void RedirectReferences(const FReferenceTargets &targets, DObject *replacement, 
 	}
 
 	for (unsigned int i = 0; i < PointerHolderCount; ++i)
-		PointerHolders[i](targets, replacement, players);
+		PointerHolders[i](targets, replacement, scope);
 }
 
 // Deleting an object takes away every way to reach it, so no player record

@@ -535,9 +535,10 @@ uint32_t FArchive::ReadSpriteCode()
 	if (SpriteCount >= SpriteMapSize)
 		I_RaiseError("Too many unique sprites have been read.\nOnly %u are known\n", SpriteMapSize);
 
-	// SpriteMapSize is the table's count, and not 0 here.
+	// The map is not empty here, so the sprite hooks are set.
 	const uint32_t standardCount = SpriteHooks.StandardCount();
-	const uint32_t standard = standardCount < SpriteMapSize ? standardCount : SpriteMapSize;
+	const uint32_t tableCount = SpriteTableCount();
+	const uint32_t standard = standardCount < tableCount ? standardCount : tableCount;
 	uint32_t sprite = 0;
 	if (stored < standard && memcmp(SpriteHooks.Name(stored), name, 4) == 0)
 	{
