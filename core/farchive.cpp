@@ -15,6 +15,7 @@
 
 #include "core/dobject.h"
 #include "core/m_alloc.h"
+#include "core/m_bytereader.h"
 #include "core/m_error.h"
 #include "core/m_print.h"
 #include "core/namehash.h"
@@ -239,7 +240,7 @@ FArchive &FArchive::SerializeInt16(uint16_t &value)
 		return *this;
 	}
 	Read(bytes, 2);
-	value = uint16_t(bytes[0] << 8 | bytes[1]);
+	value = FBoundedReader::LoadBE16(bytes);
 	return *this;
 }
 
@@ -260,7 +261,7 @@ FArchive &FArchive::SerializeInt32(uint32_t &value)
 		return *this;
 	}
 	Read(bytes, 4);
-	value = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+	value = FBoundedReader::LoadBE32(bytes);
 	return *this;
 }
 

@@ -16,6 +16,7 @@
 
 #include "core/farchive.h"
 #include "core/m_alloc.h"
+#include "core/m_bytereader.h"
 #include "core/m_error.h"
 #include "core/m_files.h"
 #include "core/m_print.h"
@@ -39,7 +40,7 @@ const char OldCompressedMagic[4] = {'F', 'L', 'Z', 'O'};
 
 uint32_t ReadBigLong(const uint8_t *bytes)
 {
-	return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+	return FBoundedReader::LoadBE32(bytes);
 }
 
 void WriteBigLong(uint8_t *bytes, uint32_t value)

@@ -134,14 +134,19 @@ int32_t MemoryReader::Tell() const
 	return FilePos;
 }
 
-int32_t MemoryReader::Seek(int32_t offset, int origin)
+int32_t M_BlockSeekTarget(int32_t offset, int origin, int32_t position, int32_t length)
 {
-	int64_t target = SeekTarget(offset, origin, 0, FilePos, Length);
+	int64_t target = SeekTarget(offset, origin, 0, position, length);
 	if (target < 0)
 		target = 0;
-	if (target > Length)
-		target = Length;
-	FilePos = int32_t(target);
+	if (target > length)
+		target = length;
+	return int32_t(target);
+}
+
+int32_t MemoryReader::Seek(int32_t offset, int origin)
+{
+	FilePos = M_BlockSeekTarget(offset, origin, FilePos, Length);
 	return 0;
 }
 

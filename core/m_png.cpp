@@ -18,6 +18,7 @@
 #include <zlib.h>
 
 #include "core/files.h"
+#include "core/m_bytereader.h"
 
 namespace
 {
@@ -69,12 +70,12 @@ constexpr int WholeImagePass = 7;
 
 uint32_t GetBig32(const uint8_t *at)
 {
-	return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
+	return FBoundedReader::LoadBE32(at);
 }
 
 uint32_t GetId(const uint8_t *at)
 {
-	return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+	return FBoundedReader::LoadLE32(at);
 }
 
 void PutBig32(uint8_t *at, uint32_t value)

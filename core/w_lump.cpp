@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/m_alloc.h"
+#include "core/m_bytereader.h"
 #include "core/m_error.h"
 #include "core/m_print.h"
 #include "core/w_containers.h"
@@ -52,27 +53,9 @@ void Unscramble(uint8_t *bytes, int32_t position, int32_t count)
 		RFF_XorBlock(bytes, uint32_t(position / 2), size_t(span));
 }
 
-uint16_t ReadU16(const uint8_t *bytes)
-{
-	return uint16_t(bytes[0] | (bytes[1] << 8));
-}
-
 int32_t NonNegative(int32_t value)
 {
 	return value > 0 ? value : 0;
-}
-
-// The memory reader rules, over the image of a resource file held in memory.
-int32_t ClampedTarget(int32_t offset, int origin, int32_t position, int32_t length)
-{
-	int64_t target = origin == SEEK_CUR ? int64_t(position) + offset
-	                 : origin == SEEK_END ? int64_t(length) + offset
-	                                      : int64_t(offset);
-	if (target < 0)
-		target = 0;
-	if (target > length)
-		target = length;
-	return int32_t(target);
 }
 
 FWadCollection::WadFileRecord *FileOf(const FLumpRecord &lump)
@@ -94,7 +77,7 @@ void ResolvePendingHeader(FLumpRecord &lump, FWadCollection::WadFileRecord *file
 	uint8_t header[LocalHeaderSize];
 	int64_t data = INT64_MAX;
 	if (file->Seek(lump.Position, SEEK_SET) == 0 && file->Read(header, LocalHeaderSize) == LocalHeaderSize)
-		data = int64_t(lump.Position) + LocalHeaderSize + ReadU16(header + 26) + ReadU16(header + 28);
+		data = int64_t(lump.Position) + LocalHeaderSize + FBoundedReader::LoadLE16(header + 26) + FBoundedReader::LoadLE16(header + 28);
 	const int64_t packed = lump.PackedSize >= 0 ? lump.PackedSize : lump.Size;
 	if (data > file->GetLength() - packed)
 		I_RaiseError("%s: '%s' lies past the end of the file", file->Path, NameOf(lump));
@@ -310,7 +293,7 @@ int32_t FWadLump::Seek(int32_t offset, int origin)
 {
 	if (Memory == nullptr)
 		return FileReader::Seek(offset, origin);
-	FilePos = ClampedTarget(offset, origin, FilePos, Length);
+	FilePos = M_BlockSeekTarget(offset, origin, FilePos, Length);
 	return 0;
 }
 
@@ -345,7 +328,7 @@ int32_t FWadCollection::WadFileRecord::Seek(int32_t offset, int origin)
 {
 	if (MemoryImage == nullptr)
 		return FileReader::Seek(offset, origin);
-	FilePos = ClampedTarget(offset, origin, FilePos, Length);
+	FilePos = M_BlockSeekTarget(offset, origin, FilePos, Length);
 	return 0;
 }
 
