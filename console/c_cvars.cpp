@@ -119,15 +119,11 @@ const FGUID *ToGUID(UCVarValue value, ECVarType from)
 	return nullptr;
 }
 
-int HexDigit(char c)
+// A character that is no hexadecimal digit counts as 0 in a GUID's text.
+int GUIDDigit(char c)
 {
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return 0;
+	const int digit = HexDigit(c);
+	return digit >= 0 ? digit : 0;
 }
 
 unsigned long ReadHexField(const char *text)
@@ -184,7 +180,7 @@ bool C_ParseGUIDText(const char *text, FGUID &guid)
 	for (int i = 0; i < 8; ++i)
 	{
 		const char *pair = text + BytePlaces[i];
-		guid.Data4[i] = uint8_t(HexDigit(pair[0]) * 16 + HexDigit(pair[1]));
+		guid.Data4[i] = uint8_t(GUIDDigit(pair[0]) * 16 + GUIDDigit(pair[1]));
 	}
 	return true;
 }

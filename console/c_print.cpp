@@ -146,6 +146,43 @@ bool StartLog(const char *path)
 	return true;
 }
 
+// The console's end of the print front: the filtered text to the log and
+// standard output, the text unchanged to the scroll-back and the notify lines.
+int PrintToConsole(int level, const char *text)
+{
+	if (I_IsPrintSuppressed() || text == nullptr || text[0] == '\0' || level < *msg)
+		return 0;
+
+	WriteToLog(text);
+	I_PrintToStdout(FilterText(text, ETerminal::Stdout).GetChars());
+
+	C_AddConsoleText(level, text);
+
+	if (C_IsConsoleInGame() && ScreenFrameBuffer != nullptr && ScreenFrameBuffer->Font != nullptr)
+	{
+		C_AddNotifyLine(level, text);
+		C_RedrawDuringStartup(false, false);
+	}
+	return int(strlen(text));
+}
+
+bool DeveloperMessagesWanted() { return *developer; }
+
+// A fatal error ends the log with its message, so the log says why it stops.
+void WriteFatalErrorToLog(const char *message)
+{
+	if (LogFile == nullptr)
+		return;
+	fprintf(LogFile, "\n**** DIED WITH FATAL ERROR:\n%s\n", message);
+	fflush(LogFile);
+}
+
+// Static registration: the sink is in place before main() runs, so start-up
+// output takes the same path as all later output.
+[[maybe_unused]] const bool PrintSinkRegistered =
+	(C_SetPrintSink(FPrintSink{PrintToConsole, DeveloperMessagesWanted}), I_SetFatalLogWriter(WriteFatalErrorToLog),
+	 true);
+
 constexpr uint32_t CenterMessageId = MakeHUDMessageId('C', 'N', 'T', 'R');
 
 // A bar drawn with the console font's bar glyphs, in colour G.
@@ -192,62 +229,6 @@ void ShowCenterMessage(const char *text, bool bold)
 		CenterMessageId);
 }
 }  // namespace
-
-int C_PrintText(int level, const char *text)
-{
-	if (I_IsPrintSuppressed() || text == nullptr || text[0] == '\0' || level < *msg)
-		return 0;
-
-	WriteToLog(text);
-	I_PrintToStdout(FilterText(text, ETerminal::Stdout).GetChars());
-
-	C_AddConsoleText(level, text);
-
-	if (C_IsConsoleInGame() && ScreenFrameBuffer != nullptr && ScreenFrameBuffer->Font != nullptr)
-	{
-		C_AddNotifyLine(level, text);
-		C_RedrawDuringStartup(false, false);
-	}
-	return int(strlen(text));
-}
-
-int C_FormatPrint(int level, const char *format, va_list args)
-{
-	if (I_IsFatalErrorInProgress())
-		return 0;
-	FRefString text;
-	text.PrintfV(format, args);
-	return C_PrintText(level, text.GetChars());
-}
-
-int C_Print(const char *format, ...)
-{
-	va_list args;
-	va_start(args, format);
-	const int result = C_FormatPrint(PL_GENERAL, format, args);
-	va_end(args);
-	return result;
-}
-
-int C_PrintAtLevel(int level, const char *format, ...)
-{
-	va_list args;
-	va_start(args, format);
-	const int result = C_FormatPrint(level, format, args);
-	va_end(args);
-	return result;
-}
-
-int C_DebugPrint(const char *format, ...)
-{
-	if (!*developer)
-		return 0;
-	va_list args;
-	va_start(args, format);
-	const int result = C_FormatPrint(PL_GENERAL, format, args);
-	va_end(args);
-	return result;
-}
 
 const char *C_SkipColorSelector(const char *selector)
 {

@@ -1,29 +1,12 @@
 // The print path: every message of the program goes through here with a print
 // level, to the log file, standard output, the console and the notify lines.
+// The formatting front (C_Print and its kin, the print levels) is core's
+// (core/m_print.h); this file registers the console's sink behind it.
 #pragma once
 
-#include <cstdarg>
 #include <cstdio>
 
-enum EPrintLevel
-{
-	PL_PICKUP = 0,
-	PL_OBITUARY = 1,
-	PL_GENERAL = 2,
-	PL_CHAT = 3,
-	PL_TEAMCHAT = 4,
-	PL_ECHO = 127,
-	PL_TOGGLE = 128,
-	PL_WARNING = 200,
-};
-
-// Returns the length of the text when it was printed, 0 when it was dropped.
-int C_PrintText(int level, const char *text);
-int C_FormatPrint(int level, const char *format, va_list args) __attribute__((format(printf, 2, 0)));
-int C_Print(const char *format, ...) __attribute__((format(printf, 1, 2)));
-int C_PrintAtLevel(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));
-// Prints at the general level only while developer is on.
-int C_DebugPrint(const char *format, ...) __attribute__((format(printf, 1, 2)));
+#include "core/m_print.h"
 
 // Centre-screen messages: echoed to the console between two bars, to the log,
 // and shown as a timed HUD message on the current status bar. A null text

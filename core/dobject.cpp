@@ -1,10 +1,11 @@
 // The object array, deferred destruction and the clearing of references.
 //
 // References are found without any registration by the objects that hold
-// them: each class lists the offsets of its object-pointer fields, and besides
-// the objects the clean-up knows the other places that keep object pointers
-// (the body queue, the player records, the sectors). The bot controller is a
-// static object with a slot of its own, so the object pass covers it.
+// them: each class lists the offsets of its object-pointer fields. The other
+// places that keep object pointers (the body queue, the player records, the
+// sectors) belong to modules above core, which register a walker over them.
+// The bot controller is a static object with a slot of its own, so the object
+// pass covers it.
 //
 // The clean-up works in rounds. Deleting an object runs its destructor, and a
 // destructor may destroy further objects; those are queued for the next round,
@@ -18,14 +19,11 @@
 #include <utility>
 
 #include "core/m_alloc.h"
+#include "core/m_error.h"
 #include "core/neverdestroyed.h"
 #include "core/refstring.h"
 #include "core/stats.h"
 #include "core/tarray.h"
-#include "game/g_bodyqueue.h"
-#include "maps/p_setup.h"
-#include "maps/p_level.h"
-#include "play/actors/p_player.h"
 
 namespace
 {
@@ -44,67 +42,17 @@ constinit TArray<DObject *> &RoundObjects = RoundStorage.Value;
 
 constinit bool ShutdownBegun = false;
 
+// The places outside the objects that keep object pointers, registered by
+// their owners during static initialisation. Plain data for the same reason
+// as the arrays above.
+constexpr unsigned int MaxPointerHolders = 16;
+constinit FPointerHolderWalker PointerHolders[MaxPointerHolders] = {};
+constinit unsigned int PointerHolderCount = 0;
+
 // The "destroys" page: objects whose references were cleared, and the time
 // that took, which nothing measures.
 constinit int32_t FixedObjectCount = 0;
 constinit double FixTimeMs = 0;
-
-// The objects whose references are looked for. Null entries match nothing.
-class FReferenceTargets
-{
-public:
-	FReferenceTargets(DObject *const *objects, unsigned int count) : Objects(objects), Count(count)
-	{
-		for (unsigned int i = 0; i < count; ++i)
-		{
-			const uintptr_t address = reinterpret_cast<uintptr_t>(objects[i]);
-			if (address == 0)
-				continue;
-			Lowest = address < Lowest ? address : Lowest;
-			Highest = address > Highest ? address : Highest;
-		}
-	}
-
-	// The range test settles most fields without walking the list.
-	bool Matches(const void *value) const
-	{
-		const uintptr_t address = reinterpret_cast<uintptr_t>(value);
-		if (address == 0 || address < Lowest || address > Highest)
-			return false;
-		for (unsigned int i = 0; i < Count; ++i)
-		{
-			if (Objects[i] == value)
-				return true;
-		}
-		return false;
-	}
-
-	unsigned int Size() const { return Count; }
-	DObject *operator[](unsigned int index) const { return Objects[index]; }
-
-private:
-	DObject *const *Objects;
-	unsigned int Count;
-	uintptr_t Lowest = UINTPTR_MAX;
-	uintptr_t Highest = 0;
-};
-
-// Which player records the replacement reaches.
-enum class EPlayerScope
-{
-	InGame,
-	All,
-};
-
-// The replacement is an object of the field's class or null; DObject sits at
-// the start of every class, so its address is the field's value.
-template <typename T>
-void RedirectField(T *&field, const FReferenceTargets &targets, DObject *replacement)
-{
-	if (!targets.Matches(field))
-		return;
-	field = static_cast<T *>(static_cast<void *>(replacement));
-}
 
 // Fields are read and written as raw pointer values and never dereferenced:
 // they may point at objects that are already being deleted.
@@ -121,7 +69,7 @@ void RedirectObjectFields(DObject *object, const FReferenceTargets &targets, DOb
 	}
 }
 
-void RedirectReferences(const FReferenceTargets &targets, DObject *replacement, EPlayerScope players)
+void RedirectReferences(const FReferenceTargets &targets, DObject *replacement, EReferenceScope scope)
 {
 	for (unsigned int i = 0; i < ObjectArray.Size(); ++i)
 	{
@@ -129,34 +77,15 @@ void RedirectReferences(const FReferenceTargets &targets, DObject *replacement, 
 			RedirectObjectFields(ObjectArray[i], targets, replacement);
 	}
 
-	for (AActor *&body : BodyQueue)
-		RedirectField(body, targets, replacement);
-
-	for (int p = 0; p < MAXPLAYERS; ++p)
-	{
-		if (players == EPlayerScope::InGame && !G_PlayerInGame[p])
-			continue;
-		for (unsigned int i = 0; i < targets.Size(); ++i)
-		{
-			if (targets[i] != nullptr)
-				G_Players[p].FixPointers(targets[i], replacement);
-		}
-	}
-
-	for (int32_t s = 0; s < Level.Sectors.Size(); ++s)
-	{
-		FSector &sector = Level.Sectors[s];
-		RedirectField(sector.SoundTarget, targets, replacement);
-		RedirectField(sector.FloorSkyBox, targets, replacement);
-		RedirectField(sector.CeilingSkyBox, targets, replacement);
-	}
+	for (unsigned int i = 0; i < PointerHolderCount; ++i)
+		PointerHolders[i](targets, replacement, scope);
 }
 
 // Deleting an object takes away every way to reach it, so no player record
 // may keep it, in the game or not.
 void ClearReferencesTo(DObject *object)
 {
-	RedirectReferences(FReferenceTargets(&object, 1), nullptr, EPlayerScope::All);
+	RedirectReferences(FReferenceTargets(&object, 1), nullptr, EReferenceScope::All);
 }
 
 bool ForgetEntry(TArray<DObject *> &list, const DObject *object)
@@ -304,7 +233,7 @@ void DObject::DestroyPendingObjects()
 		std::swap(RoundObjects, PendingObjects);
 		FixedObjectCount += int32_t(RoundObjects.Size());
 		RedirectReferences(FReferenceTargets(RoundObjects.Data(), RoundObjects.Size()), nullptr,
-		                   EPlayerScope::All);
+		                   EReferenceScope::All);
 
 		DObject *object;
 		while (RoundObjects.Pop(object))
@@ -319,7 +248,14 @@ void DObject::DestroyPendingObjects()
 
 void DObject::SubstitutePointers(DObject *old, DObject *replacement)
 {
-	RedirectReferences(FReferenceTargets(&old, 1), replacement, EPlayerScope::InGame);
+	RedirectReferences(FReferenceTargets(&old, 1), replacement, EReferenceScope::InGame);
+}
+
+void DObject::AddPointerHolder(FPointerHolderWalker walker)
+{
+	if (PointerHolderCount == MaxPointerHolders)
+		I_DieWithError("Too many pointer holders for the object clean-up");
+	PointerHolders[PointerHolderCount++] = walker;
 }
 
 void DObject::ResetDestroyStats()

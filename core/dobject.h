@@ -4,8 +4,8 @@
 // Every live object holds one slot of a global object array. Destroy() only
 // queues an object; once per tic DestroyPendingObjects() clears every pointer
 // to the queued objects that the object model knows how to find (the declared
-// pointer fields of all objects, the body queue, the player records and the
-// sectors) and only then deletes them, so nothing is left pointing at freed
+// pointer fields of all objects, and the places registered as pointer holders:
+// the body queue, the player records and the sectors) and only then deletes them, so nothing is left pointing at freed
 // memory. After StaticShutdown() destruction is immediate and untracked.
 #pragma once
 
@@ -23,6 +23,72 @@ enum EObjectFlags : uint32_t
 	OF_FreshThinker = 0x4,     // a thinker that has not ticked yet
 	OF_Serialized = 0x10000000,
 };
+
+// The objects whose references are looked for. Null entries match nothing.
+// The list is borrowed, not copied.
+class FReferenceTargets
+{
+public:
+	FReferenceTargets(DObject *const *objects, unsigned int count) : Objects(objects), Count(count)
+	{
+		for (unsigned int i = 0; i < count; ++i)
+		{
+			const uintptr_t address = reinterpret_cast<uintptr_t>(objects[i]);
+			if (address == 0)
+				continue;
+			Lowest = address < Lowest ? address : Lowest;
+			Highest = address > Highest ? address : Highest;
+		}
+	}
+
+	// The range test settles most fields without walking the list.
+	bool Matches(const void *value) const
+	{
+		const uintptr_t address = reinterpret_cast<uintptr_t>(value);
+		if (address == 0 || address < Lowest || address > Highest)
+			return false;
+		for (unsigned int i = 0; i < Count; ++i)
+		{
+			if (Objects[i] == value)
+				return true;
+		}
+		return false;
+	}
+
+	unsigned int Size() const { return Count; }
+	DObject *operator[](unsigned int index) const { return Objects[index]; }
+
+private:
+	DObject *const *Objects;
+	unsigned int Count;
+	uintptr_t Lowest = UINTPTR_MAX;
+	uintptr_t Highest = 0;
+};
+
+// Which player records a redirection reaches.
+enum class EReferenceScope
+{
+	InGame,
+	All,
+};
+
+class DObject;
+
+// A walker over one place outside the objects that keeps object pointers: it
+// points every reference to a target at replacement (null to clear), within
+// the scope for player records.
+using FPointerHolderWalker = void (*)(const FReferenceTargets &targets, DObject *replacement,
+                                      EReferenceScope scope);
+
+// The replacement is an object of the field's class or null; DObject sits at
+// the start of every class, so its address is the field's value.
+template <typename T>
+void RedirectReference(T *&field, const FReferenceTargets &targets, DObject *replacement)
+{
+	if (!targets.Matches(field))
+		return;
+	field = static_cast<T *>(static_cast<void *>(replacement));
+}
 
 class DObject
 {
@@ -60,6 +126,9 @@ public:
 	// at once; only the records of players in the game are changed.
 	static void SubstitutePointers(DObject *old, DObject *replacement);
 	static void ResetDestroyStats();
+	// Adds a place outside the objects to every clean-up and substitution.
+	// Called by the place's owner during static initialisation.
+	static void AddPointerHolder(FPointerHolderWalker walker);
 	// From now on Destroy() deletes at once. An exit function.
 	static void StaticShutdown();
 	// The object array's count: the slots up to the last one in use.

@@ -13,13 +13,18 @@
 #include <utility>
 
 #include "core/farchive.h"
+#include "core/m_error.h"
 #include "core/refstring.h"
 #include "core/stats.h"
-#include "platform/i_error.h"
-#include "play/actors/b_bot.h"
 
 namespace
 {
+// What runs before the thinkers of a tic (the bots reset their per-tic
+// counters), registered by the owners during static initialisation.
+constexpr unsigned int MaxTicStartHooks = 8;
+constinit DThinker::FTicStartHook TicStartHooks[MaxTicStartHooks] = {};
+constinit unsigned int TicStartHookCount = 0;
+
 constexpr int NumStats = MAX_STATNUM + 1;
 constexpr int FreshListBase = NumStats;
 
@@ -205,11 +210,18 @@ int DThinker::TickOneList(FList *list, FList *destination)
 	return count;
 }
 
+void DThinker::AddTicStartHook(FTicStartHook hook)
+{
+	if (TicStartHookCount == MaxTicStartHooks)
+		I_DieWithError("Too many tic start hooks for the thinkers");
+	TicStartHooks[TicStartHookCount++] = hook;
+}
+
 void DThinker::TickAllThinkers()
 {
 	ThinkTimeMs = 0;
-	BotSupportCycles = 0;
-	BotItemChecks = 0;
+	for (unsigned int i = 0; i < TicStartHookCount; ++i)
+		TicStartHooks[i]();
 
 	for (unsigned int stat = STAT_FIRST_THINKING; stat < unsigned(NumStats); ++stat)
 		TickOneList(&MainList(stat), nullptr);

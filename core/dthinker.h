@@ -48,6 +48,10 @@ public:
 	static DThinker *FirstInStatList(int statnum);
 	// One game tic of every ticking thinker.
 	static void TickAllThinkers();
+	// Adds a function that TickAllThinkers runs before the first thinker.
+	// Called by its owner during static initialisation.
+	using FTicStartHook = void (*)();
+	static void AddTicStartHook(FTicStartHook hook);
 	// Destroys every thinker except those of stat 4, then runs the clean-up.
 	static void ClearAllThinkers();
 	// The same, but the thinkers of stat 33 are only unlinked, left alive

@@ -13,16 +13,13 @@
 #include <cstring>
 #include <exception>
 
-#include "console/c_print.h"
 #include "core/dobject.h"
 #include "core/m_alloc.h"
+#include "core/m_bytereader.h"
+#include "core/m_error.h"
+#include "core/m_print.h"
 #include "core/namehash.h"
 #include "core/objectclass.h"
-#include "objects/a_inventory.h"
-#include "platform/i_error.h"
-#include "play/actors/actor.h"
-#include "play/actors/p_player.h"
-#include "render/r_sprites.h"
 
 namespace
 {
@@ -65,28 +62,22 @@ uint32_t HashObject(const DObject *object)
 	return uint32_t(reinterpret_cast<uintptr_t>(object) % 137);
 }
 
-// The player whose current body this object is, or -1.
+constinit FArchivePlayerHooks PlayerHooks;
+constinit FArchiveSpriteHooks SpriteHooks;
+
 int PlayerOfBody(DObject *object)
 {
-	if (!object->FetchClass()->IsDescendantOf(&AActor::StaticClass))
-		return -1;
-	const AActor *actor = static_cast<AActor *>(object);
-	const FPlayer *player = actor->playerrecord;
-	if (player == nullptr || player < G_Players || player >= G_Players + MAXPLAYERS)
-		return -1;
-	if (static_cast<const AActor *>(player->Body) != actor)
-		return -1;
-	return int(player - G_Players);
+	return PlayerHooks.PlayerOfBody != nullptr ? PlayerHooks.PlayerOfBody(object) : -1;
 }
 
 bool IsSomePlayersBody(const DObject *object)
 {
-	for (const FPlayer &player : G_Players)
-	{
-		if (player.Body != nullptr && static_cast<const DObject *>(player.Body) == object)
-			return true;
-	}
-	return false;
+	return PlayerHooks.IsSomePlayersBody != nullptr && PlayerHooks.IsSomePlayersBody(object);
+}
+
+uint32_t SpriteTableCount()
+{
+	return SpriteHooks.Count != nullptr ? SpriteHooks.Count() : 0;
 }
 
 [[noreturn]] void RaiseWrongClass(const FObjectClass *expected, const FObjectClass *found)
@@ -159,10 +150,20 @@ void FArchive::BindToFile(FFile &file)
 		bucket = -1;
 
 	SpriteCount = 0;
-	SpriteMapSize = SpriteTable.Count;
+	SpriteMapSize = SpriteTableCount();
 	SpriteMap = static_cast<int32_t *>(M_AllocChecked(sizeof(int32_t) * (SpriteMapSize != 0 ? SpriteMapSize : 1)));
 	for (uint32_t i = 0; i < SpriteMapSize; ++i)
 		SpriteMap[i] = -1;
+}
+
+void FArchive::SetPlayerHooks(const FArchivePlayerHooks &hooks)
+{
+	PlayerHooks = hooks;
+}
+
+void FArchive::SetSpriteHooks(const FArchiveSpriteHooks &hooks)
+{
+	SpriteHooks = hooks;
 }
 
 void FArchive::FreeMaps()
@@ -239,7 +240,7 @@ FArchive &FArchive::SerializeInt16(uint16_t &value)
 		return *this;
 	}
 	Read(bytes, 2);
-	value = uint16_t(bytes[0] << 8 | bytes[1]);
+	value = FBoundedReader::LoadBE16(bytes);
 	return *this;
 }
 
@@ -260,7 +261,7 @@ FArchive &FArchive::SerializeInt32(uint32_t &value)
 		return *this;
 	}
 	Read(bytes, 4);
-	value = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+	value = FBoundedReader::LoadBE32(bytes);
 	return *this;
 }
 
@@ -492,7 +493,7 @@ FArchive &FArchive::SerializeName(FNameRef &name)
 
 void FArchive::WriteSpriteCode(uint32_t sprite)
 {
-	if (sprite >= SpriteTable.Count || sprite >= SpriteMapSize)
+	if (sprite >= SpriteTableCount() || sprite >= SpriteMapSize)
 		sprite = 0;
 	if (SpriteMapSize == 0)
 	{
@@ -512,7 +513,7 @@ void FArchive::WriteSpriteCode(uint32_t sprite)
 	SpriteMap[sprite] = int32_t(SpriteCount++);
 	const uint8_t code = SPRITE_New;
 	Write(&code, 1);
-	Write(SpriteTable.Records[sprite].Name, 4);
+	Write(SpriteHooks.Name(sprite), 4);
 	WritePackedCount(sprite);
 }
 
@@ -535,9 +536,12 @@ uint32_t FArchive::ReadSpriteCode()
 	if (SpriteCount >= SpriteMapSize)
 		I_RaiseError("Too many unique sprites have been read.\nOnly %u are known\n", SpriteMapSize);
 
-	const uint32_t standard = StandardSpriteCount < SpriteTable.Count ? StandardSpriteCount : SpriteTable.Count;
+	// The map is not empty here, so the sprite hooks are set.
+	const uint32_t standardCount = SpriteHooks.StandardCount();
+	const uint32_t tableCount = SpriteTableCount();
+	const uint32_t standard = standardCount < tableCount ? standardCount : tableCount;
 	uint32_t sprite = 0;
-	if (stored < standard && memcmp(SpriteTable.Records[stored].Name, name, 4) == 0)
+	if (stored < standard && memcmp(SpriteHooks.Name(stored), name, 4) == 0)
 	{
 		sprite = stored;
 	}
@@ -545,7 +549,7 @@ uint32_t FArchive::ReadSpriteCode()
 	{
 		for (uint32_t i = standard; i-- > 0;)
 		{
-			if (memcmp(SpriteTable.Records[i].Name, name, 4) == 0)
+			if (memcmp(SpriteHooks.Name(i), name, 4) == 0)
 			{
 				sprite = i;
 				break;
@@ -801,7 +805,7 @@ void FArchive::ReadObject(DObject *&object, const FObjectClass *expected)
 	if (expected != nullptr && !type->IsDescendantOf(expected))
 		RaiseWrongClass(expected, type);
 
-	if (!isPlayer || !PlayerTravel)
+	if (!isPlayer || !PlayerTravel || PlayerHooks.CurrentBody == nullptr)
 	{
 		DObject *created = type->CreateObject();
 		object = created;
@@ -813,12 +817,12 @@ void FArchive::ReadObject(DObject *&object, const FObjectClass *expected)
 
 	// A player body while players travel: the stored body stands for the
 	// player's current one, which keeps its identity.
-	if (!type->IsDescendantOf(&APlayerPawn::StaticClass))
-		RaiseWrongClass(&APlayerPawn::StaticClass, type);
-	FPlayer &record = G_Players[player];
-	APlayerPawn *body = record.Body;
+	FObjectClass *bodyClass = PlayerHooks.TravelBodyClass();
+	if (!type->IsDescendantOf(bodyClass))
+		RaiseWrongClass(bodyClass, type);
+	DObject *body = PlayerHooks.CurrentBody(player);
 	DObject *created = type->CreateObject();
-	MapObject(body != nullptr ? static_cast<DObject *>(body) : created, body == nullptr);
+	MapObject(body != nullptr ? body : created, body == nullptr);
 	try
 	{
 		created->Serialize(*this);
@@ -832,13 +836,11 @@ void FArchive::ReadObject(DObject *&object, const FObjectClass *expected)
 	}
 	if (body == nullptr)
 	{
-		record.Body = static_cast<APlayerPawn *>(created);
+		PlayerHooks.SetCurrentBody(player, created);
 		object = created;
 		return;
 	}
-	AActor *stored = static_cast<AActor *>(created);
-	for (AInventory *item = stored->invchain; item != nullptr; item = item->invchain)
-		item->Owner = stored;
+	PlayerHooks.ReleaseStoredBody(created);
 	created->Destroy();
 	object = body;
 }

@@ -26,9 +26,41 @@ inline DObject *ArchiveMarkerObject()
 	return reinterpret_cast<DObject *>(~uintptr_t(0));
 }
 
+// What the archive knows of the world above core, registered by the owners
+// during static initialisation: the players' bodies (game) and the sprite
+// names (render). Without them no object is a player's body and there are no
+// sprites to name.
+struct FArchivePlayerHooks
+{
+	// The player whose current body the object is, or -1.
+	int (*PlayerOfBody)(DObject *object) = nullptr;
+	// Whether the object is the current body of any player.
+	bool (*IsSomePlayersBody)(const DObject *object) = nullptr;
+	// The class every travelling body is of.
+	FObjectClass *(*TravelBodyClass)() = nullptr;
+	// The player's current body (null when none), and setting it.
+	DObject *(*CurrentBody)(int player) = nullptr;
+	void (*SetCurrentBody)(int player, DObject *body) = nullptr;
+	// Called on a stored body that stood in for the current one, just before
+	// it is destroyed: whatever it carried is handed back to it first.
+	void (*ReleaseStoredBody)(DObject *stored) = nullptr;
+};
+
+struct FArchiveSpriteHooks
+{
+	uint32_t (*Count)() = nullptr;
+	// The sprite's four-character name (not terminated).
+	const char *(*Name)(uint32_t sprite) = nullptr;
+	// The sprites before skins added theirs.
+	uint32_t (*StandardCount)() = nullptr;
+};
+
 class FArchive
 {
 public:
+	static void SetPlayerHooks(const FArchivePlayerHooks &hooks);
+	static void SetSpriteHooks(const FArchiveSpriteHooks &hooks);
+
 	// Attaches to the file, whose mode decides the direction.
 	explicit FArchive(FFile &file);
 	virtual ~FArchive();

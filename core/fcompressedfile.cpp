@@ -8,18 +8,28 @@
 // that follow them before anything is allocated.
 #include "core/fcompressedfile.h"
 
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <zlib.h>
 
-#include "console/c_print.h"
-#include "console/m_files.h"
 #include "core/farchive.h"
 #include "core/m_alloc.h"
-#include "platform/i_error.h"
+#include "core/m_bytereader.h"
+#include "core/m_error.h"
+#include "core/m_files.h"
+#include "core/m_print.h"
 
-CVAR(Bool, nofilecompression, false, CVF_Saved | CVF_Global)
+namespace
+{
+constinit FStorePlainSource StorePlainSource = nullptr;
+}  // namespace
+
+void M_SetStorePlainSource(FStorePlainSource source)
+{
+	StorePlainSource = source;
+}
 
 namespace
 {
@@ -30,7 +40,7 @@ const char OldCompressedMagic[4] = {'F', 'L', 'Z', 'O'};
 
 uint32_t ReadBigLong(const uint8_t *bytes)
 {
-	return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+	return FBoundedReader::LoadBE32(bytes);
 }
 
 void WriteBigLong(uint8_t *bytes, uint32_t value)
@@ -261,7 +271,7 @@ void FCompressedFile::PackImage()
 {
 	uint8_t *packed = nullptr;
 	uLongf packedLength = 0;
-	bool store = *nofilecompression || NoCompression;
+	bool store = (StorePlainSource != nullptr && StorePlainSource()) || NoCompression;
 	if (!store)
 	{
 		uLong size = uLong(Length) + Length / 1000 + 12;

@@ -13,14 +13,16 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "console/c_cvars.h"
 #include "core/refstring.h"
 
 class FArchive;
 class FSafeFileWriter;
 
-// When true, compressed files and memory files store their images plainly.
-EXTERN_CVAR(Bool, nofilecompression)
+// Whether compressed files and memory files store their images plainly. The
+// switch belongs to a variable above core, whose owner registers a source
+// that is asked at each pack; without one images are compressed.
+using FStorePlainSource = bool (*)();
+void M_SetStorePlainSource(FStorePlainSource source);
 
 class FFile
 {

@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/i_error.h"
+#include "core/m_error.h"
 
 namespace
 {
@@ -134,26 +134,36 @@ int32_t MemoryReader::Tell() const
 	return FilePos;
 }
 
-int32_t MemoryReader::Seek(int32_t offset, int origin)
+int32_t M_BlockSeekTarget(int32_t offset, int origin, int32_t position, int32_t length)
 {
-	int64_t target = SeekTarget(offset, origin, 0, FilePos, Length);
+	int64_t target = SeekTarget(offset, origin, 0, position, length);
 	if (target < 0)
 		target = 0;
-	if (target > Length)
-		target = Length;
-	FilePos = int32_t(target);
+	if (target > length)
+		target = length;
+	return int32_t(target);
+}
+
+int32_t MemoryReader::Seek(int32_t offset, int origin)
+{
+	FilePos = M_BlockSeekTarget(offset, origin, FilePos, Length);
 	return 0;
+}
+
+int32_t M_CopyFromBlock(const uint8_t *block, int32_t length, int32_t &position, void *buffer, int32_t count)
+{
+	const int32_t left = length - position;
+	if (count <= 0 || left <= 0)
+		return 0;
+	const int32_t wanted = count < left ? count : left;
+	memcpy(buffer, block + position, size_t(wanted));
+	position += wanted;
+	return wanted;
 }
 
 int32_t MemoryReader::Read(void *buffer, int32_t count)
 {
-	const int32_t left = Length - FilePos;
-	if (count <= 0 || left <= 0)
-		return 0;
-	const int32_t wanted = count < left ? count : left;
-	memcpy(buffer, Block + FilePos, size_t(wanted));
-	FilePos += wanted;
-	return wanted;
+	return M_CopyFromBlock(Block, Length, FilePos, buffer, count);
 }
 
 FileReaderZ::FileReaderZ(FileReader &file, bool zip)

@@ -61,6 +61,14 @@ protected:
 	bool CloseOnDestruct = false;
 };
 
+// The read of every reader over a block in memory: copies what is left of the
+// block from position on, at most count bytes, and moves position past them.
+// Returns the bytes copied; 0 for a count of 0 or less.
+int32_t M_CopyFromBlock(const uint8_t *block, int32_t length, int32_t &position, void *buffer, int32_t count);
+// The seek of every reader over a block in memory: the position that offset
+// from origin (SEEK_SET, SEEK_CUR or SEEK_END) names, kept inside 0..length.
+int32_t M_BlockSeekTarget(int32_t offset, int origin, int32_t position, int32_t length);
+
 // The same operations over a block of memory the caller keeps alive.
 class MemoryReader : public FileReader
 {

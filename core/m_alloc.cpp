@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/i_error.h"
+#include "core/m_error.h"
 
 namespace
 {

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/w_lumpname.h"
+
 class FBoundedReader
 {
 public:
@@ -80,8 +82,7 @@ public:
 		out[0] = '\0';
 		if (!Has(at, 8))
 			return false;
-		memcpy(out, Bytes + at, 8);
-		out[8] = '\0';
+		W_CopyName8(out, reinterpret_cast<const char *>(Bytes + at), ENameCopy::Bytes);
 		return true;
 	}
 

@@ -12,23 +12,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "console/c_print.h"
+#include "core/m_print.h"
 
 namespace
 {
 bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
-
-// -1 for a character that is no hexadecimal digit.
-int HexDigitValue(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	if (c >= 'a' && c <= 'f')
-		return c - 'a' + 10;
-	if (c >= 'A' && c <= 'F')
-		return c - 'A' + 10;
-	return -1;
-}
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -76,8 +64,8 @@ char DecodeEscape(const char **in)
 	{
 		// No digit after the x gives a zero byte.
 		unsigned value = 0;
-		for (int digits = 0; digits < 2 && HexDigitValue(*p) >= 0; ++digits)
-			value = value * 16 + static_cast<unsigned>(HexDigitValue(*p++));
+		for (int digits = 0; digits < 2 && HexDigit(*p) >= 0; ++digits)
+			value = value * 16 + static_cast<unsigned>(HexDigit(*p++));
 		*in = p;
 		return static_cast<char>(value);
 	}
@@ -206,12 +194,23 @@ bool WildcardMatch(const char *pattern, const char *text)
 	return *text == '\0';
 }
 
+int HexDigit(char c)
+{
+	if (c >= '0' && c <= '9')
+		return c - '0';
+	if (c >= 'a' && c <= 'f')
+		return c - 'a' + 10;
+	if (c >= 'A' && c <= 'F')
+		return c - 'A' + 10;
+	return -1;
+}
+
 int32_t ParseHex(const char *text)
 {
 	uint32_t value = 0;
 	for (const char *p = text; *p != '\0'; ++p)
 	{
-		const int digit = HexDigitValue(*p);
+		const int digit = HexDigit(*p);
 		if (digit < 0)
 		{
 			C_Print("Bad hex number: %s\n", text);

@@ -49,6 +49,9 @@ const char *CurrentTimeString();
 // pattern or a null text matches.
 bool WildcardMatch(const char *pattern, const char *text);
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigit(char c);
+
 // Value of a text of hexadecimal digits, wrapping at 32 bits; any other
 // character prints "Bad hex number" and gives 0.
 int32_t ParseHex(const char *text);

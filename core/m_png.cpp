@@ -18,20 +18,17 @@
 #include <zlib.h>
 
 #include "core/files.h"
-#include "video/v_palette.h"
-
-CUSTOM_CVAR(Int, png_level, 5, CVF_Saved)
-{
-	if (self < 0)
-		self = 0;
-	else if (self > 9)
-		self = 9;
-}
-
-CVAR(Float, png_gamma, 0.0f, CVF_Saved)
+#include "core/m_bytereader.h"
 
 namespace
 {
+constinit FPngSettingsSource SettingsSource = nullptr;
+
+FPngWriteSettings CurrentSettings()
+{
+	return SettingsSource != nullptr ? SettingsSource() : FPngWriteSettings{};
+}
+
 constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 constexpr uint32_t ChunkIHDR = MakeChunkId('I', 'H', 'D', 'R');
@@ -73,12 +70,12 @@ constexpr int WholeImagePass = 7;
 
 uint32_t GetBig32(const uint8_t *at)
 {
-	return uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | uint32_t(at[3]);
+	return FBoundedReader::LoadBE32(at);
 }
 
 uint32_t GetId(const uint8_t *at)
 {
-	return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+	return FBoundedReader::LoadLE32(at);
 }
 
 void PutBig32(uint8_t *at, uint32_t value)
@@ -285,7 +282,7 @@ void BuildOutputRow(uint8_t *out, const uint8_t *in, int kind, int width)
 
 uint32_t GammaValue()
 {
-	const double gamma = png_gamma == 0.0f ? double(Gamma) : double(float(png_gamma));
+	const double gamma = CurrentSettings().Gamma;
 	const double value = 100000.0 / 2.2 * gamma;
 	// A gamma setting far out of range must not make the conversion undefined.
 	if (!(value > 0.0))
@@ -581,6 +578,11 @@ bool M_FinishPNG(FILE *file)
 	return WriteAll(file, EndChunk, sizeof(EndChunk));
 }
 
+void M_SetPngSettingsSource(FPngSettingsSource source)
+{
+	SettingsSource = source;
+}
+
 bool M_PngWriteHeader(FILE *file, const uint8_t *buffer, const uint8_t *palette, int kind, int width,
 	int height, int pitch)
 {
@@ -637,7 +639,7 @@ bool M_PngWriteImageRows(const uint8_t *buffer, int kind, int width, int height,
 	std::vector<uint8_t> out(IDATBufferSize);
 
 	z_stream stream = {};
-	if (deflateInit(&stream, png_level) != Z_OK)
+	if (deflateInit(&stream, CurrentSettings().Level) != Z_OK)
 		return false;
 	stream.next_out = out.data();
 	stream.avail_out = IDATBufferSize;

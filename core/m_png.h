@@ -12,16 +12,21 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "console/c_cvars.h"
 #include "core/fcompressedfile.h"
 #include "core/tarray.h"
 
 class FileReader;
 
-// Deflate level of written images, 0..9.
-EXTERN_CVAR(Int, png_level)
-// Gamma recorded in written images; 0 uses the display gamma.
-EXTERN_CVAR(Float, png_gamma)
+// The writer's settings. They belong to variables above core, so their owner
+// registers a source that is asked at each write; without one the defaults
+// below hold.
+struct FPngWriteSettings
+{
+	int Level = 5;        // deflate level of written images, 0..9
+	double Gamma = 1.0;   // gamma recorded in written images
+};
+using FPngSettingsSource = FPngWriteSettings (*)();
+void M_SetPngSettingsSource(FPngSettingsSource source);
 
 // Image kinds for writing.
 enum EPNGImageKind

@@ -1,6 +1,6 @@
 // The class registry: registration of the native classes, the name hash,
 // derived classes, instance creation, pointer-offset lists, class metadata and
-// symbols, the release at exit and the "dumpclasses" command.
+// symbols, the release at exit and the class tree that "dumpclasses" prints.
 #include "core/objectclass.h"
 
 #include <algorithm>
@@ -9,15 +9,13 @@
 #include <iterator>
 #include <strings.h>
 
-#include "actordefs/info.h"
-#include "console/c_dispatch.h"
-#include "console/c_print.h"
 #include "core/dobject.h"
 #include "core/m_alloc.h"
+#include "core/m_error.h"
+#include "core/m_exitlist.h"
 #include "core/m_misc.h"
+#include "core/m_print.h"
 #include "core/neverdestroyed.h"
-#include "platform/i_error.h"
-#include "platform/i_main.h"
 
 namespace
 {
@@ -29,6 +27,8 @@ constinit TNeverDestroyed<TArray<FObjectClass *>> ClassArrayStorage;
 constinit TNeverDestroyed<TArray<FObjectClass *>> RuntimeActorStorage;
 constinit TArray<FObjectClass *> &ClassArray = ClassArrayStorage.Value;
 constinit TArray<FObjectClass *> &RuntimeActorClasses = RuntimeActorStorage.Value;
+
+constinit FActorInfoHooks ActorInfoHooks;
 
 // The full list of a class that has no object pointer anywhere in its line.
 constexpr uint32_t EmptyPointerList[] = {ObjectPointerListEnd};
@@ -70,35 +70,24 @@ FClassList ListOf(const TArray<FObjectClass *> &array)
 	return FClassList{array.Data(), array.Size()};
 }
 
-// Frees what a run-time class owns besides its descriptor.
-void ReleaseRuntimeActorInfo(FActorClassInfo *info)
-{
-	free(info->States);
-	free(info->DamageFactors);
-	free(info->PainChances);
-	delete info;
-}
-
 void ReleaseClass(FObjectClass *type)
 {
 	free(type->Defaults);
 	type->Defaults = nullptr;
-	FActorClassInfo *info = type->ActorInfo;
-	if (info != nullptr && info->StateLabels != nullptr)
-	{
-		DestroyStateLabels(info->StateLabels);
-		free(info->StateLabels);
-		info->StateLabels = nullptr;
-	}
+	if (type->ActorInfo != nullptr && ActorInfoHooks.ReleaseInfo != nullptr)
+		ActorInfoHooks.ReleaseInfo(type);
 	if (!type->IsRuntimeClass)
 		return;
-	if (info != nullptr)
-		ReleaseRuntimeActorInfo(info);
 	type->Symbols.ReleaseSymbols();
 	type->Meta.Clear();
 	delete type;
 }
 }  // namespace
+
+void FObjectClass::SetActorInfoHooks(const FActorInfoHooks &hooks)
+{
+	ActorInfoHooks = hooks;
+}
 
 FClassRecord::FClassRecord(FObjectClass *descriptor, const char *name, FObjectClass *parent, uint32_t size,
                            const uint32_t *pointers, FConstructFunction construct)
@@ -110,7 +99,7 @@ FClassRecord::FClassRecord(FObjectClass *descriptor, const char *name, FObjectCl
 
 void FObjectClass::RegisterAllClasses()
 {
-	I_AddTermFunction(FObjectClass::StaticShutdown, "StaticShutdown");
+	M_AddExitFunction(FObjectClass::StaticShutdown, "StaticShutdown");
 
 	TArray<FClassRecord *> records;
 	for (FClassRecord *record = FirstRecord; record != nullptr; record = record->NextRecord)
@@ -192,12 +181,9 @@ FObjectClass *FObjectClass::DeriveClass(FNameRef name, uint32_t size)
 	type->Symbols.ParentSymbols = &Symbols;
 	InsertIntoHash(type);
 
-	if (ActorInfo != nullptr)
+	if (ActorInfo != nullptr && ActorInfoHooks.NewDerivedInfo != nullptr)
 	{
-		FActorClassInfo *info = new FActorClassInfo;
-		info->Class = type;
-		info->EditorNumber = -1;
-		type->ActorInfo = info;
+		type->ActorInfo = ActorInfoHooks.NewDerivedInfo(type);
 		::RuntimeActorClasses.Push(type);
 	}
 	return type;
@@ -438,22 +424,21 @@ void PrintTree(const TArray<FClassTreeNode> &tree, int index, int indent)
 }
 }  // namespace
 
-CONSOLE_COMMAND(dumpclasses)
+void FObjectClass::PrintClassTree(const char *rootName, bool showAllActors)
 {
 	const FObjectClass *root = &DObject::StaticClass;
 	bool omitSharedActorInfo = false;
-	if (args.ArgCount() > 1)
+	if (rootName != nullptr)
 	{
-		root = FObjectClass::FindClassByName(FNameRef(args.Arg(1), ENameLookup::NoCreate));
+		root = FObjectClass::FindClassByName(FNameRef(rootName, ENameLookup::NoCreate));
 		if (root == nullptr)
 		{
-			C_Print("Class '%s' not found\n", args.Arg(1));
+			C_Print("Class '%s' not found\n", rootName);
 			return;
 		}
 		// The actor classes without actor information of their own are many
 		// and rarely wanted; "all" shows them too.
-		omitSharedActorInfo = strcasecmp(args.Arg(1), "Actor") == 0 &&
-		                      !(args.ArgCount() > 2 && strcasecmp(args.Arg(2), "all") == 0);
+		omitSharedActorInfo = strcasecmp(rootName, "Actor") == 0 && !showAllActors;
 	}
 
 	// Before registration there is no tree to show.

@@ -118,6 +118,17 @@ struct FClassList
 	FObjectClass *const *end() const { return Items + Count; }
 };
 
+// What the registry does with actor information, which belongs to the actor
+// definitions above core; they register these during static initialisation.
+struct FActorInfoHooks
+{
+	// A new record for a class derived at run time from a class with one.
+	FActorClassInfo *(*NewDerivedInfo)(FObjectClass *derived) = nullptr;
+	// Frees what the class's record owns at shutdown, and for a run-time
+	// class the record itself.
+	void (*ReleaseInfo)(FObjectClass *type) = nullptr;
+};
+
 class FObjectClass
 {
 public:
@@ -137,6 +148,11 @@ public:
 	static FClassList RuntimeActorClasses();
 	// Frees what the registry owns; an exit function.
 	static void StaticShutdown();
+	static void SetActorInfoHooks(const FActorInfoHooks &hooks);
+	// Prints the tree of classes below the named one (null: Object), or that
+	// the class is unknown. Below Actor the classes that share its actor
+	// information are left out unless showAllActors is set.
+	static void PrintClassTree(const char *rootName, bool showAllActors);
 
 	// A new instance: the defaults image (zeros without one), then the
 	// class's default constructor, then the class field. Never null.

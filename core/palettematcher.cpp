@@ -1,22 +1,27 @@
-// The global palette matcher and its search.
+// The global palette matcher.
 //
-// The search itself belongs to the palette service; the matcher only fixes the
-// range so that the two reserved indexes stay out of every picked colour.
+// The search itself belongs to the palette service, which registers it; the
+// matcher only fixes the range so that the two reserved indexes stay out of
+// every picked colour.
 #include "core/palettematcher.h"
-
-#include "video/v_palette.h"
 
 namespace
 {
 constexpr int FirstPickableIndex = 1;
 constexpr int EndPickableIndex = 255;
+constinit FPaletteMatcher::FColorSearch Search = nullptr;
 }  // namespace
 
 constinit FPaletteMatcher PaletteMatcher;
 
+void FPaletteMatcher::SetSearch(FColorSearch search)
+{
+	Search = search;
+}
+
 int FPaletteMatcher::Pick(int red, int green, int blue) const
 {
-	if (Palette == nullptr)
+	if (Palette == nullptr || Search == nullptr)
 		return FirstPickableIndex;
-	return V_NearestColorIndex(Palette, red, green, blue, FirstPickableIndex, EndPickableIndex);
+	return Search(Palette, red, green, blue, FirstPickableIndex, EndPickableIndex);
 }

@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "core/m_misc.h"
 #include "core/sc_man.h"
 
 namespace
@@ -72,9 +73,11 @@ bool IsDigit(int c)
 	return c >= '0' && c <= '9';
 }
 
+// The lexer's characters are bytes (or -1 past the end); no byte outside the
+// digits and letters is a digit after the narrowing either.
 bool IsHexDigit(int c)
 {
-	return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+	return HexDigit(char(c)) >= 0;
 }
 
 bool IsIdentifierChar(int c)

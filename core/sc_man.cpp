@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/m_files.h"
+#include "core/m_error.h"
+#include "core/m_files.h"
 #include "core/m_misc.h"
 #include "core/w_lump.h"
 #include "core/w_wad.h"
-#include "platform/i_error.h"
 
 namespace
 {
@@ -483,22 +483,25 @@ int FScriptScanner::SC_RequireMatch(const char *const *list)
 // ---------------------------------------------------------------------------
 // Numbers
 
+bool FScriptScanner::ConvertNumberToken()
+{
+	if (strcmp(TokenText, "MAXINT") == 0)
+	{
+		IntValue = INT32_MAX;
+		return true;
+	}
+	char *stop;
+	IntValue = ClampToInt32(strtol(TokenText, &stop, 0));
+	return stop == TokenText + TokenLength;
+}
+
 bool FScriptScanner::SC_GetNumber()
 {
 	SC_EnsureOpen();
 	if (!SC_NextString())
 		return false;
-	if (strcmp(TokenText, "MAXINT") == 0)
-	{
-		IntValue = INT32_MAX;
-	}
-	else
-	{
-		char *stop;
-		IntValue = ClampToInt32(strtol(TokenText, &stop, 0));
-		if (stop != TokenText + TokenLength)
-			SC_RaiseScriptError("SC_GetNumber: Bad numeric constant \"%s\".", TokenText);
-	}
+	if (!ConvertNumberToken())
+		SC_RaiseScriptError("SC_GetNumber: Bad numeric constant \"%s\".", TokenText);
 	FloatValue = NarrowToSingle(IntValue);
 	return true;
 }
@@ -513,19 +516,13 @@ bool FScriptScanner::SC_TryNumber()
 {
 	if (!SC_NextString())
 		return false;
-	if (strcmp(TokenText, "MAXINT") == 0)
+	// An empty token (a quoted "") is no number here, though SC_GetNumber
+	// reads it as 0.
+	const bool isNumber = ConvertNumberToken() && TokenLength != 0;
+	if (!isNumber)
 	{
-		IntValue = INT32_MAX;
-	}
-	else
-	{
-		char *stop;
-		IntValue = ClampToInt32(strtol(TokenText, &stop, 0));
-		if (TokenLength == 0 || stop != TokenText + TokenLength)
-		{
-			SC_PushBack();
-			return false;
-		}
+		SC_PushBack();
+		return false;
 	}
 	FloatValue = NarrowToSingle(IntValue);
 	return true;

@@ -109,6 +109,9 @@ private:
 	bool Lex(bool cToken, bool *fresh);
 	void ConvertToken();
 	void ConvertFloatToken();
+	// Sets IntValue from the token (MAXINT, or an integer in C notation) and
+	// says whether the whole token was read as one.
+	bool ConvertNumberToken();
 
 	// Token building for the lexer: texts of up to 127 characters stay in
 	// ShortBuffer, longer ones move to LongBuffer.

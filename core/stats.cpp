@@ -1,30 +1,15 @@
-// The list of statistics pages, the "stat" command and the per-frame drawing
-// of the active pages.
+// The list of statistics pages and the switching of pages by name. The
+// drawing is video's (video/v_statpages.cpp) and the "stat" command the
+// console's.
 #include "core/stats.h"
 
 #include <strings.h>
 
-#include "console/c_dispatch.h"
-#include "console/c_print.h"
-#include "render/r_main.h"
-#include "video/v_draw.h"
-#include "video/v_font.h"
-#include "video/v_text.h"
-#include "video/v_video.h"
+#include "core/m_print.h"
 
 namespace
 {
-constexpr int PageTextColor = 3;
-constexpr int PageLeft = 5;
-
-// The text may cover the border around a smaller view, so the border is
-// redrawn on every video page. Without a screen there is nothing to redraw.
-void RefreshBorderOnEveryPage()
-{
-	if (ScreenFrameBuffer == nullptr)
-		return;
-	ViewBorderRefreshCount = ScreenFrameBuffer->NumPages();
-}
+constinit FStatScreenHooks ScreenHooks;
 }  // namespace
 
 constinit FStat *FStat::FirstPage = nullptr;
@@ -45,6 +30,11 @@ FStat::~FStat()
 	}
 }
 
+void FStat::SetScreenHooks(const FStatScreenHooks &hooks)
+{
+	ScreenHooks = hooks;
+}
+
 FStat *FStat::LookupPage(const char *name)
 {
 	for (FStat *page = FirstPage; page != nullptr; page = page->Next)
@@ -58,7 +48,8 @@ FStat *FStat::LookupPage(const char *name)
 void FStat::FlipPage()
 {
 	Active = !Active;
-	RefreshBorderOnEveryPage();
+	if (ScreenHooks.PageFlipped != nullptr)
+		ScreenHooks.PageFlipped();
 }
 
 void FStat::FlipPageByName(const char *name)
@@ -81,35 +72,6 @@ void FStat::ListPages()
 
 void FStat::DrawPages()
 {
-	if (ScreenFrameBuffer == nullptr)
-		return;
-
-	ScreenFrameBuffer->SetFont(ConsoleFont);
-	// Lines are spaced by the small font although the text is in the console
-	// font.
-	int y = ScreenFrameBuffer->Height - SmallFont->GetHeight();
-	bool drawn = false;
-	for (FStat *page = FirstPage; page != nullptr; page = page->Next)
-	{
-		if (!page->Active)
-			continue;
-		const FRefString text = page->PageText();
-		V_DrawTextLine(ScreenFrameBuffer, PageTextColor, PageLeft, y, text.GetChars(), DRAW_End);
-		y -= SmallFont->GetHeight() + 1;
-		drawn = true;
-	}
-	ScreenFrameBuffer->SetFont(SmallFont);
-	if (drawn)
-		RefreshBorderOnEveryPage();
-}
-
-CONSOLE_COMMAND(stat)
-{
-	if (args.ArgCount() != 2)
-	{
-		C_Print("Usage: stat <statistics>\n");
-		FStat::ListPages();
-		return;
-	}
-	FStat::FlipPageByName(args.Arg(1));
+	if (ScreenHooks.DrawPages != nullptr)
+		ScreenHooks.DrawPages();
 }

@@ -146,6 +146,11 @@ void StoreLumpEntry(FLanguageTable &table, const char *key, const FRefString &te
 }
 }  // namespace
 
+// The program's one string table. Constant-initialised, so it exists before
+// any static variable or callback can reach it; the C library destroys it at
+// exit.
+constinit FLanguageTable GlobalLanguageTable;
+
 FLanguageTable::~FLanguageTable()
 {
 	LANG_FreeData(*this);

@@ -12,7 +12,7 @@
 #include <type_traits>
 
 #include "core/m_alloc.h"
-#include "platform/i_error.h"
+#include "core/m_error.h"
 
 template <typename T>
 class TArray

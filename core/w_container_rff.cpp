@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "console/c_print.h"
 #include "core/m_misc.h"
-#include "core/w_containers.h"
+#include "core/m_print.h"
 #include "core/w_containerparts.h"
+#include "core/w_containers.h"
 
 namespace
 {
@@ -47,15 +47,18 @@ void RFF_XorBlock(uint8_t *buffer, uint32_t key, size_t length)
 
 bool W_ReadRffDirectory(FResourceFile &file, const uint8_t *header)
 {
-	const uint32_t directory = W_ReadLE32(header + 8);
-	const uint32_t count = W_ReadLE32(header + 12);
-	TArray<uint8_t> entries;
-	if (!W_ReadDirectoryBytes(file, directory, count, RffEntrySize, entries))
+	const FBoundedReader head(header, W_HeaderSize);
+	const uint32_t directory = head.LE32At(8);
+	const uint32_t count = head.LE32At(12);
+	TArray<uint8_t> entryBytes;
+	if (!W_ReadDirectoryBytes(file, directory, count, RffEntrySize, entryBytes))
 	{
 		W_RefuseArchive(file.Path, nullptr);
 		return false;
 	}
-	RFF_XorBlock(entries.Data(), directory, entries.Size());
+	RFF_XorBlock(entryBytes.Data(), directory, entryBytes.Size());
+	// The whole table was read, so every field below lies inside it.
+	const FBoundedReader entries(entryBytes.Data(), entryBytes.Size());
 
 	struct FRffEntry
 	{
@@ -73,10 +76,10 @@ bool W_ReadRffDirectory(FResourceFile &file, const uint8_t *header)
 
 	for (uint32_t i = 0; i < count; ++i)
 	{
-		const uint8_t *entry = &entries[i * RffEntrySize];
-		if (!W_EntryFits(W_ReadLE32(entry + 16), W_ReadLE32(entry + 20), file.GetLength()))
+		const size_t entry = size_t(i) * RffEntrySize;
+		if (!W_EntryFits(entries.LE32At(entry + 16), entries.LE32At(entry + 20), file.GetLength()))
 		{
-			W_RefuseArchive(file.Path, nameOf(entry).FullName);
+			W_RefuseArchive(file.Path, nameOf(entries.Data() + entry).FullName);
 			return false;
 		}
 	}
@@ -86,13 +89,13 @@ bool W_ReadRffDirectory(FResourceFile &file, const uint8_t *header)
 	Wads.Lumps.Grow(count);
 	for (uint32_t i = 0; i < count; ++i)
 	{
-		const uint8_t *entry = &entries[i * RffEntrySize];
-		const FRffEntry names = nameOf(entry);
-		FLumpRecord lump =
-			W_MakeLump(names.Name, fileIndex, int32_t(W_ReadLE32(entry + 16)), int32_t(W_ReadLE32(entry + 20)));
+		const size_t entry = size_t(i) * RffEntrySize;
+		const FRffEntry names = nameOf(entries.Data() + entry);
+		FLumpRecord lump = W_MakeLump(names.Name, fileIndex, int32_t(entries.LE32At(entry + 16)),
+			int32_t(entries.LE32At(entry + 20)));
 		lump.FullName = CopyString(names.FullName);
 		lump.Namespace = NamespaceOfExtension(names.Extension);
-		if (entry[32] & RffFlagScrambled)
+		if (entries.U8At(entry + 32) & RffFlagScrambled)
 			lump.Flags |= LF_SCRAMBLED;
 		W_AppendLump(lump);
 	}

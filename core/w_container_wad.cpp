@@ -5,29 +5,35 @@
 // entry pointing outside the file refuses the file, since the same file read
 // from memory would otherwise be indexed out of bounds.
 
-#include <cstring>
-
-#include "console/c_print.h"
+#include "core/m_print.h"
 #include "core/w_containerparts.h"
+
+namespace
+{
+constexpr uint32_t WadEntrySize = 16;
+}  // namespace
 
 bool W_ReadWadDirectory(FResourceFile &file, const uint8_t *header)
 {
-	const uint32_t count = W_ReadLE32(header + 4);
-	const uint32_t directory = W_ReadLE32(header + 8);
-	TArray<uint8_t> entries;
-	if (!W_ReadDirectoryBytes(file, directory, count, 16, entries))
+	const FBoundedReader head(header, W_HeaderSize);
+	const uint32_t count = head.LE32At(4);
+	const uint32_t directory = head.LE32At(8);
+	TArray<uint8_t> entryBytes;
+	if (!W_ReadDirectoryBytes(file, directory, count, WadEntrySize, entryBytes))
 	{
 		W_RefuseArchive(file.Path, nullptr);
 		return false;
 	}
+	// The whole table was read, so every field below lies inside it.
+	const FBoundedReader entries(entryBytes.Data(), entryBytes.Size());
 
 	for (uint32_t i = 0; i < count; ++i)
 	{
-		const uint8_t *entry = &entries[i * 16];
-		if (!W_EntryFits(W_ReadLE32(entry), W_ReadLE32(entry + 4), file.GetLength()))
+		const size_t entry = size_t(i) * WadEntrySize;
+		if (!W_EntryFits(entries.LE32At(entry), entries.LE32At(entry + 4), file.GetLength()))
 		{
-			char name[9] = {};
-			memcpy(name, entry + 8, 8);
+			char name[9];
+			entries.NameAt(entry + 8, name);
 			W_RefuseArchive(file.Path, name);
 			return false;
 		}
@@ -38,10 +44,10 @@ bool W_ReadWadDirectory(FResourceFile &file, const uint8_t *header)
 	Wads.Lumps.Grow(count);
 	for (uint32_t i = 0; i < count; ++i)
 	{
-		const uint8_t *entry = &entries[i * 16];
-		char name[9] = {};
-		memcpy(name, entry + 8, 8);
-		W_AppendLump(W_MakeLump(name, fileIndex, int32_t(W_ReadLE32(entry)), int32_t(W_ReadLE32(entry + 4))));
+		const size_t entry = size_t(i) * WadEntrySize;
+		char name[9];
+		entries.NameAt(entry + 8, name);
+		W_AppendLump(W_MakeLump(name, fileIndex, int32_t(entries.LE32At(entry)), int32_t(entries.LE32At(entry + 4))));
 	}
 	return true;
 }

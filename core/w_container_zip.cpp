@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/c_print.h"
 #include "core/files.h"
 #include "core/m_alloc.h"
+#include "core/m_error.h"
 #include "core/m_misc.h"
-#include "core/w_containers.h"
+#include "core/m_print.h"
 #include "core/w_containerparts.h"
-#include "platform/i_error.h"
+#include "core/w_containers.h"
 
 namespace
 {
@@ -233,7 +233,9 @@ uint8_t *ReadRootWad(FResourceFile &file, const FZipRootWad &wad)
 		C_Print("\n%s: '%s' is damaged: its local header cannot be read.\n", file.Path, wad.Name);
 		return nullptr;
 	}
-	const uint64_t data = uint64_t(wad.LocalHeader) + LocalHeaderSize + W_ReadLE16(local + 26) + W_ReadLE16(local + 28);
+	const FBoundedReader localFields(local, sizeof(local));
+	const uint64_t data =
+		uint64_t(wad.LocalHeader) + LocalHeaderSize + localFields.LE16At(26) + localFields.LE16At(28);
 	if (!W_SpanFits(data, wad.PackedSize, file.GetLength()) || file.Seek(int32_t(data), SEEK_SET) != 0)
 	{
 		C_Print("\n%s: '%s' is damaged: its data lies outside the package.\n", file.Path, wad.Name);
@@ -275,17 +277,18 @@ bool W_ReadZipDirectory(FResourceFile &file, TArray<FZipRootWad> &rootWads)
 		C_Print("\n%s: ZIP file corrupt!\n", file.Path);
 		return false;
 	}
-	const uint16_t thisDisk = W_ReadLE16(end + 4);
-	const uint16_t directoryDisk = W_ReadLE16(end + 6);
-	const uint16_t entriesHere = W_ReadLE16(end + 8);
-	const uint16_t totalEntries = W_ReadLE16(end + 10);
+	const FBoundedReader endFields(end, sizeof(end));
+	const uint16_t thisDisk = endFields.LE16At(4);
+	const uint16_t directoryDisk = endFields.LE16At(6);
+	const uint16_t entriesHere = endFields.LE16At(8);
+	const uint16_t totalEntries = endFields.LE16At(10);
 	if (entriesHere != totalEntries || thisDisk != 0 || directoryDisk != 0)
 	{
 		C_Print("\n%s: Multipart Zip files are not supported.\n", file.Path);
 		return false;
 	}
 	TArray<uint8_t> directory;
-	if (!W_ReadDirectoryBytes(file, W_ReadLE32(end + 16), W_ReadLE32(end + 12), 1, directory))
+	if (!W_ReadDirectoryBytes(file, endFields.LE32At(16), endFields.LE32At(12), 1, directory))
 	{
 		C_Print("\n%s: ZIP file corrupt!\n", file.Path);
 		return false;
@@ -297,22 +300,22 @@ bool W_ReadZipDirectory(FResourceFile &file, TArray<FZipRootWad> &rootWads)
 	for (uint32_t i = 0; i < totalEntries; ++i)
 	{
 		const uint32_t left = directory.Size() - position;
-		const uint8_t *raw = directory.Data() + position;
-		if (left < CentralEntrySize ||
-			left - CentralEntrySize < uint32_t(W_ReadLE16(raw + 28)) + W_ReadLE16(raw + 30) + W_ReadLE16(raw + 32))
+		const FBoundedReader raw(directory.Data() + position, left);
+		const uint32_t extraLengths = uint32_t(raw.LE16At(30)) + raw.LE16At(32);
+		if (left < CentralEntrySize || left - CentralEntrySize < uint32_t(raw.LE16At(28)) + extraLengths)
 		{
 			C_Print("\n%s: the central directory ends inside entry %u of %u.\n", file.Path, i + 1, totalEntries);
 			break;
 		}
-		const uint16_t nameLength = W_ReadLE16(raw + 28);
+		const uint16_t nameLength = raw.LE16At(28);
 		FCentralEntry entry = {};
-		entry.Flags = W_ReadLE16(raw + 8);
-		entry.Method = W_ReadLE16(raw + 10);
-		entry.PackedSize = W_ReadLE32(raw + 20);
-		entry.Size = W_ReadLE32(raw + 24);
-		entry.LocalHeader = W_ReadLE32(raw + 42);
-		memcpy(entry.Name, raw + CentralEntrySize, std::min<uint32_t>(nameLength, MaxNameLength));
-		position += CentralEntrySize + nameLength + W_ReadLE16(raw + 30) + W_ReadLE16(raw + 32);
+		entry.Flags = raw.LE16At(8);
+		entry.Method = raw.LE16At(10);
+		entry.PackedSize = raw.LE32At(20);
+		entry.Size = raw.LE32At(24);
+		entry.LocalHeader = raw.LE32At(42);
+		memcpy(entry.Name, raw.Data() + CentralEntrySize, std::min<uint32_t>(nameLength, MaxNameLength));
+		position += CentralEntrySize + nameLength + extraLengths;
 		AddMember(file, entry, rootWads);
 	}
 

@@ -1,23 +1,19 @@
-// What the container readers share: little-endian fields, appending records
-// and the refusal message. Only the w_container*.cpp files include this.
+// What the container readers share: the header size, checks of offsets and
+// sizes, appending records and the refusal message. Fields are read with the
+// bounded reader. Only the w_container*.cpp files include this.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "core/m_bytereader.h"
 #include "core/tarray.h"
 #include "core/w_wad.h"
 
 using FResourceFile = FWadCollection::WadFileRecord;
 
-inline uint16_t W_ReadLE16(const uint8_t *p)
-{
-	return uint16_t(p[0] | (p[1] << 8));
-}
-
-inline uint32_t W_ReadLE32(const uint8_t *p)
-{
-	return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+// The bytes of a file's start that every reader gets as its header.
+constexpr size_t W_HeaderSize = 16;
 
 // Fields are signed on the device: anything from 2^31 on is damage.
 constexpr uint32_t W_MaxFileField = 0x7FFFFFFFu;
@@ -55,7 +51,7 @@ void W_RefuseArchive(const char *path, const char *lumpName);
 
 // Each reader appends the file's records and returns true, or prints why the
 // file is refused and returns false having appended nothing. The header is the
-// file's first 16 bytes (zero-filled when the file is shorter).
+// file's first W_HeaderSize bytes (zero-filled when the file is shorter).
 bool W_ReadWadDirectory(FResourceFile &file, const uint8_t *header);
 bool W_ReadGrpDirectory(FResourceFile &file, const uint8_t *header);
 bool W_ReadRffDirectory(FResourceFile &file, const uint8_t *header);

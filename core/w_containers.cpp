@@ -10,9 +10,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/c_print.h"
 #include "core/m_misc.h"
+#include "core/m_print.h"
 #include "core/w_containerparts.h"
+#include "core/w_lumpname.h"
 #include "core/w_markers.h"
 
 namespace
@@ -89,8 +90,7 @@ FLumpRecord W_MakeLump(const char *name, int32_t fileIndex, int32_t position, in
 {
 	FLumpRecord lump = {};
 	lump.FullName = nullptr;
-	W_UpperCopy8(lump.ShortName, name);
-	lump.ShortName[8] = '\0';
+	W_CopyName8(lump.ShortName, name, ENameCopy::Upper);
 	lump.FileIndex = fileIndex;
 	lump.Flags = 0;
 	lump.Position = position;
@@ -131,7 +131,7 @@ void W_AttachFile(const char *path, uint8_t *image, int32_t length)
 	C_Print(" adding %s", path);
 	const uint32_t firstLump = Wads.NumLumps;
 
-	uint8_t header[16] = {};
+	uint8_t header[W_HeaderSize] = {};
 	errno = 0;
 	if (file->Seek(0, SEEK_SET) != 0 || file->Read(header, sizeof header) <= 0)
 	{

@@ -14,11 +14,12 @@
 #include <cstring>
 #include <memory>
 
-#include "console/c_print.h"
 #include "core/m_alloc.h"
+#include "core/m_bytereader.h"
+#include "core/m_error.h"
+#include "core/m_print.h"
 #include "core/w_containers.h"
 #include "core/w_wad.h"
-#include "platform/i_error.h"
 
 namespace
 {
@@ -52,38 +53,9 @@ void Unscramble(uint8_t *bytes, int32_t position, int32_t count)
 		RFF_XorBlock(bytes, uint32_t(position / 2), size_t(span));
 }
 
-uint16_t ReadU16(const uint8_t *bytes)
-{
-	return uint16_t(bytes[0] | (bytes[1] << 8));
-}
-
 int32_t NonNegative(int32_t value)
 {
 	return value > 0 ? value : 0;
-}
-
-// The memory reader rules, over the image of a resource file held in memory.
-int32_t ClampedTarget(int32_t offset, int origin, int32_t position, int32_t length)
-{
-	int64_t target = origin == SEEK_CUR ? int64_t(position) + offset
-	                 : origin == SEEK_END ? int64_t(length) + offset
-	                                      : int64_t(offset);
-	if (target < 0)
-		target = 0;
-	if (target > length)
-		target = length;
-	return int32_t(target);
-}
-
-int32_t CopyOut(const uint8_t *memory, int32_t length, int32_t &position, void *buffer, int32_t count)
-{
-	const int32_t left = length - position;
-	if (count <= 0 || left <= 0)
-		return 0;
-	const int32_t wanted = count < left ? count : left;
-	memcpy(buffer, memory + position, size_t(wanted));
-	position += wanted;
-	return wanted;
 }
 
 FWadCollection::WadFileRecord *FileOf(const FLumpRecord &lump)
@@ -105,7 +77,7 @@ void ResolvePendingHeader(FLumpRecord &lump, FWadCollection::WadFileRecord *file
 	uint8_t header[LocalHeaderSize];
 	int64_t data = INT64_MAX;
 	if (file->Seek(lump.Position, SEEK_SET) == 0 && file->Read(header, LocalHeaderSize) == LocalHeaderSize)
-		data = int64_t(lump.Position) + LocalHeaderSize + ReadU16(header + 26) + ReadU16(header + 28);
+		data = int64_t(lump.Position) + LocalHeaderSize + FBoundedReader::LoadLE16(header + 26) + FBoundedReader::LoadLE16(header + 28);
 	const int64_t packed = lump.PackedSize >= 0 ? lump.PackedSize : lump.Size;
 	if (data > file->GetLength() - packed)
 		I_RaiseError("%s: '%s' lies past the end of the file", file->Path, NameOf(lump));
@@ -321,14 +293,14 @@ int32_t FWadLump::Seek(int32_t offset, int origin)
 {
 	if (Memory == nullptr)
 		return FileReader::Seek(offset, origin);
-	FilePos = ClampedTarget(offset, origin, FilePos, Length);
+	FilePos = M_BlockSeekTarget(offset, origin, FilePos, Length);
 	return 0;
 }
 
 int32_t FWadLump::Read(void *buffer, int32_t count)
 {
 	const int32_t start = Tell();
-	const int32_t got = Memory != nullptr ? CopyOut(Memory, Length, FilePos, buffer, count) : FileReader::Read(buffer, count);
+	const int32_t got = Memory != nullptr ? M_CopyFromBlock(Memory, Length, FilePos, buffer, count) : FileReader::Read(buffer, count);
 	if (Scrambled)
 		Unscramble(static_cast<uint8_t *>(buffer), start, got);
 	return got;
@@ -356,7 +328,7 @@ int32_t FWadCollection::WadFileRecord::Seek(int32_t offset, int origin)
 {
 	if (MemoryImage == nullptr)
 		return FileReader::Seek(offset, origin);
-	FilePos = ClampedTarget(offset, origin, FilePos, Length);
+	FilePos = M_BlockSeekTarget(offset, origin, FilePos, Length);
 	return 0;
 }
 
@@ -364,7 +336,7 @@ int32_t FWadCollection::WadFileRecord::Read(void *buffer, int32_t count)
 {
 	if (MemoryImage == nullptr)
 		return FileReader::Read(buffer, count);
-	return CopyOut(MemoryImage, Length, FilePos, buffer, count);
+	return M_CopyFromBlock(MemoryImage, Length, FilePos, buffer, count);
 }
 
 FWadLump W_OpenLumpNum(int lump)

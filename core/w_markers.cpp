@@ -9,22 +9,24 @@
 #include "core/w_markers.h"
 
 #include <cstring>
-#include <iterator>
 #include <utility>
 
-#include "console/c_print.h"
 #include "core/m_argv.h"
+#include "core/m_print.h"
 #include "core/tarray.h"
 #include "core/w_wad.h"
-#include "game/d_gameprofile.h"
 
 namespace
 {
 
 constexpr int32_t FlatSize = 4096;
 
-// Profile flag of the fourth game's editions that carry voice lumps.
-constexpr uint32_t ProfileHasVoices = 4;
+constinit FLumpGameRulesSource RulesSource = nullptr;
+
+FLumpGameRules CurrentRules()
+{
+	return RulesSource != nullptr ? RulesSource() : FLumpGameRules{};
+}
 
 // Names as the directory holds them: upper case, NUL-padded to 8 bytes.
 struct FName8
@@ -72,8 +74,7 @@ bool IsEndMarker(const FLumpRecord &lump, const FLumpRecord &previous, const FNa
 FLumpRecord MakeMarker(const char *name, int32_t fileIndex)
 {
 	FLumpRecord marker = {};
-	W_UpperCopy8(marker.ShortName, name);
-	marker.ShortName[8] = '\0';
+	W_CopyName8(marker.ShortName, name, ENameCopy::Upper);
 	marker.FileIndex = fileIndex;
 	marker.PackedSize = -1;
 	return marker;
@@ -155,51 +156,6 @@ void RepairLoneEnd(unsigned int first, unsigned int end, int32_t fileIndex)
 		return;
 	}
 	InsertMarker(end, "F_START", fileIndex);
-}
-
-struct FSpriteRename
-{
-	char From[5];
-	char To[5];
-};
-
-const FSpriteRename FourthGameSprites[] = {
-	{"MISL", "SMIS"}, {"ARM1", "ARM3"}, {"ARM2", "ARM4"}, {"PMAP", "SMAP"}, {"TLMP", "TECH"}, {"TRE1", "TRET"},
-	{"BAR1", "BARC"}, {"SHT2", "MPUF"}, {"BARL", "BBAR"}, {"TRCH", "TRHL"}, {"SHRD", "SHAR"}, {"BLST", "MAUL"},
-	{"LOGG", "LOGW"}, {"VASE", "VAZE"}, {"CNDL", "KNDL"}, {"POT1", "MPOT"}, {"SPID", "STLK"},
-};
-
-const FSpriteRename ThirdGameSprites[] = {
-	{"BARL", "ZBAR"}, {"ARM1", "AR_1"}, {"ARM2", "AR_2"}, {"ARM3", "AR_3"}, {"ARM4", "AR_4"},
-	{"SUIT", "ZSUI"}, {"TRE1", "ZTRE"}, {"TRE2", "TRES"}, {"CAND", "BCAN"}, {"ROCK", "ROKK"},
-	{"WATR", "HWAT"}, {"GIBS", "POL5"}, {"EGGM", "PRKM"},
-};
-
-const FSpriteRename SecondGameSprites[] = {
-	{"HEAD", "LICH"},
-};
-
-struct FGameSprites
-{
-	uint32_t GameType;
-	const FSpriteRename *Pairs;
-	size_t Count;
-};
-
-const FGameSprites SpriteRenames[] = {
-	{GAME_Morvane, SecondGameSprites, std::size(SecondGameSprites)},
-	{GAME_Talvo, ThirdGameSprites, std::size(ThirdGameSprites)},
-	{GAME_Vendil, FourthGameSprites, std::size(FourthGameSprites)},
-};
-
-const FGameSprites *SpritesOfGame(uint32_t gameType)
-{
-	for (const FGameSprites &game : SpriteRenames)
-	{
-		if (game.GameType == gameType)
-			return &game;
-	}
-	return nullptr;
 }
 
 // "VOC" and up to five digits.
@@ -286,8 +242,8 @@ int W_MarkNamespaces(const char *startName, const char *endName, int ns)
 
 void W_RenameSprites(int startMarker)
 {
-	const FGameSprites *game = SpritesOfGame(GameProfile.GameType);
-	if (game == nullptr || startMarker < 0)
+	const FLumpGameRules rules = CurrentRules();
+	if (rules.SpriteRenames == nullptr || startMarker < 0)
 		return;
 	const bool renameAll = ProgramArgs.FindSwitch("-oldsprites") != 0;
 	for (unsigned int i = unsigned(startMarker) + 1; i < Wads.Lumps.Size(); ++i)
@@ -298,15 +254,20 @@ void W_RenameSprites(int startMarker)
 		// Add-ons made for the old names keep them unless asked otherwise.
 		if (renameAll || lump.FileIndex == 1)
 		{
-			for (size_t p = 0; p < game->Count; ++p)
+			for (size_t p = 0; p < rules.SpriteRenameCount; ++p)
 			{
-				if (memcmp(lump.ShortName, game->Pairs[p].From, 4) == 0)
-					memcpy(lump.ShortName, game->Pairs[p].To, 4);
+				if (memcmp(lump.ShortName, rules.SpriteRenames[p].From, 4) == 0)
+					memcpy(lump.ShortName, rules.SpriteRenames[p].To, 4);
 			}
 		}
 		if (memcmp(lump.ShortName, "BLOD", 4) == 0)
 			memcpy(lump.ShortName, "BLUD", 4);
 	}
+}
+
+void W_SetLumpGameRulesSource(FLumpGameRulesSource source)
+{
+	RulesSource = source;
 }
 
 void W_RepairFlatMarkers(int firstLump)
@@ -361,7 +322,7 @@ void W_IsolateSkins(int firstLump)
 
 void W_MarkVoiceLumps(int fileIndex)
 {
-	if (fileIndex != 1 || GameProfile.GameType != GAME_Vendil || !(GameProfile.Flags & ProfileHasVoices))
+	if (fileIndex != 1 || !CurrentRules().MainFileHasVoices)
 		return;
 	for (FLumpRecord &lump : Wads.Lumps)
 	{

@@ -8,6 +8,29 @@
 // the fourth game's voice lumps move into the voice namespace.
 #pragma once
 
+#include <cstddef>
+
+struct FSpriteRename
+{
+	char From[5];
+	char To[5];
+};
+
+// What the running game means for the directory. It belongs to the game,
+// which registers a source during static initialisation; the source is asked
+// each time a rule applies, so it follows the running game. Without a source
+// no rule applies.
+struct FLumpGameRules
+{
+	// The sprite renames of the game; null when its sprites keep their names.
+	const FSpriteRename *SpriteRenames = nullptr;
+	size_t SpriteRenameCount = 0;
+	// The game's main data file carries voice lumps.
+	bool MainFileHasVoices = false;
+};
+using FLumpGameRulesSource = FLumpGameRules (*)();
+void W_SetLumpGameRulesSource(FLumpGameRulesSource source);
+
 // Gathers every lump between the start and end markers (or their doubled
 // forms, SS_START and friends), and every lump already in namespace ns, into
 // one block at the end of the directory between new markers. Returns the lump

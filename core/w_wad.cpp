@@ -13,21 +13,16 @@
 #include <cstring>
 #include <memory>
 
+#include "core/m_error.h"
 #include "core/m_misc.h"
 #include "core/namehash.h"
 #include "core/w_containers.h"
 #include "core/w_markers.h"
-#include "platform/i_error.h"
 
 FWadCollection Wads;
 
 namespace
 {
-char AsciiUpper(char c)
-{
-	return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
 char AsciiLower(char c)
 {
 	return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
@@ -169,15 +164,6 @@ int W_CompareNoCaseN(const char *a, const char *b, size_t count)
 			return int(ca) - int(cb);
 	}
 	return 0;
-}
-
-void W_UpperCopy8(char *dest8, const char *text)
-{
-	size_t i = 0;
-	for (; i < 8 && text[i] != '\0'; ++i)
-		dest8[i] = AsciiUpper(text[i]);
-	for (; i < 8; ++i)
-		dest8[i] = '\0';
 }
 
 void W_AppendFileList(FWadListNode **list, const char *name)

@@ -14,6 +14,7 @@
 
 #include "core/files.h"
 #include "core/tarray.h"
+#include "core/w_lumpname.h"
 
 enum ELumpNamespace : int32_t
 {
@@ -157,10 +158,6 @@ int W_LumpFlags(int lump);
 bool W_LumpIsScrambled(int lump);
 int W_LumpFile(int lump);
 bool W_LumpNameIs(int lump, const char *name);
-
-// At most 8 characters upper-cased (ASCII), the rest of the 8 bytes zeroed; no
-// terminator after 8 characters.
-void W_UpperCopy8(char *dest8, const char *text);
 
 // Accessors of one file.
 int W_FileCount();

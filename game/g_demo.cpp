@@ -218,8 +218,7 @@ bool ReadHeaderChunk(const uint8_t *data, size_t length, char *mapName)
 		C_Print("Demo requires an older version of Quorl!\n");
 	if (Big(data + 2, 2) > uint32_t(DemoVersion))
 		return Fail("Demo requires a newer version of Quorl!\n");
-	memcpy(mapName, data + 4, 8);
-	mapName[8] = 0;
+	W_CopyName8(mapName, reinterpret_cast<const char *>(data + 4), ENameCopy::Bytes);
 	RandomGlobalSeed = Big(data + 12, 4);
 	FRandomStream::SeedAll();
 	if (data[16] >= MAXPLAYERS)

@@ -7,11 +7,6 @@
 #include "game/g_level.h"
 #include "platform/i_system.h"
 
-// The program's one string table. Constant-initialised, so it exists before
-// any variable below (or any callback) can reach it; the C library destroys it
-// at exit.
-constinit FLanguageTable GlobalLanguageTable;
-
 CVAR(Bool, developer, false, 0)
 CVAR(Bool, var_friction, true, CVF_ServerInfo)
 CVAR(Bool, var_pushers, true, CVF_ServerInfo)

@@ -682,8 +682,7 @@ void G_EndIntermission()
 	{
 		CheckEndSequenceRef(GameFlow.NextMap);
 		// The finale reads the ending from the level's next map.
-		memcpy(LevelState.NextMap, GameFlow.NextMap, EndSequenceRefLength);
-		LevelState.NextMap[8] = '\0';
+		W_CopyName8(LevelState.NextMap, GameFlow.NextMap, ENameCopy::Bytes);
 		BeginClusterFinale(current, false, true);
 		return;
 	}
@@ -706,8 +705,7 @@ void G_AdvanceToNextLevel()
 	{
 		// The record holds the next map with any warp number resolved.
 		char name[9];
-		memcpy(name, LevelEndInfo.NextMap, 8);
-		name[8] = '\0';
+		W_CopyName8(name, LevelEndInfo.NextMap, ENameCopy::Bytes);
 		G_SetLevelMapName(name);
 	}
 	else

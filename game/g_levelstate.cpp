@@ -136,10 +136,8 @@ void G_InitLevelState()
 		state.Flags2 |= level->Flags2;
 		snprintf(state.LevelName, sizeof(state.LevelName), "%s", level->LevelName);
 		G_LevelDisplayName(nullptr);
-		memcpy(state.NextMap, level->NextMap, 8);
-		state.NextMap[8] = '\0';
-		memcpy(state.SecretMap, level->SecretMap, 8);
-		state.SecretMap[8] = '\0';
+		W_CopyName8(state.NextMap, level->NextMap, ENameCopy::Bytes);
+		W_CopyName8(state.SecretMap, level->SecretMap, ENameCopy::Bytes);
 		CopyName8(state.Sky1, level->Sky1);
 		if (state.Sky2[0] == '\0')
 			memcpy(state.Sky2, state.Sky1, sizeof(state.Sky2));

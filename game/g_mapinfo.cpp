@@ -48,8 +48,7 @@ enum
 
 void CopyName8(char *field9, const char *text)
 {
-	W_UpperCopy8(field9, text);
-	field9[8] = '\0';
+	W_CopyName8(field9, text, ENameCopy::Upper);
 }
 
 char *CopyOrNull(const char *text) { return text != nullptr ? CopyString(text) : nullptr; }
@@ -561,8 +560,7 @@ bool G_ResolveWarpName(char *name, bool convert)
 	const FLevelDef *level = G_FindLevelDefByWarpNumber(G_ParseMapNumber(name + 4));
 	if (level != nullptr)
 	{
-		memcpy(name, level->MapName, 8);
-		name[8] = '\0';
+		W_CopyName8(name, level->MapName, ENameCopy::Bytes);
 		return true;
 	}
 	if (convert)

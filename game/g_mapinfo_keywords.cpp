@@ -304,8 +304,7 @@ void G_ReadMapNameValue(FScriptScanner &sc, char *field9)
 	{
 		sc.SC_RequireString();
 		char picture[9];
-		W_UpperCopy8(picture, sc.TokenText);
-		picture[8] = '\0';
+		W_CopyName8(picture, sc.TokenText, ENameCopy::Upper);
 		G_RegisterEndSequence(field9, 0, picture);
 		return;
 	}
@@ -322,8 +321,7 @@ void G_ReadMapNameValue(FScriptScanner &sc, char *field9)
 		memset(field9, 0, 9);
 		return;
 	}
-	W_UpperCopy8(field9, text);
-	field9[8] = '\0';
+	W_CopyName8(field9, text, ENameCopy::Upper);
 }
 
 namespace
@@ -337,8 +335,7 @@ T &FieldAt(void *record, size_t offset)
 void ReadLumpName(FScriptScanner &sc, char *field9)
 {
 	sc.SC_RequireString();
-	W_UpperCopy8(field9, sc.TokenText);
-	field9[8] = '\0';
+	W_CopyName8(field9, sc.TokenText, ENameCopy::Upper);
 }
 
 void ReadSky(FScriptScanner &sc, void *record, const FMapInfoKeyword &row)

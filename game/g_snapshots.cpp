@@ -19,6 +19,7 @@
 #include "core/files.h"
 #include "core/m_png.h"
 #include "core/tarray.h"
+#include "core/w_lumpname.h"
 #include "game/d_net.h"
 #include "game/g_game.h"
 #include "game/g_level.h"
@@ -131,8 +132,7 @@ void ArchiveSkyName(FArchive &arc, char (&sky)[9])
 		return;
 	}
 	const char *name = arc.ReadNameRef();
-	strncpy(sky, name != nullptr ? name : "", 8);
-	sky[8] = '\0';
+	W_CopyName8(sky, name != nullptr ? name : "", ENameCopy::Text);
 }
 
 void ArchiveSectorScrolls(FArchive &arc)

@@ -81,9 +81,8 @@ void ReadAnimated(int lump)
 			return;
 		char last[9];
 		char first[9];
-		memcpy(last, record + 1, 9);
-		memcpy(first, record + 10, 9);
-		last[8] = first[8] = '\0';
+		W_CopyName8(last, reinterpret_cast<const char *>(record + 1), ENameCopy::Bytes);
+		W_CopyName8(first, reinterpret_cast<const char *>(record + 10), ENameCopy::Bytes);
 		const bool flat = (record[0] & 1) == 0;
 		AddRange(LookUp(first, flat), LookUp(last, flat), LittleInt32(record + 19));
 	}

@@ -4,6 +4,7 @@
 // redrawn while its counters run, since the 3D view never draws over it.
 #include <cstring>
 
+#include "core/w_lumpname.h"
 #include "game/d_gameprofile.h"
 #include "game/g_level.h"
 #include "game/g_mapinfo.h"
@@ -33,8 +34,7 @@ enum EBorderPicture
 FTexture *BorderPicture(const FViewBorder &border, int which)
 {
 	char name[9];
-	memcpy(name, border.Pictures[which], 8);
-	name[8] = '\0';
+	W_CopyName8(name, border.Pictures[which], ENameCopy::Bytes);
 	const int id = R_LookupTexture(name, USE_Graphic, 0);
 	return id > 0 ? R_GetTexture(id) : nullptr;
 }

@@ -4,20 +4,11 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/m_misc.h"
 #include "video/v_palette.h"
 
 namespace
 {
-int HexDigit(char c)
-{
-	if (c >= '0' && c <= '9')
-		return c - '0';
-	const int lower = tolower(uint8_t(c));
-	if (lower >= 'a' && lower <= 'f')
-		return lower - 'a' + 10;
-	return -1;
-}
-
 // Six hex digits, or three with each doubled; any other length is black.
 uint32_t ParseNumberSignColor(const char *digits)
 {

@@ -229,8 +229,7 @@ FPictureTexture::FPictureTexture(int lump, const FPictureInfo &info) : Lump(lump
 {
 	char name[8] = {};
 	W_LumpName(name, lump);
-	memcpy(Name, name, 8);
-	Name[8] = '\0';
+	W_CopyName8(Name, name, ENameCopy::Bytes);
 	Width = uint16_t(info.Width);
 	Height = uint16_t(info.Height);
 	LeftOffset = int16_t(info.LeftOffset);
@@ -365,8 +364,7 @@ void EnsureBuiltins()
 // The upper-cased first 8 characters, NUL-padded.
 void NameKey(const char *name, char key[9])
 {
-	W_UpperCopy8(key, name);
-	key[8] = '\0';
+	W_CopyName8(key, name, ENameCopy::Upper);
 }
 
 // The newest texture of that name whose use type passes the test; -1 when none.

@@ -150,8 +150,7 @@ void LoadPatchNames()
 	for (int64_t i = 0; i < count; ++i)
 	{
 		char name[9];
-		memcpy(name, span.Data + 4 + 8 * i, 8);
-		name[8] = '\0';
+		W_CopyName8(name, reinterpret_cast<const char *>(span.Data + 4 + 8 * i), ENameCopy::Bytes);
 		PatchTable.Push({W_FindLumpNum(name, NSP_PATCHES), false, nullptr});
 	}
 }
@@ -208,8 +207,7 @@ void LoadWallRecord(const FLumpBytes &source, uint32_t offset, const FRecordLayo
 		return;
 	}
 	char name[9];
-	memcpy(name, lump.Data + offset, 8);
-	name[8] = '\0';
+	W_CopyName8(name, reinterpret_cast<const char *>(lump.Data + offset), ENameCopy::Bytes);
 	const int width = int16_t(lump.LE16(offset + 12));
 	const int height = int16_t(lump.LE16(offset + 14));
 	if (!V_PictureSizeOk(width, height))
@@ -218,8 +216,7 @@ void LoadWallRecord(const FLumpBytes &source, uint32_t offset, const FRecordLayo
 		return;
 	}
 	FCompositeTexture *wall = new FCompositeTexture;
-	W_UpperCopy8(wall->Name, name);
-	wall->Name[8] = '\0';
+	W_CopyName8(wall->Name, name, ENameCopy::Upper);
 	wall->UseType = USE_Wall;
 	wall->Width = uint16_t(width);
 	wall->Height = uint16_t(height);

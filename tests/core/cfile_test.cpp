@@ -8,6 +8,7 @@
 #include <string>
 #include <zlib.h>
 
+#include "console/c_filesettings.h"
 #include "console/m_files.h"
 #include "core/farchive.h"
 #include "core/fcompressedfile.h"

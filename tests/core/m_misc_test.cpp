@@ -226,6 +226,18 @@ TEST(ParseIntegerText, ReadsHexPrefixesAndSaturatedDecimal)
 	EXPECT_EQ(ParseHex("12 "), 0);
 }
 
+TEST(HexDigit, GivesTheValueOfEitherCaseAndMinusOneOtherwise)
+{
+	const struct
+	{
+		char Input;
+		int Value;
+	} cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
+	             {'g', -1}, {'G', -1}, {'/', -1}, {':', -1}, {' ', -1}, {'\0', -1}, {char(0xE1), -1}};
+	for (const auto &c : cases)
+		EXPECT_EQ(HexDigit(c.Input), c.Value) << int(c.Input);
+}
+
 TEST(OwnedStrings, CopyAndReassign)
 {
 	char *empty = CopyString(nullptr);

@@ -17,6 +17,7 @@
 #include "tests/support/fileholders.h"
 #include "tests/support/pngwriter.h"
 #include "video/v_palette.h"
+#include "video/v_pngsettings.h"
 #include "video/v_video.h"
 
 namespace
