@@ -46,6 +46,9 @@ bool HasNoExtension(const char *arg)
 
 DEFINE_OBJECT_CLASS(DArgs)
 
+// The program's command line, set once by the process entry.
+DArgs ProgramArgs;
+
 DArgs::DArgs() = default;
 
 DArgs::DArgs(int count, const char *const *strings)

@@ -21,7 +21,6 @@
 #include "platform/i_exit.h"
 #include "platform/i_privileges.h"
 
-DArgs ProgramArgs;
 char ProgramDirectory[PATH_MAX];
 
 namespace

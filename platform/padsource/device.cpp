@@ -15,7 +15,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/c_print.h"
+#include "core/m_print.h"
 #include "platform/gp2x_padregisters.h"
 #include "platform/i_gp2xpad.h"
 

@@ -20,7 +20,7 @@ cd "$root"
 # are rules not yet in force.
 RULES='
 core
-# platform core
+platform core
 '
 
 list_files() {
