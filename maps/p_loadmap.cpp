@@ -125,9 +125,9 @@ void LoadSectors(FLoadContext &context)
 		SetFlatPlanes(sector, fixed_t(view.S16(i, 0)) * FRACUNIT, fixed_t(view.S16(i, 2)) * FRACUNIT);
 		char name[9];
 		view.Name(i, 4, name);
-		sector.FloorTexture = R_LookupTextureWarn(name, USE_Flat, 1);
+		sector.FloorTexture = R_LookupTextureWarn(name, USE_Flat, LOOKUP_AnyUseType);
 		view.Name(i, 12, name);
-		sector.CeilingTexture = R_LookupTextureWarn(name, USE_Flat, 1);
+		sector.CeilingTexture = R_LookupTextureWarn(name, USE_Flat, LOOKUP_AnyUseType);
 		const int light = view.S16(i, 20);
 		sector.LightLevel = uint8_t(light < 0 ? 0 : light > 255 ? 255 : light);
 		sector.Special = TranslateSectorSpecial(context, view.S16(i, 22), reported);
@@ -323,9 +323,9 @@ void BuildSidesAndLines(FLoadContext &context, const std::vector<FRawSide> &rawS
 		side.TextureOffset = fixed_t(raw.XOffset) * FRACUNIT;
 		side.RowOffset = fixed_t(raw.YOffset) * FRACUNIT;
 		side.Sector = &LevelSectors[raw.Sector];
-		side.TopTexture = R_LookupTextureWarn(raw.Top, USE_Wall, 1);
-		side.BottomTexture = R_LookupTextureWarn(raw.Bottom, USE_Wall, 1);
-		side.MidTexture = R_LookupTextureWarn(raw.Mid, USE_Wall, 1);
+		side.TopTexture = R_LookupTextureWarn(raw.Top, USE_Wall, LOOKUP_AnyUseType);
+		side.BottomTexture = R_LookupTextureWarn(raw.Bottom, USE_Wall, LOOKUP_AnyUseType);
+		side.MidTexture = R_LookupTextureWarn(raw.Mid, USE_Wall, LOOKUP_AnyUseType);
 		side.LineIndex = uint16_t(sideLine[i]);
 		side.LeftNeighbour = side.RightNeighbour = -1;
 	}

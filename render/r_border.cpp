@@ -35,7 +35,7 @@ FTexture *BorderPicture(const FViewBorder &border, int which)
 	char name[9];
 	memcpy(name, border.Pictures[which], 8);
 	name[8] = '\0';
-	const int id = R_LookupTexture(name, USE_Graphic, 0);
+	const int id = R_LookupTexture(name, USE_Graphic);
 	return id > 0 ? R_GetTexture(id) : nullptr;
 }
 
@@ -122,7 +122,7 @@ void R_FillBorderFlat(int x1, int y1, int x2, int y2)
 	const char *name = LevelState.LevelDef != nullptr && LevelState.LevelDef->BorderTexture[0] != '\0'
 		? LevelState.LevelDef->BorderTexture
 		: GameProfile.BorderFlat;
-	const int id = R_LookupTexture(name, USE_Flat, 0);
+	const int id = R_LookupTexture(name, USE_Flat);
 	FTexture *flat = id > 0 ? R_GetTexture(id) : nullptr;
 	if (flat == nullptr)
 	{

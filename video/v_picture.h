@@ -150,7 +150,7 @@ private:
 
 // The texture of a lump when it holds a picture (the lump's name, offsets and
 // size), else null with the warning printed.
-FPictureTexture *V_MakePictureTexture(int lump, int useType);
+FPictureTexture *V_MakePictureTexture(int lump, ETextureUse useType);
 // A flat of side x side indexes.
 FPictureTexture *V_MakeFlatTexture(int lump, int side);
 

@@ -299,7 +299,7 @@ void LoadOverrides()
 // such texture or the lump holds no picture.
 bool ReplaceWithHires(const char *textureName, int lump, int drawnWidth, int drawnHeight)
 {
-	int id = R_LookupTexture(textureName, USE_Any, 0);
+	int id = R_LookupTexture(textureName, USE_Any);
 	if (id < 0)
 		id = R_AddPatchByName(textureName, NSP_GRAPHICS);
 	FTexture *old = TextureRegistry[id];
