@@ -30,15 +30,15 @@ struct FWallSetup
 // What the masked pass needs of a drawn wall, per column from X1 to X2.
 struct FDrawSeg
 {
-	const FSeg *Seg;
-	int X1, X2;
-	fixed_t MinScale, MaxScale;
-	bool Solid;                 // nothing behind shows through
-	int16_t *SpriteTopClip;     // rows still open above and below, or null
-	int16_t *SpriteBottomClip;  // when the wall clips nothing
-	fixed_t *Scales;            // per column
-	int32_t *MaskedColumns;     // texture columns of the masked middle, or null
-	bool MaskedDrawn;
+	const FSeg *Seg = nullptr;
+	int X1 = 0, X2 = -1;
+	fixed_t MinScale = 0, MaxScale = 0;
+	bool Solid = false;                   // nothing behind shows through
+	int16_t *SpriteTopClip = nullptr;     // rows still open above and below, or null
+	int16_t *SpriteBottomClip = nullptr;  // when the wall clips nothing
+	fixed_t *Scales = nullptr;            // per column
+	int32_t *MaskedColumns = nullptr;     // texture columns of the masked middle, or null
+	bool MaskedDrawn = false;
 };
 
 // A decal as the decal code gives it: its picture, its anchor on the wall
