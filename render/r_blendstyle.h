@@ -47,7 +47,10 @@ struct FBlendStyle
 
 	static constexpr FBlendStyle FromPacked(uint32_t packed)
 	{
-		return FBlendStyle{uint8_t(packed), uint8_t(packed >> 8), uint8_t(packed >> 16), uint8_t(packed >> 24)};
+		return FBlendStyle{.Op = uint8_t(packed),
+			.SrcFactor = uint8_t(packed >> 8),
+			.DestFactor = uint8_t(packed >> 16),
+			.Flags = uint8_t(packed >> 24)};
 	}
 	constexpr uint32_t Packed() const
 	{

@@ -232,11 +232,17 @@ namespace
 {
 struct FPastViewer
 {
-	const AActor *Viewer;
-	int Tic;
-	bool Reset;
+	const AActor *Viewer = nullptr;
+	int Tic = 0;
+	bool Reset = false;
 	FViewPosition Previous;
 	FViewPosition Current;
+
+	// A viewer first seen, or seen again after a jump, at one place.
+	static FPastViewer At(const AActor *viewer, int tic, const FViewPosition &position)
+	{
+		return {.Viewer = viewer, .Tic = tic, .Reset = false, .Previous = position, .Current = position};
+	}
 };
 
 std::vector<FPastViewer> PastViewers;
@@ -282,12 +288,12 @@ FViewPosition R_InterpolateView(const AActor *camera, const FViewPosition &curre
 
 	if (viewer == nullptr)
 	{
-		PastViewers.push_back({camera, gameTic, false, current, current});
+		PastViewers.push_back(FPastViewer::At(camera, gameTic, current));
 		return current;
 	}
 	if (resetAll || viewer->Reset || gameTic < viewer->Tic || gameTic > viewer->Tic + 1)
 	{
-		*viewer = {camera, gameTic, false, current, current};
+		*viewer = FPastViewer::At(camera, gameTic, current);
 		return current;
 	}
 	if (gameTic == viewer->Tic + 1)

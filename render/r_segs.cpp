@@ -331,15 +331,11 @@ FDecalReader R_DecalReader = nullptr;
 
 namespace
 {
-constexpr uint32_t DecalFlipX = 0x0001;
-constexpr uint32_t DecalFullBright = 0x0010;
-constexpr uint32_t DecalHidden = 0x8000;
-
 void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal, int sideLight,
 	const FColormap *colormap)
 {
 	FTexture *tex = decal.Picture > 0 ? TextureRegistry[decal.Picture] : nullptr;
-	if ((decal.RenderFlags & DecalHidden) != 0 || tex == nullptr || tex->Width == 0 || tex->Height == 0)
+	if ((decal.RenderFlags & DECAL_Hidden) != 0 || tex == nullptr || tex->Width == 0 || tex->Height == 0)
 		return;
 	const FSeg *seg = wall.Seg;
 	const fixed_t texScaleX = tex->ScaleX > 0 ? tex->ScaleX : FRACUNIT;
@@ -368,7 +364,7 @@ void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal
 	// one table for all its columns.
 	const FWallColumn middle = ColumnOf(wall, (x1 + x2) / 2);
 	const uint8_t *light = R_LightTable(colormap,
-		(decal.RenderFlags & DecalFullBright) ? 0 : R_WallLightLevel(sideLight, middle.LightScale));
+		(decal.RenderFlags & DECAL_FullBright) ? 0 : R_WallLightLevel(sideLight, middle.LightScale));
 	static uint8_t combined[256];
 	const FTranslationTable *ramp = decal.Ramp != 0 ? R_GetTranslation(decal.Ramp) : nullptr;
 	if (ramp != nullptr && ramp->Remap != nullptr && ramp->NumEntries >= 256)
@@ -384,7 +380,7 @@ void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal
 	args.DestTable = GamePalette.BlendTables[std::clamp(mode.DestWeight, 0, 64)];
 
 	static constexpr ETier ClipTiers[4] = {TIER_Middle, TIER_Upper, TIER_Open, TIER_Lower};
-	const ETier tier = ClipTiers[(decal.RenderFlags >> 10) & 3];
+	const ETier tier = ClipTiers[(decal.RenderFlags & DECAL_ClipMask) >> DecalClipShift];
 	for (int x = x1; x <= x2; ++x)
 	{
 		const int i = x - x1;
@@ -395,8 +391,15 @@ void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal
 		const int64_t texel = (column.U - left) / unitsX;
 		if (texel < 0 || texel >= tex->Width)
 			continue;
-		const int picked = (decal.RenderFlags & DecalFlipX) ? tex->Width - 1 - int(texel) : int(texel);
-		R_DrawMaskedColumn({tex, picked, topHeight, column.Scale, rowsPerUnit, clipTop, clipBottom, false}, drawer, args, x);
+		const int picked = (decal.RenderFlags & DECAL_FlipX) ? tex->Width - 1 - int(texel) : int(texel);
+		const FMaskedColumn masked{.Texture = tex,
+			.Column = picked,
+			.TopHeight = topHeight,
+			.Scale = column.Scale,
+			.YScale = rowsPerUnit,
+			.ClipTop = clipTop,
+			.ClipBottom = clipBottom};
+		R_DrawMaskedColumn(masked, drawer, args, x);
 	}
 }
 
@@ -712,8 +715,14 @@ void R_DrawMaskedRange(FDrawSeg &ds, int x1, int x2)
 		if (ds.MaskedColumns[i] == NoMaskedColumn)
 			continue;
 		const fixed_t scale = ds.Scales[i];
-		FMaskedColumn column{tex, ds.MaskedColumns[i], texTop, scale, tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT, ds.SpriteTopClip[i] + 1,
-			ds.SpriteBottomClip[i] - 1, wrap};
+		FMaskedColumn column{.Texture = tex,
+			.Column = ds.MaskedColumns[i],
+			.TopHeight = texTop,
+			.Scale = scale,
+			.YScale = tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT,
+			.ClipTop = ds.SpriteTopClip[i] + 1,
+			.ClipBottom = ds.SpriteBottomClip[i] - 1,
+			.Repeat = wrap};
 		if (wrap || clipToOpening)
 		{
 			column.ClipTop = std::max(column.ClipTop, R_FirstRowAt(R_RowOfHeight(openTop, scale)));

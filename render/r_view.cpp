@@ -58,7 +58,12 @@ constexpr int32_t SteepestPitch = int32_t(ANGLE_90 / 9 * 5);
 
 void BuildTables(int width, int height, const DCanvas *canvas, float fov)
 {
-	const FTableKey key{width, height, canvas->Width, canvas->Height, fov, R_ViewSetupSerial};
+	const FTableKey key{.Width = width,
+		.Height = height,
+		.CanvasWidth = canvas->Width,
+		.CanvasHeight = canvas->Height,
+		.FOV = fov,
+		.Serial = R_ViewSetupSerial};
 	if (key == BuiltFor)
 		return;
 	BuiltFor = key;

@@ -57,8 +57,13 @@ void DrawLayer(const FWeaponSprite &layer, fixed_t bobX, fixed_t bobY, const FBl
 	for (int x = x1; x <= x2; ++x)
 	{
 		const int64_t texel = ((((int64_t(x) << FRACBITS) + FRACUNIT / 2 - x1f) * columnStep) >> FRACBITS) >> FRACBITS;
-		const FMaskedColumn column{tex, int(std::clamp<int64_t>(texel, 0, tex->Width - 1)), topHeight, scale,
-			texScaleY, 0, view.Height - 1, false};
+		const FMaskedColumn column{.Texture = tex,
+			.Column = int(std::clamp<int64_t>(texel, 0, tex->Width - 1)),
+			.TopHeight = topHeight,
+			.Scale = scale,
+			.YScale = texScaleY,
+			.ClipTop = 0,
+			.ClipBottom = view.Height - 1};
 		R_DrawMaskedColumn(column, drawer, args, x);
 	}
 }

@@ -195,7 +195,7 @@ int V_IdentifyDDS(FByteSpan lump, const char *lumpName, FPictureInfo &info)
 		V_PictureWarning(lumpName, reason);
 		return -1;
 	}
-	info = {PIC_DDS, dds.Width, dds.Height, 0, 0, true};
+	info = {.Format = PIC_DDS, .Width = dds.Width, .Height = dds.Height, .TrueColor = true};
 	return 1;
 }
 

@@ -114,7 +114,7 @@ bool IsValidPatch(FByteSpan lump, FPictureInfo &info)
 		if (!WalkPatchColumn(lump, offset, [](int, int, const uint8_t *) {}))
 			return false;
 	}
-	info = {PIC_Patch, width, height, int16_t(lump.LE16(4)), int16_t(lump.LE16(6)), false};
+	info = {.Format = PIC_Patch, .Width = width, .Height = height, .LeftOffset = int16_t(lump.LE16(4)), .TopOffset = int16_t(lump.LE16(6))};
 	return true;
 }
 
@@ -177,7 +177,7 @@ int IdentifyIMGZ(FByteSpan lump, const char *name, FPictureInfo &info)
 		V_PictureWarning(name, "IMGZ pixels are not a zlib stream");
 		return -1;
 	}
-	info = {PIC_IMGZ, width, height, int16_t(lump.LE16(8)), int16_t(lump.LE16(10)), false};
+	info = {.Format = PIC_IMGZ, .Width = width, .Height = height, .LeftOffset = int16_t(lump.LE16(8)), .TopOffset = int16_t(lump.LE16(10))};
 	return 1;
 }
 
@@ -246,7 +246,7 @@ bool ReadPCXLayout(FByteSpan lump, FPictureInfo &info, FPCXLayout &layout)
 			return false;
 		layout.DataEnd = lump.Size - PCXPaletteSize;
 	}
-	info = {PIC_PCX, width, height, 0, 0, layout.Planes == 3};
+	info = {.Format = PIC_PCX, .Width = width, .Height = height, .TrueColor = layout.Planes == 3};
 	return true;
 }
 
@@ -369,7 +369,7 @@ bool ReadTGALayout(FByteSpan lump, FPictureInfo &info, FTGALayout &t)
 		return false;
 	if ((t.Type & 8) != 0 && !lump.Has(t.DataOffset, 2))
 		return false;
-	info = {PIC_TGA, width, height, 0, 0, base != 1};
+	info = {.Format = PIC_TGA, .Width = width, .Height = height, .TrueColor = base != 1};
 	return true;
 }
 
@@ -501,7 +501,7 @@ bool V_IdentifyPicture(FByteSpan lump, const char *lumpName, FPictureInfo &info)
 		return true;
 	if (lump.Size == size_t(RawPageWidth) * RawPageHeight)
 	{
-		info = {PIC_RawPage, RawPageWidth, RawPageHeight, 0, 0, false};
+		info = {.Format = PIC_RawPage, .Width = RawPageWidth, .Height = RawPageHeight};
 		return true;
 	}
 	info = {};

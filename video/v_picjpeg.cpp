@@ -166,7 +166,7 @@ int V_IdentifyJPEG(FByteSpan lump, const char *lumpName, FPictureInfo &info)
 		V_PictureWarning(lumpName, reason);
 		return -1;
 	}
-	info = {PIC_JPEG, job.Width, job.Height, 0, 0, true};
+	info = {.Format = PIC_JPEG, .Width = job.Width, .Height = job.Height, .TrueColor = true};
 	return 1;
 }
 

@@ -127,7 +127,7 @@ int V_IdentifyPNG(FByteSpan lump, const char *lumpName, FPictureInfo &info)
 		V_PictureWarning(lumpName, reason);
 		return -1;
 	}
-	info = {PIC_PNG, png.Width, png.Height, 0, 0, png.ColorType != 3};
+	info = {.Format = PIC_PNG, .Width = png.Width, .Height = png.Height, .TrueColor = png.ColorType != 3};
 	return 1;
 }
 

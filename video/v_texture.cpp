@@ -273,7 +273,7 @@ FPictureTexture *V_MakePictureTexture(int lump, ETextureUse useType)
 
 FPictureTexture *V_MakeFlatTexture(int lump, int side)
 {
-	FPictureTexture *texture = new FPictureTexture(lump, {PIC_Flat, side, side, 0, 0, false});
+	FPictureTexture *texture = new FPictureTexture(lump, {.Format = PIC_Flat, .Width = side, .Height = side});
 	texture->UseType = USE_Flat;
 	return texture;
 }

@@ -409,10 +409,10 @@ TEST_F(RenderMasked, DecalsSitOnTheirWallAndKeepToTheirTier)
 		int Picture;
 		bool Shown;
 	} cases[] = {
-		{0, picture, true},                // clipped to the middle: a one-sided wall's all
-		{0x8000, picture, false},          // hidden
-		{1u << 10, picture, false},        // clipped to an upper part this wall has not
-		{0, -1, false},                    // no picture
+		{DECAL_ClipMiddle, picture, true},   // a one-sided wall's middle is all of it
+		{DECAL_Hidden, picture, false},
+		{DECAL_ClipUpper, picture, false},  // an upper part this wall has not
+		{DECAL_ClipMiddle, -1, false},      // no picture
 	};
 	for (const auto &c : cases)
 	{
