@@ -149,6 +149,56 @@ TEST_F(TextureManager, StartUpRegistersEverySourceAndReportsBadData)
 	EXPECT_EQ(R_FindTexture("SHARED", USE_Wall)->ScaleX, FRACUNIT);
 }
 
+// The counts at the head of PNAMES and TEXTURE1 are cut to what the lump
+// holds (a negative one to none), with one warning that gives what would fit;
+// a lump too short for its count is skipped.
+TEST_F(TextureManager, DirectoryCountsAreCutToTheLump)
+{
+	const auto withCount = [](std::string lump, int32_t count) {
+		for (int i = 0; i < 4; ++i)
+			lump[size_t(i)] = char(uint32_t(count) >> (8 * i));
+		return lump;
+	};
+	const std::string names = BuildPnamesLump({"P1", "P2"});
+	const std::string walls = BuildTextureLump({{"WALLA", 2, 2, {{0, 0, 1}}}});
+	const long long offsetsFit = (long long)(walls.size() - 4) / 4;
+	const struct
+	{
+		std::string Pnames;
+		std::string Texture1;
+		std::string Warning;
+		bool WallMade;
+	} cases[] = {
+		{names, walls, "", true},
+		{withCount(names, 5), walls, "PNAMES: 5 names do not fit the lump; 2 read", true},
+		{withCount(names, -1), walls, "PNAMES: -1 names do not fit the lump; 2 read", false},
+		{"ab", walls, "PNAMES: the lump is too short for its count", false},
+		{names, "xyz", "TEXTURE1: the lump is too short for its count", false},
+		{names, withCount(walls, -3), "TEXTURE1: -3 offsets do not fit the lump; " + std::to_string(offsetsFit) + " read",
+			false},
+		{names, withCount(walls, 1 << 30),
+			"TEXTURE1: 1073741824 offsets do not fit the lump; " + std::to_string(offsetsFit) + " read", true},
+	};
+	for (const auto &c : cases)
+	{
+		FWadWriter wad;
+		wad.Lump("PNAMES", c.Pnames);
+		wad.Lump("TEXTURE1", c.Texture1);
+		wad.Lump("P1", SolidPatch(2, 2, RedIndex));
+		wad.Lump("P2", SolidPatch(2, 2, BlueIndex));
+		Load({Dir.Write("counts.wad", wad.Build())});
+		FOutputCapture capture(1);
+		R_InitTextureManager();
+		const std::string printed = capture.Finish();
+		if (c.Warning.empty())
+			EXPECT_EQ(printed.find("do not fit"), std::string::npos) << printed;
+		else
+			EXPECT_NE(printed.find(c.Warning + "\n"), std::string::npos) << c.Warning << "\n" << printed;
+		EXPECT_EQ(R_LookupTexture("WALLA", USE_Wall) >= 0, c.WallMade) << c.Warning << "\n" << printed;
+		R_ShutdownTextureManager();
+	}
+}
+
 TEST_F(TextureManager, LookupFlagsChooseAmongUseTypes)
 {
 	LoadStandardData();
