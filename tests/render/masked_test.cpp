@@ -16,6 +16,7 @@
 #include "render/r_tables.h"
 #include "render/r_things.h"
 #include "tests/render/view_support.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -53,7 +54,7 @@ protected:
 		Floor = AddSolidTexture(FloorColor);
 		Ceiling = AddSolidTexture(CeilingColor);
 		// A 16 x 64 picture standing on its origin.
-		FPatternTexture *picture = new FPatternTexture(16, 64, [](int, int) { return SpriteColor; }, true);
+		FTestTexture *picture = new FTestTexture(16, 64, [](int, int) { return SpriteColor; });
 		picture->LeftOffset = 8;
 		picture->TopOffset = 64;
 		Picture = TextureRegistry.Add(picture);
@@ -160,9 +161,8 @@ TEST_F(RenderMasked, ViewByAngleAndDrawOrder)
 	const int back = AddSolidTexture(BackColor, 16, 64);
 	TextureRegistry[front]->LeftOffset = TextureRegistry[back]->LeftOffset = 8;
 	TextureRegistry[front]->TopOffset = TextureRegistry[back]->TopOffset = 64;
-	FSpriteRecord *savedRecords = SpriteTable.Records;
-	const uint32_t savedCount = SpriteTable.Count;
-	const unsigned savedFrameCount = SpriteFrames.Size();
+	FScopedState state;
+	state.Keep(SpriteTable).Keep(SpriteFrames);
 	FSpriteRecord records[2] = {{"TNT1", 0, 0}, {"TEST", 1, 0}};
 	SpriteTable.Records = records;
 	SpriteTable.Count = 2;
@@ -206,7 +206,7 @@ TEST_F(RenderMasked, ViewByAngleAndDrawOrder)
 	EXPECT_EQ(canvas.At(160, 140), SpriteColor);
 
 	// A mirrored view: a picture dark on its left half shows dark on the right.
-	FPatternTexture *halves = new FPatternTexture(16, 64, [](int x, int) { return x < 8 ? BackColor : SpriteColor; });
+	FTestTexture *halves = new FTestTexture(16, 64, [](int x, int) { return x < 8 ? BackColor : SpriteColor; });
 	halves->LeftOffset = 8;
 	halves->TopOffset = 64;
 	const int halvesId = TextureRegistry.Add(halves);
@@ -223,10 +223,6 @@ TEST_F(RenderMasked, ViewByAngleAndDrawOrder)
 		EXPECT_EQ(mirrored.At(157, 140), flip ? SpriteColor : BackColor) << flip;
 		EXPECT_EQ(mirrored.At(162, 140), flip ? BackColor : SpriteColor) << flip;
 	}
-
-	SpriteFrames.Resize(savedFrameCount);
-	SpriteTable.Records = savedRecords;
-	SpriteTable.Count = savedCount;
 }
 
 TEST_F(RenderMasked, TranslucentMiddleBlendsWithWhatIsBehind)
@@ -255,9 +251,8 @@ TEST_F(RenderMasked, ParticlesAreSquaresOfTheirColour)
 	const int sector = Level.AddSector(0, 128, 255, Floor, Ceiling);
 	AddSquareRoom(Level, sector, 256, Wall);
 	Level.Publish();
-	FParticle *savedPool = Particles;
-	const int savedCount = ParticleCount;
-	const uint16_t savedActive = ActiveParticles;
+	FScopedState state;
+	state.Keep(Particles).Keep(ParticleCount).Keep(ActiveParticles);
 	FParticle pool[1] = {};
 	pool[0].PosX = 128 * FRACUNIT;
 	pool[0].PosZ = 41 * FRACUNIT;
@@ -270,9 +265,6 @@ TEST_F(RenderMasked, ParticlesAreSquaresOfTheirColour)
 	ActiveParticles = 0;
 	FViewCanvas canvas(320, 240);
 	canvas.Draw(ViewFrom(0, 0, 41));
-	Particles = savedPool;
-	ParticleCount = savedCount;
-	ActiveParticles = savedActive;
 	EXPECT_EQ(pool[0].Subsector, &Level.Subsectors[0]);
 	EXPECT_EQ(canvas.At(160, 120), SpriteColor);
 	// 8 units at 128: 10 columns by 12 rows.
@@ -284,8 +276,8 @@ TEST_F(RenderMasked, SkyBoxShowsTheSceneFromItsViewpoint)
 	// The main room's ceiling is sky; its sector's sky box looks from inside
 	// a second room whose walls have their own colour.
 	const int boxWall = AddSolidTexture(BoxColor);
-	const int savedSkyFlat = LevelSkyFlat;
-	LevelSkyFlat = Ceiling;
+	FScopedState state;
+	state.Hold(LevelSkyFlat, Ceiling);
 	const int room = Level.AddSector(0, 128, 255, Floor, Ceiling);
 	const int box = Level.AddSector(0, 128, 255, Floor, Floor);
 	AddSquareRoom(Level, room, 256, Wall);
@@ -311,7 +303,6 @@ TEST_F(RenderMasked, SkyBoxShowsTheSceneFromItsViewpoint)
 	EXPECT_EQ(canvas.At(160, 40), BoxColor);
 	EXPECT_EQ(canvas.At(160, 100), WallColor) << "the room's own wall in front";
 	EXPECT_EQ(canvas.At(160, 230), FloorColor);
-	LevelSkyFlat = savedSkyFlat;
 	DThinker::ClearAllThinkers();
 }
 
@@ -346,15 +337,16 @@ TEST_F(RenderMasked, WeaponLayerSitsOnTheWeaponFrameOverTheView)
 	G_Players[0].Body = body;
 	G_Players[0].Camera = nullptr;
 	G_Players[0].ViewHeight = 41 * FRACUNIT;
-	const int savedWidth = ViewAreaWidth;
-	ViewAreaWidth = 0;
+	FScopedState state;
+	state.Hold(ViewAreaWidth, 0);
 
 	DFrameBuffer screen(320, 240);
 	screen.Lock();
-	DCanvas *savedTarget = RenderTargetCanvas;
-	RenderTargetCanvas = &screen;
-	screen.RenderPlayerView(&G_Players[0]);
-	RenderTargetCanvas = savedTarget;
+	{
+		FScopedState target;
+		target.Hold(RenderTargetCanvas, &screen);
+		screen.RenderPlayerView(&G_Players[0]);
+	}
 	// 144..176 across and 168..200 down on the weapon frame: on 320 x 240,
 	// columns 144..175 and rows from 120 + 68 x 1.2 down to the bottom.
 	const auto at = [&](int x, int y) { return screen.Buffer[y * screen.Pitch + x]; };
@@ -368,7 +360,6 @@ TEST_F(RenderMasked, WeaponLayerSitsOnTheWeaponFrameOverTheView)
 	screen.Unlock();
 
 	R_WeaponLayerReader = nullptr;
-	ViewAreaWidth = savedWidth;
 	G_Players[0].Body = nullptr;
 	DThinker::ClearAllThinkers();
 }
@@ -394,7 +385,7 @@ TEST_F(RenderMasked, DecalsSitOnTheirWallAndKeepToTheirTier)
 	const int sector = Level.AddSector(0, 128, 255, Floor, Ceiling);
 	AddSquareRoom(Level, sector, 256, Wall);
 	Level.Publish();
-	FPatternTexture *mark = new FPatternTexture(8, 8, [](int, int) { return SpriteColor; });
+	FTestTexture *mark = new FTestTexture(8, 8, [](int, int) { return SpriteColor; });
 	mark->LeftOffset = 4;
 	mark->TopOffset = 8;
 	const int picture = TextureRegistry.Add(mark);

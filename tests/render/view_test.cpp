@@ -9,6 +9,7 @@
 #include "render/r_light.h"
 #include "render/r_tables.h"
 #include "tests/render/view_support.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -30,14 +31,14 @@ protected:
 		Wall = AddSolidTexture(WallColor);
 		Floor = AddSolidTexture(FloorColor);
 		Ceiling = AddSolidTexture(CeilingColor);
-		SavedSkyFlat = LevelSkyFlat;
-	}
-	void TearDown() override
-	{
-		LevelSkyFlat = SavedSkyFlat;
-		LevelSky1Texture = 0;
-		R_PrepareSky();
-		V_ClearTextureRegistry();
+		// The sky flat is put back before the sky is prepared again.
+		State
+			.OnExit([] {
+				LevelSky1Texture = 0;
+				R_PrepareSky();
+				V_ClearTextureRegistry();
+			})
+			.Keep(LevelSkyFlat);
 	}
 
 	// A 512-unit square room around the origin, floor 0, ceiling 128.
@@ -50,7 +51,8 @@ protected:
 
 	FTestLevel Level;
 	int Wall = 0, Floor = 0, Ceiling = 0;
-	int SavedSkyFlat = 0;
+	// Last, so it goes first, before the level.
+	FScopedState State;
 };
 
 // The first and last row of a colour in a column, -1 when absent.
@@ -138,7 +140,7 @@ TEST_F(RenderView, SkyFillsTheCeilingAndTheWindowKeepsToItsRectangle)
 TEST_F(RenderView, PeggingPicksWhichEndOfTheTextureMeetsTheWall)
 {
 	// 64 rows: band A above band B; a 96-unit wall cuts the second copy.
-	const int banded = TextureRegistry.Add(new FPatternTexture(64, 64, [](int, int y) { return y < 32 ? BandA : BandB; }));
+	const int banded = TextureRegistry.Add(new FTestTexture(64, 64, [](int, int y) { return y < 32 ? BandA : BandB; }));
 	const struct
 	{
 		uint32_t Flags;
