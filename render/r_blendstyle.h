@@ -36,6 +36,7 @@ enum EBlendFlags : uint8_t
 
 constexpr uint32_t STYLE_Normal = 0x02030201;
 constexpr uint32_t STYLE_Translucent = 0x00030201;
+constexpr uint32_t STYLE_Add = 0x00010201;  // source x alpha added to what is there
 constexpr uint32_t STYLE_OptFuzzy = 0x00030205;
 
 struct FBlendStyle

@@ -696,8 +696,8 @@ void R_DrawMaskedRange(FDrawSeg &ds, int x1, int x2)
 		(line->Flags & LF_ClipMidTexture) != 0 || (LevelState.Flags2 & LevelClipMidTextures) != 0;
 	const int64_t texTop = ((line->Flags & LF_DontPegBottom) ? openBottom + TextureHeight(tex) : openTop) + side->RowOffset;
 
-	// The line's opacity, added instead of blended with side flag 0x04.
-	const uint32_t packed = (side->Flags & WALLF_AddTrans) ? 0x00010201u : line->Alpha == 255 ? STYLE_Normal : STYLE_Translucent;
+	// The line's opacity, added instead of blended on an additive side.
+	const uint32_t packed = (side->Flags & WALLF_AddTrans) ? STYLE_Add : line->Alpha == 255 ? STYLE_Normal : STYLE_Translucent;
 	const FBlendMode mode = R_DecodeBlendStyle(FBlendStyle::FromPacked(packed), fixed_t(line->Alpha) * FRACUNIT / 255,
 		FRACUNIT, false);
 	const FColumnDrawer drawer = mode.Kind == BLEND_Opaque ? R_DrawColumnTranslated : R_PickColumnDrawer(mode, true, false);
