@@ -136,7 +136,7 @@ void V_BlendPalette(uint8_t *dest, const uint8_t *source, int count, int red, in
 
 void V_ForceScreenBlend(int red, int green, int blue, int amount)
 {
-	ScreenBlend = {red, green, blue, amount};
+	ScreenBlend = {.Red = red, .Green = green, .Blue = blue, .Amount = amount};
 	if (ScreenFrameBuffer != nullptr)
 	{
 		const uint32_t color = uint32_t(red & 0xFF) << 16 | uint32_t(green & 0xFF) << 8 | uint32_t(blue & 0xFF);

@@ -22,9 +22,9 @@ namespace
 // One PNAMES entry: its lump and, once a wall needed it, its picture.
 struct FPatchEntry
 {
-	int Lump;
-	bool Tried;
-	FPictureTexture *Picture;
+	int Lump = -1;
+	bool Tried = false;  // the picture was asked for once (and made or refused)
+	FPictureTexture *Picture = nullptr;
 };
 
 TArray<FPatchEntry> PatchTable;
@@ -162,7 +162,7 @@ void LoadPatchNames()
 	{
 		char name[9];
 		names.NameAt(size_t(i) * PatchNameSize, name);
-		PatchTable.Push({W_FindLumpNum(name, NSP_PATCHES), false, nullptr});
+		PatchTable.Push({.Lump = W_FindLumpNum(name, NSP_PATCHES)});
 	}
 }
 
@@ -175,8 +175,8 @@ struct FRecordLayout
 	size_t PatchSize;  // bytes per patch entry
 };
 
-constexpr FRecordLayout CommonLayout = {20, 22, 10};
-constexpr FRecordLayout CompactLayout = {16, 18, 6};
+constexpr FRecordLayout CommonLayout = {.CountAt = 20, .Header = 22, .PatchSize = 10};
+constexpr FRecordLayout CompactLayout = {.CountAt = 16, .Header = 18, .PatchSize = 6};
 
 // The record's size in a layout, or 0 when it does not fit the lump.
 size_t RecordSize(const FBoundedReader &lump, uint32_t offset, const FRecordLayout &layout)
@@ -238,7 +238,8 @@ void LoadWallRecord(const FLumpBytes &source, uint32_t offset, const FRecordLayo
 	for (unsigned i = 0; i < count; ++i)
 	{
 		const size_t at = offset + layout.Header + i * layout.PatchSize;
-		const FWallPatch placed = {int16_t(lump.LE16At(at)), int16_t(lump.LE16At(at + 2)), lump.LE16At(at + 4)};
+		const FWallPatch placed = {
+			.OriginX = int16_t(lump.LE16At(at)), .OriginY = int16_t(lump.LE16At(at + 2)), .Patch = lump.LE16At(at + 4)};
 		if (placed.Patch >= PatchTable.Size())
 		{
 			C_PrintAtLevel(PL_WARNING, "%s: texture %s uses patch %u, but PNAMES has %u\n", source.Name(), name,
