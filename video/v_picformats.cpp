@@ -82,12 +82,12 @@ template <typename Visit> bool WalkPatchColumn(const FBoundedReader &lump, size_
 	{
 		if (!lump.Has(at, 1))
 			return false;
-		const int top = lump.Data()[at];
+		const int top = lump.U8At(at);
 		if (top == 0xFF)
 			return true;
 		if (!lump.Has(at, 2))
 			return false;
-		const int length = lump.Data()[at + 1];
+		const int length = lump.U8At(at + 1);
 		if (!lump.Has(at, size_t(length) + 4))
 			return false;
 		visit(top, length, lump.Data() + at + 3);
@@ -149,8 +149,8 @@ int IdentifyIMGZ(const FBoundedReader &lump, const char *name, FPictureInfo &inf
 		V_PictureWarning(name, "IMGZ header is cut short");
 		return -1;
 	}
-	const int method = lump.Data()[12];
-	if (method > 1 || lump.Data()[13] != 0 || lump.Data()[14] != 0 || lump.Data()[15] != 0)
+	const int method = lump.U8At(12);
+	if (method > 1 || lump.U8At(13) != 0 || lump.U8At(14) != 0 || lump.U8At(15) != 0)
 	{
 		V_PictureWarning(name, "IMGZ layout is not one this engine writes");
 		return -1;
@@ -170,8 +170,8 @@ int IdentifyIMGZ(const FBoundedReader &lump, const char *name, FPictureInfo &inf
 		V_PictureWarning(name, "IMGZ pixels do not match the picture's size");
 		return -1;
 	}
-	const bool zlibHeader = lump.Has(ImgzHeaderSize, 2) && (lump.Data()[ImgzHeaderSize] & 0x0F) == 8 &&
-		(lump.Data()[ImgzHeaderSize] << 8 | lump.Data()[ImgzHeaderSize + 1]) % 31 == 0;
+	const bool zlibHeader = lump.Has(ImgzHeaderSize, 2) && (lump.U8At(ImgzHeaderSize) & 0x0F) == 8 &&
+		(lump.U8At(ImgzHeaderSize) << 8 | lump.U8At(ImgzHeaderSize + 1)) % 31 == 0;
 	if (method == 1 && !zlibHeader)
 	{
 		V_PictureWarning(name, "IMGZ pixels are not a zlib stream");
@@ -189,7 +189,7 @@ bool DecodeIMGZ(const FBoundedReader &lump, const char *name, FDecodedPicture &o
 	const size_t count = size_t(out.Width) * size_t(out.Height);
 	TArray<uint8_t> inflated;
 	const uint8_t *pixels = lump.Data() + ImgzHeaderSize;
-	if (lump.Data()[12] == 1)
+	if (lump.U8At(12) == 1)
 	{
 		inflated.Resize(unsigned(count));
 		uLongf length = uLongf(count);
@@ -242,7 +242,7 @@ bool ReadPCXLayout(const FBoundedReader &lump, FPictureInfo &info, FPCXLayout &l
 	layout.DataEnd = lump.Size();
 	if (layout.Planes == 1)
 	{
-		if (!lump.Has(PCXHeaderSize, PCXPaletteSize) || lump.Data()[lump.Size() - PCXPaletteSize] != 0x0C)
+		if (!lump.Has(PCXHeaderSize, PCXPaletteSize) || lump.U8At(lump.Size() - PCXPaletteSize) != 0x0C)
 			return false;
 		layout.DataEnd = lump.Size() - PCXPaletteSize;
 	}
@@ -269,7 +269,7 @@ bool DecodePCX(const FBoundedReader &lump, const char *name, FDecodedPicture &ou
 			V_PictureWarning(name, "PCX pixels are cut short");
 			return false;
 		}
-		uint8_t value = lump.Data()[at++];
+		uint8_t value = lump.U8At(at++);
 		size_t run = 1;
 		if (value >= 0xC0)
 		{
@@ -279,7 +279,7 @@ bool DecodePCX(const FBoundedReader &lump, const char *name, FDecodedPicture &ou
 				V_PictureWarning(name, "PCX pixels are cut short");
 				return false;
 			}
-			value = lump.Data()[at++];
+			value = lump.U8At(at++);
 		}
 		for (; run > 0 && filled < lines.Size(); --run)
 			lines[unsigned(filled++)] = value;
@@ -414,7 +414,7 @@ bool DecodeTGA(const FBoundedReader &lump, const char *name, FDecodedPicture &ou
 				V_PictureWarning(name, "TGA pixels are cut short");
 				return false;
 			}
-			const int packet = lump.Data()[at++];
+			const int packet = lump.U8At(at++);
 			size_t run = size_t(packet & 0x7F) + 1;
 			if (run > count - done)
 				run = count - done;

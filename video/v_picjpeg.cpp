@@ -157,7 +157,7 @@ const char *ReadJpegHeader(const FBoundedReader &lump, FJpegJob &job)
 
 int V_IdentifyJPEG(const FBoundedReader &lump, const char *lumpName, FPictureInfo &info)
 {
-	if (!lump.Has(0, 3) || lump.Data()[0] != 0xFF || lump.Data()[1] != 0xD8 || lump.Data()[2] != 0xFF)
+	if (!lump.Has(0, 3) || lump.U8At(0) != 0xFF || lump.U8At(1) != 0xD8 || lump.U8At(2) != 0xFF)
 		return 0;
 	FJpegJob job;
 	const char *reason = ReadJpegHeader(lump, job);
