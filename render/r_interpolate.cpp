@@ -303,7 +303,9 @@ FViewPosition R_InterpolateView(const AActor *camera, const FViewPosition &curre
 	}
 	viewer->Current = current;
 	const FViewPosition &from = viewer->Previous;
-	return {Between(from.X, current.X, fraction), Between(from.Y, current.Y, fraction),
-		Between(from.Z, current.Z, fraction), AngleBetween(from.Angle, current.Angle, fraction),
-		fixed_t(Between(from.Pitch, current.Pitch, fraction))};
+	return {.X = Between(from.X, current.X, fraction),
+		.Y = Between(from.Y, current.Y, fraction),
+		.Z = Between(from.Z, current.Z, fraction),
+		.Angle = AngleBetween(from.Angle, current.Angle, fraction),
+		.Pitch = fixed_t(Between(from.Pitch, current.Pitch, fraction))};
 }

@@ -250,10 +250,12 @@ void DFrameBuffer::RenderPlayerView(FPlayer *player)
 	FInterpolationScope interpolation(R_TicFraction);
 
 	const bool ownBody = camera->playerrecord != nullptr;
-	FViewPosition current{camera->X, camera->Y,
-		fixed_t(std::clamp<int64_t>(int64_t(camera->Z) + (ownBody ? camera->playerrecord->ViewHeight : camera->height / 2),
-			INT32_MIN, INT32_MAX)),
-		camera->Angle, camera->Pitch};
+	FViewPosition current{.X = camera->X,
+		.Y = camera->Y,
+		.Z = fixed_t(std::clamp<int64_t>(
+			int64_t(camera->Z) + (ownBody ? camera->playerrecord->ViewHeight : camera->height / 2), INT32_MIN, INT32_MAX)),
+		.Angle = camera->Angle,
+		.Pitch = camera->Pitch};
 	if ((player->Cheats & PLF_ChaseCamera) != 0)
 	{
 		P_PlaceChaseCamera(camera);

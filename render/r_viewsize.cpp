@@ -48,12 +48,12 @@ FViewWindow R_ViewWindowFor(int blocks, int width, int height, int barTop)
 		barTop = height;
 	blocks = std::clamp(blocks, SmallestBlocks, LargestBlocks);
 	if (blocks >= 11)
-		return {0, 0, width, height};
+		return {.Left = 0, .Top = 0, .Width = width, .Height = height};
 	if (blocks == 10)
-		return {0, 0, width, barTop};
+		return {.Left = 0, .Top = 0, .Width = width, .Height = barTop};
 	const int viewWidth = (width * blocks / 10) & ~1;
 	const int viewHeight = (barTop * blocks / 10) & ~1;
-	return {(width - viewWidth) / 2, (barTop - viewHeight) / 2, viewWidth, viewHeight};
+	return {.Left = (width - viewWidth) / 2, .Top = (barTop - viewHeight) / 2, .Width = viewWidth, .Height = viewHeight};
 }
 
 void R_ApplyViewSize()

@@ -38,8 +38,10 @@ struct FClip
 
 FClip ClipToCanvas(const DCanvas &canvas, int64_t left, int64_t top, int64_t right, int64_t bottom)
 {
-	return {int(std::clamp<int64_t>(left, 0, canvas.Width)), int(std::clamp<int64_t>(top, 0, canvas.Height)),
-		int(std::clamp<int64_t>(right, 0, canvas.Width)), int(std::clamp<int64_t>(bottom, 0, canvas.Height))};
+	return {.Left = int(std::clamp<int64_t>(left, 0, canvas.Width)),
+		.Top = int(std::clamp<int64_t>(top, 0, canvas.Height)),
+		.Right = int(std::clamp<int64_t>(right, 0, canvas.Width)),
+		.Bottom = int(std::clamp<int64_t>(bottom, 0, canvas.Height))};
 }
 
 uint8_t ColorIndex(int palIndex, uint32_t color)

@@ -386,10 +386,10 @@ FRGBA TGAColor(const uint8_t *p, int bits, bool useAlpha)
 		const int v = p[0] | p[1] << 8;
 		const auto expand = [](int five) { return five << 3 | five >> 2; };
 		const int alpha = bits == 16 && useAlpha && (v & 0x8000) == 0 ? 0 : 255;
-		return {expand(v >> 10 & 31), expand(v >> 5 & 31), expand(v & 31), alpha};
+		return {.R = expand(v >> 10 & 31), .G = expand(v >> 5 & 31), .B = expand(v & 31), .A = alpha};
 	}
 	const int alpha = bits == 32 && useAlpha ? p[3] : 255;
-	return {p[2], p[1], p[0], alpha};
+	return {.R = p[2], .G = p[1], .B = p[0], .A = alpha};
 }
 
 bool DecodeTGA(const FBoundedReader &lump, const char *name, FDecodedPicture &out)
