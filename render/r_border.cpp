@@ -2,12 +2,13 @@
 // border flat everywhere outside the window above the status bar, then the
 // game's edge and corner pictures hugging the window. The border is only
 // redrawn while its counters run, since the 3D view never draws over it.
+#include "render/r_main.h"
+
 #include <cstring>
 
 #include "game/d_gameprofile.h"
 #include "game/g_level.h"
 #include "game/g_mapinfo.h"
-#include "render/r_main.h"
 #include "ui/statusbar/sbar.h"
 #include "video/v_draw.h"
 #include "video/v_texture.h"

@@ -2,10 +2,11 @@
 // screen size, the field of view, and the variables that choose them. A size
 // change is only requested here; the frame display applies it at the start
 // of a frame, so a frame never mixes two window sizes.
+#include "render/r_main.h"
+
 #include <algorithm>
 #include <cstdio>
 
-#include "render/r_main.h"
 #include "ui/statusbar/sbar.h"
 #include "video/v_video.h"
 

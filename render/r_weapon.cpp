@@ -3,6 +3,8 @@
 // the weapon bob, less the picture's own offsets, and scaled as the view is
 // (the window's width over 320 across, times the view's height factor
 // down). They take the body's render style and the light where it stands.
+#include "render/r_things.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -12,7 +14,6 @@
 #include "render/r_light.h"
 #include "render/r_main.h"
 #include "render/r_segs.h"
-#include "render/r_things.h"
 #include "render/r_view.h"
 #include "video/v_palette.h"
 #include "video/v_texture.h"

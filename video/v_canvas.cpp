@@ -6,6 +6,8 @@
 // wholly off the canvas (menus slide in, wipes and borders run to the edges),
 // so every operation clips before it touches a byte; a canvas without pixels
 // draws nothing.
+#include "video/v_video.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,7 +19,6 @@
 #include "video/v_modes.h"
 #include "video/v_palette.h"
 #include "video/v_texture.h"
-#include "video/v_video.h"
 
 DEFINE_OBJECT_CLASS(DCanvas)
 DEFINE_OBJECT_CLASS(DSimpleCanvas)

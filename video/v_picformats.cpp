@@ -5,13 +5,14 @@
 // The patch, PCX and TGA have no real signature, so each is only taken when
 // its whole structure checks out against the lump; otherwise the next format
 // is tried, and a lump nothing fits is reported once.
+#include "video/v_picture.h"
+
 #include <cstring>
 
 #include <zlib.h>
 
 #include "console/c_print.h"
 #include "video/v_palette.h"
-#include "video/v_picture.h"
 
 void FDecodedPicture::Allocate(int width, int height)
 {

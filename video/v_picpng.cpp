@@ -6,12 +6,13 @@
 // refused. Chunk lengths are checked against the lump before anything is
 // read by them; chunk checksums are not, as a damaged chunk still decodes
 // into a bounded buffer.
+#include "video/v_picture.h"
+
 #include <cstring>
 
 #include "core/fcompressedfile.h"
 #include "core/files.h"
 #include "core/m_png.h"
-#include "video/v_picture.h"
 
 namespace
 {

@@ -6,6 +6,8 @@
 // resource file's texture of the same name and use type wins; the use type is
 // checked while walking a chain. Pixels are made only when first drawn; so
 // is a texture's column table, dropped with its pixels.
+#include "video/v_texture.h"
+
 #include <cstring>
 #include <utility>
 

@@ -6,6 +6,8 @@
 // Graphics are not gathered here: the look-ups make them from their lumps
 // the first time they are asked for. Patch pictures are shared by every wall
 // that uses them and are decoded when the first such wall is drawn.
+#include "video/v_texture.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
