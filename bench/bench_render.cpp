@@ -72,8 +72,8 @@ int Run(const char *programPath, const char *dataFile, const char *mapName, cons
 	V_InitPaletteData();
 	R_Init();
 	P_PrepareLevel(mapName, 0);
-	LevelSkyFlat = R_LookupTexture("F_SKY1", USE_Flat, 0);
-	LevelSky1Texture = R_LookupTexture("SKY1", USE_Wall, 1);
+	LevelSkyFlat = R_LookupTexture("F_SKY1", USE_Flat);
+	LevelSky1Texture = R_LookupTexture("SKY1", USE_Wall, LOOKUP_AnyUseType);
 	R_PrepareSky();
 
 	const FThingRecord &start = Level.PlayerStartSpots[0];

@@ -31,8 +31,6 @@
 
 namespace
 {
-// Texture use type of the level's sky walls.
-constexpr int SkyWallUseType = 1;
 // First flag word: the actor can be picked up.
 constexpr uint32_t MF_SPECIAL = 0x1;
 
@@ -238,7 +236,7 @@ CONSOLE_COMMAND(changesky)
 	if (G_NetworkGame || args.ArgCount() < 2)
 		return;
 	snprintf(LevelState.Sky1, sizeof(LevelState.Sky1), "%.8s", args.Arg(1));
-	LevelSky1Texture = R_LookupTextureWarn(LevelState.Sky1, SkyWallUseType, 0);
+	LevelSky1Texture = R_LookupTextureWarn(LevelState.Sky1, USE_Wall);
 	R_PrepareSky();
 }
 

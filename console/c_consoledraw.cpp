@@ -43,8 +43,6 @@ FConsoleBackground ConsoleBackground;
 namespace
 {
 constexpr int CursorBlinkTics = 17;
-constexpr int PictureUseType = 8;
-constexpr int AnyUseTypeFlag = 1;
 constexpr uint32_t TitleShade = 0xAF000000;
 
 // Special glyphs of the console font.
@@ -102,13 +100,13 @@ bool ShowsALevel()
 void LoadBackground()
 {
 	ConsoleBackground.Loaded = true;
-	FTexture *picture = R_GetTexture(R_LookupTexture("CONBACK", PictureUseType, AnyUseTypeFlag));
+	FTexture *picture = R_GetTexture(R_LookupTexture("CONBACK", USE_Graphic, LOOKUP_AnyUseType));
 	if (picture != nullptr)
 	{
 		ConsoleBackground = {picture, 0, false, true};
 		return;
 	}
-	picture = R_GetTexture(R_LookupTexture(GameProfile.TitlePage, PictureUseType, AnyUseTypeFlag));
+	picture = R_GetTexture(R_LookupTexture(GameProfile.TitlePage, USE_Graphic, LOOKUP_AnyUseType));
 	ConsoleBackground = {picture, TitleShade, true, true};
 }
 

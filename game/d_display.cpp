@@ -43,7 +43,6 @@ namespace
 {
 constexpr int CrossfadeWipe = 3;
 constexpr int LoadingPictureNoWipeFrames = 10;
-constexpr int PictureUseType = 8;
 constexpr float DefaultFieldOfView = 90.0f;
 constexpr int PausePictureY = 4;
 
@@ -235,7 +234,7 @@ bool DrawGameState(DFrameBuffer *screen)
 
 FTexture *FindPicture(const char *name)
 {
-	return R_GetTexture(R_LookupTexture(name, PictureUseType, 0));
+	return R_GetTexture(R_LookupTexture(name, USE_Graphic));
 }
 
 void DrawPausePicture(DFrameBuffer *screen)

@@ -40,7 +40,6 @@ bool TitleBlackPage;
 namespace
 {
 constexpr int TicsPerSecond = 35;
-constexpr int PictureUseType = 8;
 constexpr int TextColorPageMissing = 9;
 constexpr int TitleSoundChannel = 2;
 // Profile flag of the fourth game's teaser editions: they show their own logo
@@ -72,7 +71,7 @@ void SetPage(const char *name)
 	if (name == nullptr || name[0] == '\0')
 		return;
 	snprintf(TitlePageName, sizeof(TitlePageName), "%s", name);
-	TitlePagePicture = R_GetTexture(R_LookupTextureWarn(TitlePageName, PictureUseType, 0));
+	TitlePagePicture = R_GetTexture(R_LookupTextureWarn(TitlePageName, USE_Graphic));
 }
 
 void ShowTitlePage()
@@ -216,7 +215,7 @@ void D_AdvanceTitlePage()
 	case 3:
 		if (GameProfile.AdvisoryTime != 0.0f)
 		{
-			TitleAdvisoryPicture = R_GetTexture(R_LookupTextureWarn("ADVISOR", PictureUseType, 0));
+			TitleAdvisoryPicture = R_GetTexture(R_LookupTextureWarn("ADVISOR", USE_Graphic));
 			TitlePageIndex = 1;
 			TitlePageTimer = D_TitleSecondsToTics(GameProfile.AdvisoryTime);
 			return;

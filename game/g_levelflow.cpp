@@ -65,9 +65,6 @@ constexpr uint32_t LEVEL2_TeamplayOn = 0x80000;
 constexpr uint32_t LEVEL2_TeamplayOff = 0x100000;
 constexpr uint32_t LEVEL2_NoMonsters = 0x10000;
 
-// Texture use types of the look-ups.
-constexpr int WallUseType = 1;
-constexpr int FlatUseType = 2;
 
 // Frames without a wipe while moving inside a hub.
 constexpr int HubNoWipeFrames = 35;
@@ -213,9 +210,9 @@ void StartFreshGameState()
 
 void LookUpSkies()
 {
-	LevelSkyFlat = R_LookupTexture(GameProfile.SkyFlat, FlatUseType, 0);
-	LevelSky1Texture = R_LookupTextureWarn(LevelState.Sky1, WallUseType, 0);
-	LevelSky2Texture = R_LookupTextureWarn(LevelState.Sky2, WallUseType, 0);
+	LevelSkyFlat = R_LookupTexture(GameProfile.SkyFlat, USE_Flat);
+	LevelSky1Texture = R_LookupTextureWarn(LevelState.Sky1, USE_Wall);
+	LevelSky2Texture = R_LookupTextureWarn(LevelState.Sky2, USE_Wall);
 	R_PrepareSky();
 }
 

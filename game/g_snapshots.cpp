@@ -50,7 +50,6 @@ constexpr uint32_t PlayerClassChunk = MakeChunkId('p', 'c', 'L', 's');
 constexpr uint16_t TranslationListEnd = 0xFFFF;
 constexpr int TranslationEntries = 256;
 constexpr uint8_t PlayerListEnd = 255;
-constexpr int SkyWallUseType = 1;
 constexpr size_t NameBufferSize = 256;
 
 // One stored level-end record: 130 32-bit words, the ones between the two
@@ -368,8 +367,8 @@ void G_ArchiveLevelState(FArchive &arc, bool returning)
 	ArchiveSkyName(arc, state.Sky2);
 	if (arc.IsLoading())
 	{
-		LevelSky1Texture = R_LookupTextureWarn(state.Sky1, SkyWallUseType, 0);
-		LevelSky2Texture = R_LookupTextureWarn(state.Sky2, SkyWallUseType, 0);
+		LevelSky1Texture = R_LookupTextureWarn(state.Sky1, USE_Wall);
+		LevelSky2Texture = R_LookupTextureWarn(state.Sky2, USE_Wall);
 		R_PrepareSky();
 	}
 	G_UpdateAirControl();

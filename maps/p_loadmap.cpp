@@ -113,9 +113,9 @@ void LoadSectors(FLoadContext &context)
 		SetFlatPlanes(sector, fixed_t(record.S16At(0)) * FRACUNIT, fixed_t(record.S16At(2)) * FRACUNIT);
 		char name[9];
 		record.NameAt(4, name);
-		sector.FloorTexture = R_LookupTextureWarn(name, USE_Flat, 1);
+		sector.FloorTexture = R_LookupTextureWarn(name, USE_Flat, LOOKUP_AnyUseType);
 		record.NameAt(12, name);
-		sector.CeilingTexture = R_LookupTextureWarn(name, USE_Flat, 1);
+		sector.CeilingTexture = R_LookupTextureWarn(name, USE_Flat, LOOKUP_AnyUseType);
 		const int light = record.S16At(20);
 		sector.LightLevel = uint8_t(light < 0 ? 0 : light > 255 ? 255 : light);
 		sector.Special = TranslateSectorSpecial(context, record.S16At(22), reported);
@@ -314,9 +314,9 @@ void BuildSidesAndLines(FLoadContext &context, const std::vector<FRawSide> &rawS
 		side.TextureOffset = fixed_t(raw.XOffset) * FRACUNIT;
 		side.RowOffset = fixed_t(raw.YOffset) * FRACUNIT;
 		side.Sector = &Level.Sectors[raw.Sector];
-		side.TopTexture = R_LookupTextureWarn(raw.Top, USE_Wall, 1);
-		side.BottomTexture = R_LookupTextureWarn(raw.Bottom, USE_Wall, 1);
-		side.MidTexture = R_LookupTextureWarn(raw.Mid, USE_Wall, 1);
+		side.TopTexture = R_LookupTextureWarn(raw.Top, USE_Wall, LOOKUP_AnyUseType);
+		side.BottomTexture = R_LookupTextureWarn(raw.Bottom, USE_Wall, LOOKUP_AnyUseType);
+		side.MidTexture = R_LookupTextureWarn(raw.Mid, USE_Wall, LOOKUP_AnyUseType);
 		side.LineIndex = uint16_t(sideLine[i]);
 		side.LeftNeighbour = side.RightNeighbour = -1;
 	}

@@ -80,8 +80,8 @@ void PrecacheLevelTextures()
 		ids.insert(Level.Sides[s].BottomTexture);
 		ids.insert(Level.Sides[s].MidTexture);
 	}
-	ids.insert(R_LookupTexture(LevelState.Sky1, USE_Wall, 1));
-	ids.insert(R_LookupTexture(LevelState.Sky2, USE_Wall, 1));
+	ids.insert(R_LookupTexture(LevelState.Sky1, USE_Wall, LOOKUP_AnyUseType));
+	ids.insert(R_LookupTexture(LevelState.Sky2, USE_Wall, LOOKUP_AnyUseType));
 	for (int id : ids)
 	{
 		if (id <= 0)

@@ -48,7 +48,7 @@ constexpr uint8_t AnimatedEnd = 255;
 
 int LookUp(const char *name, bool flat)
 {
-	return R_LookupTexture(name, flat ? USE_Flat : USE_Wall, 0);
+	return R_LookupTexture(name, flat ? USE_Flat : USE_Wall);
 }
 
 void AddRange(int first, int last, int tics)

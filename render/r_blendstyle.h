@@ -36,6 +36,7 @@ enum EBlendFlags : uint8_t
 
 constexpr uint32_t STYLE_Normal = 0x02030201;
 constexpr uint32_t STYLE_Translucent = 0x00030201;
+constexpr uint32_t STYLE_Add = 0x00010201;  // source x alpha added to what is there
 constexpr uint32_t STYLE_OptFuzzy = 0x00030205;
 
 struct FBlendStyle
@@ -47,7 +48,10 @@ struct FBlendStyle
 
 	static constexpr FBlendStyle FromPacked(uint32_t packed)
 	{
-		return FBlendStyle{uint8_t(packed), uint8_t(packed >> 8), uint8_t(packed >> 16), uint8_t(packed >> 24)};
+		return FBlendStyle{.Op = uint8_t(packed),
+			.SrcFactor = uint8_t(packed >> 8),
+			.DestFactor = uint8_t(packed >> 16),
+			.Flags = uint8_t(packed >> 24)};
 	}
 	constexpr uint32_t Packed() const
 	{

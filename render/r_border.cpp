@@ -2,13 +2,14 @@
 // border flat everywhere outside the window above the status bar, then the
 // game's edge and corner pictures hugging the window. The border is only
 // redrawn while its counters run, since the 3D view never draws over it.
+#include "render/r_main.h"
+
 #include <cstring>
 
 #include "core/w_lumpname.h"
 #include "game/d_gameprofile.h"
 #include "game/g_level.h"
 #include "game/g_mapinfo.h"
-#include "render/r_main.h"
 #include "ui/statusbar/sbar.h"
 #include "video/v_draw.h"
 #include "video/v_texture.h"
@@ -35,7 +36,7 @@ FTexture *BorderPicture(const FViewBorder &border, int which)
 {
 	char name[9];
 	W_CopyName8(name, border.Pictures[which], ENameCopy::Bytes);
-	const int id = R_LookupTexture(name, USE_Graphic, 0);
+	const int id = R_LookupTexture(name, USE_Graphic);
 	return id > 0 ? R_GetTexture(id) : nullptr;
 }
 
@@ -122,7 +123,7 @@ void R_FillBorderFlat(int x1, int y1, int x2, int y2)
 	const char *name = LevelState.LevelDef != nullptr && LevelState.LevelDef->BorderTexture[0] != '\0'
 		? LevelState.LevelDef->BorderTexture
 		: GameProfile.BorderFlat;
-	const int id = R_LookupTexture(name, USE_Flat, 0);
+	const int id = R_LookupTexture(name, USE_Flat);
 	FTexture *flat = id > 0 ? R_GetTexture(id) : nullptr;
 	if (flat == nullptr)
 	{

@@ -232,11 +232,17 @@ namespace
 {
 struct FPastViewer
 {
-	const AActor *Viewer;
-	int Tic;
-	bool Reset;
+	const AActor *Viewer = nullptr;
+	int Tic = 0;
+	bool Reset = false;
 	FViewPosition Previous;
 	FViewPosition Current;
+
+	// A viewer first seen, or seen again after a jump, at one place.
+	static FPastViewer At(const AActor *viewer, int tic, const FViewPosition &position)
+	{
+		return {.Viewer = viewer, .Tic = tic, .Reset = false, .Previous = position, .Current = position};
+	}
 };
 
 std::vector<FPastViewer> PastViewers;
@@ -282,12 +288,12 @@ FViewPosition R_InterpolateView(const AActor *camera, const FViewPosition &curre
 
 	if (viewer == nullptr)
 	{
-		PastViewers.push_back({camera, gameTic, false, current, current});
+		PastViewers.push_back(FPastViewer::At(camera, gameTic, current));
 		return current;
 	}
 	if (resetAll || viewer->Reset || gameTic < viewer->Tic || gameTic > viewer->Tic + 1)
 	{
-		*viewer = {camera, gameTic, false, current, current};
+		*viewer = FPastViewer::At(camera, gameTic, current);
 		return current;
 	}
 	if (gameTic == viewer->Tic + 1)
@@ -297,7 +303,9 @@ FViewPosition R_InterpolateView(const AActor *camera, const FViewPosition &curre
 	}
 	viewer->Current = current;
 	const FViewPosition &from = viewer->Previous;
-	return {Between(from.X, current.X, fraction), Between(from.Y, current.Y, fraction),
-		Between(from.Z, current.Z, fraction), AngleBetween(from.Angle, current.Angle, fraction),
-		fixed_t(Between(from.Pitch, current.Pitch, fraction))};
+	return {.X = Between(from.X, current.X, fraction),
+		.Y = Between(from.Y, current.Y, fraction),
+		.Z = Between(from.Z, current.Z, fraction),
+		.Angle = AngleBetween(from.Angle, current.Angle, fraction),
+		.Pitch = fixed_t(Between(from.Pitch, current.Pitch, fraction))};
 }

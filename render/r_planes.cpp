@@ -74,12 +74,12 @@ int FloorLog2(int value)
 // One row of a plane from column x1 to x2.
 struct FSpanSetup
 {
-	const FVisPlane *Plane;
-	FTexture *Flat;
-	const uint8_t *Pixels;
-	int XBits, YBits;
-	fixed_t Dh;  // distance of the plane from the eye, not negative
-	fixed_t RotSin, RotCos;
+	const FVisPlane *Plane = nullptr;
+	FTexture *Flat = nullptr;
+	const uint8_t *Pixels = nullptr;
+	int XBits = 0, YBits = 0;
+	fixed_t Dh = 0;  // distance of the plane from the eye, not negative
+	fixed_t RotSin = 0, RotCos = 0;
 };
 
 void DrawSpan(const FSpanSetup &setup, int y, int x1, int x2)
@@ -146,8 +146,12 @@ void DrawFlatPlane(const FVisPlane &plane)
 	if (pixels == nullptr)
 		return;
 	const int64_t dh = int64_t(plane.Height) - RenderFrame.Z;
-	FSpanSetup setup{&plane, flat, pixels, FloorLog2(flat->Width), FloorLog2(flat->Height),
-		fixed_t(std::min<int64_t>(dh < 0 ? -dh : dh, 0x7FFFFFFF)), 0, 0};
+	FSpanSetup setup{.Plane = &plane,
+		.Flat = flat,
+		.Pixels = pixels,
+		.XBits = FloorLog2(flat->Width),
+		.YBits = FloorLog2(flat->Height),
+		.Dh = fixed_t(std::min<int64_t>(dh < 0 ? -dh : dh, 0x7FFFFFFF))};
 	const unsigned fine = (0u - plane.Rotation) >> AngleToFineShift;
 	setup.RotSin = -FineSineTable[fine];
 	setup.RotCos = FineSineTable[fine + FineAngles / 4];

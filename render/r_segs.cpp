@@ -331,15 +331,11 @@ FDecalReader R_DecalReader = nullptr;
 
 namespace
 {
-constexpr uint32_t DecalFlipX = 0x0001;
-constexpr uint32_t DecalFullBright = 0x0010;
-constexpr uint32_t DecalHidden = 0x8000;
-
 void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal, int sideLight,
 	const FColormap *colormap)
 {
 	FTexture *tex = decal.Picture > 0 ? TextureRegistry[decal.Picture] : nullptr;
-	if ((decal.RenderFlags & DecalHidden) != 0 || tex == nullptr || tex->Width == 0 || tex->Height == 0)
+	if ((decal.RenderFlags & DECAL_Hidden) != 0 || tex == nullptr || tex->Width == 0 || tex->Height == 0)
 		return;
 	const FSeg *seg = wall.Seg;
 	const fixed_t texScaleX = tex->ScaleX > 0 ? tex->ScaleX : FRACUNIT;
@@ -368,7 +364,7 @@ void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal
 	// one table for all its columns.
 	const FWallColumn middle = ColumnOf(wall, (x1 + x2) / 2);
 	const uint8_t *light = R_LightTable(colormap,
-		(decal.RenderFlags & DecalFullBright) ? 0 : R_WallLightLevel(sideLight, middle.LightScale));
+		(decal.RenderFlags & DECAL_FullBright) ? 0 : R_WallLightLevel(sideLight, middle.LightScale));
 	static uint8_t combined[256];
 	const FTranslationTable *ramp = decal.Ramp != 0 ? R_GetTranslation(decal.Ramp) : nullptr;
 	if (ramp != nullptr && ramp->Remap != nullptr && ramp->NumEntries >= 256)
@@ -384,7 +380,7 @@ void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal
 	args.DestTable = GamePalette.BlendTables[std::clamp(mode.DestWeight, 0, 64)];
 
 	static constexpr ETier ClipTiers[4] = {TIER_Middle, TIER_Upper, TIER_Open, TIER_Lower};
-	const ETier tier = ClipTiers[(decal.RenderFlags >> 10) & 3];
+	const ETier tier = ClipTiers[(decal.RenderFlags & DECAL_ClipMask) >> DecalClipShift];
 	for (int x = x1; x <= x2; ++x)
 	{
 		const int i = x - x1;
@@ -395,8 +391,15 @@ void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal
 		const int64_t texel = (column.U - left) / unitsX;
 		if (texel < 0 || texel >= tex->Width)
 			continue;
-		const int picked = (decal.RenderFlags & DecalFlipX) ? tex->Width - 1 - int(texel) : int(texel);
-		R_DrawMaskedColumn({tex, picked, topHeight, column.Scale, rowsPerUnit, clipTop, clipBottom, false}, drawer, args, x);
+		const int picked = (decal.RenderFlags & DECAL_FlipX) ? tex->Width - 1 - int(texel) : int(texel);
+		const FMaskedColumn masked{.Texture = tex,
+			.Column = picked,
+			.TopHeight = topHeight,
+			.Scale = column.Scale,
+			.YScale = rowsPerUnit,
+			.ClipTop = clipTop,
+			.ClipBottom = clipBottom};
+		R_DrawMaskedColumn(masked, drawer, args, x);
 	}
 }
 
@@ -428,169 +431,244 @@ FDrawSeg *R_DrawSegs(int &count)
 	return DrawSegPool.Data() + DrawSegBase;
 }
 
-void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorPlane, FVisPlane *&ceilingPlane)
+namespace
 {
-	if (x1 > x2)
-		return;
+// The parts of a wall and where each texture's top lies, all relative to the
+// eye (16.16); a part without a texture is not drawn but still clips.
+struct FWallTiers
+{
+	int64_t FrontCeiling = 0, FrontFloor = 0;
+	int64_t BackCeiling = 0, BackFloor = 0;  // the front's heights on a one-sided wall
+	bool OneSided = false;
+	bool Solid = false;  // nothing behind shows through
+	bool MarkCeiling = false, MarkFloor = false;
+	FTexture *Top = nullptr, *Bottom = nullptr, *Middle = nullptr;
+	int64_t TopTexTop = 0, BottomTexTop = 0, MidTexTop = 0;
+
+	bool HasUpper() const { return BackCeiling < FrontCeiling; }
+	bool HasLower() const { return BackFloor > FrontFloor; }
+};
+
+// Picks the parts a seg shows, their textures and their pegging, and
+// whether the planes above and below it must be marked.
+FWallTiers ChooseTiers(const FWallSetup &wall)
+{
 	const FSeg *seg = wall.Seg;
 	const FSector *front = seg->FrontSector;
 	const FSector *back = seg->BackSector;
 	const FSide *side = seg->Sidedef;
-	FLine *line = seg->Linedef;
-	if (front == nullptr || side == nullptr || line == nullptr)
-		return;
-	const FRenderFrame &view = RenderFrame;
-	const int64_t eye = view.Z;
+	const FLine *line = seg->Linedef;
+	const int64_t eye = RenderFrame.Z;
 	const bool skyCeiling = front->CeilingTexture == LevelSkyFlat && LevelSkyFlat > 0;
 	const bool skyFloor = front->FloorTexture == LevelSkyFlat && LevelSkyFlat > 0;
-	const int64_t fc = R_CeilingHeight(front) - eye;
-	const int64_t ff = R_FloorHeight(front) - eye;
-	int64_t bc = fc, bf = ff;
-	bool markCeiling = fc > 0 || skyCeiling;
-	bool markFloor = ff < 0 || skyFloor;
-	FTexture *top = nullptr, *bottom = nullptr, *middle = nullptr;
-	int64_t topTexTop = 0, bottomTexTop = 0, midTexTop = 0;
-	const bool solid = back == nullptr || wall.Solid;
+	FWallTiers tiers;
+	tiers.FrontCeiling = tiers.BackCeiling = R_CeilingHeight(front) - eye;
+	tiers.FrontFloor = tiers.BackFloor = R_FloorHeight(front) - eye;
+	tiers.MarkCeiling = tiers.FrontCeiling > 0 || skyCeiling;
+	tiers.MarkFloor = tiers.FrontFloor < 0 || skyFloor;
+	tiers.OneSided = back == nullptr;
+	tiers.Solid = back == nullptr || wall.Solid;
 
 	if (back == nullptr)
 	{
-		middle = WallTexture(side->MidTexture);
-		if (middle != nullptr)
-			midTexTop = ((line->Flags & LF_DontPegBottom) ? ff + TextureHeight(middle) : fc) + side->RowOffset;
+		tiers.Middle = WallTexture(side->MidTexture);
+		if (tiers.Middle != nullptr)
+			tiers.MidTexTop = ((line->Flags & LF_DontPegBottom) ? tiers.FrontFloor + TextureHeight(tiers.Middle)
+			                                                     : tiers.FrontCeiling) + side->RowOffset;
+		return tiers;
 	}
-	else
+	tiers.BackCeiling = R_CeilingHeight(back) - eye;
+	tiers.BackFloor = R_FloorHeight(back) - eye;
+	// Two skies meet without a wall between them.
+	if (skyCeiling && back->CeilingTexture == LevelSkyFlat)
+		tiers.BackCeiling = tiers.FrontCeiling;
+	if (!tiers.Solid)
 	{
-		bc = R_CeilingHeight(back) - eye;
-		bf = R_FloorHeight(back) - eye;
-		// Two skies meet without a wall between them.
-		if (skyCeiling && back->CeilingTexture == LevelSkyFlat)
-			bc = fc;
-		if (!solid)
-		{
-			markCeiling = markCeiling && !SamePlanes(front, back, true);
-			markFloor = markFloor && !SamePlanes(front, back, false);
-		}
-		if (bc < fc && (top = WallTexture(side->TopTexture)) != nullptr)
-			topTexTop = ((line->Flags & LF_DontPegTop) ? fc : bc + TextureHeight(top)) + side->RowOffset;
-		if (bf > ff && (bottom = WallTexture(side->BottomTexture)) != nullptr)
-			bottomTexTop = ((line->Flags & LF_DontPegBottom) ? fc : bf) + side->RowOffset;
+		tiers.MarkCeiling = tiers.MarkCeiling && !SamePlanes(front, back, true);
+		tiers.MarkFloor = tiers.MarkFloor && !SamePlanes(front, back, false);
 	}
+	if (tiers.HasUpper() && (tiers.Top = WallTexture(side->TopTexture)) != nullptr)
+		tiers.TopTexTop = ((line->Flags & LF_DontPegTop) ? tiers.FrontCeiling
+		                                                 : tiers.BackCeiling + TextureHeight(tiers.Top)) + side->RowOffset;
+	if (tiers.HasLower() && (tiers.Bottom = WallTexture(side->BottomTexture)) != nullptr)
+		tiers.BottomTexTop = ((line->Flags & LF_DontPegBottom) ? tiers.FrontCeiling : tiers.BackFloor) + side->RowOffset;
+	return tiers;
+}
 
-	if (markCeiling)
-		ceilingPlane = R_CheckPlane(ceilingPlane, x1, x2);
-	if (markFloor)
-		floorPlane = R_CheckPlane(floorPlane, x1, x2);
-
-	const FWallTexture topPixels(top), bottomPixels(bottom), middlePixels(middle);
-	const int count = x2 - x1 + 1;
-	FDrawSeg *ds = nullptr;
-	if (DrawSegCount < DrawSegPool.Size())
+// The record of a wall for the masked pass, with its per-column arrays; null
+// (and the pools marked for growth) when the frame's pools are used up.
+FDrawSeg *ReserveDrawSeg(const FSeg *seg, int x1, int x2, bool solid)
+{
+	if (DrawSegCount >= DrawSegPool.Size())
 	{
-		ds = &DrawSegPool[DrawSegCount];
-		*ds = FDrawSeg{seg, x1, x2, INT32_MAX, 0, solid, nullptr, nullptr, nullptr, nullptr, false};
-		ds->Scales = Take(WidePool, WideCount, count);
-		if (ds->Scales == nullptr)
-			ds = nullptr;
-		else
-		{
-			++DrawSegCount;
-			if (!solid)
-			{
-				ds->SpriteTopClip = Take(ShortPool, ShortCount, count);
-				ds->SpriteBottomClip = Take(ShortPool, ShortCount, count);
-				if (side->MidTexture > 0)
-					ds->MaskedColumns = Take(WidePool, WideCount, count);
-			}
-		}
-	}
-	else
 		Overflowed = true;
+		return nullptr;
+	}
+	const int count = x2 - x1 + 1;
+	FDrawSeg *ds = &DrawSegPool[DrawSegCount];
+	*ds = FDrawSeg{.Seg = seg, .X1 = x1, .X2 = x2, .MinScale = INT32_MAX, .MaxScale = 0, .Solid = solid};
+	ds->Scales = Take(WidePool, WideCount, count);
+	if (ds->Scales == nullptr)
+		return nullptr;
+	++DrawSegCount;
+	if (solid)
+		return ds;
+	ds->SpriteTopClip = Take(ShortPool, ShortCount, count);
+	ds->SpriteBottomClip = Take(ShortPool, ShortCount, count);
+	if (seg->Sidedef->MidTexture > 0)
+		ds->MaskedColumns = Take(WidePool, WideCount, count);
+	return ds;
+}
 
-	const int sideLight = R_SideLight(side, line, front->LightLevel);
-	const FColormap *colormap = front->ColorMap;
-	FTexture *maskedMiddle = back != nullptr ? WallTexture(side->MidTexture) : nullptr;
+// What the column loop of one wall draws with.
+struct FWallColumns
+{
+	const FWallSetup &Wall;
+	const FWallTiers &Tiers;
+	const FWallTexture TopPixels, BottomPixels, MiddlePixels;
+	FVisPlane *FloorPlane;
+	FVisPlane *CeilingPlane;
+	FDrawSeg *Record;         // null when the pools ran out
+	FTexture *MaskedMiddle;   // two-sided walls only
+	int SideLight;
+	const FColormap *Colormap;
+};
+
+// The upper and lower parts of a two-sided wall in one column, rows yl..yh;
+// narrows the open rows to what is left between them.
+void DrawTwoSidedColumn(const FWallColumns &walls, int x, int i, int yl, int yh, const FWallColumn &column,
+	const uint8_t *light)
+{
+	const FWallTiers &tiers = walls.Tiers;
 	int16_t *ceilingClip = ViewCeilingClip.Data();
 	int16_t *floorClip = ViewFloorClip.Data();
+	if (tiers.HasUpper())
+	{
+		const int mid = std::min(R_FirstRowAt(R_RowOfHeight(tiers.BackCeiling, column.Scale)) - 1, yh);
+		if (mid >= yl)
+		{
+			DrawTier(walls.TopPixels, x, yl, mid, tiers.TopTexTop, column, light);
+			ceilingClip[x] = int16_t(mid);
+			SetTier(TIER_Upper, i, yl, mid);
+		}
+		else
+			ceilingClip[x] = int16_t(yl - 1);
+	}
+	else if (tiers.MarkCeiling)
+		ceilingClip[x] = int16_t(yl - 1);
+	if (tiers.HasLower())
+	{
+		const int mid = std::max(R_FirstRowAt(R_RowOfHeight(tiers.BackFloor, column.Scale)), int(ceilingClip[x]) + 1);
+		if (mid <= yh)
+		{
+			DrawTier(walls.BottomPixels, x, mid, yh, tiers.BottomTexTop, column, light);
+			floorClip[x] = int16_t(mid);
+			SetTier(TIER_Lower, i, mid, yh);
+		}
+		else
+			floorClip[x] = int16_t(yh + 1);
+	}
+	else if (tiers.MarkFloor)
+		floorClip[x] = int16_t(yh + 1);
+	SetTier(TIER_Middle, i, std::max(yl, ceilingClip[x] + 1), std::min(yh, floorClip[x] - 1));
+	if (tiers.Solid)
+	{
+		ceilingClip[x] = int16_t(RenderFrame.Height);
+		floorClip[x] = -1;
+	}
+}
 
+// Notes a drawn column in the wall's record: its scale, the rows it left
+// open for sprites, and the texture column of its masked middle.
+void RecordColumn(const FWallColumns &walls, int x, int i, const FWallColumn &column)
+{
+	FDrawSeg *ds = walls.Record;
+	if (ds == nullptr)
+		return;
+	ds->Scales[i] = column.Scale;
+	ds->MinScale = std::min(ds->MinScale, column.Scale);
+	ds->MaxScale = std::max(ds->MaxScale, column.Scale);
+	if (ds->SpriteTopClip != nullptr && ds->SpriteBottomClip != nullptr)
+	{
+		ds->SpriteTopClip[i] = ViewCeilingClip[unsigned(x)];
+		ds->SpriteBottomClip[i] = ViewFloorClip[unsigned(x)];
+	}
+	if (ds->MaskedColumns != nullptr)
+		ds->MaskedColumns[i] = walls.MaskedMiddle != nullptr ? TextureColumn(walls.MaskedMiddle, column.U) : NoMaskedColumn;
+}
+
+// The column loop: per column, the planes above and below are marked, the
+// wall's parts drawn, the open rows narrowed and the column recorded.
+void DrawWallColumns(const FWallColumns &walls, int x1, int x2)
+{
+	const FWallTiers &tiers = walls.Tiers;
+	const int viewHeight = RenderFrame.Height;
+	int16_t *ceilingClip = ViewCeilingClip.Data();
+	int16_t *floorClip = ViewFloorClip.Data();
 	for (int x = x1; x <= x2; ++x)
 	{
-		const FWallColumn column = ColumnOf(wall, x);
+		const FWallColumn column = ColumnOf(walls.Wall, x);
 		const int first = ceilingClip[x] + 1;
 		const int last = floorClip[x] - 1;
-		const int yc = R_FirstRowAt(R_RowOfHeight(fc, column.Scale));
-		const int yf = R_FirstRowAt(R_RowOfHeight(ff, column.Scale)) - 1;
-		int yl = std::max(yc, first);
-		int yh = std::min(yf, last);
-		if (markCeiling)
-			MarkPlane(ceilingPlane, x, first, std::min(yl - 1, last));
-		if (markFloor)
-			MarkPlane(floorPlane, x, std::max(yh + 1, first), last);
-		const uint8_t *light = R_LightTable(colormap, R_WallLightLevel(sideLight, column.LightScale));
+		const int yc = R_FirstRowAt(R_RowOfHeight(tiers.FrontCeiling, column.Scale));
+		const int yf = R_FirstRowAt(R_RowOfHeight(tiers.FrontFloor, column.Scale)) - 1;
+		const int yl = std::max(yc, first);
+		const int yh = std::min(yf, last);
+		if (tiers.MarkCeiling)
+			MarkPlane(walls.CeilingPlane, x, first, std::min(yl - 1, last));
+		if (tiers.MarkFloor)
+			MarkPlane(walls.FloorPlane, x, std::max(yh + 1, first), last);
+		const uint8_t *light = R_LightTable(walls.Colormap, R_WallLightLevel(walls.SideLight, column.LightScale));
 		const int i = x - x1;
 		SetTier(TIER_Open, i, yl, yh);
 		SetTier(TIER_Upper, i, 0, -1);
 		SetTier(TIER_Lower, i, 0, -1);
 		SetTier(TIER_Middle, i, yl, yh);
 
-		if (back == nullptr)
+		if (tiers.OneSided)
 		{
-			DrawTier(middlePixels, x, yl, yh, midTexTop, column, light);
-			ceilingClip[x] = int16_t(view.Height);
+			DrawTier(walls.MiddlePixels, x, yl, yh, tiers.MidTexTop, column, light);
+			ceilingClip[x] = int16_t(viewHeight);
 			floorClip[x] = -1;
 		}
 		else
-		{
-			if (bc < fc)
-			{
-				const int mid = std::min(R_FirstRowAt(R_RowOfHeight(bc, column.Scale)) - 1, yh);
-				if (mid >= yl)
-				{
-					DrawTier(topPixels, x, yl, mid, topTexTop, column, light);
-					ceilingClip[x] = int16_t(mid);
-					SetTier(TIER_Upper, i, yl, mid);
-				}
-				else
-					ceilingClip[x] = int16_t(yl - 1);
-			}
-			else if (markCeiling)
-				ceilingClip[x] = int16_t(yl - 1);
-			if (bf > ff)
-			{
-				const int mid = std::max(R_FirstRowAt(R_RowOfHeight(bf, column.Scale)), int(ceilingClip[x]) + 1);
-				if (mid <= yh)
-				{
-					DrawTier(bottomPixels, x, mid, yh, bottomTexTop, column, light);
-					floorClip[x] = int16_t(mid);
-					SetTier(TIER_Lower, i, mid, yh);
-				}
-				else
-					floorClip[x] = int16_t(yh + 1);
-			}
-			else if (markFloor)
-				floorClip[x] = int16_t(yh + 1);
-			SetTier(TIER_Middle, i, std::max(yl, ceilingClip[x] + 1), std::min(yh, floorClip[x] - 1));
-			if (solid)
-			{
-				ceilingClip[x] = int16_t(view.Height);
-				floorClip[x] = -1;
-			}
-		}
-
-		if (ds != nullptr)
-		{
-			ds->Scales[i] = column.Scale;
-			ds->MinScale = std::min(ds->MinScale, column.Scale);
-			ds->MaxScale = std::max(ds->MaxScale, column.Scale);
-			if (ds->SpriteTopClip != nullptr && ds->SpriteBottomClip != nullptr)
-			{
-				ds->SpriteTopClip[i] = ceilingClip[x];
-				ds->SpriteBottomClip[i] = floorClip[x];
-			}
-			if (ds->MaskedColumns != nullptr)
-				ds->MaskedColumns[i] = maskedMiddle != nullptr ? TextureColumn(maskedMiddle, column.U) : NoMaskedColumn;
-		}
+			DrawTwoSidedColumn(walls, x, i, yl, yh, column, light);
+		RecordColumn(walls, x, i, column);
 	}
-	DrawDecals(wall, x1, x2, side, sideLight, colormap);
+}
+}  // namespace
+
+void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorPlane, FVisPlane *&ceilingPlane)
+{
+	if (x1 > x2)
+		return;
+	const FSeg *seg = wall.Seg;
+	const FSector *front = seg->FrontSector;
+	const FSide *side = seg->Sidedef;
+	FLine *line = seg->Linedef;
+	if (front == nullptr || side == nullptr || line == nullptr)
+		return;
+	const FWallTiers tiers = ChooseTiers(wall);
+	if (tiers.MarkCeiling)
+		ceilingPlane = R_CheckPlane(ceilingPlane, x1, x2);
+	if (tiers.MarkFloor)
+		floorPlane = R_CheckPlane(floorPlane, x1, x2);
+
+	const FWallColumns walls{
+		.Wall = wall,
+		.Tiers = tiers,
+		.TopPixels = FWallTexture(tiers.Top),
+		.BottomPixels = FWallTexture(tiers.Bottom),
+		.MiddlePixels = FWallTexture(tiers.Middle),
+		.FloorPlane = floorPlane,
+		.CeilingPlane = ceilingPlane,
+		.Record = ReserveDrawSeg(seg, x1, x2, tiers.Solid),
+		.MaskedMiddle = tiers.OneSided ? nullptr : WallTexture(side->MidTexture),
+		.SideLight = R_SideLight(side, line, front->LightLevel),
+		.Colormap = front->ColorMap,
+	};
+	DrawWallColumns(walls, x1, x2);
+	DrawDecals(wall, x1, x2, side, walls.SideLight, walls.Colormap);
 	line->Flags |= LF_Mapped;
 	const_cast<FSector *>(front)->MoreFlags |= SECF_Drawn;
 }
@@ -618,8 +696,8 @@ void R_DrawMaskedRange(FDrawSeg &ds, int x1, int x2)
 		(line->Flags & LF_ClipMidTexture) != 0 || (LevelState.Flags2 & LevelClipMidTextures) != 0;
 	const int64_t texTop = ((line->Flags & LF_DontPegBottom) ? openBottom + TextureHeight(tex) : openTop) + side->RowOffset;
 
-	// The line's opacity, added instead of blended with side flag 0x04.
-	const uint32_t packed = (side->Flags & WALLF_AddTrans) ? 0x00010201u : line->Alpha == 255 ? STYLE_Normal : STYLE_Translucent;
+	// The line's opacity, added instead of blended on an additive side.
+	const uint32_t packed = (side->Flags & WALLF_AddTrans) ? STYLE_Add : line->Alpha == 255 ? STYLE_Normal : STYLE_Translucent;
 	const FBlendMode mode = R_DecodeBlendStyle(FBlendStyle::FromPacked(packed), fixed_t(line->Alpha) * FRACUNIT / 255,
 		FRACUNIT, false);
 	const FColumnDrawer drawer = mode.Kind == BLEND_Opaque ? R_DrawColumnTranslated : R_PickColumnDrawer(mode, true, false);
@@ -637,8 +715,14 @@ void R_DrawMaskedRange(FDrawSeg &ds, int x1, int x2)
 		if (ds.MaskedColumns[i] == NoMaskedColumn)
 			continue;
 		const fixed_t scale = ds.Scales[i];
-		FMaskedColumn column{tex, ds.MaskedColumns[i], texTop, scale, tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT, ds.SpriteTopClip[i] + 1,
-			ds.SpriteBottomClip[i] - 1, wrap};
+		FMaskedColumn column{.Texture = tex,
+			.Column = ds.MaskedColumns[i],
+			.TopHeight = texTop,
+			.Scale = scale,
+			.YScale = tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT,
+			.ClipTop = ds.SpriteTopClip[i] + 1,
+			.ClipBottom = ds.SpriteBottomClip[i] - 1,
+			.Repeat = wrap};
 		if (wrap || clipToOpening)
 		{
 			column.ClipTop = std::max(column.ClipTop, R_FirstRowAt(R_RowOfHeight(openTop, scale)));

@@ -30,22 +30,36 @@ struct FWallSetup
 // What the masked pass needs of a drawn wall, per column from X1 to X2.
 struct FDrawSeg
 {
-	const FSeg *Seg;
-	int X1, X2;
-	fixed_t MinScale, MaxScale;
-	bool Solid;                 // nothing behind shows through
-	int16_t *SpriteTopClip;     // rows still open above and below, or null
-	int16_t *SpriteBottomClip;  // when the wall clips nothing
-	fixed_t *Scales;            // per column
-	int32_t *MaskedColumns;     // texture columns of the masked middle, or null
-	bool MaskedDrawn;
+	const FSeg *Seg = nullptr;
+	int X1 = 0, X2 = -1;
+	fixed_t MinScale = 0, MaxScale = 0;
+	bool Solid = false;                   // nothing behind shows through
+	int16_t *SpriteTopClip = nullptr;     // rows still open above and below, or null
+	int16_t *SpriteBottomClip = nullptr;  // when the wall clips nothing
+	fixed_t *Scales = nullptr;            // per column
+	int32_t *MaskedColumns = nullptr;     // texture columns of the masked middle, or null
+	bool MaskedDrawn = false;
 };
+
+// Render flags of a decal.
+enum EDecalRenderFlags : uint32_t
+{
+	DECAL_FlipX = 0x0001,       // drawn mirrored
+	DECAL_FullBright = 0x0010,  // drawn without the wall's light
+	DECAL_Hidden = 0x8000,
+	// Bits 10-11: the part of the wall the decal is clipped to.
+	DECAL_ClipMiddle = 0 << 10,
+	DECAL_ClipUpper = 1 << 10,
+	DECAL_ClipOpen = 2 << 10,  // every row the wall had to itself
+	DECAL_ClipLower = 3 << 10,
+	DECAL_ClipMask = 3 << 10,
+};
+constexpr int DecalClipShift = 10;
 
 // A decal as the decal code gives it: its picture, its anchor on the wall
 // (the map point and the absolute height, 16.16), scales, render flags
-// (0x1 mirrored, 0x10 full bright, 0x8000 hidden, bits 10-11 the tier it is
-// clipped to: 1 upper, 3 lower, 0 middle), style, opacity and colour ramp
-// (a packed translation; 0 none).
+// (EDecalRenderFlags), style, opacity and colour ramp (a packed translation;
+// 0 none).
 struct FDecalSprite
 {
 	int Picture = -1;
@@ -92,13 +106,13 @@ void R_DrawWrappedColumn(FColumnDrawer drawer, FColumnDrawArgs &args, int64_t fr
 // tiles upwards and downwards. args carries the drawer's colour tables.
 struct FMaskedColumn
 {
-	FTexture *Texture;
-	int Column;
-	int64_t TopHeight;
-	fixed_t Scale;
-	fixed_t YScale;
-	int ClipTop, ClipBottom;
-	bool Repeat;
+	FTexture *Texture = nullptr;
+	int Column = 0;
+	int64_t TopHeight = 0;
+	fixed_t Scale = 0;
+	fixed_t YScale = FRACUNIT;
+	int ClipTop = 0, ClipBottom = -1;
+	bool Repeat = false;
 };
 void R_DrawMaskedColumn(const FMaskedColumn &column, FColumnDrawer drawer, FColumnDrawArgs &args, int x);
 

@@ -162,8 +162,13 @@ void DrawSprite(FVisSprite &sprite)
 		texel = std::clamp<int64_t>(texel, 0, sprite.Texture->Width - 1);
 		if (sprite.Flip)
 			texel = sprite.Texture->Width - 1 - texel;
-		const FMaskedColumn column{sprite.Texture, int(texel), sprite.TopHeight, sprite.Scale, sprite.RowsPerUnit,
-			top, bottom, false};
+		const FMaskedColumn column{.Texture = sprite.Texture,
+			.Column = int(texel),
+			.TopHeight = sprite.TopHeight,
+			.Scale = sprite.Scale,
+			.YScale = sprite.RowsPerUnit,
+			.ClipTop = top,
+			.ClipBottom = bottom};
 		R_DrawMaskedColumn(column, sprite.Drawer, args, x);
 	}
 }

@@ -22,7 +22,7 @@ struct FThingSprite
 	fixed_t XScale = FRACUNIT, YScale = FRACUNIT;
 	uint32_t Style = 0x02030201;  // packed blend style
 	fixed_t Alpha = FRACUNIT;
-	uint32_t DrawFlags = 0;       // 0x10 full bright, 0x8000 invisible
+	uint32_t DrawFlags = 0;       // RF_FullBright, RF_Invisible
 	uint32_t Translation = 0;     // packed translation id, 0 none
 	uint32_t FillColor = 0;       // palette index in the top byte
 	fixed_t FootClip = 0;

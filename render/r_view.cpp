@@ -59,7 +59,12 @@ constexpr int32_t SteepestPitch = int32_t(ANGLE_90 / 9 * 5);
 
 void BuildTables(int width, int height, const DCanvas *canvas, float fov)
 {
-	const FTableKey key{width, height, canvas->Width, canvas->Height, fov, R_ViewSetupSerial};
+	const FTableKey key{.Width = width,
+		.Height = height,
+		.CanvasWidth = canvas->Width,
+		.CanvasHeight = canvas->Height,
+		.FOV = fov,
+		.Serial = R_ViewSetupSerial};
 	if (key == BuiltFor)
 		return;
 	BuiltFor = key;
@@ -246,10 +251,12 @@ void DFrameBuffer::RenderPlayerView(FPlayer *player)
 	FInterpolationScope interpolation(R_TicFraction);
 
 	const bool ownBody = camera->playerrecord != nullptr;
-	FViewPosition current{camera->X, camera->Y,
-		fixed_t(std::clamp<int64_t>(int64_t(camera->Z) + (ownBody ? camera->playerrecord->ViewHeight : camera->height / 2),
-			INT32_MIN, INT32_MAX)),
-		camera->Angle, camera->Pitch};
+	FViewPosition current{.X = camera->X,
+		.Y = camera->Y,
+		.Z = fixed_t(std::clamp<int64_t>(
+			int64_t(camera->Z) + (ownBody ? camera->playerrecord->ViewHeight : camera->height / 2), INT32_MIN, INT32_MAX)),
+		.Angle = camera->Angle,
+		.Pitch = camera->Pitch};
 	if ((player->Cheats & PLF_ChaseCamera) != 0)
 	{
 		P_PlaceChaseCamera(camera);

@@ -2,10 +2,11 @@
 // screen size, the field of view, and the variables that choose them. A size
 // change is only requested here; the frame display applies it at the start
 // of a frame, so a frame never mixes two window sizes.
+#include "render/r_main.h"
+
 #include <algorithm>
 #include <cstdio>
 
-#include "render/r_main.h"
 #include "ui/statusbar/sbar.h"
 #include "video/v_video.h"
 
@@ -48,12 +49,12 @@ FViewWindow R_ViewWindowFor(int blocks, int width, int height, int barTop)
 		barTop = height;
 	blocks = std::clamp(blocks, SmallestBlocks, LargestBlocks);
 	if (blocks >= 11)
-		return {0, 0, width, height};
+		return {.Left = 0, .Top = 0, .Width = width, .Height = height};
 	if (blocks == 10)
-		return {0, 0, width, barTop};
+		return {.Left = 0, .Top = 0, .Width = width, .Height = barTop};
 	const int viewWidth = (width * blocks / 10) & ~1;
 	const int viewHeight = (barTop * blocks / 10) & ~1;
-	return {(width - viewWidth) / 2, (barTop - viewHeight) / 2, viewWidth, viewHeight};
+	return {.Left = (width - viewWidth) / 2, .Top = (barTop - viewHeight) / 2, .Width = viewWidth, .Height = viewHeight};
 }
 
 void R_ApplyViewSize()

@@ -3,6 +3,8 @@
 // the weapon bob, less the picture's own offsets, and scaled as the view is
 // (the window's width over 320 across, times the view's height factor
 // down). They take the body's render style and the light where it stands.
+#include "render/r_things.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -12,7 +14,6 @@
 #include "render/r_light.h"
 #include "render/r_main.h"
 #include "render/r_segs.h"
-#include "render/r_things.h"
 #include "render/r_view.h"
 #include "video/v_palette.h"
 #include "video/v_texture.h"
@@ -57,8 +58,13 @@ void DrawLayer(const FWeaponSprite &layer, fixed_t bobX, fixed_t bobY, const FBl
 	for (int x = x1; x <= x2; ++x)
 	{
 		const int64_t texel = ((((int64_t(x) << FRACBITS) + FRACUNIT / 2 - x1f) * columnStep) >> FRACBITS) >> FRACBITS;
-		const FMaskedColumn column{tex, int(std::clamp<int64_t>(texel, 0, tex->Width - 1)), topHeight, scale,
-			texScaleY, 0, view.Height - 1, false};
+		const FMaskedColumn column{.Texture = tex,
+			.Column = int(std::clamp<int64_t>(texel, 0, tex->Width - 1)),
+			.TopHeight = topHeight,
+			.Scale = scale,
+			.YScale = texScaleY,
+			.ClipTop = 0,
+			.ClipBottom = view.Height - 1};
 		R_DrawMaskedColumn(column, drawer, args, x);
 	}
 }

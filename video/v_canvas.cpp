@@ -6,6 +6,8 @@
 // wholly off the canvas (menus slide in, wipes and borders run to the edges),
 // so every operation clips before it touches a byte; a canvas without pixels
 // draws nothing.
+#include "video/v_video.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -17,7 +19,6 @@
 #include "video/v_modes.h"
 #include "video/v_palette.h"
 #include "video/v_texture.h"
-#include "video/v_video.h"
 
 DEFINE_OBJECT_CLASS(DCanvas)
 DEFINE_OBJECT_CLASS(DSimpleCanvas)
@@ -38,8 +39,10 @@ struct FClip
 
 FClip ClipToCanvas(const DCanvas &canvas, int64_t left, int64_t top, int64_t right, int64_t bottom)
 {
-	return {int(std::clamp<int64_t>(left, 0, canvas.Width)), int(std::clamp<int64_t>(top, 0, canvas.Height)),
-		int(std::clamp<int64_t>(right, 0, canvas.Width)), int(std::clamp<int64_t>(bottom, 0, canvas.Height))};
+	return {.Left = int(std::clamp<int64_t>(left, 0, canvas.Width)),
+		.Top = int(std::clamp<int64_t>(top, 0, canvas.Height)),
+		.Right = int(std::clamp<int64_t>(right, 0, canvas.Width)),
+		.Bottom = int(std::clamp<int64_t>(bottom, 0, canvas.Height))};
 }
 
 uint8_t ColorIndex(int palIndex, uint32_t color)

@@ -7,6 +7,8 @@
 // tables are laid out for that: each channel of a blended colour gets 10 bits
 // (red at 20, blue at 10, green at 0), whose top 5 bits are the cube's
 // channel index once the carries of both addends are in.
+#include "video/v_palette.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,7 +18,6 @@
 #include "core/w_lump.h"
 #include "core/w_wad.h"
 #include "platform/i_error.h"
-#include "video/v_palette.h"
 #include "video/v_video.h"
 
 FGamePalette GamePalette;
@@ -136,7 +137,7 @@ void V_BlendPalette(uint8_t *dest, const uint8_t *source, int count, int red, in
 
 void V_ForceScreenBlend(int red, int green, int blue, int amount)
 {
-	ScreenBlend = {red, green, blue, amount};
+	ScreenBlend = {.Red = red, .Green = green, .Blue = blue, .Amount = amount};
 	if (ScreenFrameBuffer != nullptr)
 	{
 		const uint32_t color = uint32_t(red & 0xFF) << 16 | uint32_t(green & 0xFF) << 8 | uint32_t(blue & 0xFF);

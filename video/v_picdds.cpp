@@ -35,18 +35,18 @@ struct FDDSLayout
 };
 
 // Null when the header is usable.
-const char *ReadDDSLayout(FByteSpan lump, FDDSLayout &dds)
+const char *ReadDDSLayout(const FBoundedReader &lump, FDDSLayout &dds)
 {
-	if (!lump.Has(0, DDSHeaderEnd) || lump.LE32(4) != 124 || lump.LE32(PixelFormatAt) != 32)
+	if (!lump.Has(0, DDSHeaderEnd) || lump.LE32At(4) != 124 || lump.LE32At(PixelFormatAt) != 32)
 		return "DDS header is cut short or damaged";
-	const uint32_t flags = lump.LE32(8);
-	const uint32_t height = lump.LE32(12);
-	const uint32_t width = lump.LE32(16);
+	const uint32_t flags = lump.LE32At(8);
+	const uint32_t height = lump.LE32At(12);
+	const uint32_t width = lump.LE32At(16);
 	if (width == 0 || height == 0 || width > uint32_t(MaxPictureSide) || height > uint32_t(MaxPictureSide))
 		return "picture size is out of range";
 	dds.Width = int(width);
 	dds.Height = int(height);
-	const uint32_t formatFlags = lump.LE32(PixelFormatAt + 4);
+	const uint32_t formatFlags = lump.LE32At(PixelFormatAt + 4);
 	size_t needed;
 	if ((formatFlags & DDPF_FOURCC) != 0)
 	{
@@ -55,7 +55,7 @@ const char *ReadDDSLayout(FByteSpan lump, FDDSLayout &dds)
 			char FourCC[5];
 			EDDSKind Kind;
 		} blockKinds[] = {{"DXT1", DDS_DXT1}, {"DXT3", DDS_DXT3}, {"DXT5", DDS_DXT5}};
-		const uint8_t *fourCC = lump.Data + PixelFormatAt + 8;
+		const uint8_t *fourCC = lump.Data() + PixelFormatAt + 8;
 		const auto *found = std::find_if(std::begin(blockKinds), std::end(blockKinds),
 			[&](const auto &k) { return memcmp(k.FourCC, fourCC, 4) == 0; });
 		if (found == std::end(blockKinds))
@@ -66,16 +66,16 @@ const char *ReadDDSLayout(FByteSpan lump, FDDSLayout &dds)
 	}
 	else
 	{
-		const uint32_t bits = lump.LE32(PixelFormatAt + 12);
+		const uint32_t bits = lump.LE32At(PixelFormatAt + 12);
 		if ((formatFlags & DDPF_RGB) == 0 || (bits != 24 && bits != 32))
 			return "DDS pixel format is not supported";
 		dds.Kind = DDS_Masks;
 		dds.PixelBytes = int(bits / 8);
 		for (int i = 0; i < 3; ++i)
-			dds.Masks[i] = lump.LE32(PixelFormatAt + 16 + 4 * size_t(i));
-		dds.Masks[3] = (formatFlags & DDPF_ALPHAPIXELS) != 0 ? lump.LE32(PixelFormatAt + 28) : 0;
+			dds.Masks[i] = lump.LE32At(PixelFormatAt + 16 + 4 * size_t(i));
+		dds.Masks[3] = (formatFlags & DDPF_ALPHAPIXELS) != 0 ? lump.LE32At(PixelFormatAt + 28) : 0;
 		dds.Pitch = size_t(width) * size_t(dds.PixelBytes);
-		const uint32_t pitch = lump.LE32(20);
+		const uint32_t pitch = lump.LE32At(20);
 		if ((flags & DDSD_PITCH) != 0 && pitch >= dds.Pitch)
 			dds.Pitch = pitch;
 		needed = dds.Pitch * (size_t(height) - 1) + size_t(width) * size_t(dds.PixelBytes);
@@ -152,14 +152,14 @@ void DecodeAlphaBlock(const uint8_t *block, EDDSKind kind, int alpha[16])
 		alpha[i] = table[bits >> (3 * i) & 7];
 }
 
-void DecodeBlocks(FByteSpan lump, const FDDSLayout &dds, FDecodedPicture &out)
+void DecodeBlocks(const FBoundedReader &lump, const FDDSLayout &dds, FDecodedPicture &out)
 {
 	const size_t blockBytes = dds.Kind == DDS_DXT1 ? 8 : 16;
 	const int blocksWide = (dds.Width + 3) / 4;
 	for (int by = 0; by < (dds.Height + 3) / 4; ++by)
 		for (int bx = 0; bx < blocksWide; ++bx)
 		{
-			const uint8_t *block = lump.Data + DDSHeaderEnd + (size_t(by) * size_t(blocksWide) + size_t(bx)) * blockBytes;
+			const uint8_t *block = lump.Data() + DDSHeaderEnd + (size_t(by) * size_t(blocksWide) + size_t(bx)) * blockBytes;
 			int alpha[16];
 			const uint8_t *colorPart = block;
 			if (dds.Kind != DDS_DXT1)
@@ -184,9 +184,9 @@ void DecodeBlocks(FByteSpan lump, const FDDSLayout &dds, FDecodedPicture &out)
 }
 }  // namespace
 
-int V_IdentifyDDS(FByteSpan lump, const char *lumpName, FPictureInfo &info)
+int V_IdentifyDDS(const FBoundedReader &lump, const char *lumpName, FPictureInfo &info)
 {
-	if (!lump.Has(0, 4) || memcmp(lump.Data, "DDS ", 4) != 0)
+	if (!lump.Has(0, 4) || memcmp(lump.Data(), "DDS ", 4) != 0)
 		return 0;
 	FDDSLayout dds;
 	const char *reason = ReadDDSLayout(lump, dds);
@@ -195,11 +195,11 @@ int V_IdentifyDDS(FByteSpan lump, const char *lumpName, FPictureInfo &info)
 		V_PictureWarning(lumpName, reason);
 		return -1;
 	}
-	info = {PIC_DDS, dds.Width, dds.Height, 0, 0, true};
+	info = {.Format = PIC_DDS, .Width = dds.Width, .Height = dds.Height, .TrueColor = true};
 	return 1;
 }
 
-bool V_DecodeDDS(FByteSpan lump, const char *, FDecodedPicture &out)
+bool V_DecodeDDS(const FBoundedReader &lump, const char *, FDecodedPicture &out)
 {
 	FDDSLayout dds;
 	if (ReadDDSLayout(lump, dds) != nullptr || dds.Width != out.Width || dds.Height != out.Height)
@@ -212,7 +212,7 @@ bool V_DecodeDDS(FByteSpan lump, const char *, FDecodedPicture &out)
 	for (int y = 0; y < dds.Height; ++y)
 		for (int x = 0; x < dds.Width; ++x)
 		{
-			const uint8_t *p = lump.Data + DDSHeaderEnd + size_t(y) * dds.Pitch + size_t(x) * size_t(dds.PixelBytes);
+			const uint8_t *p = lump.Data() + DDSHeaderEnd + size_t(y) * dds.Pitch + size_t(x) * size_t(dds.PixelBytes);
 			const uint32_t pixel = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
 				(dds.PixelBytes == 4 ? uint32_t(p[3]) << 24 : 0);
 			out.SetColor(x, y, MaskedChannel(pixel, dds.Masks[0]), MaskedChannel(pixel, dds.Masks[1]),

@@ -5,13 +5,14 @@
 // The patch, PCX and TGA have no real signature, so each is only taken when
 // its whole structure checks out against the lump; otherwise the next format
 // is tried, and a lump nothing fits is reported once.
+#include "video/v_picture.h"
+
 #include <cstring>
 
 #include <zlib.h>
 
 #include "console/c_print.h"
 #include "video/v_palette.h"
-#include "video/v_picture.h"
 
 void FDecodedPicture::Allocate(int width, int height)
 {
@@ -76,31 +77,31 @@ constexpr size_t PatchHeaderSize = 8;
 
 // Walks one column's posts; false when a post or the end byte lies outside
 // the lump. Each post is handed to the visitor.
-template <typename Visit> bool WalkPatchColumn(FByteSpan lump, size_t at, Visit visit)
+template <typename Visit> bool WalkPatchColumn(const FBoundedReader &lump, size_t at, Visit visit)
 {
 	for (;;)
 	{
 		if (!lump.Has(at, 1))
 			return false;
-		const int top = lump.Data[at];
+		const int top = lump.U8At(at);
 		if (top == 0xFF)
 			return true;
 		if (!lump.Has(at, 2))
 			return false;
-		const int length = lump.Data[at + 1];
+		const int length = lump.U8At(at + 1);
 		if (!lump.Has(at, size_t(length) + 4))
 			return false;
-		visit(top, length, lump.Data + at + 3);
+		visit(top, length, lump.Data() + at + 3);
 		at += size_t(length) + 4;
 	}
 }
 
-bool IsValidPatch(FByteSpan lump, FPictureInfo &info)
+bool IsValidPatch(const FBoundedReader &lump, FPictureInfo &info)
 {
 	if (!lump.Has(0, PatchHeaderSize))
 		return false;
-	const int width = int16_t(lump.LE16(0));
-	const int height = int16_t(lump.LE16(2));
+	const int width = int16_t(lump.LE16At(0));
+	const int height = int16_t(lump.LE16At(2));
 	if (!V_PictureSizeOk(width, height))
 		return false;
 	const size_t tableEnd = PatchHeaderSize + 4 * size_t(width);
@@ -108,24 +109,24 @@ bool IsValidPatch(FByteSpan lump, FPictureInfo &info)
 		return false;
 	for (int x = 0; x < width; ++x)
 	{
-		const uint32_t offset = lump.LE32(PatchHeaderSize + 4 * size_t(x));
-		if (offset < tableEnd || offset >= lump.Size)
+		const uint32_t offset = lump.LE32At(PatchHeaderSize + 4 * size_t(x));
+		if (offset < tableEnd || offset >= lump.Size())
 			return false;
 		if (!WalkPatchColumn(lump, offset, [](int, int, const uint8_t *) {}))
 			return false;
 	}
-	info = {PIC_Patch, width, height, int16_t(lump.LE16(4)), int16_t(lump.LE16(6)), false};
+	info = {.Format = PIC_Patch, .Width = width, .Height = height, .LeftOffset = int16_t(lump.LE16At(4)), .TopOffset = int16_t(lump.LE16At(6))};
 	return true;
 }
 
-bool DecodePatch(FByteSpan lump, FDecodedPicture &out)
+bool DecodePatch(const FBoundedReader &lump, FDecodedPicture &out)
 {
 	FPictureInfo info;
 	if (!IsValidPatch(lump, info) || info.Width != out.Width || info.Height != out.Height)
 		return false;
 	for (int x = 0; x < out.Width; ++x)
 	{
-		const uint32_t offset = lump.LE32(PatchHeaderSize + 4 * size_t(x));
+		const uint32_t offset = lump.LE32At(PatchHeaderSize + 4 * size_t(x));
 		WalkPatchColumn(lump, offset, [&](int top, int length, const uint8_t *pixels) {
 			for (int i = 0; i < length && top + i < out.Height; ++i)
 				out.SetIndex(x, top + i, V_PaletteIndex(pixels[i]));
@@ -140,23 +141,23 @@ bool DecodePatch(FByteSpan lump, FDecodedPicture &out)
 
 constexpr size_t ImgzHeaderSize = 16;
 
-int IdentifyIMGZ(FByteSpan lump, const char *name, FPictureInfo &info)
+int IdentifyIMGZ(const FBoundedReader &lump, const char *name, FPictureInfo &info)
 {
-	if (!lump.Has(0, 4) || memcmp(lump.Data, "IMGZ", 4) != 0)
+	if (!lump.Has(0, 4) || memcmp(lump.Data(), "IMGZ", 4) != 0)
 		return 0;
 	if (!lump.Has(0, ImgzHeaderSize))
 	{
 		V_PictureWarning(name, "IMGZ header is cut short");
 		return -1;
 	}
-	const int method = lump.Data[12];
-	if (method > 1 || lump.Data[13] != 0 || lump.Data[14] != 0 || lump.Data[15] != 0)
+	const int method = lump.U8At(12);
+	if (method > 1 || lump.U8At(13) != 0 || lump.U8At(14) != 0 || lump.U8At(15) != 0)
 	{
 		V_PictureWarning(name, "IMGZ layout is not one this engine writes");
 		return -1;
 	}
-	const int width = lump.LE16(4);
-	const int height = lump.LE16(6);
+	const int width = lump.LE16At(4);
+	const int height = lump.LE16At(6);
 	if (!V_PictureSizeOk(width, height))
 	{
 		V_PictureWarning(name, "picture size is out of range");
@@ -165,35 +166,35 @@ int IdentifyIMGZ(FByteSpan lump, const char *name, FPictureInfo &info)
 	// The pixels must fill the lump exactly, or start with a zlib header, so
 	// a file laid out another way is refused rather than read askew.
 	const size_t pixels = size_t(width) * size_t(height);
-	if (method == 0 && lump.Size != ImgzHeaderSize + pixels)
+	if (method == 0 && lump.Size() != ImgzHeaderSize + pixels)
 	{
 		V_PictureWarning(name, "IMGZ pixels do not match the picture's size");
 		return -1;
 	}
-	const bool zlibHeader = lump.Has(ImgzHeaderSize, 2) && (lump.Data[ImgzHeaderSize] & 0x0F) == 8 &&
-		(lump.Data[ImgzHeaderSize] << 8 | lump.Data[ImgzHeaderSize + 1]) % 31 == 0;
+	const bool zlibHeader = lump.Has(ImgzHeaderSize, 2) && (lump.U8At(ImgzHeaderSize) & 0x0F) == 8 &&
+		(lump.U8At(ImgzHeaderSize) << 8 | lump.U8At(ImgzHeaderSize + 1)) % 31 == 0;
 	if (method == 1 && !zlibHeader)
 	{
 		V_PictureWarning(name, "IMGZ pixels are not a zlib stream");
 		return -1;
 	}
-	info = {PIC_IMGZ, width, height, int16_t(lump.LE16(8)), int16_t(lump.LE16(10)), false};
+	info = {.Format = PIC_IMGZ, .Width = width, .Height = height, .LeftOffset = int16_t(lump.LE16At(8)), .TopOffset = int16_t(lump.LE16At(10))};
 	return 1;
 }
 
-bool DecodeIMGZ(FByteSpan lump, const char *name, FDecodedPicture &out)
+bool DecodeIMGZ(const FBoundedReader &lump, const char *name, FDecodedPicture &out)
 {
 	FPictureInfo info;
 	if (IdentifyIMGZ(lump, name, info) <= 0 || info.Width != out.Width || info.Height != out.Height)
 		return false;
 	const size_t count = size_t(out.Width) * size_t(out.Height);
 	TArray<uint8_t> inflated;
-	const uint8_t *pixels = lump.Data + ImgzHeaderSize;
-	if (lump.Data[12] == 1)
+	const uint8_t *pixels = lump.Data() + ImgzHeaderSize;
+	if (lump.U8At(12) == 1)
 	{
 		inflated.Resize(unsigned(count));
 		uLongf length = uLongf(count);
-		const int result = uncompress(inflated.Data(), &length, pixels, uLong(lump.Size - ImgzHeaderSize));
+		const int result = uncompress(inflated.Data(), &length, pixels, uLong(lump.Size() - ImgzHeaderSize));
 		if (result != Z_OK || length != count)
 		{
 			V_PictureWarning(name, "IMGZ pixels do not inflate to the picture's size");
@@ -225,32 +226,32 @@ struct FPCXLayout
 	size_t DataEnd;
 };
 
-bool ReadPCXLayout(FByteSpan lump, FPictureInfo &info, FPCXLayout &layout)
+bool ReadPCXLayout(const FBoundedReader &lump, FPictureInfo &info, FPCXLayout &layout)
 {
 	if (!lump.Has(0, PCXHeaderSize))
 		return false;
-	const uint8_t *h = lump.Data;
+	const uint8_t *h = lump.Data();
 	if (h[0] != 10 || h[1] > 5 || h[2] != 1 || h[3] != 8)
 		return false;
-	const int width = int(lump.LE16(8)) - int(lump.LE16(4)) + 1;
-	const int height = int(lump.LE16(10)) - int(lump.LE16(6)) + 1;
+	const int width = int(lump.LE16At(8)) - int(lump.LE16At(4)) + 1;
+	const int height = int(lump.LE16At(10)) - int(lump.LE16At(6)) + 1;
 	layout.Planes = h[65];
-	layout.BytesPerLine = lump.LE16(66);
+	layout.BytesPerLine = lump.LE16At(66);
 	if (!V_PictureSizeOk(width, height) || (layout.Planes != 1 && layout.Planes != 3) ||
 		layout.BytesPerLine < width)
 		return false;
-	layout.DataEnd = lump.Size;
+	layout.DataEnd = lump.Size();
 	if (layout.Planes == 1)
 	{
-		if (!lump.Has(PCXHeaderSize, PCXPaletteSize) || lump.Data[lump.Size - PCXPaletteSize] != 0x0C)
+		if (!lump.Has(PCXHeaderSize, PCXPaletteSize) || lump.U8At(lump.Size() - PCXPaletteSize) != 0x0C)
 			return false;
-		layout.DataEnd = lump.Size - PCXPaletteSize;
+		layout.DataEnd = lump.Size() - PCXPaletteSize;
 	}
-	info = {PIC_PCX, width, height, 0, 0, layout.Planes == 3};
+	info = {.Format = PIC_PCX, .Width = width, .Height = height, .TrueColor = layout.Planes == 3};
 	return true;
 }
 
-bool DecodePCX(FByteSpan lump, const char *name, FDecodedPicture &out)
+bool DecodePCX(const FBoundedReader &lump, const char *name, FDecodedPicture &out)
 {
 	FPictureInfo info;
 	FPCXLayout layout;
@@ -269,7 +270,7 @@ bool DecodePCX(FByteSpan lump, const char *name, FDecodedPicture &out)
 			V_PictureWarning(name, "PCX pixels are cut short");
 			return false;
 		}
-		uint8_t value = lump.Data[at++];
+		uint8_t value = lump.U8At(at++);
 		size_t run = 1;
 		if (value >= 0xC0)
 		{
@@ -279,7 +280,7 @@ bool DecodePCX(FByteSpan lump, const char *name, FDecodedPicture &out)
 				V_PictureWarning(name, "PCX pixels are cut short");
 				return false;
 			}
-			value = lump.Data[at++];
+			value = lump.U8At(at++);
 		}
 		for (; run > 0 && filled < lines.Size(); --run)
 			lines[unsigned(filled++)] = value;
@@ -287,7 +288,7 @@ bool DecodePCX(FByteSpan lump, const char *name, FDecodedPicture &out)
 
 	uint8_t map[256];
 	if (layout.Planes == 1)
-		V_MapFilePalette(lump.Data + lump.Size - PCXPaletteSize + 1, 256, map);
+		V_MapFilePalette(lump.Data() + lump.Size() - PCXPaletteSize + 1, 256, map);
 	for (int y = 0; y < out.Height; ++y)
 	{
 		const uint8_t *line = lines.Data() + size_t(y) * lineBytes;
@@ -329,18 +330,18 @@ int BytesOfBits(int bits)
 	return (bits + 7) / 8;
 }
 
-bool ReadTGALayout(FByteSpan lump, FPictureInfo &info, FTGALayout &t)
+bool ReadTGALayout(const FBoundedReader &lump, FPictureInfo &info, FTGALayout &t)
 {
 	if (!lump.Has(0, TGAHeaderSize))
 		return false;
-	const uint8_t *h = lump.Data;
+	const uint8_t *h = lump.Data();
 	const int mapType = h[1];
 	t.Type = h[2];
-	t.MapFirst = lump.LE16(3);
-	t.MapLength = lump.LE16(5);
+	t.MapFirst = lump.LE16At(3);
+	t.MapLength = lump.LE16At(5);
 	t.MapEntryBits = h[7];
-	const int width = lump.LE16(12);
-	const int height = lump.LE16(14);
+	const int width = lump.LE16At(12);
+	const int height = lump.LE16At(14);
 	t.Depth = h[16];
 	t.TopDown = (h[17] & 0x20) != 0;
 	t.UseAlpha = (h[17] & 0x0F) != 0;
@@ -369,7 +370,7 @@ bool ReadTGALayout(FByteSpan lump, FPictureInfo &info, FTGALayout &t)
 		return false;
 	if ((t.Type & 8) != 0 && !lump.Has(t.DataOffset, 2))
 		return false;
-	info = {PIC_TGA, width, height, 0, 0, base != 1};
+	info = {.Format = PIC_TGA, .Width = width, .Height = height, .TrueColor = base != 1};
 	return true;
 }
 
@@ -386,13 +387,13 @@ FRGBA TGAColor(const uint8_t *p, int bits, bool useAlpha)
 		const int v = p[0] | p[1] << 8;
 		const auto expand = [](int five) { return five << 3 | five >> 2; };
 		const int alpha = bits == 16 && useAlpha && (v & 0x8000) == 0 ? 0 : 255;
-		return {expand(v >> 10 & 31), expand(v >> 5 & 31), expand(v & 31), alpha};
+		return {.R = expand(v >> 10 & 31), .G = expand(v >> 5 & 31), .B = expand(v & 31), .A = alpha};
 	}
 	const int alpha = bits == 32 && useAlpha ? p[3] : 255;
-	return {p[2], p[1], p[0], alpha};
+	return {.R = p[2], .G = p[1], .B = p[0], .A = alpha};
 }
 
-bool DecodeTGA(FByteSpan lump, const char *name, FDecodedPicture &out)
+bool DecodeTGA(const FBoundedReader &lump, const char *name, FDecodedPicture &out)
 {
 	FPictureInfo info;
 	FTGALayout t;
@@ -401,7 +402,7 @@ bool DecodeTGA(FByteSpan lump, const char *name, FDecodedPicture &out)
 	const size_t pixelSize = size_t(BytesOfBits(t.Depth));
 	const size_t count = size_t(out.Width) * size_t(out.Height);
 	TArray<uint8_t> unpacked;
-	const uint8_t *pixels = lump.Data + t.DataOffset;
+	const uint8_t *pixels = lump.Data() + t.DataOffset;
 	if ((t.Type & 8) != 0)
 	{
 		unpacked.Resize(unsigned(count * pixelSize));
@@ -414,7 +415,7 @@ bool DecodeTGA(FByteSpan lump, const char *name, FDecodedPicture &out)
 				V_PictureWarning(name, "TGA pixels are cut short");
 				return false;
 			}
-			const int packet = lump.Data[at++];
+			const int packet = lump.U8At(at++);
 			size_t run = size_t(packet & 0x7F) + 1;
 			if (run > count - done)
 				run = count - done;
@@ -426,7 +427,7 @@ bool DecodeTGA(FByteSpan lump, const char *name, FDecodedPicture &out)
 				return false;
 			}
 			for (size_t i = 0; i < run; ++i)
-				memcpy(unpacked.Data() + (done + i) * pixelSize, lump.Data + at + (repeat ? 0 : i * pixelSize),
+				memcpy(unpacked.Data() + (done + i) * pixelSize, lump.Data() + at + (repeat ? 0 : i * pixelSize),
 					pixelSize);
 			at += stored;
 			done += run;
@@ -459,7 +460,7 @@ bool DecodeTGA(FByteSpan lump, const char *name, FDecodedPicture &out)
 				V_PictureWarning(name, "TGA pixel outside its colour map");
 				return false;
 			}
-			const FRGBA c = TGAColor(lump.Data + t.MapOffset + size_t(entry) * mapEntry, t.MapEntryBits, t.UseAlpha);
+			const FRGBA c = TGAColor(lump.Data() + t.MapOffset + size_t(entry) * mapEntry, t.MapEntryBits, t.UseAlpha);
 			out.SetColor(x, y, c.R, c.G, c.B, c.A);
 		}
 	}
@@ -472,21 +473,21 @@ bool DecodeTGA(FByteSpan lump, const char *name, FDecodedPicture &out)
 constexpr int RawPageWidth = 320;
 constexpr int RawPageHeight = 200;
 
-bool DecodeRows(FByteSpan lump, FDecodedPicture &out)
+bool DecodeRows(const FBoundedReader &lump, FDecodedPicture &out)
 {
 	if (!lump.Has(0, size_t(out.Width) * size_t(out.Height)))
 		return false;
 	for (int y = 0; y < out.Height; ++y)
 		for (int x = 0; x < out.Width; ++x)
-			out.SetIndex(x, y, V_PaletteIndex(lump.Data[size_t(y) * size_t(out.Width) + size_t(x)]));
+			out.SetIndex(x, y, V_PaletteIndex(lump.Data()[size_t(y) * size_t(out.Width) + size_t(x)]));
 	return true;
 }
 
-using FSignatureIdentify = int (*)(FByteSpan, const char *, FPictureInfo &);
+using FSignatureIdentify = int (*)(const FBoundedReader &, const char *, FPictureInfo &);
 constexpr FSignatureIdentify SignatureFormats[] = {V_IdentifyPNG, V_IdentifyJPEG, V_IdentifyDDS, IdentifyIMGZ};
 }  // namespace
 
-bool V_IdentifyPicture(FByteSpan lump, const char *lumpName, FPictureInfo &info)
+bool V_IdentifyPicture(const FBoundedReader &lump, const char *lumpName, FPictureInfo &info)
 {
 	info = {};
 	for (FSignatureIdentify identify : SignatureFormats)
@@ -499,9 +500,9 @@ bool V_IdentifyPicture(FByteSpan lump, const char *lumpName, FPictureInfo &info)
 	FTGALayout tga;
 	if (IsValidPatch(lump, info) || ReadPCXLayout(lump, info, pcx) || ReadTGALayout(lump, info, tga))
 		return true;
-	if (lump.Size == size_t(RawPageWidth) * RawPageHeight)
+	if (lump.Size() == size_t(RawPageWidth) * RawPageHeight)
 	{
-		info = {PIC_RawPage, RawPageWidth, RawPageHeight, 0, 0, false};
+		info = {.Format = PIC_RawPage, .Width = RawPageWidth, .Height = RawPageHeight};
 		return true;
 	}
 	info = {};
@@ -509,7 +510,7 @@ bool V_IdentifyPicture(FByteSpan lump, const char *lumpName, FPictureInfo &info)
 	return false;
 }
 
-bool V_DecodePicture(FByteSpan lump, const char *lumpName, const FPictureInfo &info, FDecodedPicture &out)
+bool V_DecodePicture(const FBoundedReader &lump, const char *lumpName, const FPictureInfo &info, FDecodedPicture &out)
 {
 	out.Allocate(info.Width, info.Height);
 	switch (info.Format)

@@ -139,10 +139,10 @@ bool RunJpeg(FJpegJob &job)
 }
 
 // Null when the header is usable.
-const char *ReadJpegHeader(FByteSpan lump, FJpegJob &job)
+const char *ReadJpegHeader(const FBoundedReader &lump, FJpegJob &job)
 {
-	job.Data = lump.Data;
-	job.Size = lump.Size;
+	job.Data = lump.Data();
+	job.Size = lump.Size();
 	job.CutShort = false;
 	job.Rows = nullptr;
 	if (!RunJpeg(job))
@@ -155,9 +155,9 @@ const char *ReadJpegHeader(FByteSpan lump, FJpegJob &job)
 }
 }  // namespace
 
-int V_IdentifyJPEG(FByteSpan lump, const char *lumpName, FPictureInfo &info)
+int V_IdentifyJPEG(const FBoundedReader &lump, const char *lumpName, FPictureInfo &info)
 {
-	if (!lump.Has(0, 3) || lump.Data[0] != 0xFF || lump.Data[1] != 0xD8 || lump.Data[2] != 0xFF)
+	if (!lump.Has(0, 3) || lump.U8At(0) != 0xFF || lump.U8At(1) != 0xD8 || lump.U8At(2) != 0xFF)
 		return 0;
 	FJpegJob job;
 	const char *reason = ReadJpegHeader(lump, job);
@@ -166,11 +166,11 @@ int V_IdentifyJPEG(FByteSpan lump, const char *lumpName, FPictureInfo &info)
 		V_PictureWarning(lumpName, reason);
 		return -1;
 	}
-	info = {PIC_JPEG, job.Width, job.Height, 0, 0, true};
+	info = {.Format = PIC_JPEG, .Width = job.Width, .Height = job.Height, .TrueColor = true};
 	return 1;
 }
 
-bool V_DecodeJPEG(FByteSpan lump, const char *lumpName, FDecodedPicture &out)
+bool V_DecodeJPEG(const FBoundedReader &lump, const char *lumpName, FDecodedPicture &out)
 {
 	FJpegJob job;
 	const char *reason = ReadJpegHeader(lump, job);

@@ -6,12 +6,13 @@
 // refused. Chunk lengths are checked against the lump before anything is
 // read by them; chunk checksums are not, as a damaged chunk still decodes
 // into a bounded buffer.
+#include "video/v_picture.h"
+
 #include <cstring>
 
 #include "core/fcompressedfile.h"
 #include "core/files.h"
 #include "core/m_png.h"
-#include "video/v_picture.h"
 
 namespace
 {
@@ -69,19 +70,19 @@ const char *CheckPalette(const FPngLayout &png)
 }
 
 // Null reason when the layout is usable.
-const char *ReadPngLayout(FByteSpan lump, FPngLayout &png)
+const char *ReadPngLayout(const FBoundedReader &lump, FPngLayout &png)
 {
-	if (!lump.Has(8, 25) || lump.BE32(8) != 13 || memcmp(lump.Data + 12, "IHDR", 4) != 0)
+	if (!lump.Has(8, 25) || lump.BE32At(8) != 13 || memcmp(lump.Data() + 12, "IHDR", 4) != 0)
 		return "PNG header is missing";
-	const char *reason = ReadPngHeader(lump.Data + 16, png);
+	const char *reason = ReadPngHeader(lump.Data() + 16, png);
 	if (reason != nullptr)
 		return reason;
 
 	size_t at = 33;
 	while (lump.Has(at, 8))
 	{
-		const uint32_t length = lump.BE32(at);
-		const uint8_t *type = lump.Data + at + 4;
+		const uint32_t length = lump.BE32At(at);
+		const uint8_t *type = lump.Data() + at + 4;
 		if (!lump.Has(at + 8, length))
 			return "PNG chunk runs past the end";
 		const size_t data = at + 8;
@@ -89,12 +90,12 @@ const char *ReadPngLayout(FByteSpan lump, FPngLayout &png)
 			break;
 		if (memcmp(type, "PLTE", 4) == 0 && png.PaletteSize == 0)
 		{
-			png.Palette = lump.Data + data;
+			png.Palette = lump.Data() + data;
 			png.PaletteSize = length;
 		}
 		else if (memcmp(type, "tRNS", 4) == 0 && png.TransSize == 0)
 		{
-			png.Trans = lump.Data + data;
+			png.Trans = lump.Data() + data;
 			png.TransSize = length;
 		}
 		else if (memcmp(type, "IDAT", 4) == 0 && png.IdatSize == 0)
@@ -116,9 +117,9 @@ int ScaleSample(int sample, int depth)
 }
 }  // namespace
 
-int V_IdentifyPNG(FByteSpan lump, const char *lumpName, FPictureInfo &info)
+int V_IdentifyPNG(const FBoundedReader &lump, const char *lumpName, FPictureInfo &info)
 {
-	if (!lump.Has(0, 8) || memcmp(lump.Data, PngSignature, 8) != 0)
+	if (!lump.Has(0, 8) || memcmp(lump.Data(), PngSignature, 8) != 0)
 		return 0;
 	FPngLayout png;
 	const char *reason = ReadPngLayout(lump, png);
@@ -127,7 +128,7 @@ int V_IdentifyPNG(FByteSpan lump, const char *lumpName, FPictureInfo &info)
 		V_PictureWarning(lumpName, reason);
 		return -1;
 	}
-	info = {PIC_PNG, png.Width, png.Height, 0, 0, png.ColorType != 3};
+	info = {.Format = PIC_PNG, .Width = png.Width, .Height = png.Height, .TrueColor = png.ColorType != 3};
 	return 1;
 }
 
@@ -241,13 +242,13 @@ bool ReadChunk(FPNGHandle *png, uint32_t id, uint8_t *buffer, size_t most, size_
 }
 }  // namespace
 
-bool V_DecodePNG(FByteSpan lump, const char *lumpName, FDecodedPicture &out)
+bool V_DecodePNG(const FBoundedReader &lump, const char *lumpName, FDecodedPicture &out)
 {
 	FPngLayout png;
 	const char *reason = ReadPngLayout(lump, png);
 	if (reason != nullptr || png.Width != out.Width || png.Height != out.Height)
 		return false;
-	MemoryReader reader(lump.Data, int32_t(lump.Size));
+	MemoryReader reader(lump.Data(), int32_t(lump.Size()));
 	reader.Seek(int32_t(png.IdatAt), SEEK_SET);
 	return ConvertPng(png, reader, lumpName, out);
 }

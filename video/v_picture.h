@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/m_bytereader.h"
 #include "core/tarray.h"
 #include "video/v_texture.h"
 
@@ -63,26 +64,6 @@ struct FDecodedPicture
 	void SetColor(int x, int y, int red, int green, int blue, int alpha);
 };
 
-// A view of a lump's bytes with checked little- and big-endian reads.
-struct FByteSpan
-{
-	const uint8_t *Data;
-	size_t Size;
-
-	bool Has(size_t offset, size_t count) const { return offset <= Size && count <= Size - offset; }
-	uint16_t LE16(size_t at) const { return uint16_t(Data[at] | Data[at + 1] << 8); }
-	uint32_t LE32(size_t at) const
-	{
-		return uint32_t(Data[at]) | uint32_t(Data[at + 1]) << 8 | uint32_t(Data[at + 2]) << 16 |
-			uint32_t(Data[at + 3]) << 24;
-	}
-	uint32_t BE32(size_t at) const
-	{
-		return uint32_t(Data[at]) << 24 | uint32_t(Data[at + 1]) << 16 | uint32_t(Data[at + 2]) << 8 |
-			uint32_t(Data[at + 3]);
-	}
-};
-
 // Prints the one warning of a lump that holds no usable picture.
 void V_PictureWarning(const char *lumpName, const char *reason);
 bool V_PictureSizeOk(int width, int height);
@@ -96,18 +77,18 @@ void V_MapFilePalette(const uint8_t *rgb, int count, uint8_t map[256]);
 // Recognises the format from the bytes, in the fixed order of signatures,
 // patch, PCX, TGA, raw page. False with one warning naming the lump when
 // nothing fits or a recognised header is unusable.
-bool V_IdentifyPicture(FByteSpan lump, const char *lumpName, FPictureInfo &info);
+bool V_IdentifyPicture(const FBoundedReader &lump, const char *lumpName, FPictureInfo &info);
 // Decodes a lump identified before. False with a warning on bad data.
-bool V_DecodePicture(FByteSpan lump, const char *lumpName, const FPictureInfo &info, FDecodedPicture &out);
+bool V_DecodePicture(const FBoundedReader &lump, const char *lumpName, const FPictureInfo &info, FDecodedPicture &out);
 
 // The formats with headers of their own. Identify: 1 recognised, 0 not this
 // format, -1 recognised but unusable (the warning is printed).
-int V_IdentifyPNG(FByteSpan lump, const char *lumpName, FPictureInfo &info);
-bool V_DecodePNG(FByteSpan lump, const char *lumpName, FDecodedPicture &out);
-int V_IdentifyJPEG(FByteSpan lump, const char *lumpName, FPictureInfo &info);
-bool V_DecodeJPEG(FByteSpan lump, const char *lumpName, FDecodedPicture &out);
-int V_IdentifyDDS(FByteSpan lump, const char *lumpName, FPictureInfo &info);
-bool V_DecodeDDS(FByteSpan lump, const char *lumpName, FDecodedPicture &out);
+int V_IdentifyPNG(const FBoundedReader &lump, const char *lumpName, FPictureInfo &info);
+bool V_DecodePNG(const FBoundedReader &lump, const char *lumpName, FDecodedPicture &out);
+int V_IdentifyJPEG(const FBoundedReader &lump, const char *lumpName, FPictureInfo &info);
+bool V_DecodeJPEG(const FBoundedReader &lump, const char *lumpName, FDecodedPicture &out);
+int V_IdentifyDDS(const FBoundedReader &lump, const char *lumpName, FPictureInfo &info);
+bool V_DecodeDDS(const FBoundedReader &lump, const char *lumpName, FDecodedPicture &out);
 
 // A texture that holds its pixels column by column with a span list per
 // column, made by MakePixels when first asked for.
@@ -150,7 +131,7 @@ private:
 
 // The texture of a lump when it holds a picture (the lump's name, offsets and
 // size), else null with the warning printed.
-FPictureTexture *V_MakePictureTexture(int lump, int useType);
+FPictureTexture *V_MakePictureTexture(int lump, ETextureUse useType);
 // A flat of side x side indexes.
 FPictureTexture *V_MakeFlatTexture(int lump, int side);
 

@@ -6,6 +6,8 @@
 // resource file's texture of the same name and use type wins; the use type is
 // checked while walking a chain. Pixels are made only when first drawn; so
 // is a texture's column table, dropped with its pixels.
+#include "video/v_texture.h"
+
 #include <cstring>
 #include <utility>
 
@@ -257,7 +259,7 @@ void FPictureTexture::MakePixels(TArray<uint8_t> &pixels, TArray<uint8_t> &mask)
 		}
 }
 
-FPictureTexture *V_MakePictureTexture(int lump, int useType)
+FPictureTexture *V_MakePictureTexture(int lump, ETextureUse useType)
 {
 	TArray<uint8_t> bytes;
 	if (!ReadWholeLump(lump, bytes))
@@ -266,13 +268,13 @@ FPictureTexture *V_MakePictureTexture(int lump, int useType)
 	if (!V_IdentifyPicture({bytes.Data(), bytes.Size()}, LumpDisplayName(lump), info))
 		return nullptr;
 	FPictureTexture *texture = new FPictureTexture(lump, info);
-	texture->UseType = uint8_t(useType);
+	texture->UseType = useType;
 	return texture;
 }
 
 FPictureTexture *V_MakeFlatTexture(int lump, int side)
 {
-	FPictureTexture *texture = new FPictureTexture(lump, {PIC_Flat, side, side, 0, 0, false});
+	FPictureTexture *texture = new FPictureTexture(lump, {.Format = PIC_Flat, .Width = side, .Height = side});
 	texture->UseType = USE_Flat;
 	return texture;
 }
@@ -379,7 +381,7 @@ template <typename Accept> int FindNamed(const char *key, Accept accept)
 	return -1;
 }
 
-int UseTypeOfNamespace(int nameSpace)
+ETextureUse UseTypeOfNamespace(ELumpNamespace nameSpace)
 {
 	return nameSpace == NSP_SPRITES ? USE_Sprite : USE_Graphic;
 }
@@ -435,7 +437,7 @@ int FTextureRegistry::Add(FTexture *texture)
 // ---------------------------------------------------------------------------
 // Look-ups
 
-int R_LookupTexture(const char *name, int useType, int flags)
+int R_LookupTexture(const char *name, ETextureUse useType, ETextureLookup flags)
 {
 	if (name == nullptr || name[0] == '\0')
 		return -1;
@@ -448,7 +450,7 @@ int R_LookupTexture(const char *name, int useType, int flags)
 	if (useType == USE_Any)
 		return FindNamed(key, isPicture);
 
-	if ((flags & 2) != 0)
+	if ((flags & LOOKUP_Overrides) != 0)
 	{
 		const int id = FindNamed(key, [](int use) { return use == USE_Override; });
 		if (id >= 0)
@@ -464,12 +466,12 @@ int R_LookupTexture(const char *name, int useType, int flags)
 		if (id >= 0)
 			return id;
 	}
-	if ((flags & 1) == 0)
+	if ((flags & LOOKUP_AnyUseType) == 0)
 		return -1;
 	return FindNamed(key, [](int use) { return use != USE_Null && use != USE_Override; });
 }
 
-int R_LookupTextureWarn(const char *name, int useType, int flags)
+int R_LookupTextureWarn(const char *name, ETextureUse useType, ETextureLookup flags)
 {
 	if (name == nullptr || name[0] == '\0' || strcmp(name, "-") == 0)
 		return 0;
@@ -480,7 +482,7 @@ int R_LookupTextureWarn(const char *name, int useType, int flags)
 	return DefaultTextureId;
 }
 
-FTexture *R_FindTexture(const char *name, int useType, int flags)
+FTexture *R_FindTexture(const char *name, ETextureUse useType, ETextureLookup flags)
 {
 	return R_GetTexture(R_LookupTexture(name, useType, flags));
 }
@@ -490,12 +492,12 @@ FTexture *R_GetTexture(int id)
 	return TextureRegistry[id];
 }
 
-int R_AddPatchByName(const char *name, int nameSpace, int)
+int R_AddPatchByName(const char *name, ELumpNamespace nameSpace)
 {
 	if (name == nullptr || name[0] == '\0')
 		return -1;
 	EnsureBuiltins();
-	const int useType = UseTypeOfNamespace(nameSpace);
+	const ETextureUse useType = UseTypeOfNamespace(nameSpace);
 	char key[9];
 	NameKey(name, key);
 	const int existing = FindNamed(key, [useType](int use) { return use == useType; });
@@ -515,13 +517,13 @@ int R_AddPatchByName(const char *name, int nameSpace, int)
 	return id;
 }
 
-int R_AddTextureFromLump(int lump, int useType)
+int R_AddTextureFromLump(int lump, ETextureUse useType)
 {
 	FTexture *texture = R_CreateTextureFromLump(lump, useType);
 	return texture != nullptr ? TextureRegistry.Add(texture) : -1;
 }
 
-FTexture *R_CreateTextureFromLump(int lump, int useType)
+FTexture *R_CreateTextureFromLump(int lump, ETextureUse useType)
 {
 	return V_MakePictureTexture(lump, useType);
 }
@@ -533,7 +535,7 @@ FTexture *R_CreateTextureFromLump(int lump, int useType)
 void R_SaveTextureRef(FArchive &arc, int id)
 {
 	const FTexture *texture = TextureRegistry[id];
-	uint8_t useType = texture != nullptr ? texture->UseType : uint8_t(USE_Null);
+	uint8_t useType = texture != nullptr ? uint8_t(texture->UseType) : uint8_t(USE_Null);
 	arc.SerializeByte(useType);
 	arc.WriteNameRef(texture != nullptr && texture->Name[0] != '\0' ? texture->Name : nullptr);
 }
@@ -545,7 +547,7 @@ int R_LoadTextureRef(FArchive &arc)
 	const char *name = arc.ReadNameRef();
 	if (name == nullptr)
 		return useType == USE_Null ? 0 : DefaultTextureId;
-	const int id = R_LookupTexture(name, useType, 0);
+	const int id = R_LookupTexture(name, ETextureUse(useType));
 	if (id >= 0)
 		return id;
 	C_Print("Unknown texture: \"%s\"\n", name);
@@ -555,11 +557,11 @@ int R_LoadTextureRef(FArchive &arc)
 // ---------------------------------------------------------------------------
 // Image sets
 
-void FImageSet::Init(const char *const *names, int count, int useType)
+void FImageSet::Init(const char *const *names, int count, ETextureUse useType)
 {
 	Uninit();
 	for (int i = 0; i < count && names != nullptr; ++i)
-		Ids.Push(names[i] != nullptr ? R_LookupTexture(names[i], useType, 2) : -1);
+		Ids.Push(names[i] != nullptr ? R_LookupTexture(names[i], useType, LOOKUP_Overrides) : -1);
 }
 
 void FImageSet::Uninit()

@@ -16,6 +16,7 @@
 
 class FArchive;
 struct FPNGHandle;
+enum ELumpNamespace : int32_t;  // core/w_wad.h
 
 enum ETextureUse : uint8_t
 {
@@ -104,7 +105,7 @@ public:
 	const FTextureColumn *FreshColumns();
 
 	char Name[9];
-	uint8_t UseType;
+	ETextureUse UseType;
 	uint8_t Flags;
 	uint8_t WidthBits;
 	uint8_t HeightBits;
@@ -166,24 +167,39 @@ extern FTextureRegistry TextureRegistry;
 void R_InitTextureManager();
 void R_ShutdownTextureManager();
 
-// Texture id by name and use type; -1 when missing, 0 for "-". Flag 1 takes a
-// texture of another use type when none of the asked one exists; flag 2 lets
-// override textures match any use type.
-int R_LookupTexture(const char *name, int useType, int flags);
+// How a look-up by name may widen past the asked use type; flags combine.
+enum ETextureLookup : uint8_t
+{
+	LOOKUP_Exact = 0,
+	// Takes a texture of another use type when none of the asked one exists
+	// (a map naming a flat on a wall).
+	LOOKUP_AnyUseType = 0x01,
+	// Lets an override texture (from the texture namespace) match any use
+	// type, ahead of the asked one.
+	LOOKUP_Overrides = 0x02,
+};
+constexpr ETextureLookup operator|(ETextureLookup a, ETextureLookup b)
+{
+	return ETextureLookup(uint8_t(a) | uint8_t(b));
+}
+
+// Texture id by name and use type; -1 when missing, 0 for "-".
+int R_LookupTexture(const char *name, ETextureUse useType, ETextureLookup flags = LOOKUP_Exact);
 // As above, but null, "" and "-" give 0 and an unknown name prints
 // "Unknown texture" and gives the default texture.
-int R_LookupTextureWarn(const char *name, int useType, int flags);
+int R_LookupTextureWarn(const char *name, ETextureUse useType, ETextureLookup flags = LOOKUP_Exact);
 // The texture object by name, or null.
-FTexture *R_FindTexture(const char *name, int useType, int flags);
+FTexture *R_FindTexture(const char *name, ETextureUse useType, ETextureLookup flags = LOOKUP_Exact);
 // The texture of a texture id; null for an id with no texture.
 FTexture *R_GetTexture(int id);
 // The id of a graphic made from the lump of that name in the lump namespace
-// (14 graphics, 1 sprites), created on first use; -1 when there is none.
-int R_AddPatchByName(const char *name, int nameSpace, int flags = 0);
+// (NSP_GRAPHICS graphics, NSP_SPRITES sprite frames), created on first use;
+// -1 when there is none.
+int R_AddPatchByName(const char *name, ELumpNamespace nameSpace);
 // Makes and registers a texture from a lump; -1 when the lump holds no picture.
-int R_AddTextureFromLump(int lump, int useType);
+int R_AddTextureFromLump(int lump, ETextureUse useType);
 // A new texture made from a lump, owned by the caller; null when it holds none.
-FTexture *R_CreateTextureFromLump(int lump, int useType);
+FTexture *R_CreateTextureFromLump(int lump, ETextureUse useType);
 
 // A texture decoded at once from an open PNG file (bit depths 1, 2, 4, 8;
 // colour types 0, 2, 3, 4, 6), owned by the caller; null with a warning naming
@@ -198,7 +214,8 @@ int R_LoadTextureRef(FArchive &arc);
 class FImageSet
 {
 public:
-	void Init(const char *const *names, int count, int useType);
+	// Looks each name up with override textures allowed.
+	void Init(const char *const *names, int count, ETextureUse useType);
 	void Uninit();
 	// The texture, or null for a bad index or a missing one.
 	FTexture *operator[](int index) const;

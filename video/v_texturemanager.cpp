@@ -6,6 +6,8 @@
 // Graphics are not gathered here: the look-ups make them from their lumps
 // the first time they are asked for. Patch pictures are shared by every wall
 // that uses them and are decoded when the first such wall is drawn.
+#include "video/v_texture.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +24,9 @@ namespace
 // One PNAMES entry: its lump and, once a wall needed it, its picture.
 struct FPatchEntry
 {
-	int Lump;
-	bool Tried;
-	FPictureTexture *Picture;
+	int Lump = -1;
+	bool Tried = false;  // the picture was asked for once (and made or refused)
+	FPictureTexture *Picture = nullptr;
 };
 
 TArray<FPatchEntry> PatchTable;
@@ -112,7 +114,7 @@ struct FLumpBytes
 	int Lump = -1;
 	TArray<uint8_t> Bytes;
 
-	FByteSpan Span() const { return {Bytes.Data(), Bytes.Size()}; }
+	FBoundedReader Reader() const { return {Bytes.Data(), Bytes.Size()}; }
 	const char *Name() const { return W_LumpFullName(Lump); }
 };
 
@@ -128,30 +130,41 @@ bool LoadLump(int lump, FLumpBytes &out)
 	return true;
 }
 
+constexpr size_t PatchNameSize = 8;
+
+// A count read from a lump, cut to the records of recordSize bytes that fit
+// after it (none for a negative count), with a warning when it had to be.
+int64_t ClampedCount(int64_t count, size_t recordSize, const FBoundedReader &lump, const char *lumpName,
+	const char *what)
+{
+	if (count >= 0 && FBoundedReader::TableFits(uint64_t(count), recordSize, lump.Remaining()))
+		return count;
+	const int64_t fits = int64_t(lump.RecordsLeft(recordSize));
+	C_PrintAtLevel(PL_WARNING, "%s: %lld %s do not fit the lump; %lld read\n", lumpName, static_cast<long long>(count),
+		what, static_cast<long long>(fits));
+	return count < 0 ? 0 : fits;
+}
+
 void LoadPatchNames()
 {
 	FLumpBytes pnames;
 	if (!LoadLump(W_FindLumpNum("PNAMES"), pnames))
 		return;
-	const FByteSpan span = pnames.Span();
-	if (!span.Has(0, 4))
+	FBoundedReader lump = pnames.Reader();
+	uint32_t storedCount = 0;
+	if (!lump.ReadU32(storedCount))
 	{
 		C_PrintAtLevel(PL_WARNING, "%s: the lump is too short for its count\n", pnames.Name());
 		return;
 	}
-	int64_t count = int32_t(span.LE32(0));
-	const int64_t fits = int64_t(span.Size - 4) / 8;
-	if (count < 0 || count > fits)
-	{
-		C_PrintAtLevel(PL_WARNING, "%s: %lld names do not fit the lump; %lld read\n", pnames.Name(),
-			static_cast<long long>(count), static_cast<long long>(fits));
-		count = count < 0 ? 0 : fits;
-	}
+	const int64_t count = ClampedCount(int32_t(storedCount), PatchNameSize, lump, pnames.Name(), "names");
+	FBoundedReader names;
+	lump.Table(uint64_t(count), PatchNameSize, names);
 	for (int64_t i = 0; i < count; ++i)
 	{
 		char name[9];
-		W_CopyName8(name, reinterpret_cast<const char *>(span.Data + 4 + 8 * i), ENameCopy::Bytes);
-		PatchTable.Push({W_FindLumpNum(name, NSP_PATCHES), false, nullptr});
+		names.NameAt(size_t(i) * PatchNameSize, name);
+		PatchTable.Push({.Lump = W_FindLumpNum(name, NSP_PATCHES)});
 	}
 }
 
@@ -164,21 +177,21 @@ struct FRecordLayout
 	size_t PatchSize;  // bytes per patch entry
 };
 
-constexpr FRecordLayout CommonLayout = {20, 22, 10};
-constexpr FRecordLayout CompactLayout = {16, 18, 6};
+constexpr FRecordLayout CommonLayout = {.CountAt = 20, .Header = 22, .PatchSize = 10};
+constexpr FRecordLayout CompactLayout = {.CountAt = 16, .Header = 18, .PatchSize = 6};
 
 // The record's size in a layout, or 0 when it does not fit the lump.
-size_t RecordSize(FByteSpan lump, uint32_t offset, const FRecordLayout &layout)
+size_t RecordSize(const FBoundedReader &lump, uint32_t offset, const FRecordLayout &layout)
 {
 	if (!lump.Has(offset, layout.Header))
 		return 0;
-	const size_t size = layout.Header + size_t(lump.LE16(offset + layout.CountAt)) * layout.PatchSize;
+	const size_t size = layout.Header + size_t(lump.LE16At(offset + layout.CountAt)) * layout.PatchSize;
 	return lump.Has(offset, size) ? size : 0;
 }
 
 // The layout under which more records end exactly where the next one (or the
 // lump) begins; the common one when that does not tell.
-const FRecordLayout &DetectLayout(FByteSpan lump, const TArray<uint32_t> &offsets)
+const FRecordLayout &DetectLayout(const FBoundedReader &lump, const TArray<uint32_t> &offsets)
 {
 	TArray<uint32_t> sorted(offsets);
 	std::sort(sorted.begin(), sorted.end());
@@ -189,7 +202,7 @@ const FRecordLayout &DetectLayout(FByteSpan lump, const TArray<uint32_t> &offset
 		unsigned next = i + 1;
 		while (next < sorted.Size() && sorted[next] == sorted[i])
 			++next;
-		const size_t end = next < sorted.Size() ? sorted[next] : lump.Size;
+		const size_t end = next < sorted.Size() ? sorted[next] : lump.Size();
 		const size_t commonSize = RecordSize(lump, sorted[i], CommonLayout);
 		const size_t compactSize = RecordSize(lump, sorted[i], CompactLayout);
 		common += commonSize != 0 && sorted[i] + commonSize == end;
@@ -200,16 +213,16 @@ const FRecordLayout &DetectLayout(FByteSpan lump, const TArray<uint32_t> &offset
 
 void LoadWallRecord(const FLumpBytes &source, uint32_t offset, const FRecordLayout &layout)
 {
-	const FByteSpan lump = source.Span();
+	const FBoundedReader lump = source.Reader();
 	if (RecordSize(lump, offset, layout) == 0)
 	{
 		C_PrintAtLevel(PL_WARNING, "%s: a texture record at %u runs past the end\n", source.Name(), offset);
 		return;
 	}
 	char name[9];
-	W_CopyName8(name, reinterpret_cast<const char *>(lump.Data + offset), ENameCopy::Bytes);
-	const int width = int16_t(lump.LE16(offset + 12));
-	const int height = int16_t(lump.LE16(offset + 14));
+	lump.NameAt(offset, name);
+	const int width = int16_t(lump.LE16At(offset + 12));
+	const int height = int16_t(lump.LE16At(offset + 14));
 	if (!V_PictureSizeOk(width, height))
 	{
 		C_PrintAtLevel(PL_WARNING, "%s: texture %s has the size %d x %d\n", source.Name(), name, width, height);
@@ -221,11 +234,12 @@ void LoadWallRecord(const FLumpBytes &source, uint32_t offset, const FRecordLayo
 	wall->Width = uint16_t(width);
 	wall->Height = uint16_t(height);
 	wall->CalcBitSize();
-	const unsigned count = lump.LE16(offset + layout.CountAt);
+	const unsigned count = lump.LE16At(offset + layout.CountAt);
 	for (unsigned i = 0; i < count; ++i)
 	{
 		const size_t at = offset + layout.Header + i * layout.PatchSize;
-		const FWallPatch placed = {int16_t(lump.LE16(at)), int16_t(lump.LE16(at + 2)), lump.LE16(at + 4)};
+		const FWallPatch placed = {
+			.OriginX = int16_t(lump.LE16At(at)), .OriginY = int16_t(lump.LE16At(at + 2)), .Patch = lump.LE16At(at + 4)};
 		if (placed.Patch >= PatchTable.Size())
 		{
 			C_PrintAtLevel(PL_WARNING, "%s: texture %s uses patch %u, but PNAMES has %u\n", source.Name(), name,
@@ -249,23 +263,19 @@ void LoadWalls(const char *lumpName)
 	FLumpBytes source;
 	if (!LoadLump(W_FindLumpNum(lumpName), source))
 		return;
-	const FByteSpan lump = source.Span();
-	if (!lump.Has(0, 4))
+	FBoundedReader lump = source.Reader();
+	uint32_t storedCount = 0;
+	if (!lump.ReadU32(storedCount))
 	{
 		C_PrintAtLevel(PL_WARNING, "%s: the lump is too short for its count\n", source.Name());
 		return;
 	}
-	int64_t count = int32_t(lump.LE32(0));
-	const int64_t fits = int64_t(lump.Size - 4) / 4;
-	if (count < 0 || count > fits)
-	{
-		C_PrintAtLevel(PL_WARNING, "%s: %lld offsets do not fit the lump; %lld read\n", source.Name(),
-			static_cast<long long>(count), static_cast<long long>(fits));
-		count = count < 0 ? 0 : fits;
-	}
+	const int64_t count = ClampedCount(int32_t(storedCount), sizeof(uint32_t), lump, source.Name(), "offsets");
+	FBoundedReader table;
+	lump.Table(uint64_t(count), sizeof(uint32_t), table);
 	TArray<uint32_t> offsets;
 	for (int64_t i = 0; i < count; ++i)
-		offsets.Push(lump.LE32(size_t(4 + 4 * i)));
+		offsets.Push(table.LE32At(size_t(i) * sizeof(uint32_t)));
 	const FRecordLayout &layout = DetectLayout(lump, offsets);
 	for (uint32_t offset : offsets)
 		LoadWallRecord(source, offset, layout);
@@ -296,7 +306,7 @@ void LoadOverrides()
 // such texture or the lump holds no picture.
 bool ReplaceWithHires(const char *textureName, int lump, int drawnWidth, int drawnHeight)
 {
-	int id = R_LookupTexture(textureName, USE_Any, 0);
+	int id = R_LookupTexture(textureName, USE_Any);
 	if (id < 0)
 		id = R_AddPatchByName(textureName, NSP_GRAPHICS);
 	FTexture *old = TextureRegistry[id];

@@ -33,7 +33,7 @@ protected:
 		FRenderTest::TearDown();
 	}
 
-	int Flat(const char *name) { return R_LookupTexture(name, USE_Flat, 0); }
+	int Flat(const char *name) { return R_LookupTexture(name, USE_Flat); }
 	int Shown(const char *name) { return TextureRegistry.Translation[unsigned(Flat(name))]; }
 };
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "render/r_main.h"
 #include "tests/render/render_support.h"
+#include "tests/support/scopedstate.h"
 #include "ui/statusbar/sbar.h"
 #include "video/v_video.h"
 
@@ -18,26 +19,21 @@ class RenderBorder : public FRenderTest
 {
 protected:
 	DFrameBuffer Screen{320, 240};
-	DFrameBuffer *SavedScreen = ScreenFrameBuffer;
-	DCanvas *SavedTarget = RenderTargetCanvas;
-	int SavedBlocks = screenblocks;
-	int SavedBarTop = StatusBarTopLine;
+	// After the screen, so the globals let go of it before it goes.
+	FScopedState State;
 
 	void SetUp() override
 	{
 		FRenderTest::SetUp();
 		Screen.Lock();
-		ScreenFrameBuffer = &Screen;
-		RenderTargetCanvas = &Screen;
-		StatusBarTopLine = 208;
+		State.Hold(ScreenFrameBuffer, &Screen)
+			.Hold(RenderTargetCanvas, &Screen)
+			.OnExit([blocks = int(screenblocks)] { screenblocks = blocks; })  // a variable: set, not copied
+			.Hold(StatusBarTopLine, 208);
 	}
 	void TearDown() override
 	{
 		Screen.Unlock();
-		ScreenFrameBuffer = SavedScreen;
-		RenderTargetCanvas = SavedTarget;
-		screenblocks = SavedBlocks;
-		StatusBarTopLine = SavedBarTop;
 		FRenderTest::TearDown();
 	}
 	void Fill() { memset(Screen.Buffer, Sentinel, size_t(Screen.Pitch) * size_t(Screen.Height)); }

@@ -8,12 +8,13 @@
 #include <cstring>
 
 #include "game/g_level.h"
-#include "maps/r_defs.h"
+#include "maps/p_level.h"
 #include "render/r_draw.h"
 #include "render/r_light.h"
 #include "render/r_main.h"
 #include "render/r_translate.h"
 #include "tests/render/render_support.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -246,10 +247,8 @@ TEST(RenderLight, SectorAndSideLightRules)
 	horizontal.StartVertex = &a;
 	horizontal.EndVertex = &c;
 	horizontal.Dx = 64 * FRACUNIT;
-	const int8_t savedVert = LevelState.VertWallShade;
-	const int8_t savedHoriz = LevelState.HorizWallShade;
-	LevelState.VertWallShade = 8;
-	LevelState.HorizWallShade = -8;
+	FScopedState state;
+	state.Hold(LevelState.VertWallShade, int8_t(8)).Hold(LevelState.HorizWallShade, int8_t(-8));
 
 	struct Case
 	{
@@ -293,6 +292,4 @@ TEST(RenderLight, SectorAndSideLightRules)
 	R_SetViewLight(0, 36);
 	EXPECT_EQ(R_FixedColormap(nullptr), nullptr);
 	R_SetViewLight(0, 0);
-	LevelState.VertWallShade = savedVert;
-	LevelState.HorizWallShade = savedHoriz;
 }

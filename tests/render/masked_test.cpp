@@ -54,7 +54,7 @@ protected:
 		Floor = AddSolidTexture(FloorColor);
 		Ceiling = AddSolidTexture(CeilingColor);
 		// A 16 x 64 picture standing on its origin.
-		FPatternTexture *picture = new FPatternTexture(16, 64, [](int, int) { return SpriteColor; }, true);
+		FTestTexture *picture = new FTestTexture(16, 64, [](int, int) { return SpriteColor; });
 		picture->LeftOffset = 8;
 		picture->TopOffset = 64;
 		Picture = TextureRegistry.Add(picture);
@@ -207,7 +207,7 @@ TEST_F(RenderMasked, ViewByAngleAndDrawOrder)
 	EXPECT_EQ(canvas.At(160, 140), SpriteColor);
 
 	// A mirrored view: a picture dark on its left half shows dark on the right.
-	FPatternTexture *halves = new FPatternTexture(16, 64, [](int x, int) { return x < 8 ? BackColor : SpriteColor; });
+	FTestTexture *halves = new FTestTexture(16, 64, [](int x, int) { return x < 8 ? BackColor : SpriteColor; });
 	halves->LeftOffset = 8;
 	halves->TopOffset = 64;
 	const int halvesId = TextureRegistry.Add(halves);
@@ -384,7 +384,7 @@ TEST_F(RenderMasked, DecalsSitOnTheirWallAndKeepToTheirTier)
 	const int sector = Map.AddSector(0, 128, 255, Floor, Ceiling);
 	AddSquareRoom(Map, sector, 256, Wall);
 	Map.Publish();
-	FPatternTexture *mark = new FPatternTexture(8, 8, [](int, int) { return SpriteColor; });
+	FTestTexture *mark = new FTestTexture(8, 8, [](int, int) { return SpriteColor; });
 	mark->LeftOffset = 4;
 	mark->TopOffset = 8;
 	const int picture = TextureRegistry.Add(mark);
@@ -399,10 +399,10 @@ TEST_F(RenderMasked, DecalsSitOnTheirWallAndKeepToTheirTier)
 		int Picture;
 		bool Shown;
 	} cases[] = {
-		{0, picture, true},                // clipped to the middle: a one-sided wall's all
-		{0x8000, picture, false},          // hidden
-		{1u << 10, picture, false},        // clipped to an upper part this wall has not
-		{0, -1, false},                    // no picture
+		{DECAL_ClipMiddle, picture, true},   // a one-sided wall's middle is all of it
+		{DECAL_Hidden, picture, false},
+		{DECAL_ClipUpper, picture, false},  // an upper part this wall has not
+		{DECAL_ClipMiddle, -1, false},      // no picture
 	};
 	for (const auto &c : cases)
 	{

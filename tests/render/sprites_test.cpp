@@ -22,7 +22,7 @@ protected:
 
 	int TextureOf(const char *name)
 	{
-		return R_LookupTexture(name, USE_Sprite, 0);
+		return R_LookupTexture(name, USE_Sprite);
 	}
 };
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "render/r_view.h"
 #include "tests/support/palettewriter.h"
 #include "tests/support/scopedstate.h"
+#include "tests/support/testtexture.h"
 #include "video/v_palette.h"
 #include "video/v_picture.h"
 #include "video/v_texture.h"
@@ -30,59 +30,9 @@ inline void LoadRenderTestPalette()
 	V_SetGamePalette(reinterpret_cast<const uint8_t *>(lump.data()));
 }
 
-// A picture whose pixel at (x, y) a function gives; 0 is transparent when
-// the picture is masked.
-class FPatternTexture : public FTexture
-{
-public:
-	FPatternTexture(int width, int height, std::function<uint8_t(int x, int y)> pixel, bool masked = false)
-	{
-		Width = uint16_t(width);
-		Height = uint16_t(height);
-		CalcBitSize();
-		Pixels.resize(size_t(width) * height);
-		for (int x = 0; x < width; ++x)
-		{
-			Spans.emplace_back();
-			int y = 0;
-			while (y < height)
-			{
-				Pixels[size_t(x) * height + y] = pixel(x, y);
-				++y;
-			}
-			for (y = 0; y < height;)
-			{
-				if (masked && Pixels[size_t(x) * height + y] == 0)
-				{
-					++y;
-					continue;
-				}
-				int end = y;
-				while (end < height && !(masked && Pixels[size_t(x) * height + end] == 0))
-					++end;
-				Spans.back().push_back({uint16_t(y), uint16_t(end - y)});
-				y = end;
-			}
-			Spans.back().push_back({0, 0});
-		}
-	}
-	const uint8_t *ColumnData(unsigned int column, const FTextureSpan **spans) override
-	{
-		column %= Width;
-		if (spans != nullptr)
-			*spans = Spans[column].data();
-		return Pixels.data() + size_t(column) * Height;
-	}
-	const uint8_t *PixelData() override { return Pixels.data(); }
-
-private:
-	std::vector<uint8_t> Pixels;
-	std::vector<std::vector<FTextureSpan>> Spans;
-};
-
 inline int AddSolidTexture(uint8_t color, int width = 64, int height = 64)
 {
-	return TextureRegistry.Add(new FPatternTexture(width, height, [color](int, int) { return color; }));
+	return TextureRegistry.Add(new FTestTexture(width, height, [color](int, int) { return color; }));
 }
 
 struct FLevelCorner

@@ -138,7 +138,7 @@ TEST_F(RenderView, SkyFillsTheCeilingAndTheWindowKeepsToItsRectangle)
 TEST_F(RenderView, PeggingPicksWhichEndOfTheTextureMeetsTheWall)
 {
 	// 64 rows: band A above band B; a 96-unit wall cuts the second copy.
-	const int banded = TextureRegistry.Add(new FPatternTexture(64, 64, [](int, int y) { return y < 32 ? BandA : BandB; }));
+	const int banded = TextureRegistry.Add(new FTestTexture(64, 64, [](int, int y) { return y < 32 ? BandA : BandB; }));
 	const struct
 	{
 		uint32_t Flags;

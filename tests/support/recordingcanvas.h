@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/testtexture.h"
 #include "video/v_draw.h"
 #include "video/v_font.h"
 #include "video/v_texture.h"
@@ -72,29 +73,10 @@ public:
 	int ColorOf(const void *translation) const;
 
 private:
-	class FGlyph : public FTexture
-	{
-	public:
-		FGlyph() { Width = Height = 8; }
-		const uint8_t *ColumnData(unsigned int, const FTextureSpan **) override { return nullptr; }
-		const uint8_t *PixelData() override { return nullptr; }
-	};
-	FGlyph Glyphs[256];
+	// Blank 8 x 8 pictures: the tests read glyphs back by which one was drawn.
+	std::vector<FTestTexture> Glyphs = std::vector<FTestTexture>(256, FTestTexture(8, 8));
 	int Widths[256];
 	uint8_t Translations[NUM_TEXT_COLORS][256] = {};
-};
-
-// A plain picture for backgrounds and the like.
-class FTestPicture : public FTexture
-{
-public:
-	FTestPicture(int width, int height)
-	{
-		Width = uint16_t(width);
-		Height = uint16_t(height);
-	}
-	const uint8_t *ColumnData(unsigned int, const FTextureSpan **) override { return nullptr; }
-	const uint8_t *PixelData() override { return nullptr; }
 };
 
 // A glyph the screen was asked to draw, read back through the font.

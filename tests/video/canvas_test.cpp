@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/c_cvars.h"
+#include "tests/support/testtexture.h"
 #include "tests/video/video_support.h"
 #include "video/v_modes.h"
 #include "video/v_palette.h"
@@ -49,29 +50,6 @@ protected:
 	}
 };
 
-// A 2 x 2 texture of indexes 1 2 / 3 4 whose second column is transparent on
-// its first row.
-class FTinyTexture : public FTexture
-{
-public:
-	FTinyTexture()
-	{
-		Width = 2;
-		Height = 2;
-		CalcBitSize();
-	}
-	const uint8_t *ColumnData(unsigned int column, const FTextureSpan **spans) override
-	{
-		column %= 2;
-		if (spans != nullptr)
-			*spans = Spans[column];
-		return Pixels[column];
-	}
-	const uint8_t *PixelData() override { return Pixels[0]; }
-
-	uint8_t Pixels[2][2] = {{1, 3}, {2, 4}};
-	FTextureSpan Spans[2][2] = {{{0, 2}, {0, 0}}, {{1, 1}, {0, 0}}};
-};
 }  // namespace
 
 TEST_F(FCanvasTest, ClearRectClipsToEveryEdge)
@@ -150,7 +128,8 @@ TEST_F(FCanvasTest, DimmingBlendsTowardTheColour)
 
 TEST_F(FCanvasTest, TextureFillTilesFromTheOriginAndKeepsHoles)
 {
-	FTinyTexture texture;
+	// Indexes 1 2 / 3 4, with a hole where the 2 would be.
+	FTestTexture texture({{1, FTestTexture::Transparent}, {3, 4}});
 	Canvas.FillWithTexture(-1, 0, 5, 3, &texture, 1, 0);
 	EXPECT_EQ(Rows(), ".1.1....\n43434...\n.1.1....\n........\n........\n");
 	Canvas.FillWithTexture(0, 0, 8, 5, nullptr);

@@ -200,7 +200,7 @@ TEST(BlendStyle, DecodesTheBytes)
 		{STYLE_OptFuzzy, Half, false, BLEND_Mix, 32, 32, "fuzz off: translucent"},
 		{STYLE_OptFuzzy, Half, true, BLEND_Fuzz, 32, 32, "fuzz on"},
 		{0x00010204, Half, false, BLEND_Fuzz, 32, 32, "operation 4 is always fuzz"},
-		{0x00010201, Half, false, BLEND_Add, 32, 64, "alpha plus one adds"},
+		{STYLE_Add, Half, false, BLEND_Add, 32, 64, "alpha plus one adds"},
 		{0x00030200, Half, false, BLEND_Invisible, 0, 0, "operation 0 draws nothing"},
 		{0x00030206, Half, false, BLEND_Invisible, 0, 0, "an unknown operation draws nothing"},
 		{0x00090201, Half, false, BLEND_Invisible, 0, 0, "an unknown factor draws nothing"},

@@ -1,58 +1,15 @@
-// Shared by the 2D drawing and text tests: a picture given as rows of
-// palette indexes (-1 transparent) with its span lists, and a canvas with
-// pixel memory cleared to one index, read back as a bounding box of the
-// pixels a draw changed.
+// Shared by the 2D drawing and text tests: a canvas with pixel memory
+// cleared to one index, read back as a bounding box of the pixels a draw
+// changed. Pictures are the shared FTestTexture.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
+#include "tests/support/testtexture.h"
 #include "video/v_texture.h"
 #include "video/v_video.h"
-
-class FRowsPicture : public FTexture
-{
-public:
-	FRowsPicture(std::initializer_list<std::initializer_list<int>> rows, int left = 0, int top = 0)
-	{
-		Height = uint16_t(rows.size());
-		Width = uint16_t(rows.begin()->size());
-		LeftOffset = int16_t(left);
-		TopOffset = int16_t(top);
-		CalcBitSize();
-		Pixels.assign(size_t(Width) * Height, 0);
-		std::vector<uint8_t> opaque(Pixels.size(), 0);
-		int y = 0;
-		for (const auto &row : rows)
-		{
-			int x = 0;
-			for (int value : row)
-			{
-				opaque[size_t(x) * Height + size_t(y)] = value >= 0 ? 1 : 0;
-				Pixels[size_t(x) * Height + size_t(y)] = uint8_t(value >= 0 ? value : 0);
-				++x;
-			}
-			++y;
-		}
-		V_BuildColumnSpans(opaque.data(), Width, Height, Spans, Starts);
-	}
-
-	const uint8_t *ColumnData(unsigned int column, const FTextureSpan **spans) override
-	{
-		column = std::min<unsigned>(column, Width - 1u);
-		if (spans != nullptr)
-			*spans = &Spans[Starts[column]];
-		return &Pixels[size_t(column) * Height];
-	}
-	const uint8_t *PixelData() override { return Pixels.data(); }
-
-private:
-	std::vector<uint8_t> Pixels;
-	TArray<FTextureSpan> Spans;
-	TArray<uint32_t> Starts;
-};
 
 struct FRect
 {

@@ -18,9 +18,9 @@ constexpr int T = -1;
 
 // Pixels 20 + 10 * row + column; the second pixel of the middle row is
 // transparent.
-FRowsPicture MakePicture()
+FTestTexture MakePicture()
 {
-	return FRowsPicture({{20, 21, 22, 23}, {30, T, 32, 33}, {40, 41, 42, 43}});
+	return FTestTexture({{20, 21, 22, 23}, {30, T, 32, 33}, {40, 41, 42, 43}});
 }
 
 struct FSample
@@ -98,7 +98,7 @@ TEST_F(FDrawTextureTest, TagsPlaceScaleAndClipThePicture)
 	for (const FPlacementCase &c : cases)
 	{
 		FPixelCanvas canvas(64, 40, Background);
-		FRowsPicture picture = MakePicture();
+		FTestTexture picture = MakePicture();
 		Draw(canvas, picture, c.X, c.Y, c.Tags);
 		EXPECT_EQ(canvas.Changed(), c.Rect) << c.Why;
 		for (const FSample &sample : c.Samples)
@@ -124,7 +124,7 @@ TEST_F(FDrawTextureTest, CleanFactorsScale)
 	for (const FCase &c : cases)
 	{
 		FPixelCanvas canvas(64, 40, Background);
-		FRowsPicture picture = MakePicture();
+		FTestTexture picture = MakePicture();
 		Draw(canvas, picture, c.X, c.Y, {Tag(c.Tag, 1)});
 		EXPECT_EQ(canvas.Changed(), c.Rect) << c.Why;
 	}
@@ -133,7 +133,7 @@ TEST_F(FDrawTextureTest, CleanFactorsScale)
 	// rule: x -10 becomes 20 pixels from the right edge.
 	hud_scale = true;
 	FPixelCanvas canvas(64, 40, Background);
-	FRowsPicture picture = MakePicture();
+	FTestTexture picture = MakePicture();
 	Draw(canvas, picture, -10, 2, {Tag(DRAW_HudRules, 0)});
 	hud_scale = false;
 	EXPECT_EQ(canvas.Changed(), (FRect{44, 4, 52, 10}));
@@ -146,12 +146,12 @@ TEST_F(FDrawTextureTest, AlphaAndAlphaChannelBlend)
 	const int red5 = TestCubeIndex(5, 0, 0);
 
 	FPixelCanvas canvas(64, 40, red1);
-	FRowsPicture solid({{red5, red5}, {red5, T}});
+	FTestTexture solid({{red5, red5}, {red5, T}});
 	Draw(canvas, solid, 4, 4, {Tag(DRAW_Alpha, FRACUNIT / 2)});
 	EXPECT_EQ(canvas.At(4, 4), red3) << "half alpha: halfway from level 1 to level 5";
 	EXPECT_EQ(canvas.At(5, 5), red1) << "transparent pixels stay untouched";
 
-	FRowsPicture alphas({{255, 0, 127}});
+	FTestTexture alphas({{255, 0, 127}});
 	Draw(canvas, alphas, 10, 10, {Tag(DRAW_AlphaChannel, 1), Tag(DRAW_FillColor, red5)});
 	EXPECT_EQ(canvas.At(10, 10), red5);
 	EXPECT_EQ(canvas.At(11, 10), red1);
@@ -163,7 +163,7 @@ TEST_F(FDrawTextureTest, NothingForNullTextureOrCanvas)
 	FPixelCanvas canvas(8, 8, Background);
 	FDrawTagItem end{DRAW_End, 0, nullptr};
 	V_DrawTaggedList(&canvas.Canvas, nullptr, 0, 0, &end);
-	FRowsPicture picture = MakePicture();
+	FTestTexture picture = MakePicture();
 	V_DrawTaggedList(nullptr, &picture, 0, 0, &end);
 	EXPECT_EQ(canvas.Changed(), (FRect{0, 0, 0, 0}));
 }

@@ -92,13 +92,13 @@ TEST_F(TextureManager, WallsAreComposedFromPatchesInBothRecordLayouts)
 	R_InitTextureManager();
 
 	const int R = RedIndex, B = BlueIndex;
-	FTexture *wallA = R_FindTexture("WALLA", USE_Wall, 0);
+	FTexture *wallA = R_FindTexture("WALLA", USE_Wall);
 	ASSERT_NE(wallA, nullptr);
 	EXPECT_EQ(Indexes(wallA), (std::vector<int>{R, R, T, T, R, B, B, T, T, B, B, T, T, T, T, T}));
-	FTexture *wallC = R_FindTexture("WALLC", USE_Wall, 0);
+	FTexture *wallC = R_FindTexture("WALLC", USE_Wall);
 	ASSERT_NE(wallC, nullptr);
 	EXPECT_EQ(Indexes(wallC), (std::vector<int>{T, R, R, T, T, T, T, T, T}));
-	FTexture *wallD = R_FindTexture("WALLD", USE_Wall, 0);
+	FTexture *wallD = R_FindTexture("WALLD", USE_Wall);
 	ASSERT_NE(wallD, nullptr);
 	EXPECT_EQ(Indexes(wallD), (std::vector<int>{B, T}));
 
@@ -118,35 +118,85 @@ TEST_F(TextureManager, StartUpRegistersEverySourceAndReportsBadData)
 
 	// The broken wall names its lump and the bad index and is left out.
 	EXPECT_NE(printed.find("TEXTURE1: texture WALLB uses patch 9, but PNAMES has 3"), std::string::npos) << printed;
-	EXPECT_EQ(R_LookupTexture("WALLB", USE_Wall, 0), -1);
+	EXPECT_EQ(R_LookupTexture("WALLB", USE_Wall), -1);
 	// Each bad HIRESTEX line is a script error of its own line.
 	for (const char *line : {"line 4:", "line 5:", "line 6:"})
 		EXPECT_NE(printed.find(std::string("Script error, \"HIRESTEX\" ") + line), std::string::npos) << line;
 	EXPECT_EQ(printed.find("line 2:"), std::string::npos) << printed;
 
-	FTexture *flat = R_FindTexture("SHARED", USE_Flat, 0);
+	FTexture *flat = R_FindTexture("SHARED", USE_Flat);
 	ASSERT_NE(flat, nullptr);
 	EXPECT_EQ(flat->Width, 64);
 	EXPECT_EQ(Indexes(flat)[1], 9);
 	EXPECT_EQ(Indexes(flat)[64], 3);
-	ASSERT_NE(R_FindTexture("FLATONLY", USE_Flat, 0), nullptr);
-	EXPECT_EQ(R_FindTexture("FLATONLY", USE_Flat, 0)->Width, 128);
-	EXPECT_EQ(R_LookupTexture("ODDFLAT", USE_Flat, 0), -1);
+	ASSERT_NE(R_FindTexture("FLATONLY", USE_Flat), nullptr);
+	EXPECT_EQ(R_FindTexture("FLATONLY", USE_Flat)->Width, 128);
+	EXPECT_EQ(R_LookupTexture("ODDFLAT", USE_Flat), -1);
 
 	// Hi-res pictures keep the drawn size of what they replace (or the one
 	// HIRESTEX gives) through their scales, under the same id.
-	FTexture *wallA = R_FindTexture("WALLA", USE_Wall, 0);
+	FTexture *wallA = R_FindTexture("WALLA", USE_Wall);
 	ASSERT_NE(wallA, nullptr);
 	EXPECT_EQ(wallA->Width, 8);
 	EXPECT_EQ(wallA->ScaleX, 2 * FRACUNIT);
 	EXPECT_EQ(wallA->ScaleY, 2 * FRACUNIT);
 	EXPECT_TRUE(wallA->TrueColorMode());
-	FTexture *hiFlat = R_FindTexture("HIFLAT", USE_Flat, 0);
+	FTexture *hiFlat = R_FindTexture("HIFLAT", USE_Flat);
 	ASSERT_NE(hiFlat, nullptr);
 	EXPECT_EQ(hiFlat->Width, 8);
 	EXPECT_EQ(hiFlat->ScaleX, FRACUNIT / 4);
 	EXPECT_EQ(hiFlat->ScaleY, FRACUNIT / 2);
-	EXPECT_EQ(R_FindTexture("SHARED", USE_Wall, 0)->ScaleX, FRACUNIT);
+	EXPECT_EQ(R_FindTexture("SHARED", USE_Wall)->ScaleX, FRACUNIT);
+}
+
+// The counts at the head of PNAMES and TEXTURE1 are cut to what the lump
+// holds (a negative one to none), with one warning that gives what would fit;
+// a lump too short for its count is skipped.
+TEST_F(TextureManager, DirectoryCountsAreCutToTheLump)
+{
+	const auto withCount = [](std::string lump, int32_t count) {
+		for (int i = 0; i < 4; ++i)
+			lump[size_t(i)] = char(uint32_t(count) >> (8 * i));
+		return lump;
+	};
+	const std::string names = BuildPnamesLump({"P1", "P2"});
+	const std::string walls = BuildTextureLump({{"WALLA", 2, 2, {{0, 0, 1}}}});
+	const long long offsetsFit = (long long)(walls.size() - 4) / 4;
+	const struct
+	{
+		std::string Pnames;
+		std::string Texture1;
+		std::string Warning;
+		bool WallMade;
+	} cases[] = {
+		{names, walls, "", true},
+		{withCount(names, 5), walls, "PNAMES: 5 names do not fit the lump; 2 read", true},
+		{withCount(names, -1), walls, "PNAMES: -1 names do not fit the lump; 2 read", false},
+		{"ab", walls, "PNAMES: the lump is too short for its count", false},
+		{names, "xyz", "TEXTURE1: the lump is too short for its count", false},
+		{names, withCount(walls, -3), "TEXTURE1: -3 offsets do not fit the lump; " + std::to_string(offsetsFit) + " read",
+			false},
+		{names, withCount(walls, 1 << 30),
+			"TEXTURE1: 1073741824 offsets do not fit the lump; " + std::to_string(offsetsFit) + " read", true},
+	};
+	for (const auto &c : cases)
+	{
+		FWadWriter wad;
+		wad.Lump("PNAMES", c.Pnames);
+		wad.Lump("TEXTURE1", c.Texture1);
+		wad.Lump("P1", SolidPatch(2, 2, RedIndex));
+		wad.Lump("P2", SolidPatch(2, 2, BlueIndex));
+		Load({Dir.Write("counts.wad", wad.Build())});
+		FOutputCapture capture(1);
+		R_InitTextureManager();
+		const std::string printed = capture.Finish();
+		if (c.Warning.empty())
+			EXPECT_EQ(printed.find("do not fit"), std::string::npos) << printed;
+		else
+			EXPECT_NE(printed.find(c.Warning + "\n"), std::string::npos) << c.Warning << "\n" << printed;
+		EXPECT_EQ(R_LookupTexture("WALLA", USE_Wall) >= 0, c.WallMade) << c.Warning << "\n" << printed;
+		R_ShutdownTextureManager();
+	}
 }
 
 TEST_F(TextureManager, LookupFlagsChooseAmongUseTypes)
@@ -155,33 +205,33 @@ TEST_F(TextureManager, LookupFlagsChooseAmongUseTypes)
 	const struct
 	{
 		const char *Name;
-		int UseType;
-		int Flags;
+		ETextureUse UseType;
+		ETextureLookup Flags;
 		int Found;  // the use type found, or -1 for none
 	} cases[] = {
-		{"WALLA", USE_Wall, 0, USE_Wall},
-		{"walla", USE_Wall, 0, USE_Wall},
-		{"WALLA", USE_Flat, 0, -1},
-		{"WALLA", USE_Flat, 1, USE_Wall},
-		{"SHARED", USE_Flat, 0, USE_Flat},
-		{"SHARED", USE_Wall, 0, USE_Wall},
-		{"SHARED", USE_Any, 0, USE_Flat},
-		{"OVR", USE_Wall, 0, USE_Wall},
-		{"OVR", USE_Wall, 2, USE_Override},
-		{"OVR", USE_Flat, 0, -1},
-		{"OVR", USE_Flat, 1, USE_Wall},
-		{"OVR", USE_Flat, 2, USE_Override},
-		{"OVR", USE_Flat, 3, USE_Override},
-		{"FLATONLY", USE_Wall, 2, -1},
-		{"NOSUCH", USE_Wall, 3, -1},
-		{"", USE_Wall, 3, -1},
+		{"WALLA", USE_Wall, LOOKUP_Exact, USE_Wall},
+		{"walla", USE_Wall, LOOKUP_Exact, USE_Wall},
+		{"WALLA", USE_Flat, LOOKUP_Exact, -1},
+		{"WALLA", USE_Flat, LOOKUP_AnyUseType, USE_Wall},
+		{"SHARED", USE_Flat, LOOKUP_Exact, USE_Flat},
+		{"SHARED", USE_Wall, LOOKUP_Exact, USE_Wall},
+		{"SHARED", USE_Any, LOOKUP_Exact, USE_Flat},
+		{"OVR", USE_Wall, LOOKUP_Exact, USE_Wall},
+		{"OVR", USE_Wall, LOOKUP_Overrides, USE_Override},
+		{"OVR", USE_Flat, LOOKUP_Exact, -1},
+		{"OVR", USE_Flat, LOOKUP_AnyUseType, USE_Wall},
+		{"OVR", USE_Flat, LOOKUP_Overrides, USE_Override},
+		{"OVR", USE_Flat, LOOKUP_AnyUseType | LOOKUP_Overrides, USE_Override},
+		{"FLATONLY", USE_Wall, LOOKUP_Overrides, -1},
+		{"NOSUCH", USE_Wall, LOOKUP_AnyUseType | LOOKUP_Overrides, -1},
+		{"", USE_Wall, LOOKUP_AnyUseType | LOOKUP_Overrides, -1},
 	};
 	for (const auto &c : cases)
 	{
 		const int id = R_LookupTexture(c.Name, c.UseType, c.Flags);
 		const FTexture *texture = R_GetTexture(id);
 		EXPECT_EQ(texture != nullptr ? int(texture->UseType) : -1, c.Found)
-			<< c.Name << " use " << c.UseType << " flags " << c.Flags;
+			<< c.Name << " use " << int(c.UseType) << " flags " << int(c.Flags);
 		EXPECT_EQ(id < 0, c.Found < 0) << c.Name;
 	}
 }
@@ -190,7 +240,7 @@ TEST_F(TextureManager, SpecialNamesAndIdsOutsideTheRegistry)
 {
 	LoadStandardData();
 	const int count = TextureRegistry.Count();
-	EXPECT_EQ(R_LookupTexture("-", USE_Wall, 0), 0);
+	EXPECT_EQ(R_LookupTexture("-", USE_Wall), 0);
 	ASSERT_NE(R_GetTexture(0), nullptr);
 	EXPECT_EQ(R_GetTexture(0)->UseType, USE_Null);
 	FTexture *checker = R_GetTexture(1);
@@ -205,14 +255,14 @@ TEST_F(TextureManager, SpecialNamesAndIdsOutsideTheRegistry)
 	}
 
 	for (const char *name : {static_cast<const char *>(nullptr), "", "-"})
-		EXPECT_EQ(R_LookupTextureWarn(name, USE_Wall, 0), 0);
+		EXPECT_EQ(R_LookupTextureWarn(name, USE_Wall), 0);
 	FOutputCapture capture(1);
-	EXPECT_EQ(R_LookupTextureWarn("NOSUCH", USE_Wall, 0), 1);
+	EXPECT_EQ(R_LookupTextureWarn("NOSUCH", USE_Wall), 1);
 	EXPECT_NE(capture.Finish().find("Unknown texture"), std::string::npos);
 
 	// The animation translation draws one id as another.
-	const int wallA = R_LookupTexture("WALLA", USE_Wall, 0);
-	const int wallC = R_LookupTexture("WALLC", USE_Wall, 0);
+	const int wallA = R_LookupTexture("WALLA", USE_Wall);
+	const int wallC = R_LookupTexture("WALLC", USE_Wall);
 	EXPECT_EQ(TextureRegistry.Translated(wallA), R_GetTexture(wallA));
 	TextureRegistry.Translation[unsigned(wallA)] = wallC;
 	EXPECT_EQ(TextureRegistry.Translated(wallA), R_GetTexture(wallC));
@@ -243,7 +293,7 @@ TEST_F(TextureManager, GraphicsAreMadeOnDemandFromTheirNamespace)
 	Load({Dir.Write("data.wad", wad.Build()), Dir.Write("extra.pk3", zip.Build())});
 	R_InitTextureManager();
 
-	EXPECT_EQ(R_AddPatchByName("ZIPPIC", 0), -1);
+	EXPECT_EQ(R_AddPatchByName("ZIPPIC", NSP_GLOBAL), -1);
 	const int zipPic = R_AddPatchByName("ZIPPIC", NSP_GRAPHICS);
 	ASSERT_GE(zipPic, 2);
 	EXPECT_EQ(R_AddPatchByName("zippic", NSP_GRAPHICS), zipPic);
@@ -256,19 +306,19 @@ TEST_F(TextureManager, GraphicsAreMadeOnDemandFromTheirNamespace)
 	// Looking a graphic up makes it when it is not there yet; a WAD's global
 	// lump is found from both namespaces.
 	const int before = TextureRegistry.Count();
-	FTexture *made = R_FindTexture("WADPIC", USE_Graphic, 0);
+	FTexture *made = R_FindTexture("WADPIC", USE_Graphic);
 	ASSERT_NE(made, nullptr);
 	EXPECT_EQ(made->Height, 5);
 	EXPECT_EQ(TextureRegistry.Count(), before + 1);
-	const int wadPic = R_LookupTexture("WADPIC", USE_Graphic, 0);
+	const int wadPic = R_LookupTexture("WADPIC", USE_Graphic);
 	EXPECT_EQ(R_AddPatchByName("WADPIC", NSP_GRAPHICS), wadPic);
-	EXPECT_EQ(R_AddPatchByName("WADPIC", 0), wadPic);
+	EXPECT_EQ(R_AddPatchByName("WADPIC", NSP_GLOBAL), wadPic);
 
 	// A lump that is no picture is reported the first time only.
 	for (int pass = 0; pass < 2; ++pass)
 	{
 		FOutputCapture capture(1);
-		EXPECT_EQ(R_LookupTexture("NOTAPIC", USE_Graphic, 0), -1);
+		EXPECT_EQ(R_LookupTexture("NOTAPIC", USE_Graphic), -1);
 		EXPECT_EQ(capture.Finish().find("NOTAPIC") != std::string::npos, pass == 0) << pass;
 	}
 	EXPECT_EQ(R_AddPatchByName("NOSUCH", NSP_GRAPHICS), -1);
@@ -277,8 +327,8 @@ TEST_F(TextureManager, GraphicsAreMadeOnDemandFromTheirNamespace)
 TEST_F(TextureManager, TextureReferencesSurviveAnArchive)
 {
 	LoadStandardData();
-	const std::vector<int> ids = {R_LookupTexture("SHARED", USE_Wall, 0), R_LookupTexture("SHARED", USE_Flat, 0),
-		R_LookupTexture("OVR", USE_Override, 0), 0, 1};
+	const std::vector<int> ids = {R_LookupTexture("SHARED", USE_Wall), R_LookupTexture("SHARED", USE_Flat),
+		R_LookupTexture("OVR", USE_Override), 0, 1};
 	FCompressedMemFile file;
 	file.Open(nullptr, FFile::EWriting);
 	{

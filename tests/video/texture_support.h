@@ -12,6 +12,7 @@
 #include "core/w_wad.h"
 #include "tests/support/capture.h"
 #include "tests/support/imagewriters.h"
+#include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
 #include "video/v_palette.h"
 #include "video/v_texture.h"
@@ -56,9 +57,7 @@ protected:
 
 	void SetUp() override
 	{
-		static FGamePalette saved;
-		saved = GamePalette;
-		Saved = &saved;
+		State.Keep(GamePalette);
 		for (int i = 0; i < 256; ++i)
 		{
 			const FTestPixel c = PaletteColor(i);
@@ -82,7 +81,6 @@ protected:
 	{
 		R_ShutdownTextureManager();
 		Wads.Clear();
-		GamePalette = *Saved;
 	}
 
 	// Builds the collection from the files and returns what loading printed.
@@ -112,5 +110,6 @@ protected:
 	}
 
 private:
-	FGamePalette *Saved = nullptr;
+	// Put back after TearDown, when the fixture goes.
+	FScopedState State;
 };

@@ -65,7 +65,7 @@ protected:
 		return -1;
 	}
 
-	FTestPicture Background{64, 64};
+	FTestTexture Background{64, 64};
 };
 }  // namespace
 
