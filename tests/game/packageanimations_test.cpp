@@ -64,8 +64,8 @@ protected:
 		return capture.Finish();
 	}
 
-	int Flat(const char *name) { return R_LookupTexture(name, USE_Flat, 0); }
-	int Wall(const char *name) { return R_LookupTexture(name, USE_Wall, 0); }
+	int Flat(const char *name) { return R_LookupTexture(name, USE_Flat); }
+	int Wall(const char *name) { return R_LookupTexture(name, USE_Wall); }
 	int Shown(int texture) { return TextureRegistry.Translation[unsigned(texture)]; }
 
 	FTempDir Dir;
