@@ -73,9 +73,7 @@ FClassList ListOf(const TArray<FObjectClass *> &array)
 // Frees what a run-time class owns besides its descriptor.
 void ReleaseRuntimeActorInfo(FActorClassInfo *info)
 {
-	free(info->States);
-	free(info->DamageFactors);
-	free(info->PainChances);
+	info->ReleaseOwnedData();
 	delete info;
 }
 
@@ -87,7 +85,6 @@ void ReleaseClass(FObjectClass *type)
 	if (info != nullptr && info->StateLabels != nullptr)
 	{
 		DestroyStateLabels(info->StateLabels);
-		free(info->StateLabels);
 		info->StateLabels = nullptr;
 	}
 	if (!type->IsRuntimeClass)
@@ -194,7 +191,7 @@ FObjectClass *FObjectClass::DeriveClass(FNameRef name, uint32_t size)
 
 	if (ActorInfo != nullptr)
 	{
-		FActorClassInfo *info = new FActorClassInfo;
+		FActorClassInfo *info = new FActorClassInfo{};
 		info->Class = type;
 		info->EditorNumber = -1;
 		type->ActorInfo = info;

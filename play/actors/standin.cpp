@@ -57,6 +57,8 @@ void P_SetWeaponSprite(FPlayer *, int32_t, FActorState *) {}  // STANDIN
 
 AActor *P_CreateActor(const FObjectClass *, fixed_t, fixed_t, fixed_t, bool) { return nullptr; }  // STANDIN
 void P_EnterState(AActor *, FActorState *) {}  // STANDIN
+void P_HideAboveCeiling(AActor *) {}  // STANDIN
+void A_GenericFreezeDeath(AActor *) {}  // STANDIN
 void (*P_PlacePlayerHook)(FThingRecord *start, bool temporary) = nullptr;
 
 void P_PlacePlayer(FThingRecord *start, bool temporary)  // STANDIN
