@@ -15,12 +15,6 @@ FNameMap::~FNameMap()
 	NodeCount = UsedCount = 0;
 }
 
-void FNameMap::Reset()
-{
-	delete[] Nodes;
-	Allocate(1);
-}
-
 void FNameMap::Allocate(uint32_t size)
 {
 	Nodes = new FNode[size]();

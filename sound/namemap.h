@@ -28,8 +28,6 @@ public:
 	// Adds a node for the key and returns it with its value for the caller to
 	// set. It does not look for an existing node: find first.
 	FNode *Insert(uint32_t key);
-	// Frees the nodes and starts again as a new map.
-	void Reset();
 
 	uint32_t Size() const { return NodeCount; }
 	uint32_t Count() const { return UsedCount; }

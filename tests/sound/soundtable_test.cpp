@@ -122,6 +122,10 @@ TEST_F(SoundTableTest, PlaceholdersAndNewNamesAreAppended)
 	EXPECT_EQ(S_FindSoundByLump(13), 3u);
 	EXPECT_EQ(S_FindSoundByLump(-1), 0u);
 	EXPECT_EQ(S_FindSoundByLump(99), 0u);
+	// Lump numbers are not limited to 16 bits.
+	EXPECT_EQ(S_DefineSound("far", 40000, nullptr), 4u);
+	EXPECT_EQ(SoundTable.Records[4].Lump, 40000);
+	EXPECT_EQ(S_FindSoundByLump(40000), 4u);
 }
 
 TEST_F(SoundTableTest, RandomChoicesOnlyReachTheFirst256Members)
