@@ -154,7 +154,7 @@ void SetConversationId(int32_t number, int32_t id)
 	ConversationClasses[id] = ClassBeingDefined;
 }
 
-uint32_t *FlagWord(int32_t index)
+DEFAULTS_ACCESS uint32_t *FlagWord(int32_t index)
 {
 	AActor *d = DefaultsBeingDefined;
 	uint32_t *const words[] = {&d->flagword1, &d->flagword2, &d->flagword3, &d->flagword4, &d->flagword5};
@@ -163,7 +163,7 @@ uint32_t *FlagWord(int32_t index)
 
 // The actor's own fields and the class's metadata. False for a number that
 // belongs to another family.
-bool SetActorDefault(int32_t number, const FDefaultValue &value)
+DEFAULTS_ACCESS bool SetActorDefault(int32_t number, const FDefaultValue &value)
 {
 	AActor *d = DefaultsBeingDefined;
 	FClassMetaList &meta = ClassBeingDefined->Meta;
@@ -312,7 +312,7 @@ void SetDefaultString(int32_t number, const char *text)
 // ---------------------------------------------------------------------------
 // Building defaults
 
-void FActorClassInfo::BuildDefaults()
+DEFAULTS_ACCESS void FActorClassInfo::BuildDefaults()
 {
 	FObjectClass *type = Class;
 	if (type->Defaults != nullptr)

@@ -10,6 +10,11 @@
 class AActor;
 class FObjectClass;
 
+// A default instance is a block of field values that is never constructed,
+// so it has no virtual table; code that reads or writes its fields through
+// the class type says so, or the sanitizer's virtual-table check refuses it.
+#define DEFAULTS_ACCESS __attribute__((no_sanitize("vptr")))
+
 // The numbered default properties. 1..24 take a text, 25..125 an integer.
 enum EDefaultProperty : int32_t
 {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "core/name.h"
 #include "core/objectclass.h"
@@ -98,7 +99,7 @@ FActorState *DEF_FindBuilderLabel(const char *label)
 	return node != nullptr ? node->Target : nullptr;
 }
 
-void DEF_InstallStateLabels(FActorClassInfo *info, AActor *defaults)
+DEFAULTS_ACCESS void DEF_InstallStateLabels(FActorClassInfo *info, AActor *defaults)
 {
 	FStateLabelNode *spawn = DEF_FindOrAddLabel("Spawn");
 	FActorState *const actorSpawn = &AActorStates[AActor::S_ActorSpawn];

@@ -39,9 +39,11 @@ protected:
 		}
 	}
 
-	static const AActor &Defaults(const FActorClassInfo &info)
+	// A field of a class's default instance.
+	template <typename T>
+	DEFAULTS_ACCESS static T Field(const FActorClassInfo &info, T AActor::*field)
 	{
-		return *reinterpret_cast<const AActor *>(info.Class->Defaults);
+		return reinterpret_cast<const AActor *>(info.Class->Defaults)->*field;
 	}
 
 	// The top-level label names of a class, in their stored order.
@@ -63,12 +65,11 @@ TEST_F(NativeDefaultsTest, BuildsTheParentFirstAndInheritsItsValues)
 	SergeantInfo.BuildDefaults();
 	ASSERT_NE(AActor::StaticClass.Defaults, nullptr);
 	ASSERT_NE(ATestTrooper::StaticClass.Defaults, nullptr);
-	const AActor &sergeant = Defaults(SergeantInfo);
-	EXPECT_EQ(sergeant.health, 30);
-	EXPECT_EQ(Defaults(TrooperInfo).health, 60);
-	EXPECT_EQ(sergeant.flagword1, AActor::MF_COUNTKILL | AActor::MF_SOLID);
-	EXPECT_EQ(sergeant.renderstyle, 0u) << "a style number outside the table is style 0";
-	EXPECT_EQ(Defaults(TrooperInfo).renderstyle, RenderStyleTable[6]);
+	EXPECT_EQ(Field(SergeantInfo, &AActor::health), 30);
+	EXPECT_EQ(Field(TrooperInfo, &AActor::health), 60);
+	EXPECT_EQ(Field(SergeantInfo, &AActor::flagword1), AActor::MF_COUNTKILL | AActor::MF_SOLID);
+	EXPECT_EQ(Field(SergeantInfo, &AActor::renderstyle), 0u) << "a style number outside the table is style 0";
+	EXPECT_EQ(Field(TrooperInfo, &AActor::renderstyle), RenderStyleTable[6]);
 	EXPECT_STREQ(ATestSergeant::StaticClass.Meta.GetString(ACMETA_Obituary), "%o was shot by a trooper.");
 	EXPECT_STREQ(ATestTrooper::StaticClass.Meta.GetString(ACMETA_Tag), "Former human trooper");
 	EXPECT_EQ(ATestSergeant::StaticClass.Symbols.ParentSymbols, &ATestTrooper::StaticClass.Symbols);
@@ -95,11 +96,10 @@ TEST_F(NativeDefaultsTest, LabelsAreInheritedSortedByIndexAndCached)
 	EXPECT_EQ(SergeantInfo.FindState(NAME_Melee), nullptr);
 	EXPECT_EQ(SergeantInfo.FindState(NAME_Missile), &TrooperStates[3]);
 	EXPECT_EQ(SergeantInfo.FindState(NAME_See), &TrooperStates[1]);
-	const AActor &sergeant = Defaults(SergeantInfo);
-	EXPECT_EQ(sergeant.spawnlabelstate, &TrooperStates[0]);
-	EXPECT_EQ(sergeant.seelabelstate, &TrooperStates[1]);
-	EXPECT_EQ(sergeant.meleelabelstate, nullptr);
-	EXPECT_EQ(sergeant.missilelabelstate, &TrooperStates[3]);
+	EXPECT_EQ(Field(SergeantInfo, &AActor::spawnlabelstate), &TrooperStates[0]);
+	EXPECT_EQ(Field(SergeantInfo, &AActor::seelabelstate), &TrooperStates[1]);
+	EXPECT_EQ(Field(SergeantInfo, &AActor::meleelabelstate), nullptr);
+	EXPECT_EQ(Field(SergeantInfo, &AActor::missilelabelstate), &TrooperStates[3]);
 
 	// The actor class's own Spawn is its state 2; a direct child that keeps
 	// it gets state 0 instead.
@@ -122,8 +122,8 @@ TEST_F(NativeDefaultsTest, DependentFlagsFollowTheGame)
 		GameProfile.GameType = c.GameType;
 		RocketInfo.BuildDefaults();
 		TrooperInfo.BuildDefaults();
-		EXPECT_EQ((Defaults(RocketInfo).flagword5 & AActor::MF5_BLOODSPLATTER) != 0, c.Splatter) << c.GameType;
-		EXPECT_EQ(Defaults(TrooperInfo).flagword5 & AActor::MF5_BLOODSPLATTER, 0u) << "not a missile";
+		EXPECT_EQ((Field(RocketInfo, &AActor::flagword5) & AActor::MF5_BLOODSPLATTER) != 0, c.Splatter) << c.GameType;
+		EXPECT_EQ(Field(TrooperInfo, &AActor::flagword5) & AActor::MF5_BLOODSPLATTER, 0u) << "not a missile";
 		for (FObjectClass *type : {&ATestRocket::StaticClass, &ATestTrooper::StaticClass, &AActor::StaticClass})
 		{
 			free(type->Defaults);
@@ -131,9 +131,8 @@ TEST_F(NativeDefaultsTest, DependentFlagsFollowTheGame)
 		}
 	}
 	TrooperInfo.BuildDefaults();
-	const AActor &trooper = Defaults(TrooperInfo);
-	EXPECT_EQ(trooper.flagword3, AActor::MF3_ISMONSTER);
-	EXPECT_EQ(trooper.flagword4, AActor::MF4_CANUSEWALLS);
+	EXPECT_EQ(Field(TrooperInfo, &AActor::flagword3), AActor::MF3_ISMONSTER);
+	EXPECT_EQ(Field(TrooperInfo, &AActor::flagword4), AActor::MF4_CANUSEWALLS);
 }
 
 TEST_F(NativeDefaultsTest, ConvertsValuesByTheirKind)
@@ -166,22 +165,22 @@ TEST_F(NativeDefaultsTest, ConvertsValuesByTheirKind)
 
 TEST_F(NativeDefaultsTest, FlagWordsAreReplacedSetAndCleared)
 {
-	std::vector<uint8_t> block(sizeof(AActor), 0);
+	TrooperInfo.BuildDefaults();
 	ClassBeingDefined = &ATestTrooper::StaticClass;
-	DefaultsBeingDefined = reinterpret_cast<AActor *>(block.data());
+	DefaultsBeingDefined = reinterpret_cast<AActor *>(ATestTrooper::StaticClass.Defaults);
 	SetDefaultInt(DP_Flags3, 0x0F);
 	SetDefaultInt(DP_FlagsSet3, 0x30);
 	SetDefaultInt(DP_FlagsClear3, 0x05);
 	SetDefaultInt(DP_FlagsSet5, 0x100);
 	SetDefaultInt(DP_LastProperty + 1, 7);
 	SetDefaultInt(0, 7);
-	EXPECT_EQ(DefaultsBeingDefined->flagword3, 0x3Au);
-	EXPECT_EQ(DefaultsBeingDefined->flagword5, 0x100u);
-	EXPECT_EQ(DefaultsBeingDefined->flagword1, 0u);
+	EXPECT_EQ(Field(TrooperInfo, &AActor::flagword3), 0x3Au);
+	EXPECT_EQ(Field(TrooperInfo, &AActor::flagword5), 0x100u);
+	EXPECT_EQ(Field(TrooperInfo, &AActor::flagword1), AActor::MF_COUNTKILL | AActor::MF_SOLID);
 	SetDefaultInt(DP_PainChance, 200);
 	SetDefaultInt(DP_SeeSound, 5);  // a text property: the integer is not the sound
-	EXPECT_EQ(DefaultsBeingDefined->painchance, 200);
-	EXPECT_EQ(DefaultsBeingDefined->seesound, 0);
+	EXPECT_EQ(Field(TrooperInfo, &AActor::painchance), 200);
+	EXPECT_EQ(Field(TrooperInfo, &AActor::seesound), 0);
 }
 
 TEST_F(NativeDefaultsTest, ConversationIdsFollowTheDataSet)
