@@ -3,15 +3,13 @@
 // records give back what they own.
 #include "actordefs/info.h"
 
-#include <cstdlib>
-
 #include "core/objectclass.h"
 
 namespace
 {
 FActorClassInfo *NewDerivedInfo(FObjectClass *derived)
 {
-	FActorClassInfo *info = new FActorClassInfo;
+	FActorClassInfo *info = new FActorClassInfo{};
 	info->Class = derived;
 	info->EditorNumber = -1;
 	return info;
@@ -20,9 +18,7 @@ FActorClassInfo *NewDerivedInfo(FObjectClass *derived)
 // Frees what a run-time class owns besides its descriptor.
 void ReleaseRuntimeActorInfo(FActorClassInfo *info)
 {
-	free(info->States);
-	free(info->DamageFactors);
-	free(info->PainChances);
+	info->ReleaseOwnedData();
 	delete info;
 }
 
@@ -32,7 +28,6 @@ void ReleaseInfo(FObjectClass *type)
 	if (info->StateLabels != nullptr)
 	{
 		DestroyStateLabels(info->StateLabels);
-		free(info->StateLabels);
 		info->StateLabels = nullptr;
 	}
 	if (type->IsRuntimeClass)

@@ -10,10 +10,7 @@
 FDehackedMiscValues DehackedMiscValues;
 
 void InitActorInfo() { C_Print("LoadDecorations: Load external actors.\n"); }  // STANDIN
-void ApplyGameDefaults() {}  // STANDIN
 void InitActorNumbers() {}  // STANDIN
-void DestroyStateLabels(FStateLabels *) {}  // STANDIN
-void ApplySpeedDefaults(int32_t) {}  // STANDIN
 
 std::vector<std::string> DehackedPatchesGiven;
 

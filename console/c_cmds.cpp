@@ -31,9 +31,6 @@
 
 namespace
 {
-// First flag word: the actor can be picked up.
-constexpr uint32_t MF_SPECIAL = 0x1;
-
 int CallerPlayer(AActor *actor)
 {
 	if (actor == nullptr || actor->playerrecord == nullptr)
@@ -248,7 +245,7 @@ CONSOLE_COMMAND(items)
 	while (DThinker *thinker = walker.Next())
 	{
 		AActor *item = static_cast<AActor *>(thinker);
-		if ((item->flagword1 & MF_SPECIAL) != 0)
+		if ((item->flagword1 & AActor::MF_SPECIAL) != 0)
 			PrintActorLine(item);
 	}
 }

@@ -7,6 +7,7 @@
 // machine and in every demo.
 #include <cstring>
 
+#include "actordefs/info.h"
 #include "console/c_buttons.h"
 #include "console/c_console.h"
 #include "console/c_cvars.h"
@@ -436,6 +437,10 @@ void G_BeginNewGame(const char *mapName, bool titleLevel)
 	C_ApplyLatchedCVars();
 	ClampSkill();
 	C_ApplyLatchedCVars();
+	// Native defaults are built at normal speed; switch only on a change.
+	static int32_t fastMonstersApplied = 0;
+	if (const int32_t fast = G_GetSkillValue(SKILLP_FastMonsters); fast != fastMonstersApplied)
+		ApplySpeedDefaults(fastMonstersApplied = fast);
 	if (G_Paused != 0)
 	{
 		G_Paused = 0;

@@ -4,6 +4,8 @@
 // weaponsection command only remembers the section it names.
 #include "console/c_dispatch.h"
 #include "console/gameconfigfile.h"
+#include "objects/a_commonactions.h"
+#include "objects/a_itemdefaults.h"
 #include "objects/a_inventory.h"
 #include "objects/a_lightning.h"
 #include "objects/a_morph.h"
@@ -24,6 +26,10 @@ bool AInventory::TryPickup(AActor *) { return false; }  // STANDIN
 void AInventory::Travelled() {}  // STANDIN
 
 void P_GiveNewItem(AActor *, FObjectClass *) {}  // STANDIN
+void A_FreezeDeathChunks(AActor *) {}  // STANDIN
+void SetInventoryDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
+void SetPowerupGiverDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
+void SetWeaponDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
 AInventory *INV_NextInBar(AInventory *) { return nullptr; }  // STANDIN
 AInventory *INV_PrevInBar(AInventory *) { return nullptr; }  // STANDIN
 

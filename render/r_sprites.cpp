@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/w_wad.h"
+#include "platform/i_error.h"
 #include "video/v_texture.h"
 
 FSpriteTable SpriteTable;
@@ -140,7 +141,7 @@ void InstallSprite(FSpriteRecord &record, std::vector<FFrameBuild> &frames)
 }
 }  // namespace
 
-int R_AddSpriteName(const char *name)
+int FindOrAddSpriteName(const char *name)
 {
 	if (name == nullptr || strnlen(name, 5) != 4)
 		return -1;
@@ -148,6 +149,8 @@ int R_AddSpriteName(const char *name)
 	const int found = R_FindSpriteName(name);
 	if (found >= 0)
 		return found;
+	if (SpriteRecords().Size() >= MaxSpriteCount)
+		I_RaiseError("Too many sprite names: %.4s would be sprite %u", name, SpriteRecords().Size());
 	AddName(name);
 	return int(SpriteRecords().Size()) - 1;
 }

@@ -24,14 +24,15 @@ struct FSpriteTable
 };
 
 extern FSpriteTable SpriteTable;
-// The one table under the name the definitions use.
-inline FSpriteTable &SpriteNameList = SpriteTable;
 // The sprite count before skins added theirs.
 extern uint32_t StandardSpriteCount;
 
 // The sprite number of a name, appended when new; "TNT1" (0) and "----" (1)
-// always come first. -1 for a name that is not four characters.
-int R_AddSpriteName(const char *name);
+// always come first. -1 for a name that is not four characters. Actors keep
+// sprite numbers in 16 bits, so a name past the last of those is refused with
+// a recoverable error rather than wrapping onto another sprite.
+constexpr uint32_t MaxSpriteCount = 65536;
+int FindOrAddSpriteName(const char *name);
 // The sprite number of a name, or -1.
 int R_FindSpriteName(const char *name);
 

@@ -6,3 +6,6 @@ void I_InitSoundSystem();
 // Deletes the sound renderer and forgets it, so that nothing plays through it
 // afterwards.
 void I_DeleteSoundRenderer();
+// When a sound renderer exists: stops every voice and frees the sample of
+// every sound-table record.
+void I_ReleaseAllSamples();

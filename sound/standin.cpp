@@ -4,6 +4,7 @@
 #include "sound/s_sound.h"
 #include "sound/s_environment.h"
 #include "sound/s_sndseq.h"
+#include "sound/s_sndinfo.h"
 
 void S_Init() {}  // STANDIN
 void S_InitData() {}  // STANDIN
@@ -24,3 +25,8 @@ FReverbEnvironment *S_FindEnvironment(int) { return nullptr; }  // STANDIN
 void S_SerializeEnvironment(FArchive &, FReverbEnvironment *&) {}  // STANDIN
 void SN_HaltAllSequences() {}  // STANDIN
 void SN_ArchiveSequences(FArchive &) {}  // STANDIN
+void I_ReleaseAllSamples() {}  // STANDIN
+void S_LoadSoundData(uint32_t) {}  // STANDIN
+void S_ClearMusicVolumes() {}  // STANDIN
+void S_ClearPlayerSounds() {}  // STANDIN
+void S_ClearAmbientSounds() {}  // STANDIN

@@ -5,3 +5,9 @@
 void P_LoadDialogues(const char *mapName);
 // Frees every conversation node of the level.
 void P_FreeDialogues();
+
+class FObjectClass;
+
+// Classes by conversation id, filled by the class definitions.
+constexpr int NumConversationIds = 1001;  // ids 0 to 1000
+extern FObjectClass *ConversationClasses[NumConversationIds];

@@ -15,6 +15,7 @@
 #include "play/actors/p_map.h"
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
+#include "play/actors/p_playerdefaults.h"
 #include "play/actors/p_tick.h"
 #include "play/actors/b_announcer.h"
 #include "play/actors/p_sight.h"
@@ -57,6 +58,9 @@ void P_SetWeaponSprite(FPlayer *, int32_t, FActorState *) {}  // STANDIN
 
 AActor *P_CreateActor(const FObjectClass *, fixed_t, fixed_t, fixed_t, bool) { return nullptr; }  // STANDIN
 void P_EnterState(AActor *, FActorState *) {}  // STANDIN
+void P_HideAboveCeiling(AActor *) {}  // STANDIN
+void A_GenericFreezeDeath(AActor *) {}  // STANDIN
+void SetPlayerDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
 void (*P_PlacePlayerHook)(FThingRecord *start, bool temporary) = nullptr;
 
 void P_PlacePlayer(FThingRecord *start, bool temporary)  // STANDIN

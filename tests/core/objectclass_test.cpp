@@ -186,7 +186,7 @@ TEST(ClassRegistry, DerivedClassCopiesItsParent)
 	EXPECT_NE(imp->ActorInfo, actor.ActorInfo);
 	EXPECT_EQ(imp->ActorInfo->Class, imp);
 	EXPECT_EQ(imp->ActorInfo->EditorNumber, -1);
-	EXPECT_EQ(imp->ActorInfo->States, nullptr);
+	EXPECT_EQ(imp->ActorInfo->OwnedStates, nullptr);
 	const FClassList runtime = FObjectClass::RuntimeActorClasses();
 	EXPECT_NE(std::find(runtime.begin(), runtime.end(), imp), runtime.end());
 

@@ -42,7 +42,7 @@ TEST_F(RenderSprites, LumpNamesGiveViewsAndFlips)
 	wad.Lump("S_END");
 	LoadWad(wad.Build());
 	R_InitTextureManager();
-	const int troo = R_AddSpriteName("TROO");
+	const int troo = FindOrAddSpriteName("TROO");
 	R_InitSprites();
 
 	EXPECT_EQ(R_FindSpriteName("TNT1"), 0);
@@ -86,8 +86,8 @@ TEST_F(RenderSprites, LumpNamesGiveViewsAndFlips)
 	EXPECT_EQ(R_GetSpriteFrame(troo, 5), nullptr);
 	EXPECT_EQ(R_GetSpriteFrame(-1, 0), nullptr);
 	EXPECT_EQ(R_GetSpriteFrame(int(SpriteTable.Count), 0), nullptr);
-	EXPECT_EQ(R_AddSpriteName("TOOLONG"), -1);
-	EXPECT_EQ(R_AddSpriteName("troo"), troo);
+	EXPECT_EQ(FindOrAddSpriteName("TOOLONG"), -1);
+	EXPECT_EQ(FindOrAddSpriteName("troo"), troo);
 }
 
 TEST(RenderSkins, OneSkinPerClassAndNamesFallBackToTheClass)

@@ -1,0 +1,12 @@
+// The numbered default properties that write item, armour, power-up and
+// weapon fields, set through the class being defined (actordefs/defaults.h).
+#pragma once
+
+#include "actordefs/defaults.h"
+
+// Item, armour bonus and power-up fields: 9, 16, 81..98.
+void SetInventoryDefault(EDefaultProperty number, const FDefaultValue &value);
+// The power-up class a power-up giver gives: 15.
+void SetPowerupGiverDefault(EDefaultProperty number, const FDefaultValue &value);
+// Weapon fields: 7, 8, 11..14, 100..109, 116.
+void SetWeaponDefault(EDefaultProperty number, const FDefaultValue &value);

@@ -1,0 +1,14 @@
+// The sound definitions' own data that the sound table's clearing empties,
+// and the loading of one sound's sample.
+#pragma once
+
+#include <cstdint>
+
+// Follows aliases from the id and has the sound renderer load the sample.
+void S_LoadSoundData(uint32_t id);
+// Frees the list of music volumes.
+void S_ClearMusicVolumes();
+// Empties the player sounds, the player classes and their sound lists.
+void S_ClearPlayerSounds();
+// Frees the ambient-sound records.
+void S_ClearAmbientSounds();

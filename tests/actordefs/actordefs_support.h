@@ -1,0 +1,48 @@
+// Native test classes for the actor-definition tests: a trooper with its own
+// states, a sergeant that derives from it and owns none, and a rocket with
+// enough states to own a state number 127. Their records are static native
+// records, as the program's own are; a test links a record to its class for
+// as long as it needs it (LinkTestRecords).
+#pragma once
+
+#include "actordefs/info.h"
+#include "core/objectclass.h"
+#include "play/actors/actor.h"
+#include "tests/support/objectclasses.h"
+#include "tests/support/scopedstate.h"
+
+class ATestTrooper : public AActor
+{
+	DECLARE_OBJECT_CLASS(ATestTrooper, AActor)
+public:
+	int32_t TrooperField;
+};
+
+class ATestSergeant : public ATestTrooper
+{
+	DECLARE_OBJECT_CLASS(ATestSergeant, ATestTrooper)
+public:
+	int32_t SergeantField;
+};
+
+class ATestRocket : public AActor
+{
+	DECLARE_OBJECT_CLASS(ATestRocket, AActor)
+};
+
+constexpr int32_t TrooperStateCount = 4;
+constexpr int32_t RocketStateCount = 128;
+extern FActorState TrooperStates[TrooperStateCount];
+extern FActorState RocketStates[RocketStateCount];
+extern FActorClassInfo TrooperInfo, SergeantInfo, RocketInfo;
+
+// Links the actor class and the test classes to their records, and puts the
+// links back when state goes.
+inline void LinkTestRecords(FScopedState &state)
+{
+	RegisterClassesOnce();
+	state.Hold(AActor::StaticClass.ActorInfo, &AActorClassInfo)
+		.Hold(ATestTrooper::StaticClass.ActorInfo, &TrooperInfo)
+		.Hold(ATestSergeant::StaticClass.ActorInfo, &SergeantInfo)
+		.Hold(ATestRocket::StaticClass.ActorInfo, &RocketInfo);
+}
