@@ -21,7 +21,7 @@ bool C_CheatGuardHolds()
 {
 	if (sv_cheats)
 		return false;
-	return G_GetSkillValue(SKILLP_DisableCheats) != 0 || G_NetworkGame || deathmatch != 0;
+	return G_GetSkillValue(SKILLP_DisableCheats) != 0 || Game.NetworkGame || deathmatch != 0;
 }
 
 bool C_CheatsForbidden()
@@ -103,7 +103,7 @@ CONSOLE_COMMAND(morphme)
 
 CONSOLE_COMMAND(chase)
 {
-	if (G_DemoPlayback)
+	if (Game.DemoPlayback)
 	{
 		chasedemo = !chasedemo;
 		for (FPlayer &player : G_Players)
@@ -118,7 +118,7 @@ CONSOLE_COMMAND(chase)
 	}
 	// A chase camera shows nothing of the level that the player could not
 	// see anyway, except in deathmatch.
-	if (deathmatch != 0 && G_GameState == GS_Level && C_CheatsForbidden())
+	if (deathmatch != 0 && Game.GameState == GS_Level && C_CheatsForbidden())
 		return;
 	SendCheat(CHT_ChaseCam);
 }
@@ -130,7 +130,7 @@ CONSOLE_COMMAND(warp)
 {
 	if (C_CheatsForbidden())
 		return;
-	if (G_GameState != GS_Level)
+	if (Game.GameState != GS_Level)
 	{
 		C_Print("You can only warp inside a level.\n");
 		return;

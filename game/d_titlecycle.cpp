@@ -77,7 +77,7 @@ void SetPage(const char *name)
 
 void ShowTitlePage()
 {
-	G_GameState = GS_TitlePages;
+	Game.GameState = GS_TitlePages;
 	TitlePageTimer = D_TitleSecondsToTics(GameProfile.TitleTime);
 	S_PlayMusicOnce(GameProfile.TitleMusic);
 	TitleCreditToggle = 0;
@@ -109,7 +109,7 @@ bool QueueNextDemo()
 
 void AdvanceVendilTitlePage()
 {
-	G_GameState = GS_TitlePages;
+	Game.GameState = GS_TitlePages;
 	TitleBlackPage = false;
 	const int index = TitlePageIndex;
 	const FVendilTitleStep &step = D_VendilTitleStep(index);
@@ -187,11 +187,11 @@ void D_TickTitlePage()
 void D_AdvanceTitlePage()
 {
 	V_SetScreenBlend(0, 0, 0, 0);
-	G_PendingAction = GA_Nothing;
-	G_Players[G_ConsolePlayerNumber].PlayerState = PST_Live;
+	Game.PendingAction = GA_Nothing;
+	G_Players[Game.ConsolePlayerNumber].PlayerState = PST_Live;
 	TitleAdvancePending = false;
-	G_GameInProgress = false;
-	G_Paused = 0;
+	Game.GameInProgress = false;
+	Game.Paused = 0;
 
 	if (G_MapExists("TITLEMAP"))
 	{
@@ -207,7 +207,7 @@ void D_AdvanceTitlePage()
 	switch (TitlePageIndex)
 	{
 	case 2:
-		G_GameState = GS_TitlePages;
+		Game.GameState = GS_TitlePages;
 		TitlePageTimer = D_TitleSecondsToTics(GameProfile.PageTime);
 		SetPage(TitleCreditToggle == 0 ? GameProfile.CreditPage1 : GameProfile.CreditPage2);
 		TitleCreditToggle ^= 1;
@@ -261,8 +261,8 @@ void D_ReleaseTitlePage()
 
 CONSOLE_COMMAND(endgame)
 {
-	if (G_NetworkGame)
+	if (Game.NetworkGame)
 		return;
-	G_PendingAction = GA_FullConsole;
+	Game.PendingAction = GA_FullConsole;
 	TitlePageIndex = -1;
 }

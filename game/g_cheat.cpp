@@ -54,7 +54,7 @@ constexpr uint32_t LEVEL2_MapRevealed = 0x2;
 // First flag word of an actor: it can be hurt.
 constexpr uint32_t MF_SHOOTABLE = 0x4;
 
-bool IsLocal(int player) { return player == G_ConsolePlayerNumber; }
+bool IsLocal(int player) { return player == Game.ConsolePlayerNumber; }
 
 // Names of items are looked up without creating names from peer text.
 FObjectClass *FindClass(const char *name)
@@ -455,7 +455,7 @@ bool RefusedOnReceipt(int cheat)
 {
 	if (cheat == FreezeCheat)
 		return false;
-	if (cheat == ChaseCamCheat && !(deathmatch != 0 && G_GameState == GS_Level))
+	if (cheat == ChaseCamCheat && !(deathmatch != 0 && Game.GameState == GS_Level))
 		return false;
 	return C_CheatGuardHolds();
 }

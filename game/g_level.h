@@ -6,6 +6,7 @@
 
 #include "console/c_cvars.h"
 #include "core/refstring.h"
+#include "game/g_gamestate.h"
 
 struct FLevelDef;
 
@@ -198,8 +199,6 @@ struct FGameFlow
 };
 extern FGameFlow GameFlow;
 
-// Set while a game (not the title level) runs.
-extern bool G_GameInProgress;
 // The texture numbers of the sky: the game's sky flat and the level's two sky
 // walls, looked up at level entry.
 extern int LevelSkyFlat;

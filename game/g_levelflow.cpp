@@ -50,7 +50,6 @@
 
 FLevelEndInfo LevelEndInfo;
 FGameFlow GameFlow;
-bool G_GameInProgress;
 int LevelSkyFlat;
 int LevelSky1Texture;
 int LevelSky2Texture;
@@ -149,7 +148,7 @@ void ReplaceStatusBar(bool titleLevel)
 {
 	delete StatusBar;
 	StatusBar = CreateStatusBar(titleLevel);
-	StatusBar->AttachToPlayer(&G_Players[G_ConsolePlayerNumber]);
+	StatusBar->AttachToPlayer(&G_Players[Game.ConsolePlayerNumber]);
 	StatusBar->NewGame();
 }
 
@@ -194,7 +193,7 @@ void ChoosePlayerClasses()
 
 void StartFreshGameState()
 {
-	if (!G_NetworkGame)
+	if (!Game.NetworkGame)
 	{
 		RandomGlobalSeed = uint32_t(RandomGlobalSeed * 3u) >> 1;
 		FRandomStream::SeedAll();
@@ -205,7 +204,7 @@ void StartFreshGameState()
 	LevelState.HubTime = 0;
 	LevelState.LevelTime = 0;
 	LevelState.TotalTime = 0;
-	if (!(G_MultiplayerGame && IsDeathmatch()))
+	if (!(Game.MultiplayerGame && IsDeathmatch()))
 		ChoosePlayerClasses();
 	for (FPlayer &player : G_Players)
 		player.PlayerState = PST_Entering;
@@ -338,7 +337,7 @@ FLevelDef *FillLevelEndInfo(bool changedByCommand)
 	info.ParTime = SaturatingMul(LevelState.ParTime, TicsPerSecond);
 	info.SuckTime = LevelState.SuckTime;
 	info.TotalTime = LevelState.TotalTime;
-	info.ConsolePlayer = G_ConsolePlayerNumber;
+	info.ConsolePlayer = Game.ConsolePlayerNumber;
 	FillPlayerRecords(info);
 	return next;
 }
@@ -392,13 +391,13 @@ void G_DeferNewGame(const char *mapName, int newSkill)
 	}
 	GameFlow.DeferredSkill = newSkill;
 	G_ResolveWarpName(deferred, true);
-	G_PendingAction = GA_DeferredNewGame;
+	Game.PendingAction = GA_DeferredNewGame;
 }
 
 void G_PerformDeferredNewGame()
 {
 	G_ResetPlayersForNewGame();
-	G_PlayerInGame[G_ConsolePlayerNumber] = 1;
+	G_PlayerInGame[Game.ConsolePlayerNumber] = 1;
 	if (GameFlow.DeferredSkill != -1)
 		skill = GameFlow.DeferredSkill;
 	char mapName[LevelMapNameSize];
@@ -410,9 +409,9 @@ void G_ResetPlayersForNewGame()
 {
 	G_ClearLevelSnapshots();
 	StatusBarRedrawCount = DisplayPages();
-	G_NetworkGame = false;
-	G_MultiplayerGame = false;
-	if (G_DemoPlayback)
+	Game.NetworkGame = false;
+	Game.MultiplayerGame = false;
+	if (Game.DemoPlayback)
 	{
 		C_RestoreDemoCVars();
 		G_EndDemo();
@@ -439,9 +438,9 @@ void G_BeginNewGame(const char *mapName, bool titleLevel)
 	C_ApplyLatchedCVars();
 	ClampSkill();
 	C_ApplyLatchedCVars();
-	if (G_Paused != 0)
+	if (Game.Paused != 0)
 	{
-		G_Paused = 0;
+		Game.Paused = 0;
 		S_ResumeAudio();
 	}
 
@@ -459,26 +458,26 @@ void G_BeginNewGame(const char *mapName, bool titleLevel)
 	if (!GameFlow.LoadingSavegame)
 		StartFreshGameState();
 
-	G_GameInProgress = !titleLevel;
+	Game.GameInProgress = !titleLevel;
 	G_ViewShown = true;
 	AM_Active = false;
-	G_DemoPlayback = false;
-	G_Paused = 0;
+	Game.DemoPlayback = false;
+	Game.Paused = 0;
 	ViewBorderRefreshCount = DisplayPages();
 	if (!IsDeathmatch())
 		BotController.BeginLevel();
 
 	G_SetLevelMapName(mapName);
 	if (titleLevel)
-		G_GameState = GS_TitleLevel;
-	else if (G_GameState != GS_Startup)
-		G_GameState = GS_Level;
+		Game.GameState = GS_TitleLevel;
+	else if (Game.GameState != GS_Startup)
+		Game.GameState = GS_Level;
 	G_EnterLevel(0, false);
 }
 
 void G_EnterLevel(int startPosition, bool autosave)
 {
-	const int stateAtStart = G_GameState;
+	const int stateAtStart = Game.GameState;
 	if (GameFlow.PendingSkill >= 0)
 	{
 		skill = GameFlow.PendingSkill;
@@ -500,8 +499,8 @@ void G_EnterLevel(int startPosition, bool autosave)
 
 	if (D_WipedGameState == GS_Level)
 		D_WipedGameState = -1;
-	if (G_GameState != GS_TitleLevel)
-		G_GameState = GS_Level;
+	if (Game.GameState != GS_TitleLevel)
+		Game.GameState = GS_Level;
 
 	LookUpSkies();
 	PreparePlayersForEntry();
@@ -515,19 +514,19 @@ void G_EnterLevel(int startPosition, bool autosave)
 	if (LevelState.Flags & LEVEL_Lightning)
 		P_CreateLightning();
 
-	G_PendingAction = GA_Nothing;
+	Game.PendingAction = GA_Nothing;
 	C_ReleaseAllButtons();
 	ClearTicBuilderRequests();
-	G_Paused = 0;
+	Game.Paused = 0;
 	if (IsDeathmatch())
 		BotController.BeginLevel();
 
 	LevelState.LevelTime = 0;
-	LevelState.StartTic = GameTicCount;
+	LevelState.StartTic = Net.GameTicCount;
 	G_RestoreLevelSnapshot(!GameFlow.LoadingSavegame);
 	G_CompleteTravel();
 
-	FPlayer &consolePlayer = G_Players[G_ConsolePlayerNumber];
+	FPlayer &consolePlayer = G_Players[Game.ConsolePlayerNumber];
 	if (consolePlayer.Camera == nullptr || consolePlayer.Camera->playerrecord != nullptr)
 		consolePlayer.Camera = consolePlayer.Body;
 
@@ -535,7 +534,7 @@ void G_EnterLevel(int startPosition, bool autosave)
 		StatusBar->AttachToPlayer(&consolePlayer);
 	P_DoDeferredScripts();
 
-	if (G_DemoPlayback || stateAtStart == GS_TitleLevel || stateAtStart == GS_Startup)
+	if (Game.DemoPlayback || stateAtStart == GS_TitleLevel || stateAtStart == GS_Startup)
 		C_HideConsoleNow();
 	C_ClearNotifyLines();
 
@@ -576,7 +575,7 @@ void G_RequestLevelChange(const char *mapName, int startPosition, bool keepFacin
 	GameFlow.StartPosition = startPosition;
 	GameFlow.KeepFacing = keepFacing;
 	GameFlow.ResetInventory = resetInventory;
-	G_PendingAction = GA_Completed;
+	Game.PendingAction = GA_Completed;
 	BotController.EndLevel();
 
 	{
@@ -597,7 +596,7 @@ void G_RequestLevelChange(const char *mapName, int startPosition, bool keepFacin
 			continue;
 		FPlayer &player = G_Players[i];
 		StandUp(player);
-		if (G_MultiplayerGame && !IsDeathmatch() && player.PlayerState == PST_Dead)
+		if (Game.MultiplayerGame && !IsDeathmatch() && player.PlayerState == PST_Dead)
 		{
 			player.PlayerState = PST_Reborn;
 			player.Class = nullptr;
@@ -625,8 +624,8 @@ void G_LeaveLevelSecret(int startPosition)
 
 void G_CompleteLevel()
 {
-	G_PendingAction = GA_Nothing;
-	if (G_GameState == GS_TitleLevel)
+	Game.PendingAction = GA_Nothing;
+	if (Game.GameState == GS_TitleLevel)
 	{
 		G_SetLevelMapName(GameFlow.NextMap);
 		G_EnterLevel(GameFlow.StartPosition, false);
@@ -668,13 +667,13 @@ void G_CompleteLevel()
 		G_EndIntermission();
 		return;
 	}
-	G_GameState = GS_Intermission;
+	Game.GameState = GS_Intermission;
 	WI_Begin(&LevelEndInfo);
 }
 
 void G_EndIntermission()
 {
-	G_PendingAction = GA_WorldDone;
+	Game.PendingAction = GA_WorldDone;
 	if (LevelState.Flags & LEVEL_ChangedByCommand)
 		return;
 	const FClusterDef *current = G_FindClusterDef(LevelState.Cluster);
@@ -701,7 +700,7 @@ void G_EndIntermission()
 
 void G_AdvanceToNextLevel()
 {
-	G_GameState = GS_Level;
+	Game.GameState = GS_Level;
 	if (LevelEndInfo.NextMap[0] != '\0')
 	{
 		// The record holds the next map with any warp number resolved.
@@ -716,7 +715,7 @@ void G_AdvanceToNextLevel()
 	}
 	G_PrepareTravel();
 	G_EnterLevel(GameFlow.StartPosition, true);
-	G_PendingAction = GA_Nothing;
+	Game.PendingAction = GA_Nothing;
 	G_ViewShown = true;
 	GameFlow.StartPosition = 0;
 }

@@ -321,7 +321,7 @@ bool WriteSavePicture(FILE *file)
 {
 	if (!storesavepic || ScreenFrameBuffer == nullptr)
 		return M_PngWriteStub(file);
-	ScreenFrameBuffer->WriteSavePicture(G_ConsolePlayerNumber, file, SavePictureWidth, SavePictureHeight);
+	ScreenFrameBuffer->WriteSavePicture(Game.ConsolePlayerNumber, file, SavePictureWidth, SavePictureHeight);
 	return ferror(file) == 0;
 }
 
@@ -576,7 +576,7 @@ bool G_CheckSaveGameWads(const FPNGHandle *png, bool print)
 
 void G_RequestSaveGame(const char *fileName, const char *description)
 {
-	if (SaveRequested || G_PendingAction == GA_SaveGame)
+	if (SaveRequested || Game.PendingAction == GA_SaveGame)
 	{
 		C_Print("A game save is still pending.\n");
 		return;
@@ -592,12 +592,12 @@ void G_RequestLoadGame(const char *fileName)
 	if (fileName == nullptr)
 		return;
 	PendingLoadName = fileName;
-	G_PendingAction = GA_LoadGame;
+	Game.PendingAction = GA_LoadGame;
 }
 
 void G_WriteSaveGame(bool forMenu, const char *fileName, const char *description)
 {
-	const FRefString path = G_DemoPlayback ? G_MakeSaveFileName("demosave.qls", -1) : FRefString(fileName);
+	const FRefString path = Game.DemoPlayback ? G_MakeSaveFileName("demosave.qls", -1) : FRefString(fileName);
 	SavegameInProgress = true;
 	G_StoreLevelSnapshot();
 	MakeDirectoryOf(path.GetChars());
@@ -626,8 +626,8 @@ void G_WriteSaveGame(bool forMenu, const char *fileName, const char *description
 
 void G_ReadSaveGame()
 {
-	G_PendingAction = GA_Nothing;
-	G_DemoPlayback = false;
+	Game.PendingAction = GA_Nothing;
+	Game.DemoPlayback = false;
 	const FRefString path = PendingLoadName;
 	PendingLoadName = "";
 	// A savegame that cannot be loaded must not be what the next death

@@ -68,10 +68,10 @@ int16_t SaturateToShort(int64_t value)
 	return int16_t(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
 }
 
-bool InTitleLevel() { return G_GameState == GS_TitleLevel; }
+bool InTitleLevel() { return Game.GameState == GS_TitleLevel; }
 
 // The tic number's factor; 0 until the network layer is set up.
-int RepeatFactor() { return TicRepeatFactor > 0 ? TicRepeatFactor : 1; }
+int RepeatFactor() { return Net.TicRepeatFactor > 0 ? Net.TicRepeatFactor : 1; }
 
 void TurnViewByKeys(int64_t change)
 {
@@ -178,7 +178,7 @@ void G_MakeTicCmd(FTicCmd *cmd)
 	const int factor = RepeatFactor();
 	*cmd = FTicCmd{};
 	FUserCmd &user = cmd->UserCmd;
-	cmd->Consistency = ConsistencyValues[G_ConsolePlayerNumber][(BuildTicCount / factor) % TicRingSize];
+	cmd->Consistency = Net.ConsistencyValues[Game.ConsolePlayerNumber][(Net.BuildTicCount / factor) % TicRingSize];
 
 	const bool strafe = ButtonStrafe.Down != 0;
 	const int speed = (ButtonSpeed.Down != 0) != bool(cl_run) ? RunningSpeed : 0;

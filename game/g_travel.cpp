@@ -172,7 +172,7 @@ void G_ResetPlayerForRespawn(int playerNumber)
 	player.AttackDown = true;
 	player.PlayerState = PST_Live;
 
-	if (G_GameState != GS_TitleLevel)
+	if (Game.GameState != GS_TitleLevel)
 		player.PendingWeapon = player.ReadyWeapon;
 	if (player.IsBot)
 		BotController.ClearPlayerBotFields(&player);

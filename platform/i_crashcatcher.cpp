@@ -459,7 +459,7 @@ int I_WriteCrashReport(char *start, char *end)
 		sink.Add(": ");
 		sink.Add(name);
 	}
-	if (G_GameState != GS_Level && G_GameState != GS_TitleLevel)
+	if (Game.GameState != GS_Level && Game.GameState != GS_TitleLevel)
 	{
 		sink.Add("\n\nNot in a level.");
 	}

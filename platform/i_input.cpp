@@ -232,7 +232,7 @@ void TranslateMouseButton(const SDL_MouseButtonEvent &button)
 
 void TranslateFocusChange(const SDL_ActiveEvent &active)
 {
-	if (!(active.state & SDL_APPINPUTFOCUS) || G_Paused)
+	if (!(active.state & SDL_APPINPUTFOCUS) || Game.Paused)
 		return;
 	if (active.gain)
 		S_ResumeAudio();
@@ -299,7 +299,7 @@ bool WantsMouseReleased()
 	const SDL_Surface *surface = SDL_GetVideoSurface();
 	if (surface != nullptr && (surface->flags & SDL_FULLSCREEN))
 		return false;
-	return TextEntryMode || G_Paused || G_DemoPlayback || G_GameState != GS_Level;
+	return TextEntryMode || Game.Paused || Game.DemoPlayback || Game.GameState != GS_Level;
 }
 
 void SetTextEntryMode(bool on)

@@ -259,7 +259,7 @@ void DFrameBuffer::RenderPlayerView(FPlayer *player)
 			current.Z = ChaseCameraZ;
 		}
 	}
-	const FViewPosition at = R_InterpolateView(camera, current, GameTicCount, R_TicFraction);
+	const FViewPosition at = R_InterpolateView(camera, current, Net.GameTicCount, R_TicFraction);
 
 	FViewPoint point;
 	point.X = at.X;

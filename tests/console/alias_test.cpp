@@ -38,8 +38,8 @@ class Aliases : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = G_GameState;
-		G_GameState = GS_FullConsole;
+		SavedState = Game.GameState;
+		Game.GameState = GS_FullConsole;
 		KeyConfMode = false;
 		Lines.clear();
 	}
@@ -50,7 +50,7 @@ protected:
 			if (FConsoleAlias *alias = FindAlias(name))
 				delete alias;
 		}
-		G_GameState = SavedState;
+		Game.GameState = SavedState;
 		KeyConfMode = false;
 	}
 

@@ -20,8 +20,8 @@ class Buttons : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = G_GameState;
-		G_GameState = GS_Level;
+		SavedState = Game.GameState;
+		Game.GameState = GS_Level;
 		for (int i = 0; i < NumActionButtons; ++i)
 			memset(C_ButtonTable()[i].Button, 0, sizeof(FActionButton));
 		BeginLocalNetCmdTic();
@@ -33,7 +33,7 @@ protected:
 			memset(C_ButtonTable()[i].Button, 0, sizeof(FActionButton));
 		D_ClearLocalNetCmds();
 		lookspring = true;
-		G_GameState = SavedState;
+		Game.GameState = SavedState;
 	}
 
 	static void Clear(FActionButton &button) { button.WentDown = button.WentUp = 0; }

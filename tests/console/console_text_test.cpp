@@ -44,11 +44,11 @@ class ConsoleText : public testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedGameState = G_GameState;
+		SavedGameState = Game.GameState;
 		SavedScreen = ScreenFrameBuffer;
 		SavedFont = ConsoleFont;
 		// In a level: notify lines show, and commands run at once.
-		G_GameState = GS_Level;
+		Game.GameState = GS_Level;
 		ScreenFrameBuffer = nullptr;
 		ConsoleFont = nullptr;
 		C_EnableCVarCallbacks();
@@ -69,8 +69,8 @@ protected:
 		C_SetupConsole(640, 200, false);
 		ScreenFrameBuffer = SavedScreen;
 		ConsoleFont = SavedFont;
-		GameTicCount = 0;
-		G_GameState = SavedGameState;
+		Net.GameTicCount = 0;
+		Game.GameState = SavedGameState;
 	}
 
 	// A screen whose console is width - 16 pixels wide, with 8-pixel glyphs.
@@ -217,7 +217,7 @@ TEST_F(ConsoleText, ColumnsAndRowsFollowTheConsoleFont)
 TEST_F(ConsoleText, NotifyLinesPushOutTheOldestAndExpire)
 {
 	UseScreen(320);
-	GameTicCount = 100;
+	Net.GameTicCount = 100;
 	con_notifytime = 2.0f;
 	for (const char *text : {"1\n", "2\n", "3\n", "4\n", "5\n"})
 		C_AddNotifyLine(PL_GENERAL, text);
@@ -252,7 +252,7 @@ TEST_F(ConsoleText, NotifyLinesTakeOnlyWhatMayShow)
 	EXPECT_STREQ(NotifyLines[NUM_NOTIFY_LINES - 2].Text.GetChars(), "");
 
 	show_messages = true;
-	G_GameState = GS_TitlePages;
+	Game.GameState = GS_TitlePages;
 	C_AddNotifyLine(PL_GENERAL, "title\n");
 	EXPECT_STREQ(NotifyLines[NUM_NOTIFY_LINES - 1].Text.GetChars(), "toggled");
 }

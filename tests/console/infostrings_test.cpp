@@ -32,10 +32,10 @@ class InfoStrings : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = G_GameState;
-		G_GameState = GS_Startup;
+		SavedState = Game.GameState;
+		Game.GameState = GS_Startup;
 	}
-	void TearDown() override { G_GameState = SavedState; }
+	void TearDown() override { Game.GameState = SavedState; }
 
 	static void Set(FBaseCVar &var, const char *text)
 	{
@@ -207,7 +207,7 @@ protected:
 	{
 		InfoStrings::SetUp();
 		is_number = 5;
-		G_GameState = GS_FullConsole;
+		Game.GameState = GS_FullConsole;
 	}
 
 	static std::string Run(const char *line)

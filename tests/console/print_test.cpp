@@ -69,8 +69,8 @@ class PrintPath : public testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedGameState = G_GameState;
-		G_GameState = GS_FullConsole;
+		SavedGameState = Game.GameState;
+		Game.GameState = GS_FullConsole;
 		C_EnableCVarCallbacks();
 		RunConsoleText("clear");
 	}
@@ -85,7 +85,7 @@ protected:
 		                       static_cast<FBaseCVar *>(&msgmidcolor2), static_cast<FBaseCVar *>(&con_midtime),
 		                       static_cast<FBaseCVar *>(&developer)})
 			var->RestoreDefault();
-		G_GameState = SavedGameState;
+		Game.GameState = SavedGameState;
 	}
 
 	int SavedGameState = 0;

@@ -56,8 +56,8 @@ protected:
 	void SetUp() override
 	{
 		RegisterClassesOnce();
-		SavedState = G_GameState;
-		G_GameState = GS_FullConsole;
+		SavedState = Game.GameState;
+		Game.GameState = GS_FullConsole;
 		KeyConfMode = false;
 		ClearHeldBack();
 	}
@@ -65,7 +65,7 @@ protected:
 	void TearDown() override
 	{
 		ClearHeldBack();
-		G_GameState = SavedState;
+		Game.GameState = SavedState;
 	}
 
 	static void ClearHeldBack()
@@ -123,9 +123,9 @@ TEST_F(HeldBackCommands, RunWithTheOriginTheyWereMadeUnder)
 		{
 			FGameDataOriginScope origin(gameData);
 			RunConsoleText("wait; tw_record waited");
-			G_GameState = GS_Startup;
+			Game.GameState = GS_Startup;
 			C_RunCommand("tw_record stored", 5);
-			G_GameState = GS_FullConsole;
+			Game.GameState = GS_FullConsole;
 		}
 		EXPECT_TRUE(Calls.empty());
 		RunTics(3);
@@ -143,10 +143,10 @@ TEST_F(HeldBackCommands, RunWithTheOriginTheyWereMadeUnder)
 
 TEST_F(HeldBackCommands, StoredAliasIsLookedUpWhenItRuns)
 {
-	G_GameState = GS_Startup;
+	Game.GameState = GS_Startup;
 	RunConsoleText("alias tw_gone \"tw_record gone\"; tw_gone; alias tw_gone");
 	RunConsoleText("alias tw_new \"tw_record old\"; tw_new; alias tw_new; alias tw_new \"tw_record new\"");
-	G_GameState = GS_FullConsole;
+	Game.GameState = GS_FullConsole;
 	RunTics(1);
 	EXPECT_EQ(Lines(), std::vector<std::string>{"new"});
 	RunConsoleText("alias tw_new");

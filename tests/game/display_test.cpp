@@ -129,8 +129,8 @@ protected:
 	FEventResponders SavedResponders = EventResponders;
 	int (*SavedWait)(int) = I_WaitForTicTime;
 	int (*SavedTime)(bool) = I_GetTimeTics;
-	int SavedFactor = TicRepeatFactor;
-	int SavedGameState = G_GameState;
+	int SavedFactor = Net.TicRepeatFactor;
+	int SavedGameState = Game.GameState;
 	int SavedWipeType = wipetype;
 
 	void SetUp() override
@@ -148,7 +148,7 @@ protected:
 		};
 		DropQueuedEvents();
 		FrameLog.clear();
-		TicRepeatFactor = 1;
+		Net.TicRepeatFactor = 1;
 		D_ClearNetTables();
 		HoldTicBuilding();
 		// The wipe's commands go to the local stream of the tic being built.
@@ -161,8 +161,8 @@ protected:
 	// they may be.
 	static void HoldTicBuilding()
 	{
-		BuildTicCount = GameTicCount + 17;
-		NodeSendFrom[0] = BuildTicCount;
+		Net.BuildTicCount = Net.GameTicCount + 17;
+		Net.NodeSendFrom[0] = Net.BuildTicCount;
 	}
 
 	void TearDown() override
@@ -175,10 +175,10 @@ protected:
 		I_WaitForTicTime = SavedWait;
 		I_GetTimeTics = SavedTime;
 		D_ClearNetTables();
-		TicRepeatFactor = SavedFactor;
-		G_GameState = SavedGameState;
+		Net.TicRepeatFactor = SavedFactor;
+		Game.GameState = SavedGameState;
 		wipetype = SavedWipeType;
-		GameTicCount = 0;
+		Net.GameTicCount = 0;
 		D_WipedGameState = GS_TitlePages;
 		D_NoWipeFrames = 0;
 		LoadingPictureName = nullptr;
@@ -228,11 +228,11 @@ TEST_F(FrameDisplay, WipesFollowTheGameStateAndTheSuppressionCounter)
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.Name);
-		G_GameState = c.State;
+		Game.GameState = c.State;
 		D_WipedGameState = c.WipedBefore;
 		D_NoWipeFrames = c.NoWipeBefore;
 		wipetype = c.WipeType;
-		GameTicCount = c.Tics;
+		Net.GameTicCount = c.Tics;
 		Screen.WipeFrames = c.WipeFrames;
 		LoadingPictureName = c.Loading;
 		HoldTicBuilding();
@@ -252,7 +252,7 @@ TEST_F(FrameDisplay, WipesFollowTheGameStateAndTheSuppressionCounter)
 
 TEST_F(FrameDisplay, AWipeSwitchedOffWhileDrawingDoesNotRun)
 {
-	G_GameState = GS_Finale;
+	Game.GameState = GS_Finale;
 	D_WipedGameState = GS_TitlePages;
 	wipetype = 1;
 	Screen.WipesOffWhileDrawing = true;
@@ -282,11 +282,11 @@ std::string PageText(const char *name)
 // Out of start-up, so that the command runs at once instead of being stored.
 void RunCommand(const char *text)
 {
-	const int savedState = G_GameState;
-	G_GameState = GS_FullConsole;
+	const int savedState = Game.GameState;
+	Game.GameState = GS_FullConsole;
 	std::string copy = text;
 	C_RunCommandText(copy.data(), 0);
-	G_GameState = savedState;
+	Game.GameState = savedState;
 }
 }  // namespace
 

@@ -169,10 +169,10 @@ protected:
 		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
 		// Opens a local stream to write into, as the network layer does.
-		const int factor = TicRepeatFactor;
-		TicRepeatFactor = 1;
+		const int factor = Net.TicRepeatFactor;
+		Net.TicRepeatFactor = 1;
 		D_BeginNetCmdTic();
-		TicRepeatFactor = factor;
+		Net.TicRepeatFactor = factor;
 		D_ClearLocalNetCmds();
 	}
 

@@ -46,13 +46,13 @@ class EventQueue : public ::testing::Test
 {
 protected:
 	FEventResponders SavedResponders = EventResponders;
-	int SavedState = G_GameState;
+	int SavedState = Game.GameState;
 
 	void SetUp() override
 	{
 		EventResponders = {ConsoleResponder, MenuResponder, GameResponder};
 		// The title level keeps the view still.
-		G_GameState = GS_Level;
+		Game.GameState = GS_Level;
 		ResetSettings();
 		D_DispatchEvents();  // whatever an earlier test left
 		Dispatched.clear();
@@ -66,7 +66,7 @@ protected:
 		ResetSettings();
 		D_DispatchEvents();
 		EventResponders = SavedResponders;
-		G_GameState = SavedState;
+		Game.GameState = SavedState;
 	}
 
 	static void ResetSettings()
@@ -80,7 +80,7 @@ protected:
 		ButtonMLook.Down = 0;
 		ButtonStrafe.Down = 0;
 		ConsoleState = CST_Hidden;
-		G_Paused = false;
+		Game.Paused = false;
 		M_MenuOpen = 0;
 		M_ModeTestState = 0;
 		ConsoleTakes = false;
@@ -129,7 +129,7 @@ TEST_F(EventQueue, MouseMotionTurnsAndTiltsTheViewBeforeQueuing)
 		{"console down", [] { freelook = true; ConsoleState = CST_Down; }, 3, 2, 0, 0, true, 3, 2},
 		{"console closing leaves it to the view", [] { ConsoleState = CST_Closing; }, 3, 2, -24 * Step, 0, true, 0,
 		 2},
-		{"paused", [] { freelook = true; G_Paused = true; }, 3, 2, 0, 0, true, 3, 2},
+		{"paused", [] { freelook = true; Game.Paused = true; }, 3, 2, 0, 0, true, 3, 2},
 	};
 	for (const FCase &c : cases)
 	{

@@ -41,12 +41,12 @@ TEST(KeyConf, LinesRunInKeyConfMode)
 	W_AppendFileList(&list, path.c_str());
 	W_InitMultipleFiles(&list);
 
-	const int savedState = G_GameState;
-	G_GameState = GS_Startup;
+	const int savedState = Game.GameState;
+	Game.GameState = GS_Startup;
 	FOutputCapture out(1);
 	D_ExecuteKeyConfLumps();
 	const std::string printed = out.Finish();
-	G_GameState = savedState;
+	Game.GameState = savedState;
 
 	EXPECT_FALSE(KeyConfMode);
 	EXPECT_STREQ(GameDataAliasText("kc_whole"), "echo a // b");

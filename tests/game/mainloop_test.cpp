@@ -63,8 +63,8 @@ protected:
 	FFont *SavedConsoleFont = ConsoleFont;
 	FEventResponders SavedResponders = EventResponders;
 	int (*SavedWait)(int) = I_WaitForTicTime;
-	int SavedGameState = G_GameState;
-	int SavedGameAction = G_PendingAction;
+	int SavedGameState = Game.GameState;
+	int SavedGameAction = Game.PendingAction;
 	uint8_t SavedInGame = G_PlayerInGame[0];
 
 	void SetUp() override
@@ -76,10 +76,10 @@ protected:
 		I_WaitForTicTime = [](int tics) { return tics + 1; };
 		D_DispatchEvents();
 		EventsSeen = 0;
-		G_GameState = GS_TitlePages;
+		Game.GameState = GS_TitlePages;
 		D_WipedGameState = GS_TitlePages;
-		GameTicCount = 0;
-		BuildTicCount = 0;
+		Net.GameTicCount = 0;
+		Net.BuildTicCount = 0;
 	}
 
 	void TearDown() override
@@ -89,13 +89,13 @@ protected:
 		SmallFont = SavedSmallFont;
 		ConsoleFont = SavedConsoleFont;
 		I_WaitForTicTime = SavedWait;
-		G_GameState = SavedGameState;
-		G_PendingAction = SavedGameAction;
+		Game.GameState = SavedGameState;
+		Game.PendingAction = SavedGameAction;
 		G_PlayerInGame[0] = SavedInGame;
 		SingleTicMode = false;
 		M_MenuOpen = 0;
-		GameTicCount = 0;
-		BuildTicCount = 0;
+		Net.GameTicCount = 0;
+		Net.BuildTicCount = 0;
 	}
 };
 }  // namespace
@@ -111,8 +111,8 @@ TEST_F(MainLoop, SingleTicModeRunsOneTicPerIteration)
 	D_RunLoopIteration();
 
 	EXPECT_EQ(EventsSeen, 1);
-	EXPECT_EQ(GameTicCount, 2);
-	EXPECT_EQ(BuildTicCount, 2);
+	EXPECT_EQ(Net.GameTicCount, 2);
+	EXPECT_EQ(Net.BuildTicCount, 2);
 	EXPECT_EQ(Screen.Presented, 2);
 }
 
@@ -130,7 +130,7 @@ TEST_F(MainLoop, ARecoverableErrorIsPrintedAndRecoveredFromAndTheLoopGoesOn)
 	msg = savedMsg;
 
 	EXPECT_NE(printed.find("\nThe frame went wrong\n"), std::string::npos) << printed;
-	EXPECT_EQ(G_PendingAction, GA_FullConsole);
+	EXPECT_EQ(Game.PendingAction, GA_FullConsole);
 	EXPECT_FALSE(SingleTicMode);
 	EXPECT_EQ(M_MenuOpen, 0);
 	EXPECT_EQ(Screen.Presented, 0);

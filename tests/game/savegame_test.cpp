@@ -150,8 +150,8 @@ protected:
 		W_AppendFileList(&files, QUORL_GAMEDATA_PATH);
 		W_InitMultipleFiles(&files);
 		G_ReadMapInfoText(W_FindFullName("mapinfo/tesk2.txt"));
-		G_GameState = GS_FullConsole;
-		G_PendingAction = GA_Nothing;
+		Game.GameState = GS_FullConsole;
+		Game.PendingAction = GA_Nothing;
 		GameFlow = FGameFlow();
 		LastSaveGameName = "";
 		FOutputCapture capture(1);
@@ -170,8 +170,8 @@ protected:
 		Wads.Clear();
 		strcpy(ProgramDirectory, SavedProgramDirectory);
 		SetArgs({});
-		G_GameState = SavedState;
-		G_PendingAction = GA_Nothing;
+		Game.GameState = SavedState;
+		Game.PendingAction = GA_Nothing;
 		GameFlow = FGameFlow();
 		LevelState.Flags = 0;
 		LevelState.Flags2 = 0;
@@ -210,7 +210,7 @@ protected:
 	static std::string Load(const std::string &path)
 	{
 		G_RequestLoadGame(path.c_str());
-		EXPECT_EQ(G_PendingAction, GA_LoadGame);
+		EXPECT_EQ(Game.PendingAction, GA_LoadGame);
 		FOutputCapture capture(1);
 		G_ReadSaveGame();
 		return capture.Finish();
@@ -223,7 +223,7 @@ protected:
 	FPlayer SavedPlayers[MAXPLAYERS];
 	uint8_t SavedInGame[MAXPLAYERS];
 	char SavedProgramDirectory[PATH_MAX] = {};
-	int SavedState = G_GameState;
+	int SavedState = Game.GameState;
 };
 }  // namespace
 
@@ -269,7 +269,7 @@ TEST_F(Savegame, HoldsItsChunksInOrderAndLoadsBack)
 	const std::string loaded = Load(path.GetChars());
 	EXPECT_EQ(loaded.find("Savegame"), std::string::npos) << loaded;
 	EXPECT_EQ(loaded.find("not a valid"), std::string::npos) << loaded;
-	EXPECT_EQ(G_GameState, GS_Level);
+	EXPECT_EQ(Game.GameState, GS_Level);
 	EXPECT_STREQ(LevelState.MapName, "MAP01");
 	EXPECT_EQ(LevelState.KilledMonsters, 0);
 	EXPECT_STREQ(LastSaveGameName.GetChars(), path.GetChars());
@@ -390,7 +390,7 @@ TEST_F(Savegame, EditedCopiesAreRefusedAndTheGameGoesOn)
 		LastSaveGameName = good.c_str();
 		LevelState.KilledMonsters = 42;
 		EXPECT_EQ(Load(copy), c.Printed);
-		EXPECT_EQ(G_GameState, GS_Level);
+		EXPECT_EQ(Game.GameState, GS_Level);
 		EXPECT_EQ(LevelState.KilledMonsters, 42);
 		EXPECT_TRUE(LastSaveGameName.IsEmpty());
 	}
@@ -409,7 +409,7 @@ TEST_F(Savegame, AFailedLoadIsNotReloadedOnTheNextDeath)
 	FOutputCapture capture(1);
 	G_RespawnPlayer(0);
 	capture.Finish();
-	EXPECT_NE(G_PendingAction, GA_LoadGame);
+	EXPECT_NE(Game.PendingAction, GA_LoadGame);
 	EXPECT_EQ(LevelState.LevelTime, 0);
 	EXPECT_STREQ(LevelState.MapName, "MAP01");
 }
@@ -442,7 +442,7 @@ TEST_F(Savegame, AFailedWriteKeepsTheOldSavegame)
 TEST_F(Savegame, APeersSaveNameStaysInTheSaveDirectory)
 {
 	G_PlayerInGame[1] = 1;
-	G_GameState = GS_Level;
+	Game.GameState = GS_Level;
 	for (const char *name : {"quorl.ini", "../x"})
 	{
 		SCOPED_TRACE(name);
@@ -451,8 +451,8 @@ TEST_F(Savegame, APeersSaveNameStaysInTheSaveDirectory)
 		command.insert(command.end(), {'p', 'e', 'e', 'r', 0});
 		ReceivedNetCmds[1][0].Store(command.data(), uint32_t(command.size()));
 		D_RunPlayerNetCommands(1, 0);
-		ASSERT_EQ(G_PendingAction, GA_SaveGame);
-		G_PendingAction = GA_Nothing;
+		ASSERT_EQ(Game.PendingAction, GA_SaveGame);
+		Game.PendingAction = GA_Nothing;
 		Save(SaveFileName.GetChars(), SaveDescription);
 		ReceivedNetCmds[1][0].Clear();
 	}

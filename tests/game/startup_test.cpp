@@ -32,7 +32,7 @@ protected:
 	void SetUp() override
 	{
 		FStartupTest::SetUp();
-		G_GameState = GS_Startup;
+		Game.GameState = GS_Startup;
 		SavedSkill = skill;
 		SavedDmflags = dmflags;
 		SavedDeathmatch = deathmatch;
@@ -49,7 +49,7 @@ protected:
 		D_AutoStart = false;
 		D_DevelopmentMode = false;
 		DehackedPatchesGiven.clear();
-		G_GameState = SavedGameState;
+		Game.GameState = SavedGameState;
 		FStartupTest::TearDown();
 	}
 
@@ -72,7 +72,7 @@ protected:
 	}
 
 private:
-	int SavedGameState = G_GameState;
+	int SavedGameState = Game.GameState;
 	int SavedSkill = 0;
 	int SavedDmflags = 0;
 	int SavedDeathmatch = 0;

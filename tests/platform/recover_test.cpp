@@ -12,7 +12,7 @@ TEST(RecoverFromError, DropsToTheConsoleWithPlayerOnePresent)
 {
 	G_PlayerInGame[0] = 0;
 	G_Players[0].PlayerState = 2;
-	G_PendingAction = GA_NewGame;
+	Game.PendingAction = GA_NewGame;
 	SingleTicMode = true;
 	SavegameInProgress = true;
 	M_MenuOpen = 1;
@@ -21,7 +21,7 @@ TEST(RecoverFromError, DropsToTheConsoleWithPlayerOnePresent)
 
 	EXPECT_EQ(G_PlayerInGame[0], 1);
 	EXPECT_EQ(G_Players[0].PlayerState, 0);
-	EXPECT_EQ(G_PendingAction, GA_FullConsole);
+	EXPECT_EQ(Game.PendingAction, GA_FullConsole);
 	EXPECT_FALSE(SingleTicMode);
 	EXPECT_FALSE(SavegameInProgress);
 	EXPECT_EQ(M_MenuOpen, 0);

@@ -69,9 +69,9 @@ class Bindings : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = G_GameState;
+		SavedState = Game.GameState;
 		SavedGameType = GameProfile.GameType;
-		G_GameState = GS_FullConsole;
+		Game.GameState = GS_FullConsole;
 		KeyConfMode = false;
 		ChatMode = 0;
 		C_ClearAllBindings();
@@ -84,7 +84,7 @@ protected:
 	void TearDown() override
 	{
 		C_ClearAllBindings();
-		G_GameState = SavedState;
+		Game.GameState = SavedState;
 		GameProfile.GameType = SavedGameType;
 		KeyConfMode = false;
 		ChatMode = 0;

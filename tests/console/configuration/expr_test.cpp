@@ -32,11 +32,11 @@ class Expressions : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = G_GameState;
-		G_GameState = GS_FullConsole;
+		SavedState = Game.GameState;
+		Game.GameState = GS_FullConsole;
 		Said.clear();
 	}
-	void TearDown() override { G_GameState = SavedState; }
+	void TearDown() override { Game.GameState = SavedState; }
 
 	int SavedState = 0;
 };

@@ -17,14 +17,14 @@ protected:
 	{
 		ConsoleScreenTest::SetUp();
 		BeginLocalNetCmdTic();
-		SavedPlayer = G_Players[G_ConsolePlayerNumber];
+		SavedPlayer = G_Players[Game.ConsolePlayerNumber];
 		SavedGameType = GameProfile.GameType;
 	}
 
 	void TearDown() override
 	{
 		chat_substitution.RestoreDefault();
-		G_Players[G_ConsolePlayerNumber] = SavedPlayer;
+		G_Players[Game.ConsolePlayerNumber] = SavedPlayer;
 		GameProfile.GameType = SavedGameType;
 		D_ClearLocalNetCmds();
 		ConsoleScreenTest::TearDown();
@@ -81,9 +81,9 @@ TEST_F(ChatLine, ActionMessagesAndTeamFlags)
 TEST_F(ChatLine, SubstitutionReplacesKnownWordsAndCutsTheResult)
 {
 	chat_substitution = true;
-	G_Players[G_ConsolePlayerNumber].Health = 57;
-	G_Players[G_ConsolePlayerNumber].ReadyWeapon = nullptr;
-	G_Players[G_ConsolePlayerNumber].Body = nullptr;
+	G_Players[Game.ConsolePlayerNumber].Health = 57;
+	G_Players[Game.ConsolePlayerNumber].ReadyWeapon = nullptr;
+	G_Players[Game.ConsolePlayerNumber].Body = nullptr;
 	std::string manyWeapons;
 	for (int i = 0; i < 40; ++i)
 		manyWeapons += "$weapon";
@@ -170,7 +170,7 @@ TEST_F(ChatLine, KeysTheLineLeavesToOthers)
 TEST_F(ChatLine, ALongLineShowsItsEnd)
 {
 	GameProfile.GameType = GAME_Tesk;
-	G_GameState = GS_FullConsole;
+	Game.GameState = GS_FullConsole;
 	RunConsoleText("messagemode");
 	std::string text;
 	for (int i = 0; i < 100; ++i)

@@ -57,7 +57,7 @@ protected:
 		Screen.Font = &Font;
 		ConsoleFont = &Font;
 		SmallFont = &Font;
-		G_GameState = GS_Level;
+		Game.GameState = GS_Level;
 		C_EnableCVarCallbacks();
 		RunConsoleText("clear");
 		// No picture: the tests give the console the background they want.
@@ -76,15 +76,15 @@ protected:
 		C_ResetCompletion();
 		ChatMode = 0;
 		M_MenuOpen = 0;
-		G_DemoPlayback = false;
-		G_PendingAction = GA_Nothing;
-		GameTicCount = 0;
+		Game.DemoPlayback = false;
+		Game.PendingAction = GA_Nothing;
+		Net.GameTicCount = 0;
 		RunConsoleText("clear");
 		ScreenFrameBuffer = SavedScreen;
 		ConsoleFont = SavedConsoleFont;
 		SmallFont = SavedSmallFont;
 		C_SetupConsole(640, 200, false);
-		G_GameState = SavedGameState;
+		Game.GameState = SavedGameState;
 	}
 
 	// The console fully open at half the screen, as after sliding down.
@@ -111,5 +111,5 @@ private:
 	DFrameBuffer *SavedScreen = ScreenFrameBuffer;
 	FFont *SavedConsoleFont = ConsoleFont;
 	FFont *SavedSmallFont = SmallFont;
-	int SavedGameState = G_GameState;
+	int SavedGameState = Game.GameState;
 };

@@ -94,9 +94,9 @@ protected:
 		M_MenuOpen = 0;
 		ConsoleState = CST_Hidden;
 		ChatMode = 0;
-		G_Paused = 0;
-		G_DemoPlayback = false;
-		G_GameState = GS_Level;
+		Game.Paused = 0;
+		Game.DemoPlayback = false;
+		Game.GameState = GS_Level;
 		MotionX = MotionY = 0;
 		I_UpdateInputMode();
 		I_UpdateInputMode();
