@@ -39,7 +39,6 @@ bool TitleBlackPage;
 
 namespace
 {
-constexpr int TicsPerSecond = 35;
 constexpr int PictureUseType = 8;
 constexpr int TextColorPageMissing = 9;
 constexpr int TitleSoundChannel = 2;
@@ -152,7 +151,7 @@ void AdvanceVendilTitlePage()
 
 int D_TitleSecondsToTics(float seconds)
 {
-	return int(seconds * float(TicsPerSecond));
+	return int(seconds * float(TICRATE));
 }
 
 const FVendilTitleStep &D_VendilTitleStep(int index)

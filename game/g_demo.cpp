@@ -382,7 +382,7 @@ void EndPlayback()
 	{
 		Timing = false;
 		fprintf(stderr, "timed %d gametics in %d realtics (%.1f fps)\n(This is not really an error.)\n", gameTics,
-			elapsed, double(gameTics) * 35.0 / double(elapsed));
+			elapsed, double(gameTics) * TICRATE / double(elapsed));
 		fflush(stderr);
 		exit(0);
 	}

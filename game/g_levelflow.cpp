@@ -78,7 +78,6 @@ constexpr uint32_t LastingCheatBit = 0x20;
 constexpr int ChangeWithinHub = 0;
 constexpr int ChangeToHub = 1;
 
-constexpr int TicsPerSecond = 35;
 
 // Separator bar of the level-entry line: left end, 31 middles, right end.
 #define SEPARATOR_BAR "\035\036\036\036\036\036\036\036\036\036\036\036\036\036\036\036" \
@@ -334,7 +333,7 @@ FLevelDef *FillLevelEndInfo(bool changedByCommand)
 	info.TotalItems = LevelState.TotalItems;
 	info.TotalSecrets = LevelState.TotalSecrets;
 	info.MaxFrags = 0;
-	info.ParTime = SaturatingMul(LevelState.ParTime, TicsPerSecond);
+	info.ParTime = SaturatingMul(LevelState.ParTime, TICRATE);
 	info.SuckTime = LevelState.SuckTime;
 	info.TotalTime = LevelState.TotalTime;
 	info.ConsolePlayer = Game.ConsolePlayerNumber;

@@ -110,7 +110,7 @@ void G_InitLevelState()
 			state.Flags |= LEVEL_HasFadeTable;
 	}
 
-	state.AirSupply = SaturateToInt32(double(level->AirSupply) * 35.0);
+	state.AirSupply = SaturateToInt32(double(level->AirSupply) * TICRATE);
 	state.VertWallShade = level->VertWallShade;
 	state.HorizWallShade = level->HorizWallShade;
 	if (level->Gravity != 0)

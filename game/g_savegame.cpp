@@ -60,7 +60,6 @@ constexpr int OldestRefusedVersion = 713;
 
 constexpr int SavePictureWidth = 216;
 constexpr int SavePictureHeight = 162;
-constexpr int TicsPerSecond = 35;
 
 constexpr uint32_t PlayTimeChunk = MakeChunkId('p', 't', 'I', 'c');
 constexpr uint32_t DeferredScriptsChunk = MakeChunkId('a', 'c', 'S', 'd');
@@ -184,7 +183,7 @@ uint8_t StoredNameLength(const FLevelDef *def)
 bool WriteTextChunks(FILE *file, const char *description)
 {
 	FRefString comment;
-	const int seconds = LevelState.HubTime / TicsPerSecond;
+	const int seconds = LevelState.HubTime / TICRATE;
 	comment.Printf("%s - %s\ntime: %02d:%02d:%02d", LevelState.MapName, LevelState.LevelName, seconds / 3600,
 		seconds % 3600 / 60, seconds % 60);
 	const FRefString created = CreationTimeText();
@@ -218,7 +217,7 @@ bool WritePlayTime(FILE *file)
 {
 	if (LevelState.HubTime == 0 && LevelState.LevelTime == 0)
 		return true;
-	const uint32_t values[2] = {uint32_t(TicsPerSecond), uint32_t(LevelState.HubTime)};
+	const uint32_t values[2] = {uint32_t(TICRATE), uint32_t(LevelState.HubTime)};
 	uint8_t data[8];
 	for (int i = 0; i < 2; ++i)
 	{
@@ -410,7 +409,7 @@ void ReadPlayTime(FPNGHandle *png)
 	const int64_t time = int32_t(BigEndian32(data + 4));
 	if (rate <= 0)
 		return;
-	LevelState.HubTime = int32_t(time * TicsPerSecond / rate);
+	LevelState.HubTime = int32_t(time * TICRATE / rate);
 }
 
 void ReadDeferredScripts(FPNGHandle *png)
