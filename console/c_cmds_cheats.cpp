@@ -109,9 +109,9 @@ CONSOLE_COMMAND(chase)
 		for (FPlayer &player : G_Players)
 		{
 			if (chasedemo)
-				player.Cheats |= 0x20;
+				player.Cheats |= CF_ChaseCam;
 			else
-				player.Cheats &= ~0x20u;
+				player.Cheats &= ~uint32_t(CF_ChaseCam);
 		}
 		R_ResetViewInterpolation();
 		return;

@@ -33,24 +33,9 @@
 
 namespace
 {
-// Bits of the player's cheat flag word.
-enum : uint32_t
-{
-	CF_NoClip = 0x1,
-	CF_Invulnerable = 0x2,
-	CF_LeadBoots = 0x4,
-	CF_NoTarget = 0x8,
-	CF_Fly = 0x10,
-	CF_ChaseCam = 0x20,
-	CF_Frozen = 0x40,
-	CF_OgreArmor = 0x400,
-	CF_TotallyFrozen = 0x1000,
-};
-
 constexpr int ChaseCamCheat = 20;
 constexpr int FreezeCheat = 37;
 constexpr int LastCheat = 37;
-constexpr uint32_t LEVEL2_MapRevealed = 0x2;
 // First flag word of an actor: it can be hurt.
 constexpr uint32_t MF_SHOOTABLE = 0x4;
 

@@ -58,21 +58,12 @@ namespace
 {
 FRandomStream PlayerClassRandom("RandomPlayerClassChoice");
 
-// Level flags the flow reads that the map definitions set.
-constexpr uint32_t LEVEL_Lightning = 0x1000000;
-constexpr uint32_t LEVEL2_TeamplayOn = 0x80000;
-constexpr uint32_t LEVEL2_TeamplayOff = 0x100000;
-constexpr uint32_t LEVEL2_NoMonsters = 0x10000;
-
 // Texture use types of the look-ups.
 constexpr int WallUseType = 1;
 constexpr int FlatUseType = 2;
 
 // Frames without a wipe while moving inside a hub.
 constexpr int HubNoWipeFrames = 35;
-
-// A cheat bit that a new game and a respawn keep.
-constexpr uint32_t LastingCheatBit = 0x20;
 
 // Change modes of a level end.
 constexpr int ChangeWithinHub = 0;
@@ -419,10 +410,10 @@ void G_ResetPlayersForNewGame()
 	{
 		FPlayer &player = G_Players[i];
 		const FUserInfo userInfo = player.UserInfo;
-		const uint32_t cheats = player.Cheats & LastingCheatBit;
+		const uint32_t cheats = player.Cheats & CF_ChaseCam;
 		player.Reset();
 		player.UserInfo = userInfo;
-		player.Cheats = (player.Cheats & ~LastingCheatBit) | cheats;
+		player.Cheats = (player.Cheats & ~CF_ChaseCam) | cheats;
 		player.PlayerState = PST_Dead;
 		G_PlayerInGame[i] = 0;
 	}

@@ -27,10 +27,6 @@ namespace
 {
 constexpr int STAT_ARRIVED_ITEMS = 37;
 
-constexpr uint32_t LEVEL2_KeepFullInventory = 0x40;
-
-// A cheat bit that a respawn keeps.
-constexpr uint32_t LastingCheatBit = 0x20;
 
 // Tics of invulnerability a respawned deathmatch player gets.
 constexpr int RespawnProtectionTics = 70;
@@ -152,7 +148,7 @@ void G_ResetPlayerForRespawn(int playerNumber)
 	const FUserInfo userInfo = player.UserInfo;
 	APlayerPawn *body = player.Body;
 	FObjectClass *type = player.Class;
-	const uint32_t cheats = player.Cheats & LastingCheatBit;
+	const uint32_t cheats = player.Cheats & CF_ChaseCam;
 
 	player.Reset();
 
@@ -166,7 +162,7 @@ void G_ResetPlayerForRespawn(int playerNumber)
 	player.UserInfo = userInfo;
 	player.Body = body;
 	player.Class = type;
-	player.Cheats = (player.Cheats & ~LastingCheatBit) | cheats;
+	player.Cheats = (player.Cheats & ~CF_ChaseCam) | cheats;
 	// Buttons still held from before the spawn must not fire at once.
 	player.OldButtons = 255;
 	player.AttackDown = true;

@@ -249,7 +249,7 @@ void DFrameBuffer::RenderPlayerView(FPlayer *player)
 		fixed_t(std::clamp<int64_t>(int64_t(camera->Z) + (ownBody ? camera->playerrecord->ViewHeight : camera->height / 2),
 			INT32_MIN, INT32_MAX)),
 		camera->Angle, camera->Pitch};
-	if ((player->Cheats & PLF_ChaseCamera) != 0)
+	if ((player->Cheats & CF_ChaseCam) != 0)
 	{
 		P_PlaceChaseCamera(camera);
 		if (ChaseCameraSector != nullptr)
@@ -268,7 +268,7 @@ void DFrameBuffer::RenderPlayerView(FPlayer *player)
 	point.Angle = at.Angle;
 	point.Pitch = at.Pitch;
 	point.FOV = R_FieldOfView;
-	const bool chasing = (player->Cheats & PLF_ChaseCamera) != 0 && ChaseCameraSector != nullptr;
+	const bool chasing = (player->Cheats & CF_ChaseCam) != 0 && ChaseCameraSector != nullptr;
 	point.Camera = chasing ? nullptr : camera;
 	R_RenderViewToCanvas(canvas, left, top, width, height, point);
 	// The weapon shows only when the player looks out of its own body.
