@@ -33,9 +33,6 @@
 
 namespace
 {
-constexpr int ChaseCamCheat = 20;
-constexpr int FreezeCheat = 37;
-constexpr int LastCheat = 37;
 // First flag word of an actor: it can be hurt.
 constexpr uint32_t MF_SHOOTABLE = 0x4;
 
@@ -436,11 +433,11 @@ int ClampAmount(int amount) { return std::clamp(amount, 0, 32767); }
 // On receipt the guard holds for everything but the chase camera outside a
 // deathmatch level, which the chase command sends unguarded, and the freeze,
 // a game setting that the net command rules leave to the arbitrator.
-bool RefusedOnReceipt(int cheat)
+bool RefusedOnReceipt(ECheat cheat)
 {
-	if (cheat == FreezeCheat)
+	if (cheat == CHT_Freeze)
 		return false;
-	if (cheat == ChaseCamCheat && !(deathmatch != 0 && Game.GameState == GS_Level))
+	if (cheat == CHT_ChaseCam && !(deathmatch != 0 && Game.GameState == GS_Level))
 		return false;
 	return C_CheatGuardHolds();
 }
@@ -524,188 +521,324 @@ const char *ToggleFreeze()
 	return requested != current ? "Freeze mode on" : "Freeze mode off";
 }
 
-// The numbered cheat's effect; the message to show, or null for none.
-const char *RunCheat(int player, int cheat)
+// What a cheat needs before its effect runs; without it, nothing happens and
+// nothing is said.
+enum ECheatNeeds : uint8_t
 {
-	FPlayer &record = G_Players[player];
-	APlayerPawn *body = record.Body;
-	APlayerPawn *living = LivingBody(player);
-	const bool alive = record.PlayerState == PST_Live;
+	NEED_Nothing,
+	NEED_Body,          // any body, dead or alive
+	NEED_LiveBody,      // a body and a living player
+	NEED_LivingBody,    // a body with health 0 or more
+	NEED_HealthyBody,   // a body with health above 0
+};
 
+// The player a cheat acts on.
+struct FCheatTarget
+{
+	int Player;
+	FPlayer &Record;
+	APlayerPawn *Body;
+	APlayerPawn *Living;
+	bool Alive;
+};
+
+// A cheat's effect: the message to show, or null for none. A row with a fixed
+// message shows that instead.
+using FCheatEffect = const char *(*)(const FCheatTarget &target);
+
+struct FCheatRow
+{
+	ECheat Cheat;
+	ECheatNeeds Needs;
+	FCheatEffect Effect;
+	const char *Message;
+};
+
+bool NeedsMet(ECheatNeeds needs, const FCheatTarget &target)
+{
+	switch (needs)
+	{
+	case NEED_Nothing:
+		return true;
+	case NEED_Body:
+		return target.Body != nullptr;
+	case NEED_LiveBody:
+		return target.Body != nullptr && target.Alive;
+	case NEED_LivingBody:
+		return target.Living != nullptr;
+	case NEED_HealthyBody:
+		return HealthyBody(target.Player) != nullptr;
+	}
+	return false;
+}
+
+const char *FlipGod(const FCheatTarget &t) { return FlipCheatBit(t.Record, CF_Invulnerable, "STSTR_DQDON", "STSTR_DQDOFF"); }
+const char *FlipNoClip(const FCheatTarget &t) { return FlipCheatBit(t.Record, CF_NoClip, "STSTR_NCON", "STSTR_NCOFF"); }
+const char *FlipNoTarget(const FCheatTarget &t) { return FlipCheatBit(t.Record, CF_NoTarget, "notarget ON", "notarget OFF"); }
+const char *FlipFly(const FCheatTarget &t)
+{
+	return FlipCheatBit(t.Record, CF_Fly, "You feel lighter", "Gravity weighs you down");
+}
+const char *FlipOgreArmor(const FCheatTarget &t)
+{
+	return FlipCheatBit(t.Record, CF_OgreArmor, "\"Quake with fear!\"", "No more ogre armor");
+}
+const char *FlipLeadBoots(const FCheatTarget &t)
+{
+	return FlipCheatBit(t.Record, CF_LeadBoots, "LEAD BOOTS ON", "LEAD BOOTS OFF");
+}
+
+// God mode that also fills the health of a player turning it on.
+const char *GodAndHealth(const FCheatTarget &t)
+{
+	if ((t.Record.Cheats & CF_Invulnerable) == 0 && t.Alive && t.Body != nullptr)
+		SetHealth(t.Player, t.Body, DehackedMiscValues.GodHealth);
+	return FlipGod(t);
+}
+
+const char *GiveChainsaw(const FCheatTarget &t)
+{
+	if (FindItem(t.Living, FindInventoryClass("Chainsaw")) == nullptr)
+		GiveNamed(t.Player, "Chainsaw", 0);
+	return nullptr;
+}
+
+const char *GiveAllAndKeys(const FCheatTarget &t)
+{
+	GiveCategories(t.Player, {CAT_Backpack, CAT_Weapons, CAT_Ammo, CAT_Keys, CAT_Armor}, 1);
+	return nullptr;
+}
+
+const char *GiveAll(const FCheatTarget &t)
+{
+	GiveCategories(t.Player, {CAT_Backpack, CAT_Weapons, CAT_Ammo, CAT_Armor}, 1);
+	return nullptr;
+}
+
+// The powerup cheats: each toggles its powerup; strength also costs 100
+// health when it is given.
+template <ECheat cheat>
+const char *TogglePowerupOf(const FCheatTarget &t)
+{
 	static constexpr const char *PowerupClasses[15] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 		"PowerInvulnerable", "PowerStrength", "PowerInvisibility", "PowerIronFeet", nullptr, "PowerLightAmp",
 		"PowerShadow", "PowerMask", "PowerTargeter"};
-
-	switch (cheat)
-	{
-	case 18:
-		if ((record.Cheats & CF_Invulnerable) == 0 && alive && body != nullptr)
-			SetHealth(player, body, DehackedMiscValues.GodHealth);
-		[[fallthrough]];
-	case 0:
-		return FlipCheatBit(record, CF_Invulnerable, "STSTR_DQDON", "STSTR_DQDOFF");
-	case 1:
-		return FlipCheatBit(record, CF_NoClip, "STSTR_NCON", "STSTR_NCOFF");
-	case 2:
-		return FlipCheatBit(record, CF_NoTarget, "notarget ON", "notarget OFF");
-	case 3:
-		if (living == nullptr)
-			return nullptr;
-		if (FindItem(living, FindInventoryClass("Chainsaw")) == nullptr)
-			GiveNamed(player, "Chainsaw", 0);
-		return "STSTR_CHOPPERS";
-	case 4:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveCategories(player, {CAT_Backpack, CAT_Weapons, CAT_Ammo, CAT_Keys, CAT_Armor}, 1);
-		return "STSTR_KFAADDED";
-	case 5:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveCategories(player, {CAT_Backpack, CAT_Weapons, CAT_Ammo, CAT_Armor}, 1);
-		return "STSTR_FAADDED";
-	case 6:
-	case 7:
-	case 8:
-	case 9:
-	case 11:
-	case 12:
-	case 13:
-	case 14:
-		if (living == nullptr)
-			return nullptr;
-		if (TogglePowerup(player, living, PowerupClasses[cheat]) && cheat == 7)
-			P_AddHealth(living, -100);
-		return "STSTR_BEHOLDX";
-	case 10:
-		LevelState.Flags2 ^= LEVEL2_MapRevealed;
-		return "STSTR_BEHOLDX";
-	case 15:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveNamed(player, "MedPatch", 0);
-		GiveNamed(player, "MedicalKit", 0);
-		GiveNamed(player, "SurgeryKit", 0);
-		return "you got the stuff!";
-	case 16:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveNamed(player, "AmmoSatchel", 0);
-		return "you got the stuff!";
-	case 17:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveNamed(player, "UpgradeStamina", 10);
-		GiveNamed(player, "UpgradeAccuracy", 0);
-		return "you got the stuff!";
-	case 19:
-	{
-		static char text[48];
-		const int32_t killed = P_KillAllMonsters();
-		snprintf(text, sizeof(text), "%d Monster%s Killed", killed, killed == 1 ? "" : "s");
-		return text;
-	}
-	case 20:
-	{
-		const char *message = FlipCheatBit(record, CF_ChaseCam, "chasecam ON", "chasecam OFF");
-		R_ResetViewInterpolation();
-		return message;
-	}
-	case 21:
-		if (body == nullptr)
-			return nullptr;
-		return FlipCheatBit(record, CF_Fly, "You feel lighter", "Gravity weighs you down");
-	case 22:
-		if (body == nullptr)
-			return nullptr;
-		return ToggleMorph(player, GameProfile.GameType == GAME_Morvane ? "ChickenPlayer" : "PigPlayer");
-	case 23:
-	{
-		if (living == nullptr)
-			return nullptr;
-		const FObjectClass *type = FindInventoryClass("PowerWeaponLevel2");
-		if (AInventory *carried = FindItem(living, type))
-		{
-			P_DestroyInventoryItem(living, carried);
-			return "TXT_CHEATPOWEROFF";
-		}
-		GiveNamed(player, "PowerWeaponLevel2", 0);
-		return "TXT_CHEATPOWERON";
-	}
-	case 24:
-		if (body == nullptr || !alive)
-			return nullptr;
-		SetHealth(player, body, DefaultHealth(body));
-		return "TXT_CHEATHEALTH";
-	case 25:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveCategories(player, {CAT_Keys}, 0);
-		return "TXT_CHEATKEYS";
-	case 26:
-		if (body == nullptr)
-			return nullptr;
-		DestroyArsenal(player, body);
-		return "TXT_CHEATARSENAL";
-	case 27:
-		if (body == nullptr)
-			return nullptr;
-		G_CheatSuicide(player);
-		return "TXT_CHEATGODLIKE";
-	case 28:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveCategories(player, {CAT_Artifacts}, 25);
-		return "TXT_CHEATARTIFACTS3";
-	case 29:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveCategories(player, {CAT_PuzzlePieces}, 0);
-		return "TXT_CHEATARTIFACTS3";
-	case 30:
-		if (body == nullptr)
-		{
-			if (IsLocal(player))
-				C_Print("What do you want to kill outside of a game?\n");
-			return nullptr;
-		}
-		if (deathmatch == 0)
-			P_FireHitscanNamedPuff(body, body->Angle, 8192 * FRACUNIT, angle_t(body->Pitch), 1000000, nullptr,
-				"BulletPuff");
-		return nullptr;
-	case 31:
-		return FlipCheatBit(record, CF_OgreArmor, "\"Quake with fear!\"", "No more ogre armor");
-	case 32:
-		return FlipCheatBit(record, CF_LeadBoots, "LEAD BOOTS ON", "LEAD BOOTS OFF");
-	case 33:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveNamed(player, "HealthTraining", 0);
-		return "YOU GOT THE MIDAS TOUCH, BABY";
-	case 34:
-		if (living != nullptr)
-			GiveSigilPiece(player, living);
-		return nullptr;
-	case 35:
-		Resurrect(player);
-		return nullptr;
-	case 36:
-		record.Cheats &= ~(CF_Frozen | CF_TotallyFrozen);
-		return "Frozen player properties turned off";
-	case 37:
-		return ToggleFreeze();
-	}
+	if (TogglePowerup(t.Player, t.Living, PowerupClasses[cheat]) && cheat == CHT_PowerStrength)
+		P_AddHealth(t.Living, -100);
 	return nullptr;
+}
+
+const char *RevealMap(const FCheatTarget &)
+{
+	LevelState.Flags2 ^= LEVEL2_MapRevealed;
+	return nullptr;
+}
+
+const char *GiveMedicalItems(const FCheatTarget &t)
+{
+	GiveNamed(t.Player, "MedPatch", 0);
+	GiveNamed(t.Player, "MedicalKit", 0);
+	GiveNamed(t.Player, "SurgeryKit", 0);
+	return nullptr;
+}
+
+const char *GiveAmmoSatchel(const FCheatTarget &t)
+{
+	GiveNamed(t.Player, "AmmoSatchel", 0);
+	return nullptr;
+}
+
+const char *GiveUpgrades(const FCheatTarget &t)
+{
+	GiveNamed(t.Player, "UpgradeStamina", 10);
+	GiveNamed(t.Player, "UpgradeAccuracy", 0);
+	return nullptr;
+}
+
+const char *KillMonsters(const FCheatTarget &)
+{
+	static char text[48];
+	const int32_t killed = P_KillAllMonsters();
+	snprintf(text, sizeof(text), "%d Monster%s Killed", killed, killed == 1 ? "" : "s");
+	return text;
+}
+
+const char *FlipChaseCam(const FCheatTarget &t)
+{
+	const char *message = FlipCheatBit(t.Record, CF_ChaseCam, "chasecam ON", "chasecam OFF");
+	R_ResetViewInterpolation();
+	return message;
+}
+
+const char *Morph(const FCheatTarget &t)
+{
+	return ToggleMorph(t.Player, GameProfile.GameType == GAME_Morvane ? "ChickenPlayer" : "PigPlayer");
+}
+
+const char *ToggleWeaponLevel2(const FCheatTarget &t)
+{
+	const FObjectClass *type = FindInventoryClass("PowerWeaponLevel2");
+	if (AInventory *carried = FindItem(t.Living, type))
+	{
+		P_DestroyInventoryItem(t.Living, carried);
+		return "TXT_CHEATPOWEROFF";
+	}
+	GiveNamed(t.Player, "PowerWeaponLevel2", 0);
+	return "TXT_CHEATPOWERON";
+}
+
+const char *FillHealth(const FCheatTarget &t)
+{
+	SetHealth(t.Player, t.Body, DefaultHealth(t.Body));
+	return nullptr;
+}
+
+const char *GiveKeyCategory(const FCheatTarget &t)
+{
+	GiveCategories(t.Player, {CAT_Keys}, 0);
+	return nullptr;
+}
+
+const char *TakeArsenal(const FCheatTarget &t)
+{
+	DestroyArsenal(t.Player, t.Body);
+	return nullptr;
+}
+
+const char *Suicide(const FCheatTarget &t)
+{
+	G_CheatSuicide(t.Player);
+	return nullptr;
+}
+
+const char *GiveArtifactCategory(const FCheatTarget &t)
+{
+	GiveCategories(t.Player, {CAT_Artifacts}, 25);
+	return nullptr;
+}
+
+const char *GivePuzzleCategory(const FCheatTarget &t)
+{
+	GiveCategories(t.Player, {CAT_PuzzlePieces}, 0);
+	return nullptr;
+}
+
+const char *Mdk(const FCheatTarget &t)
+{
+	AActor *body = t.Body;
+	if (body == nullptr)
+	{
+		if (IsLocal(t.Player))
+			C_Print("What do you want to kill outside of a game?\n");
+		return nullptr;
+	}
+	if (deathmatch == 0)
+		P_FireHitscanNamedPuff(body, body->Angle, 8192 * FRACUNIT, angle_t(body->Pitch), 1000000, nullptr,
+			"BulletPuff");
+	return nullptr;
+}
+
+const char *GiveHealthTraining(const FCheatTarget &t)
+{
+	GiveNamed(t.Player, "HealthTraining", 0);
+	return nullptr;
+}
+
+const char *GiveSigil(const FCheatTarget &t)
+{
+	GiveSigilPiece(t.Player, t.Living);
+	return nullptr;
+}
+
+const char *ResurrectPlayer(const FCheatTarget &t)
+{
+	Resurrect(t.Player);
+	return nullptr;
+}
+
+const char *Thaw(const FCheatTarget &t)
+{
+	t.Record.Cheats &= ~(CF_Frozen | CF_TotallyFrozen);
+	return nullptr;
+}
+
+const char *Freeze(const FCheatTarget &) { return ToggleFreeze(); }
+
+constexpr const char *Stuff = "you got the stuff!";
+
+// One row per cheat number, in number order.
+constexpr FCheatRow CheatRows[CHT_Count] = {
+	{CHT_God, NEED_Nothing, FlipGod, nullptr},
+	{CHT_NoClip, NEED_Nothing, FlipNoClip, nullptr},
+	{CHT_NoTarget, NEED_Nothing, FlipNoTarget, nullptr},
+	{CHT_Chainsaw, NEED_LivingBody, GiveChainsaw, "STSTR_CHOPPERS"},
+	{CHT_GiveAllAndKeys, NEED_HealthyBody, GiveAllAndKeys, "STSTR_KFAADDED"},
+	{CHT_GiveAll, NEED_HealthyBody, GiveAll, "STSTR_FAADDED"},
+	{CHT_PowerInvulnerable, NEED_LivingBody, TogglePowerupOf<CHT_PowerInvulnerable>, "STSTR_BEHOLDX"},
+	{CHT_PowerStrength, NEED_LivingBody, TogglePowerupOf<CHT_PowerStrength>, "STSTR_BEHOLDX"},
+	{CHT_PowerInvisibility, NEED_LivingBody, TogglePowerupOf<CHT_PowerInvisibility>, "STSTR_BEHOLDX"},
+	{CHT_PowerIronFeet, NEED_LivingBody, TogglePowerupOf<CHT_PowerIronFeet>, "STSTR_BEHOLDX"},
+	{CHT_RevealMap, NEED_Nothing, RevealMap, "STSTR_BEHOLDX"},
+	{CHT_PowerLightAmp, NEED_LivingBody, TogglePowerupOf<CHT_PowerLightAmp>, "STSTR_BEHOLDX"},
+	{CHT_PowerShadow, NEED_LivingBody, TogglePowerupOf<CHT_PowerShadow>, "STSTR_BEHOLDX"},
+	{CHT_PowerMask, NEED_LivingBody, TogglePowerupOf<CHT_PowerMask>, "STSTR_BEHOLDX"},
+	{CHT_PowerTargeter, NEED_LivingBody, TogglePowerupOf<CHT_PowerTargeter>, "STSTR_BEHOLDX"},
+	{CHT_MedicalItems, NEED_HealthyBody, GiveMedicalItems, Stuff},
+	{CHT_AmmoSatchel, NEED_HealthyBody, GiveAmmoSatchel, Stuff},
+	{CHT_Upgrades, NEED_HealthyBody, GiveUpgrades, Stuff},
+	{CHT_GodAndHealth, NEED_Nothing, GodAndHealth, nullptr},
+	{CHT_KillMonsters, NEED_Nothing, KillMonsters, nullptr},
+	{CHT_ChaseCam, NEED_Nothing, FlipChaseCam, nullptr},
+	{CHT_Fly, NEED_Body, FlipFly, nullptr},
+	{CHT_Morph, NEED_Body, Morph, nullptr},
+	{CHT_WeaponLevel2, NEED_LivingBody, ToggleWeaponLevel2, nullptr},
+	{CHT_Health, NEED_LiveBody, FillHealth, "TXT_CHEATHEALTH"},
+	{CHT_Keys, NEED_HealthyBody, GiveKeyCategory, "TXT_CHEATKEYS"},
+	{CHT_TakeWeapons, NEED_Body, TakeArsenal, "TXT_CHEATARSENAL"},
+	{CHT_Suicide, NEED_Body, Suicide, "TXT_CHEATGODLIKE"},
+	{CHT_Artifacts, NEED_HealthyBody, GiveArtifactCategory, "TXT_CHEATARTIFACTS3"},
+	{CHT_PuzzlePieces, NEED_HealthyBody, GivePuzzleCategory, "TXT_CHEATARTIFACTS3"},
+	{CHT_Mdk, NEED_Nothing, Mdk, nullptr},
+	{CHT_OgreArmor, NEED_Nothing, FlipOgreArmor, nullptr},
+	{CHT_LeadBoots, NEED_Nothing, FlipLeadBoots, nullptr},
+	{CHT_HealthTraining, NEED_HealthyBody, GiveHealthTraining, "YOU GOT THE MIDAS TOUCH, BABY"},
+	{CHT_SigilPiece, NEED_LivingBody, GiveSigil, nullptr},
+	{CHT_Resurrect, NEED_Nothing, ResurrectPlayer, nullptr},
+	{CHT_Thaw, NEED_Nothing, Thaw, "Frozen player properties turned off"},
+	{CHT_Freeze, NEED_Nothing, Freeze, nullptr},
+};
+
+constexpr bool RowsInNumberOrder()
+{
+	for (int cheat = 0; cheat < CHT_Count; ++cheat)
+	{
+		if (CheatRows[cheat].Cheat != cheat)
+			return false;
+	}
+	return true;
+}
+static_assert(RowsInNumberOrder(), "CheatRows is indexed by cheat number");
+
+// The numbered cheat's effect; the message to show, or null for none.
+const char *RunCheat(int player, ECheat cheat)
+{
+	FPlayer &record = G_Players[player];
+	const FCheatTarget target{player, record, record.Body, LivingBody(player), record.PlayerState == PST_Live};
+	const FCheatRow &row = CheatRows[cheat];
+	if (!NeedsMet(row.Needs, target))
+		return nullptr;
+	const char *said = row.Effect(target);
+	return row.Message != nullptr ? row.Message : said;
 }
 }  // namespace
 
 void G_ApplyCheat(int player, int cheat)
 {
-	if (player < 0 || player >= MAXPLAYERS || cheat < 0 || cheat > LastCheat)
+	if (player < 0 || player >= MAXPLAYERS || cheat < 0 || cheat >= CHT_Count)
 		return;
-	if (RefusedOnReceipt(cheat))
+	if (RefusedOnReceipt(ECheat(cheat)))
 		return;
-	const char *message = RunCheat(player, cheat);
+	const char *message = RunCheat(player, ECheat(cheat));
 	if (message != nullptr)
 		ShowMessage(player, MessageText(message));
 }
