@@ -42,9 +42,6 @@ namespace
 constexpr int PictureUseType = 8;
 constexpr int TextColorPageMissing = 9;
 constexpr int TitleSoundChannel = 2;
-// Profile flag of the fourth game's teaser editions: they show their own logo
-// and carry other voice-over recordings.
-constexpr uint32_t GPF_Teaser = 0x4;
 
 // Index 1 and 9 depend on the edition; the table holds what does not.
 const FVendilTitleStep VendilSteps[] = {

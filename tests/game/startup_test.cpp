@@ -99,7 +99,7 @@ TEST_F(StartupSwitches, WarpBuildsTheStartMapOfTheGamesNumbering)
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.StartMap);
-		GameProfile.Flags = c.NumberedMaps ? GPF_NumberedMaps : 0;
+		GameProfile.Flags = c.NumberedMaps ? uint32_t(GPF_NumberedMaps) : 0u;
 		SetCommandLine(c.Args);
 		D_ReadGameSwitches();
 		EXPECT_STREQ(D_StartMap, c.StartMap);
