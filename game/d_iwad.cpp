@@ -187,18 +187,12 @@ FRefString SearchDirectoryOf(const char *value)
 
 void ScanSearchDirectories(FGameDataSearch &search)
 {
-	if (GameConfig == nullptr || !GameConfig->SelectSection(IWADSearchSection))
-		return;
-	const char *key;
-	const char *value;
-	while (GameConfig->NextEntry(key, value))
-	{
-		if (W_CompareNoCase(key, "Path") != 0)
-			continue;
+	D_ForEachPathEntry(IWADSearchSection, [&](const char *value) {
 		const FRefString directory = SearchDirectoryOf(value);
 		if (!directory.IsEmpty())
 			D_ScanDirectoryForGameData(directory.GetChars(), search);
-	}
+		return false;
+	});
 }
 
 [[noreturn]] void NoGameDataFound()
