@@ -1,5 +1,6 @@
 // Cheats as the net command executor applies them to the player who sent
-// them: numbered cheats, giving and taking items, suicide and morphing.
+// them (numbered cheats, giving and taking items, suicide and morphing), the
+// cheat numbers they share with the cheat keys and the console commands.
 #pragma once
 
 #include <cstdint>
