@@ -21,6 +21,7 @@
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
 #include "tests/support/demowriter.h"
+#include "tests/support/scopedstate.h"
 #include "tests/support/fakeclock.h"
 
 EXTERN_CVAR(Bool, teamplay)
@@ -43,23 +44,15 @@ class DemoTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		memcpy(SavedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));
-		SavedFactor = Net.TicRepeatFactor;
+		State.Keep(G_PlayerInGame).Keep(Net).Keep(Game);
 	}
 
 	void TearDown() override
 	{
-		Game.DemoPlayback = false;
 		DemoRecording = false;
 		MultiplayerDemo = false;
 		DemoPlayedAlone = false;
-		Game.NetworkGame = false;
-		Game.MultiplayerGame = false;
-		Game.ConsolePlayerNumber = 0;
 		TitleAdvancePending = false;
-		Net.GameTicCount = 0;
-		Net.TicRepeatFactor = SavedFactor;
-		memcpy(G_PlayerInGame, SavedInGame, sizeof(G_PlayerInGame));
 	}
 
 	// Loads the bytes as the demo and reads its header; the printed text goes
@@ -76,8 +69,7 @@ protected:
 		return ok;
 	}
 
-	uint8_t SavedInGame[MAXPLAYERS];
-	int SavedFactor;
+	FScopedState State;
 };
 
 std::string Body(const std::string &bytes) { return DemoChunk("BODY", bytes); }

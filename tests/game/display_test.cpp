@@ -18,6 +18,7 @@
 #include "platform/i_system.h"
 #include "render/r_main.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 #include "ui/menus/m_menu.h"
 #include "video/v_font.h"
 #include "video/v_video.h"
@@ -123,29 +124,20 @@ protected:
 	FRecordingFrameBuffer Screen;
 	FFont Font;
 
-	DFrameBuffer *SavedScreen = ScreenFrameBuffer;
-	FFont *SavedSmallFont = SmallFont;
-	FFont *SavedConsoleFont = ConsoleFont;
-	FEventResponders SavedResponders = EventResponders;
-	int (*SavedWait)(int) = I_WaitForTicTime;
-	int (*SavedTime)(bool) = I_GetTimeTics;
-	int SavedFactor = Net.TicRepeatFactor;
-	int SavedGameState = Game.GameState;
-	int SavedWipeType = wipetype;
+	FScopedState State;
 
 	void SetUp() override
 	{
-		ScreenFrameBuffer = &Screen;
-		SmallFont = &Font;
-		ConsoleFont = &Font;
-		EventResponders = {TakeNothing, TakeNothing, LogService};
-		I_WaitForTicTime = [](int tics) { return tics + 1; };
+		State.Hold(ScreenFrameBuffer, &Screen).Hold(SmallFont, &Font).Hold(ConsoleFont, &Font);
+		State.Hold(EventResponders, FEventResponders{TakeNothing, TakeNothing, LogService});
+		State.Hold(I_WaitForTicTime, [](int tics) { return tics + 1; });
 		// Every reading of the clock finds a new tic, so every network
 		// service dispatches the queued events.
-		I_GetTimeTics = [](bool) {
+		State.Hold(I_GetTimeTics, [](bool) {
 			static int now;
 			return ++now;
-		};
+		});
+		State.Keep(Net).Keep(Game.GameState).OnExit([type = int(wipetype)] { wipetype = type; });
 		DropQueuedEvents();
 		FrameLog.clear();
 		Net.TicRepeatFactor = 1;
@@ -168,17 +160,6 @@ protected:
 	void TearDown() override
 	{
 		DropQueuedEvents();
-		EventResponders = SavedResponders;
-		ScreenFrameBuffer = SavedScreen;
-		SmallFont = SavedSmallFont;
-		ConsoleFont = SavedConsoleFont;
-		I_WaitForTicTime = SavedWait;
-		I_GetTimeTics = SavedTime;
-		D_ClearNetTables();
-		Net.TicRepeatFactor = SavedFactor;
-		Game.GameState = SavedGameState;
-		wipetype = SavedWipeType;
-		Net.GameTicCount = 0;
 		D_WipedGameState = GS_TitlePages;
 		D_NoWipeFrames = 0;
 		LoadingPictureName = nullptr;

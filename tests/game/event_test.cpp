@@ -14,6 +14,7 @@
 #include "game/g_ticbuild.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/inputevents.h"
+#include "tests/support/scopedstate.h"
 #include "ui/menus/m_menu.h"
 
 namespace
@@ -45,14 +46,13 @@ bool GameResponder(const FInputEvent *event)
 class EventQueue : public ::testing::Test
 {
 protected:
-	FEventResponders SavedResponders = EventResponders;
-	int SavedState = Game.GameState;
+	FScopedState State;
 
 	void SetUp() override
 	{
-		EventResponders = {ConsoleResponder, MenuResponder, GameResponder};
+		State.Hold(EventResponders, FEventResponders{ConsoleResponder, MenuResponder, GameResponder});
 		// The title level keeps the view still.
-		Game.GameState = GS_Level;
+		State.Hold(Game.GameState, GS_Level);
 		ResetSettings();
 		D_DispatchEvents();  // whatever an earlier test left
 		Dispatched.clear();
@@ -65,8 +65,6 @@ protected:
 	{
 		ResetSettings();
 		D_DispatchEvents();
-		EventResponders = SavedResponders;
-		Game.GameState = SavedState;
 	}
 
 	static void ResetSettings()

@@ -24,6 +24,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -32,8 +33,7 @@ class GameFlags : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = Game.GameState;
-		Game.GameState = GS_Startup;
+		State.Hold(Game.GameState, GS_Startup);
 		C_EnableCVarCallbacks();
 	}
 
@@ -53,10 +53,9 @@ protected:
 			G_Players[p].Frags = 0;
 		}
 		Game.PendingAction = GA_Nothing;
-		Game.GameState = SavedState;
 	}
 
-	int SavedState = 0;
+	FScopedState State;
 };
 
 TEST_F(GameFlags, FlagVariablesAreBitsOfTheirOwners)

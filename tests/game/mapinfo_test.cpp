@@ -23,6 +23,7 @@
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
 #include "tests/support/zipwriter.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -61,7 +62,7 @@ class MapInfoText : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedProfile = GameProfile;
+		State.Keep(GameProfile);
 		G_UnloadMapInfo();
 	}
 
@@ -70,7 +71,6 @@ protected:
 		G_UnloadMapInfo();
 		G_FreeSkillDefs();
 		Wads.Clear();
-		GameProfile = SavedProfile;
 	}
 
 	void Read(const std::string &text)
@@ -87,7 +87,7 @@ protected:
 	}
 
 	FTempDir Dir;
-	FGameProfile SavedProfile;
+	FScopedState State;
 };
 
 struct FKeywordCase

@@ -23,6 +23,7 @@
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
 #include "tests/support/objectclasses.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -48,7 +49,7 @@ protected:
 		Game.ConsolePlayerNumber = 0;
 		Game.GameState = GS_Level;
 		G_Players[0].InventoryBarTics = 0;
-		SavedGameType = GameProfile.GameType;
+		State.Keep(GameProfile.GameType);
 		ItemToUse = nullptr;
 		ItemToDrop = nullptr;
 	}
@@ -67,7 +68,6 @@ protected:
 		C_ApplyLatchedCVars();
 		bot_allowspy = false;
 		G_Players[0].InventoryBarTics = 0;
-		GameProfile.GameType = SavedGameType;
 		ItemToUse = nullptr;
 		ItemToDrop = nullptr;
 	}
@@ -106,7 +106,7 @@ protected:
 	}
 
 	std::vector<DObject *> Made;
-	uint32_t SavedGameType = 0;
+	FScopedState State;
 };
 }  // namespace
 

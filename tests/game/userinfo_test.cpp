@@ -24,6 +24,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/programrunner.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/scopedstate.h"
 
 EXTERN_CVAR(String, name)
 EXTERN_CVAR(Float, autoaim)
@@ -58,8 +59,7 @@ protected:
 		SetBool(teamplay, false);
 		dmflags2.SetValueImmediate(UCVarValue::FromInt(0), CVAR_Int);
 		deathmatch.SetValueImmediate(UCVarValue::FromInt(0), CVAR_Int);
-		SavedState = Game.GameState;
-		Game.GameState = GS_Level;
+		State.Hold(Game.GameState, GS_Level);
 		Game.ConsolePlayerNumber = 0;
 		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
 		G_PlayerInGame[0] = 1;
@@ -81,7 +81,6 @@ protected:
 		for (FPlayer &p : G_Players)
 			p.UserInfo = FUserInfo{};
 		D_ClearLocalNetCmds();
-		Game.GameState = SavedState;
 	}
 
 	static void DefineTeams(int count)
@@ -95,7 +94,7 @@ protected:
 		}
 	}
 
-	int SavedState = 0;
+	FScopedState State;
 };
 
 TEST_F(UserInfo, BothFormsAreExactAndReadBack)

@@ -22,6 +22,7 @@
 #include "play/actors/p_player.h"
 #include "tests/console/console_support.h"
 #include "tests/support/objectclasses.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -52,8 +53,7 @@ protected:
 	void SetUp() override
 	{
 		RegisterClassesOnce();
-		SavedGameType = GameProfile.GameType;
-		SavedState = Game.GameState;
+		State.Keep(GameProfile.GameType).Keep(Game.GameState);
 		BeginLocalNetCmdTic();
 		D_ClearLocalNetCmds();
 		G_ResetCheatSequences();
@@ -71,8 +71,6 @@ protected:
 		SetCheats(false);
 		SetDeathmatch(0);
 		G_FreeSkillDefs();
-		GameProfile.GameType = SavedGameType;
-		Game.GameState = SavedState;
 		LevelState.Flags2 = 0;
 		BotController.FreezeFlags = 0;
 		for (FPlayer &player : G_Players)
@@ -91,8 +89,7 @@ protected:
 		return eaten;
 	}
 
-	uint32_t SavedGameType = 0;
-	int SavedState = 0;
+	FScopedState State;
 };
 
 TEST_F(Cheats, GuardHoldsOnlyWithoutSvCheatsInAForbiddingGame)
