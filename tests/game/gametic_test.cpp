@@ -32,6 +32,7 @@
 #include "tests/support/outputtext.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -68,11 +69,8 @@ protected:
 	{
 		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
-		memcpy(SavedPlayers, G_Players, sizeof(G_Players));
-		memcpy(SavedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));
+		State.Hold(G_Players).Hold(G_PlayerInGame).Keep(Net).Keep(Game).Keep(GameProfile.GameType);
 		memcpy(SavedStarts, PlayerStartSpots, sizeof(PlayerStartSpots));
-		memset(G_Players, 0, sizeof(G_Players));
-		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
 		memset(PlayerStartSpots, 0, sizeof(PlayerStartSpots));
 		memset(Net.ReceivedTicCmds, 0, sizeof(Net.ReceivedTicCmds));
 		memset(Net.ConsistencyValues, 0, sizeof(Net.ConsistencyValues));
@@ -90,23 +88,13 @@ protected:
 		P_PlacePlayerHook = nullptr;
 		P_TestThingPositionHook = nullptr;
 		DThinker::ClearAllThinkers();
-		memcpy(G_Players, SavedPlayers, sizeof(G_Players));
-		memcpy(G_PlayerInGame, SavedInGame, sizeof(G_PlayerInGame));
 		memcpy(PlayerStartSpots, SavedStarts, sizeof(PlayerStartSpots));
 		memset(BodyQueue, 0, sizeof(BodyQueue));
 		BodyQueueSlot = 0;
 		DeathmatchSpots = nullptr;
 		DeathmatchSpotCount = 0;
-		Game.GameState = SavedState;
-		Game.PendingAction = GA_Nothing;
-		Net.GameTicCount = 0;
-		Net.TicRepeatFactor = SavedFactor;
-		Game.NetworkGame = false;
-		Game.MultiplayerGame = false;
-		Game.DemoPlayback = false;
 		MultiplayerDemo = false;
 		SetServerSettings(0, false);
-		GameProfile.GameType = SavedGameType;
 		LevelState.Flags2 = 0;
 		LastSaveGameName = "";
 	}
@@ -134,12 +122,8 @@ protected:
 		return body;
 	}
 
-	FPlayer SavedPlayers[MAXPLAYERS];
-	uint8_t SavedInGame[MAXPLAYERS];
 	FThingRecord SavedStarts[MAXPLAYERS];
-	int SavedState = Game.GameState;
-	int SavedFactor = Net.TicRepeatFactor;
-	uint32_t SavedGameType = GameProfile.GameType;
+	FScopedState State;
 };
 
 using GameTic = FGameWorld;

@@ -36,6 +36,7 @@
 #include "tests/support/tempdir.h"
 #include "tests/support/mapwriter.h"
 #include "tests/support/wadwriter.h"
+#include "tests/support/scopedstate.h"
 #include "video/v_font.h"
 #include "video/v_video.h"
 
@@ -72,10 +73,7 @@ protected:
 	{
 		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
-		memcpy(SavedPlayers, G_Players, sizeof(G_Players));
-		memcpy(SavedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));
-		memset(G_Players, 0, sizeof(G_Players));
-		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
+		State.Hold(G_Players).Hold(G_PlayerInGame).Keep(Game);
 		G_PlayerInGame[0] = 1;
 		G_UnloadMapInfo();
 		FWadListNode *files = nullptr;
@@ -96,13 +94,8 @@ protected:
 		// A level a test entered goes with it.
 		P_ReleaseLevelData();
 		DThinker::ClearAllThinkers();
-		memcpy(G_Players, SavedPlayers, sizeof(G_Players));
-		memcpy(G_PlayerInGame, SavedInGame, sizeof(G_PlayerInGame));
 		G_UnloadMapInfo();
 		Wads.Clear();
-		Game.GameState = SavedState;
-		Game.PendingAction = GA_Nothing;
-		Game.NetworkGame = false;
 		GameFlow = FGameFlow();
 		LevelState.Flags = 0;
 		LevelState.Flags2 = 0;
@@ -125,9 +118,7 @@ protected:
 	}
 
 	FTempDir Dir;
-	FPlayer SavedPlayers[MAXPLAYERS];
-	uint8_t SavedInGame[MAXPLAYERS];
-	int SavedState = Game.GameState;
+	FScopedState State;
 };
 }  // namespace
 
