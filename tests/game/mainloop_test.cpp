@@ -14,6 +14,7 @@
 #include "platform/i_system.h"
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 #include "ui/menus/m_menu.h"
 #include "video/v_font.h"
 #include "video/v_video.h"
@@ -58,22 +59,14 @@ protected:
 	FCountingFrameBuffer Screen;
 	FFont Font;
 
-	DFrameBuffer *SavedScreen = ScreenFrameBuffer;
-	FFont *SavedSmallFont = SmallFont;
-	FFont *SavedConsoleFont = ConsoleFont;
-	FEventResponders SavedResponders = EventResponders;
-	int (*SavedWait)(int) = I_WaitForTicTime;
-	int SavedGameState = Game.GameState;
-	int SavedGameAction = Game.PendingAction;
-	uint8_t SavedInGame = G_PlayerInGame[0];
+	FScopedState State;
 
 	void SetUp() override
 	{
-		ScreenFrameBuffer = &Screen;
-		SmallFont = &Font;
-		ConsoleFont = &Font;
-		EventResponders = {TakeNothing, TakeNothing, CountEvent};
-		I_WaitForTicTime = [](int tics) { return tics + 1; };
+		State.Hold(ScreenFrameBuffer, &Screen).Hold(SmallFont, &Font).Hold(ConsoleFont, &Font);
+		State.Hold(EventResponders, FEventResponders{TakeNothing, TakeNothing, CountEvent});
+		State.Hold(I_WaitForTicTime, [](int tics) { return tics + 1; });
+		State.Keep(Game.GameState).Keep(Game.PendingAction).Keep(G_PlayerInGame[0]);
 		D_DispatchEvents();
 		EventsSeen = 0;
 		Game.GameState = GS_TitlePages;
@@ -84,14 +77,6 @@ protected:
 
 	void TearDown() override
 	{
-		EventResponders = SavedResponders;
-		ScreenFrameBuffer = SavedScreen;
-		SmallFont = SavedSmallFont;
-		ConsoleFont = SavedConsoleFont;
-		I_WaitForTicTime = SavedWait;
-		Game.GameState = SavedGameState;
-		Game.PendingAction = SavedGameAction;
-		G_PlayerInGame[0] = SavedInGame;
 		SingleTicMode = false;
 		M_MenuOpen = 0;
 		Net.GameTicCount = 0;

@@ -19,6 +19,7 @@
 #include "platform/i_error.h"
 #include "platform/i_system.h"
 #include "tests/support/fakeclock.h"
+#include "tests/support/scopedstate.h"
 
 EXTERN_CVAR(Bool, cl_capfps)
 
@@ -57,12 +58,7 @@ protected:
 	// The exchange keeps its clocks from test to test: time never runs back.
 	static inline int Now = 0;
 
-	int (*SavedGetTime)(bool) = I_GetTimeTics;
-	int (*SavedWait)(int) = I_WaitForTicTime;
-	int SavedFactor = Net.TicRepeatFactor;
-	int SavedGameState = Game.GameState;
-	int SavedAction = Game.PendingAction;
-	int16_t SavedNodes = NetBlock.Nodes;
+	FScopedState State;
 
 	void SetTics(int tics)
 	{
@@ -74,12 +70,9 @@ protected:
 	void SetUp() override
 	{
 		D_ClearNetTables();
-		I_GetTimeTics = I_GetTimeTicsSDL;
-		Net.TicRepeatFactor = 1;
-		NetBlock.Nodes = 1;
+		State.Hold(I_GetTimeTics, I_GetTimeTicsSDL).Keep(I_WaitForTicTime).Hold(Net.TicRepeatFactor, 1);
+		State.Hold(NetBlock.Nodes, int16_t(1)).Hold(Game.GameState, GS_FullConsole).Hold(Game.PendingAction, GA_Nothing);
 		NetBlock.ExtraTicFlag = 0;
-		Game.GameState = GS_FullConsole;
-		Game.PendingAction = GA_Nothing;
 		AdvanceTics(1000);
 		// Both clocks of the exchange start at the fake time, with nothing built.
 		NetUpdate();
@@ -90,12 +83,6 @@ protected:
 	void TearDown() override
 	{
 		D_ClearNetTables();
-		I_GetTimeTics = SavedGetTime;
-		I_WaitForTicTime = SavedWait;
-		Net.TicRepeatFactor = SavedFactor;
-		Game.GameState = SavedGameState;
-		Game.PendingAction = SavedAction;
-		NetBlock.Nodes = SavedNodes;
 	}
 };
 

@@ -22,6 +22,7 @@
 #include "platform/i_system.h"
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -89,15 +90,12 @@ const FDatagram *LastSentTo(int node)
 class NetPacket : public ::testing::Test
 {
 protected:
-	int (*SavedGetTime)(bool) = I_GetTimeTics;
-	int SavedGameState = Game.GameState;
-	int16_t SavedNodes = NetBlock.Nodes;
+	FScopedState State;
 
 	void SetUp() override
 	{
-		I_GetTimeTics = FakeTime;
-		D_NetDriverCommand = FakeDriver;
-		Game.GameState = GS_FullConsole;
+		State.Hold(I_GetTimeTics, FakeTime).Hold(D_NetDriverCommand, FakeDriver);
+		State.Hold(Game.GameState, GS_FullConsole).Keep(NetBlock.Nodes);
 		Net.TicRepeatFactor = 1;
 		NetBlock.ExtraTicFlag = 0;
 		// The layer's clock starts at the fake time with nothing built.
@@ -122,10 +120,6 @@ protected:
 		Net.ArbitratorPlayer = 0;
 		Game.ConsolePlayerNumber = 0;
 		Net.TicRepeatFactor = 0;
-		D_NetDriverCommand = I_PerformNetCommand;
-		I_GetTimeTics = SavedGetTime;
-		Game.GameState = SavedGameState;
-		NetBlock.Nodes = SavedNodes;
 	}
 
 	static void StartGame(int mode)

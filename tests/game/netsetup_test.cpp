@@ -17,6 +17,7 @@
 #include "game/i_net.h"
 #include "platform/i_error.h"
 #include "play/actors/p_player.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -66,8 +67,7 @@ protected:
 	{
 		Incoming.clear();
 		Sent.clear();
-		I_HandshakeReceive = FakeReceive;
-		I_HandshakeSend = FakeSend;
+		State.Hold(I_HandshakeReceive, FakeReceive).Hold(I_HandshakeSend, FakeSend);
 		memset(&NetBlock, 0, sizeof(NetBlock));
 		memset(&Handshake, 0, sizeof(Handshake));
 		memset(NetNodeAddress, 0, sizeof(NetNodeAddress));
@@ -75,8 +75,6 @@ protected:
 	}
 	void TearDown() override
 	{
-		I_HandshakeReceive = SavedReceive;
-		I_HandshakeSend = SavedSend;
 		ProgramArgs.ClearArgs();
 	}
 
@@ -94,8 +92,7 @@ protected:
 	}
 
 	static constexpr int HostPort = 5029;
-	bool (*SavedReceive)(FHandshakeMessage &, bool) = I_HandshakeReceive;
-	void (*SavedSend)(const FHandshakeMessage &) = I_HandshakeSend;
+	FScopedState State;
 };
 
 TEST_F(NetSetup, HostGathersJoinersAndRenumbersAfterAnAbort)
@@ -225,13 +222,8 @@ protected:
 	void SetUp() override
 	{
 		NetSetup::SetUp();
-		SavedConsole = Game.ConsolePlayerNumber;
+		State.Keep(Game.ConsolePlayerNumber);
 		strcpy(G_Players[1].UserInfo.Name, "Before");
-	}
-	void TearDown() override
-	{
-		Game.ConsolePlayerNumber = SavedConsole;
-		NetSetup::TearDown();
 	}
 
 	void Machine(int console, int nodes)
@@ -244,8 +236,6 @@ protected:
 	}
 
 	bool Take(int node, const FBytes &bytes) { return D_HandleSetupPacket(node, bytes.data(), int(bytes.size())); }
-
-	int SavedConsole = 0;
 };
 
 const FBytes FullPlayerPacket = {0x20, 1, 0xFF, 0x00, 0xD6, 0, 0, 0, 0x02, 0x00, '\\', '\\', 'J', 'o', 'e', 0};
