@@ -36,6 +36,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/objectclasses.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -134,12 +135,8 @@ protected:
 	{
 		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
-		memcpy(SavedPlayers, G_Players, sizeof(G_Players));
-		memcpy(SavedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));
-		memset(G_Players, 0, sizeof(G_Players));
-		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
+		State.Hold(G_Players).Hold(G_PlayerInGame).Keep(ProgramDirectory).Keep(Game.GameState);
 		G_PlayerInGame[0] = 1;
-		strcpy(SavedProgramDirectory, ProgramDirectory);
 		Root.MakeDir("prog");
 		snprintf(ProgramDirectory, sizeof(ProgramDirectory), "%s/", Root.File("prog").c_str());
 		SetArgs({});
@@ -164,13 +161,9 @@ protected:
 		// The level the set-up entered goes with the test.
 		P_ReleaseLevelData();
 		DThinker::ClearAllThinkers();
-		memcpy(G_Players, SavedPlayers, sizeof(G_Players));
-		memcpy(G_PlayerInGame, SavedInGame, sizeof(G_PlayerInGame));
 		G_UnloadMapInfo();
 		Wads.Clear();
-		strcpy(ProgramDirectory, SavedProgramDirectory);
 		SetArgs({});
-		Game.GameState = SavedState;
 		Game.PendingAction = GA_Nothing;
 		GameFlow = FGameFlow();
 		LevelState.Flags = 0;
@@ -220,10 +213,7 @@ protected:
 
 	FTempDir Root;
 	std::vector<std::string> Args;
-	FPlayer SavedPlayers[MAXPLAYERS];
-	uint8_t SavedInGame[MAXPLAYERS];
-	char SavedProgramDirectory[PATH_MAX] = {};
-	int SavedState = Game.GameState;
+	FScopedState State;
 };
 }  // namespace
 

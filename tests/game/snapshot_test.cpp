@@ -30,6 +30,7 @@
 #include "tests/support/objectclasses.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
+#include "tests/support/scopedstate.h"
 
 EXTERN_CVAR(Int, deathmatch)
 
@@ -232,14 +233,9 @@ protected:
 	{
 		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
-		memcpy(SavedPlayers, G_Players, sizeof(G_Players));
-		memcpy(SavedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));
-		SavedLevel = LevelState;
+		State.Hold(G_Players).Hold(G_PlayerInGame).Keep(LevelState).Keep(GameFlow);
 		SavedSectors = LevelSectors;
 		SavedSectorCount = LevelSectorCount;
-		SavedFlow = GameFlow;
-		memset(G_Players, 0, sizeof(G_Players));
-		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
 		G_PlayerInGame[0] = 1;
 		LevelState.SectorScrolls = nullptr;
 
@@ -262,10 +258,6 @@ protected:
 		G_UnloadMapInfo();
 		Wads.Clear();
 		delete[] LevelState.SectorScrolls;
-		LevelState = SavedLevel;
-		GameFlow = SavedFlow;
-		memcpy(G_Players, SavedPlayers, sizeof(G_Players));
-		memcpy(G_PlayerInGame, SavedInGame, sizeof(G_PlayerInGame));
 		Game.MultiplayerGame = false;
 		deathmatch = 0;
 		// A test may point the level at sectors of its own; the level's
@@ -278,10 +270,7 @@ protected:
 	int32_t SavedSectorCount = 0;
 
 	FTempDir Dir;
-	FPlayer SavedPlayers[MAXPLAYERS];
-	uint8_t SavedInGame[MAXPLAYERS];
-	FLevelState SavedLevel;
-	FGameFlow SavedFlow;
+	FScopedState State;
 };
 
 class Snapshot : public FSnapshotWorld
