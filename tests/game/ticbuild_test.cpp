@@ -20,6 +20,7 @@
 #include "game/g_ticbuild.h"
 #include "objects/a_inventory.h"
 #include "ui/menus/m_menu.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -88,9 +89,7 @@ protected:
 	void SetUp() override
 	{
 		C_EnableCVarCallbacks();
-		SavedState = Game.GameState;
-		SavedFactor = Net.TicRepeatFactor;
-		Net.TicRepeatFactor = 1;
+		State.Keep(Game.GameState).Hold(Net.TicRepeatFactor, 1);
 		Net.BuildTicCount = 0;
 		Game.ConsolePlayerNumber = 0;
 		ResetBuilder();
@@ -102,12 +101,9 @@ protected:
 	{
 		ResetBuilder();
 		D_ClearLocalNetCmds();
-		Game.GameState = SavedState;
-		Net.TicRepeatFactor = SavedFactor;
 	}
 
-	int SavedState = 0;
-	int SavedFactor = 0;
+	FScopedState State;
 };
 }  // namespace
 

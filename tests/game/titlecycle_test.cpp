@@ -23,6 +23,7 @@
 #include "tests/support/objectclasses.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
+#include "tests/support/scopedstate.h"
 #include "ui/menus/m_menu.h"
 
 namespace
@@ -32,7 +33,7 @@ class TitleCycle : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedProfile = GameProfile;
+		State.Keep(GameProfile).Keep(Game.GameState);
 		GameProfile.GameType = GAME_Tesk;
 		GameProfile.Flags = 0;
 		strcpy(GameProfile.TitlePage, "TITLEPIC");
@@ -51,8 +52,6 @@ protected:
 	{
 		D_ReleaseTitlePage();
 		Wads.Clear();
-		GameProfile = SavedProfile;
-		Game.GameState = SavedState;
 		Game.PendingAction = GA_Nothing;
 		Game.NetworkGame = false;
 		TitleAdvancePending = false;
@@ -103,8 +102,7 @@ protected:
 	}
 
 	FTempDir Dir;
-	FGameProfile SavedProfile = GameProfile;
-	int SavedState = Game.GameState;
+	FScopedState State;
 };
 }  // namespace
 
