@@ -26,6 +26,7 @@
 #include "platform/i_error.h"
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -105,17 +106,16 @@ std::string ErrorOf(F &&action)
 class NetCommands : public ::testing::Test
 {
 protected:
+	FScopedState State;
+
 	void SetUp() override
 	{
+		// A single-player game on a level: the game state of a program that
+		// started, the network's setup of one machine.
+		State.Hold(Game, FGameState{}).Keep(Net);
 		Game.GameState = GS_Level;
-		Game.PendingAction = GA_Nothing;
-		Game.Paused = 0;
-		Game.NetworkGame = false;
-		Game.MultiplayerGame = false;
-		Game.DemoPlayback = false;
 		DemoRecording = false;
 		Net.ArbitratorPlayer = 0;
-		Game.ConsolePlayerNumber = 0;
 		WipingPlayerMask = 0;
 		Net.TicRepeatFactor = 1;
 		Net.GameTicCount = 0;
@@ -157,15 +157,8 @@ protected:
 			var->SetValueImmediate(value, type);
 		}
 		LevelState.Flags = 0;
-		Game.GameState = GS_Startup;
-		Game.PendingAction = GA_Nothing;
-		Game.Paused = 0;
-		Game.NetworkGame = false;
-		Game.MultiplayerGame = false;
-		Game.DemoPlayback = false;
 		DemoRecording = false;
 		WipingPlayerMask = 0;
-		Net.TicRepeatFactor = 0;
 		SaveFileName = "";
 	}
 
