@@ -941,7 +941,6 @@ void FNetworkState::ClearTables()
 	GameTicCount = 0;
 }
 
-void D_ClearNetTables() { Net.ClearTables(); }
 
 void D_RemoveNetPlayer(int node, int player)
 {

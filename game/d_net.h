@@ -11,8 +11,6 @@ struct FByteReader;
 
 // Leaves a network game (telling the other nodes).
 void D_QuitNetGame();
-// Resets the network tables and the tic-command rings (Net.ClearTables()).
-void D_ClearNetTables();
 
 // Machines in a game, this one being node 0.
 constexpr int MAXNETNODES = 8;

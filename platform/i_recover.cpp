@@ -21,7 +21,7 @@ void D_RecoverFromError()
 	D_QuitNetGame();
 	if (DemoRecording || Game.DemoPlayback)
 		G_EndDemo();
-	D_ClearNetTables();
+	Net.ClearTables();
 	G_ResetPlayersForNewGame();
 	G_PlayerInGame[0] = 1;
 	Game.PendingAction = GA_FullConsole;

@@ -141,7 +141,7 @@ protected:
 		DropQueuedEvents();
 		FrameLog.clear();
 		Net.TicRepeatFactor = 1;
-		D_ClearNetTables();
+		Net.ClearTables();
 		HoldTicBuilding();
 		// The wipe's commands go to the local stream of the tic being built.
 		D_BeginNetCmdTic();

@@ -69,7 +69,7 @@ protected:
 
 	void SetUp() override
 	{
-		D_ClearNetTables();
+		Net.ClearTables();
 		State.Hold(I_GetTimeTics, I_GetTimeTicsSDL).Keep(I_WaitForTicTime).Hold(Net.TicRepeatFactor, 1);
 		State.Hold(NetBlock.Nodes, int16_t(1)).Hold(Game.GameState, GS_FullConsole).Hold(Game.PendingAction, GA_Nothing);
 		NetBlock.ExtraTicFlag = 0;
@@ -77,12 +77,12 @@ protected:
 		// Both clocks of the exchange start at the fake time, with nothing built.
 		NetUpdate();
 		TryRunTics();
-		D_ClearNetTables();
+		Net.ClearTables();
 	}
 
 	void TearDown() override
 	{
-		D_ClearNetTables();
+		Net.ClearTables();
 	}
 };
 
@@ -94,7 +94,7 @@ TEST_F(NetLoop, BuildsAtMostSeventeenTicNumbersAheadAndEveryTicComesBack)
 	{
 		SCOPED_TRACE(factor);
 		Net.TicRepeatFactor = factor;
-		D_ClearNetTables();
+		Net.ClearTables();
 		// Whatever the builder leaves in the ring must come back unchanged.
 		for (int i = 0; i < LocalTicRingSize; ++i)
 			Net.LocalTicCmds[i].UserCmd = FUserCmd{uint8_t(i & 0x3f), int16_t(i * 3), int16_t(-i), 0, int16_t(i * 256), 0, 0};
@@ -287,7 +287,7 @@ TEST_F(NetLoop, ClearingTheTablesStartsTheExchangeAgain)
 	Net.GameTicCount = 3;
 	Deliver(TicPacket(0, 1));
 
-	D_ClearNetTables();
+	Net.ClearTables();
 
 	EXPECT_EQ(Net.BuildTicCount, 0);
 	EXPECT_EQ(Net.GameTicCount, 0);

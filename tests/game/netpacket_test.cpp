@@ -106,7 +106,7 @@ protected:
 
 	void TearDown() override
 	{
-		D_ClearNetTables();
+		Net.ClearTables();
 		for (int p = 0; p < MAXPLAYERS; ++p)
 		{
 			G_Players[p] = {};
@@ -124,7 +124,7 @@ protected:
 
 	static void StartGame(int mode)
 	{
-		D_ClearNetTables();
+		Net.ClearTables();
 		Incoming.clear();
 		Outgoing.clear();
 		Game.NetworkGame = true;
