@@ -263,11 +263,10 @@ std::string PageText(const char *name)
 // Out of start-up, so that the command runs at once instead of being stored.
 void RunCommand(const char *text)
 {
-	const int savedState = Game.GameState;
-	Game.GameState = GS_FullConsole;
+	FScopedState state;
+	state.Hold(Game.GameState, GS_FullConsole);
 	std::string copy = text;
 	C_RunCommandText(copy.data(), 0);
-	Game.GameState = savedState;
 }
 }  // namespace
 

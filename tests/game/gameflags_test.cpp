@@ -169,8 +169,8 @@ TEST_F(GameFlags, FreeLookAndFovRulesAreSentToEveryNode)
 		{"both", 0x20000 | 0x80000, 0, 75.0f, {NCMD_CENTERVIEW, NCMD_FOVALL, 75}},
 		{"neither", 0x1000, 0, 75.0f, {}},
 	};
-	const int savedFactor = Net.TicRepeatFactor;
-	Net.TicRepeatFactor = 1;
+	FScopedState state;
+	state.Hold(Net.TicRepeatFactor, 1);
 	D_BeginNetCmdTic();
 	for (const FCase &c : cases)
 	{
@@ -185,7 +185,6 @@ TEST_F(GameFlags, FreeLookAndFovRulesAreSentToEveryNode)
 		EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + length), c.Sent);
 	}
 	D_ClearLocalNetCmds();
-	Net.TicRepeatFactor = savedFactor;
 	Net.ArbitratorPlayer = 0;
 	G_Players[Game.ConsolePlayerNumber].FOV = 0.0f;
 }

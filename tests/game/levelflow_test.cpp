@@ -379,7 +379,8 @@ TEST_F(LevelFlow, ADeferredGameTakesTheSkillAndAFileMapKeepsItsWholeName)
 	P_RegisterMapFile(file.c_str());
 	G_DeferNewGame(name.c_str(), 3);
 	ASSERT_EQ(Game.PendingAction, GA_DeferredNewGame);
-	const int savedSkill = skill;
+	FScopedState state;
+	state.OnExit([value = int(skill)] { skill = value; });
 
 	StartOn("MAP01");  // a game already running
 	FOutputCapture capture(1);
@@ -390,7 +391,6 @@ TEST_F(LevelFlow, ADeferredGameTakesTheSkillAndAFileMapKeepsItsWholeName)
 	EXPECT_EQ(int(skill), 3);
 	EXPECT_EQ(Game.PendingAction, GA_Nothing);
 	EXPECT_EQ(G_PlayerInGame[Game.ConsolePlayerNumber], 1);
-	skill = savedSkill;
 }
 
 TEST_F(LevelFlow, ALevelChangeCannotNameAMapFile)
@@ -416,14 +416,9 @@ TEST_F(LevelFlow, AMissingMapInsideTheLoopEndsInTheFullConsole)
 {
 	FQuietFrameBuffer screen;
 	FFont font;
-	DFrameBuffer *savedScreen = ScreenFrameBuffer;
-	FFont *savedSmall = SmallFont;
-	FFont *savedConsole = ConsoleFont;
-	int (*savedWait)(int) = I_WaitForTicTime;
-	ScreenFrameBuffer = &screen;
-	SmallFont = &font;
-	ConsoleFont = &font;
-	I_WaitForTicTime = [](int tics) { return tics + 1; };
+	FScopedState state;
+	state.Hold(ScreenFrameBuffer, &screen).Hold(SmallFont, &font).Hold(ConsoleFont, &font);
+	state.Hold(I_WaitForTicTime, [](int tics) { return tics + 1; });
 	SingleTicMode = true;
 	Game.GameState = GS_Level;
 	strcpy(GameFlow.DeferredMap, "NOSUCH");
@@ -435,10 +430,6 @@ TEST_F(LevelFlow, AMissingMapInsideTheLoopEndsInTheFullConsole)
 
 	EXPECT_NE(printed.find("Could not find map NOSUCH\n"), std::string::npos) << printed;
 	EXPECT_EQ(Game.PendingAction, GA_FullConsole);
-	ScreenFrameBuffer = savedScreen;
-	SmallFont = savedSmall;
-	ConsoleFont = savedConsole;
-	I_WaitForTicTime = savedWait;
 	SingleTicMode = false;
 	Net.GameTicCount = 0;
 	Net.BuildTicCount = 0;

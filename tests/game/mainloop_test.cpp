@@ -103,7 +103,8 @@ TEST_F(MainLoop, SingleTicModeRunsOneTicPerIteration)
 
 TEST_F(MainLoop, ARecoverableErrorIsPrintedAndRecoveredFromAndTheLoopGoesOn)
 {
-	const int savedMsg = msg;
+	FScopedState state;
+	state.OnExit([level = int(msg)] { msg = level; });
 	msg = PL_WARNING - 1;  // only the levels that always pass get through
 	SingleTicMode = true;
 	M_MenuOpen = 1;
@@ -112,7 +113,6 @@ TEST_F(MainLoop, ARecoverableErrorIsPrintedAndRecoveredFromAndTheLoopGoesOn)
 	FOutputCapture capture(1);
 	D_RunLoopIteration();
 	const std::string printed = capture.Finish();
-	msg = savedMsg;
 
 	EXPECT_NE(printed.find("\nThe frame went wrong\n"), std::string::npos) << printed;
 	EXPECT_EQ(Game.PendingAction, GA_FullConsole);

@@ -356,13 +356,12 @@ TEST_F(NetSetup, SwitchesShapeTheBlock)
 		EXPECT_EQ(NetBlock.TicRepeat, dup.TicRepeat) << dup.Dup;
 	}
 
-	const int savedPort = NetPort;
-	NetPort = 6000;
+	FScopedState state;
+	state.Hold(NetPort, 6000);
 	StartWith({"-port", "70000"});
 	EXPECT_EQ(NetPort, 6000);
 	StartWith({"-port", "0"});
 	EXPECT_EQ(NetPort, 0);
-	NetPort = savedPort;
 }
 
 TEST_F(NetSetup, HostOfOnePlayerOpensNoSocket)

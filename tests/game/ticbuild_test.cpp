@@ -314,7 +314,8 @@ TEST_F(TicBuilder, ViewTurnedByKeysTellsKeysFromASmoothedMouse)
 
 TEST_F(TicBuilder, MouseStepsFromTheEventQueueAddUpInOneCommand)
 {
-	const float savedSensitivity = mouse_sensitivity;
+	FScopedState state;
+	state.OnExit([sensitivity = float(mouse_sensitivity)] { mouse_sensitivity = sensitivity; });
 	mouse_sensitivity = 1.0f;
 	m_yaw = 1.0f;
 	m_pitch = 1.0f;
@@ -339,7 +340,6 @@ TEST_F(TicBuilder, MouseStepsFromTheEventQueueAddUpInOneCommand)
 	const FUserCmd second = Build();
 	EXPECT_EQ(second.YawDelta, 0);
 	EXPECT_EQ(second.PitchDelta, 0);
-	mouse_sensitivity = savedSensitivity;
 }
 
 TEST_F(TicBuilder, RequestsTravelAsNetCommandsOfTheTicOnce)
