@@ -70,7 +70,7 @@ bool IsArbitrator() { return Game.ConsolePlayerNumber == Net.ArbitratorPlayer; }
 // lowest acknowledged tic after the tic byte.
 bool HasArbitratorByte(int node, bool sending)
 {
-	if (Net.NetworkMode != 1 || node == 0)
+	if (Net.NetworkMode != NET_PacketServer || node == 0)
 		return false;
 	return sending ? IsArbitrator() : NodePlayer(node) == Net.ArbitratorPlayer;
 }
@@ -230,7 +230,7 @@ int CarriedPlayers(int node, uint8_t *players)
 	{
 		if (player == Game.ConsolePlayerNumber || !G_PlayerInGame[player])
 			continue;
-		const bool carried = Net.NetworkMode == 1 ? player != receiver : G_Players[player].IsBot;
+		const bool carried = Net.NetworkMode == NET_PacketServer ? player != receiver : G_Players[player].IsBot;
 		if (carried)
 			players[count++] = uint8_t(player);
 	}
@@ -379,7 +379,7 @@ void SendPackets(bool newTics)
 	uint8_t quitters[MAXPLAYERS];
 	int quitterCount = 0;
 	int quitterNodes[MAXNETNODES];
-	if (Net.NetworkMode == 1 && IsArbitrator())
+	if (Net.NetworkMode == NET_PacketServer && IsArbitrator())
 	{
 		for (int node = 1; node < MAXNETNODES; ++node)
 		{
@@ -401,7 +401,7 @@ void SendPackets(bool newTics)
 	{
 		if (!Net.NodeInGame[node])
 			continue;
-		if (Net.NetworkMode == 1 && !IsArbitrator() && node != 0 && node != arbitratorNode)
+		if (Net.NetworkMode == NET_PacketServer && !IsArbitrator() && node != 0 && node != arbitratorNode)
 			continue;
 		SendToNode(node, newTics, quitters, quitterCount);
 	}
@@ -475,7 +475,7 @@ bool HeaderAllowed(int sender, const FPacketHeader &header)
 	for (int i = 0; i < header.QuitterCount; ++i)
 	{
 		const int quitter = header.Quitters[i];
-		if (!fromArbitrator || Net.NetworkMode != 1 || (seen & (1u << quitter)))
+		if (!fromArbitrator || Net.NetworkMode != NET_PacketServer || (seen & (1u << quitter)))
 			return false;
 		// A node whose exit reached this machine too is only marked so far.
 		const int owner = Net.NodeOfPlayer[quitter];
@@ -492,7 +492,7 @@ bool HeaderAllowed(int sender, const FPacketHeader &header)
 			return false;
 		// Peer-to-peer arbitrators relay their bots only; a packet server
 		// relays the other machines' players, and bots stay peer-to-peer.
-		if (G_Players[player].IsBot != (Net.NetworkMode == 0))
+		if (G_Players[player].IsBot != (Net.NetworkMode == NET_PeerToPeer))
 			return false;
 		seen |= 1u << player;
 	}
@@ -623,14 +623,14 @@ void HandleExitPacket(int node)
 	if (node == 0 || !Net.NodeInGame[node])
 		return;
 	const int player = NodePlayer(node);
-	if (Net.NetworkMode == 1 && player != Net.ArbitratorPlayer)
+	if (Net.NetworkMode == NET_PacketServer && player != Net.ArbitratorPlayer)
 	{
 		Net.NodeJustLeft[node] = true;
 		Net.NodeInGame[node] = false;
 		G_PlayerInGame[player] = false;
 		return;
 	}
-	const bool packetServer = Net.NetworkMode == 1;
+	const bool packetServer = Net.NetworkMode == NET_PacketServer;
 	int others[MAXPLAYERS];
 	int otherCount = 0;
 	for (int other = 0; other < MAXPLAYERS; ++other)
@@ -679,7 +679,7 @@ void DetectLag()
 	if (IsArbitrator() || Game.DemoPlayback)
 		return;
 	int arbitratorTic = Net.ArbitratorTic;
-	if (Net.NetworkMode == 0)
+	if (Net.NetworkMode == NET_PeerToPeer)
 	{
 		const int owner = Net.NodeOfPlayer[Net.ArbitratorPlayer];
 		arbitratorTic = owner >= 0 && owner < MAXNETNODES ? Net.NodeNextTic[owner] : Net.NodeNextTic[0];
@@ -689,7 +689,7 @@ void DetectLag()
 		--Net.NetLayerTime;
 		DebugLine("-");
 	}
-	const bool ahead = Net.NetworkMode == 1 ? Net.LagPrevLocalTic - arbitratorTic > 3 : arbitratorTic < Net.LagPrevLocalTic;
+	const bool ahead = Net.NetworkMode == NET_PacketServer ? Net.LagPrevLocalTic - arbitratorTic > 3 : arbitratorTic < Net.LagPrevLocalTic;
 	Net.LagAhead[Net.LagFrame % 4] = ahead;
 	++Net.LagFrame;
 	if (Net.LagAhead[0] && Net.LagAhead[1] && Net.LagAhead[2] && Net.LagAhead[3])
@@ -991,9 +991,9 @@ void D_RemoveNetPlayer(int node, int player)
 				continue;
 			Net.ArbitratorPlayer = next;
 			C_Print("%s is the new arbitrator\n", G_Players[next].UserInfo.Name);
-			if (Net.NetworkMode == 1 && next == Game.ConsolePlayerNumber)
+			if (Net.NetworkMode == NET_PacketServer && next == Game.ConsolePlayerNumber)
 				DebugLine("I am the new master!\n");
-			else if (Net.NetworkMode == 1)
+			else if (Net.NetworkMode == NET_PacketServer)
 				DebugLine("Node %d is the new master!\n", Net.NodeOfPlayer[next]);
 			break;
 		}

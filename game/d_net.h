@@ -22,6 +22,16 @@ constexpr int LocalTicRingSize = 5 * TicRingSize;
 // The largest game packet, the datagram size every network driver carries.
 constexpr int MaxNetPacketBytes = 1400;
 
+// How tic commands travel between the nodes (its value is what the settings
+// packet carries).
+enum ENetworkMode : uint8_t
+{
+	// Every node sends its commands to every node.
+	NET_PeerToPeer = 0,
+	// The arbitrator relays everybody's commands.
+	NET_PacketServer = 1,
+};
+
 // Everything the lock-step exchange knows: the session's setup, the counters,
 // the per-node and per-player tables and the command rings. A new program or
 // a test resets it with `Net = FNetworkState{}`; ClearTables() empties the
@@ -29,9 +39,7 @@ constexpr int MaxNetPacketBytes = 1400;
 struct FNetworkState
 {
 	// ---- The session's setup ----
-	// 0 peer-to-peer (every node sends to every node), 1 packet server (the
-	// arbitrator relays everybody's commands).
-	int NetworkMode = 0;
+	ENetworkMode NetworkMode = NET_PeerToPeer;
 	// The player who owns the game settings (0..7).
 	int ArbitratorPlayer = 0;
 	// Game tics per tic command (1..5); 0 until the network layer is set up,

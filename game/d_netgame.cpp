@@ -109,7 +109,7 @@ void D_CheckNetGame()
 
 	Game.ConsolePlayerNumber = NetBlock.LocalPlayer;
 	if (const char *mode = ProgramArgs.SwitchValue("-netmode"))
-		Net.NetworkMode = DecimalValue(mode) != 0 ? 1 : 0;
+		Net.NetworkMode = DecimalValue(mode) != 0 ? NET_PacketServer : NET_PeerToPeer;
 
 	D_InitLocalUserInfo();
 
@@ -235,7 +235,7 @@ bool TakeSettings(FByteReader stream)
 	Net.TicRepeatFactor = factor;
 	NetBlock.TicRepeat = int16_t(factor);
 	NetBlock.ExtraTicFlag = int16_t(extraTics);
-	Net.NetworkMode = mode;
+	Net.NetworkMode = ENetworkMode(mode);
 	snprintf(D_StartMap, sizeof(D_StartMap), "%s", map);
 	RandomGlobalSeed = seed;
 	C_ReadCVarInfoString(&stream.Pos, stream.End, CVF_ServerInfo);
@@ -402,7 +402,7 @@ void D_QuitNetGame()
 	D_WriteByte(stream, ExitPacketFlag);
 	D_WriteByte(stream, 0);
 	const bool arbitrator = Game.ConsolePlayerNumber == Net.ArbitratorPlayer;
-	if (Net.NetworkMode == 1 && arbitrator)
+	if (Net.NetworkMode == NET_PacketServer && arbitrator)
 		for (int player = 0; player < MAXPLAYERS; ++player)
 			if (G_PlayerInGame[player] && player != Game.ConsolePlayerNumber)
 				D_WriteLong(stream, Net.NodeSendFrom[Net.NodeOfPlayer[player]]);
@@ -410,7 +410,7 @@ void D_QuitNetGame()
 
 	for (int repeat = 0; repeat < 4; ++repeat)
 	{
-		if (Net.NetworkMode == 1 && !arbitrator)
+		if (Net.NetworkMode == NET_PacketServer && !arbitrator)
 			D_SendPacket(Net.NodeOfPlayer[Net.ArbitratorPlayer], 2);
 		else
 			for (int node = 1; node < NetBlock.Nodes && node < MAXNETNODES; ++node)

@@ -116,7 +116,7 @@ protected:
 		Outgoing.clear();
 		Game.NetworkGame = false;
 		Game.MultiplayerGame = false;
-		Net.NetworkMode = 0;
+		Net.NetworkMode = NET_PeerToPeer;
 		Net.ArbitratorPlayer = 0;
 		Game.ConsolePlayerNumber = 0;
 		Net.TicRepeatFactor = 0;
@@ -129,7 +129,7 @@ protected:
 		Outgoing.clear();
 		Game.NetworkGame = true;
 		Game.MultiplayerGame = true;
-		Net.NetworkMode = mode;
+		Net.NetworkMode = ENetworkMode(mode);
 		NetBlock.Nodes = 3;
 		Game.ConsolePlayerNumber = 1;
 		Net.ArbitratorPlayer = 0;

@@ -323,11 +323,11 @@ TEST_F(NetSetupPackets, JoinerTakesTheSettingsFromTheArbitrator)
 	EXPECT_EQ(Net.TicRepeatFactor, 3);
 	EXPECT_EQ(NetBlock.TicRepeat, 3);
 	EXPECT_EQ(NetBlock.ExtraTicFlag, 1);
-	EXPECT_EQ(Net.NetworkMode, 1);
+	EXPECT_EQ(Net.NetworkMode, NET_PacketServer);
 	EXPECT_STREQ(D_StartMap, "MAP02");
 	EXPECT_EQ(RandomGlobalSeed, 0x12345678u);
 	EXPECT_TRUE(::NetSetup.NodeHasSettings[0]);
-	Net.NetworkMode = 0;
+	Net.NetworkMode = NET_PeerToPeer;
 	Net.TicRepeatFactor = 1;
 
 	ASSERT_TRUE(Take(1, {0x23}));
