@@ -1,9 +1,10 @@
 // The static game profiles, the two view-border sets and the data-set table:
 // everything that differs between the four games and their editions at the
 // presentation level, kept as data so that adding an edition is a table row.
+#include "game/d_gameprofile.h"
+
 #include "console/gameconfigfile.h"
 #include "game/d_gamedata.h"
-#include "game/d_gameprofile.h"
 
 // The first game with no flags until discovery picks a profile: modules that
 // run before it (and tests) read a plausible game type.

@@ -5,6 +5,8 @@
 // Requests only record what is wanted and set a game action; the game tic
 // performs the action at the start of the next tic, at the same point on every
 // machine and in every demo.
+#include "game/g_level.h"
+
 #include <cstring>
 
 #include "console/c_buttons.h"
@@ -23,7 +25,6 @@
 #include "game/g_endseq.h"
 #include "game/g_game.h"
 #include "game/g_gamevars.h"
-#include "game/g_level.h"
 #include "game/g_mapinfo.h"
 #include "game/g_playercmds.h"
 #include "game/g_save.h"
@@ -68,7 +69,6 @@ constexpr int HubNoWipeFrames = 35;
 // Change modes of a level end.
 constexpr int ChangeWithinHub = 0;
 constexpr int ChangeToHub = 1;
-
 
 // Separator bar of the level-entry line: left end, 31 middles, right end.
 #define SEPARATOR_BAR "\035\036\036\036\036\036\036\036\036\036\036\036\036\036\036\036" \

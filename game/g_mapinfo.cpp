@@ -2,6 +2,8 @@
 // blocks of a MAPINFO text, the game's built-in texts and default episodes,
 // and the look-ups the level flow and the menus make. Later definitions of a
 // map, cluster or episode replace earlier ones.
+#include "game/g_mapinfo.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +17,6 @@
 #include "game/d_gameprofile.h"
 #include "game/g_endseq.h"
 #include "game/g_level.h"
-#include "game/g_mapinfo.h"
 #include "game/g_skill.h"
 #include "platform/i_error.h"
 #include "platform/i_main.h"

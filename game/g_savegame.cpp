@@ -6,6 +6,8 @@
 // never costs the player the savegame it was meant to replace. A savegame is
 // outside data when read: every text is bounded, and only server settings may
 // be changed by the settings it carries.
+#include "game/g_save.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -31,7 +33,6 @@
 #include "game/g_game.h"
 #include "game/g_level.h"
 #include "game/g_mapinfo.h"
-#include "game/g_save.h"
 #include "game/g_snapshots.h"
 #include "game/g_ticbuild.h"
 #include "platform/i_error.h"

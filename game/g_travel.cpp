@@ -6,6 +6,8 @@
 // The travelling bodies wait in a stat list that the level change does not
 // clear, and pass through two more on arrival so that each step can tell the
 // bodies and items that already arrived from those still on their way.
+#include "game/g_level.h"
+
 #include <cstring>
 #include <vector>
 
@@ -13,7 +15,6 @@
 #include "game/d_gameflags.h"
 #include "game/g_game.h"
 #include "game/g_gamevars.h"
-#include "game/g_level.h"
 #include "maps/p_setup.h"
 #include "objects/a_inventory.h"
 #include "play/actors/actor.h"
@@ -26,7 +27,6 @@
 namespace
 {
 constexpr int STAT_ARRIVED_ITEMS = 37;
-
 
 // Tics of invulnerability a respawned deathmatch player gets.
 constexpr int RespawnProtectionTics = 70;
