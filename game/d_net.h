@@ -1,4 +1,5 @@
-// The network layer, as other modules see it.
+// The network layer, as other modules see it: the network state `Net` and
+// the lock-step tic exchange.
 #pragma once
 
 #include <cstdint>

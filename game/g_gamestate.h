@@ -55,5 +55,6 @@ struct FGameState
 	int PendingAction = GA_Nothing;
 	int GameState = GS_Startup;
 };
-// The one game state; a reset is `Game = FGameState{}`.
+// The one game state; a reset is `Game = FGameState{}` (in a test,
+// `Hold(Game, FGameState{})`: a plain Hold zeroes it, which is GS_Level).
 extern FGameState Game;
