@@ -97,7 +97,7 @@ const char *ClassName(const FObjectClass *type)
 
 const FPlayer &Sender()
 {
-	return G_Players[G_ConsolePlayerNumber];
+	return G_Players[Game.ConsolePlayerNumber];
 }
 
 void AddHealth(FBoundedText &out) { out.AddNumber(Sender().Health); }
@@ -262,7 +262,7 @@ bool HandleChatKey(const FInputEvent &event)
 
 bool InALevel()
 {
-	return G_GameState == GS_Level || G_GameState == GS_TitleLevel;
+	return Game.GameState == GS_Level || Game.GameState == GS_TitleLevel;
 }
 
 void StartTyping(int mode)
@@ -277,7 +277,7 @@ void StartTyping(int mode)
 
 void DrawScoreboardIfWanted()
 {
-	FPlayer &player = G_Players[G_ConsolePlayerNumber];
+	FPlayer &player = G_Players[Game.ConsolePlayerNumber];
 	if (player.Camera == nullptr)
 		return;
 	if (ButtonShowScores.Down || player.Camera->health <= 0)

@@ -34,7 +34,7 @@ namespace
 int CallerPlayer(AActor *actor)
 {
 	if (actor == nullptr || actor->playerrecord == nullptr)
-		return G_ConsolePlayerNumber;
+		return Game.ConsolePlayerNumber;
 	return int(actor->playerrecord - G_Players);
 }
 
@@ -59,7 +59,7 @@ CONSOLE_COMMAND(toggleconsole) { C_ToggleConsoleState(); }
 CONSOLE_COMMAND(brenlo)
 {
 	// Silent in a network game: a new game there is the arbitrator's business.
-	if (G_NetworkGame || C_CheatsForbidden())
+	if (Game.NetworkGame || C_CheatsForbidden())
 		return;
 	if (args.ArgCount() < 2)
 		return;
@@ -100,9 +100,9 @@ CONSOLE_COMMAND(changemap)
 		C_Print("Use the map command when not in a game.\n");
 		return;
 	}
-	if (G_MultiplayerGame && CallerPlayer(actor) != ArbitratorPlayer)
+	if (Game.MultiplayerGame && CallerPlayer(actor) != Net.ArbitratorPlayer)
 	{
-		C_Print("Only player %d can change the map.\n", ArbitratorPlayer + 1);
+		C_Print("Only player %d can change the map.\n", Net.ArbitratorPlayer + 1);
 		return;
 	}
 	if (args.ArgCount() < 2)
@@ -199,7 +199,7 @@ CONSOLE_COMMAND(fov)
 	const uint8_t angle = uint8_t(std::clamp(atoi(args.Arg(1)), 5, 179));
 	if (sv_nofov)
 	{
-		if (player != ArbitratorPlayer)
+		if (player != Net.ArbitratorPlayer)
 		{
 			C_Print("The arbitrator has disabled FOV changes.\n");
 			return;
@@ -220,7 +220,7 @@ CONSOLE_COMMAND(r_visibility)
 		C_Print("Visibility is %g\n", double(R_GetLightVisibility()));
 		return;
 	}
-	if (G_NetworkGame)
+	if (Game.NetworkGame)
 	{
 		C_Print("Visibility cannot be changed in net games.\n");
 		return;
@@ -230,7 +230,7 @@ CONSOLE_COMMAND(r_visibility)
 
 CONSOLE_COMMAND(changesky)
 {
-	if (G_NetworkGame || args.ArgCount() < 2)
+	if (Game.NetworkGame || args.ArgCount() < 2)
 		return;
 	snprintf(LevelState.Sky1, sizeof(LevelState.Sky1), "%.8s", args.Arg(1));
 	LevelSky1Texture = R_LookupTextureWarn(LevelState.Sky1, USE_Wall);
@@ -254,7 +254,7 @@ CONSOLE_COMMAND(linetarget)
 {
 	if (C_CheatsForbidden())
 		return;
-	AActor *body = G_Players[G_ConsolePlayerNumber].Body;
+	AActor *body = G_Players[Game.ConsolePlayerNumber].Body;
 	if (body == nullptr)
 		return;
 	AimLineTarget = nullptr;

@@ -10,6 +10,7 @@
 #include "console/c_print.h"
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
+#include "game/g_cheats.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_playercmds.h"
@@ -21,7 +22,7 @@ bool C_CheatGuardHolds()
 {
 	if (sv_cheats)
 		return false;
-	return G_GetSkillValue(SKILLP_DisableCheats) != 0 || G_NetworkGame || deathmatch != 0;
+	return G_GetSkillValue(SKILLP_DisableCheats) != 0 || Game.NetworkGame || deathmatch != 0;
 }
 
 bool C_CheatsForbidden()
@@ -34,29 +35,14 @@ bool C_CheatsForbidden()
 
 namespace
 {
-enum ECheatNumber : uint8_t
-{
-	CHT_God = 0,
-	CHT_NoClip = 1,
-	CHT_NoTarget = 2,
-	CHT_Oskav = 18,
-	CHT_ChaseCam = 20,
-	CHT_Fly = 21,
-	CHT_Morph = 22,
-	CHT_Powerup = 23,
-	CHT_Mdk = 30,
-	CHT_Anubis = 31,
-	CHT_Resurrect = 35,
-	CHT_Thaw = 36,
-};
 
-void SendCheat(uint8_t cheat)
+void SendCheat(ECheat cheat)
 {
 	D_WriteNetCmdByte(NCMD_CHEAT);
 	D_WriteNetCmdByte(cheat);
 }
 
-void SendGuardedCheat(uint8_t cheat)
+void SendGuardedCheat(ECheat cheat)
 {
 	if (C_CheatsForbidden())
 		return;
@@ -78,12 +64,12 @@ void SendItemCommand(ENetCommand id, FCommandArgs &args)
 }  // namespace
 
 CONSOLE_COMMAND(god) { SendGuardedCheat(CHT_God); }
-CONSOLE_COMMAND(oskav) { SendGuardedCheat(CHT_Oskav); }
+CONSOLE_COMMAND(oskav) { SendGuardedCheat(CHT_GodAndHealth); }
 CONSOLE_COMMAND(notarget) { SendGuardedCheat(CHT_NoTarget); }
 CONSOLE_COMMAND(fly) { SendGuardedCheat(CHT_Fly); }
 CONSOLE_COMMAND(noclip) { SendGuardedCheat(CHT_NoClip); }
-CONSOLE_COMMAND(powerup) { SendGuardedCheat(CHT_Powerup); }
-CONSOLE_COMMAND(anubis) { SendGuardedCheat(CHT_Anubis); }
+CONSOLE_COMMAND(powerup) { SendGuardedCheat(CHT_WeaponLevel2); }
+CONSOLE_COMMAND(anubis) { SendGuardedCheat(CHT_OgreArmor); }
 CONSOLE_COMMAND(resurrect) { SendGuardedCheat(CHT_Resurrect); }
 CONSOLE_COMMAND(thaw) { SendGuardedCheat(CHT_Thaw); }
 CONSOLE_COMMAND(mdk) { SendGuardedCheat(CHT_Mdk); }
@@ -103,22 +89,22 @@ CONSOLE_COMMAND(morphme)
 
 CONSOLE_COMMAND(chase)
 {
-	if (G_DemoPlayback)
+	if (Game.DemoPlayback)
 	{
 		chasedemo = !chasedemo;
 		for (FPlayer &player : G_Players)
 		{
 			if (chasedemo)
-				player.Cheats |= 0x20;
+				player.Cheats |= CF_ChaseCam;
 			else
-				player.Cheats &= ~0x20u;
+				player.Cheats &= ~uint32_t(CF_ChaseCam);
 		}
 		R_ResetViewInterpolation();
 		return;
 	}
 	// A chase camera shows nothing of the level that the player could not
 	// see anyway, except in deathmatch.
-	if (deathmatch != 0 && G_GameState == GS_Level && C_CheatsForbidden())
+	if (deathmatch != 0 && Game.GameState == GS_Level && C_CheatsForbidden())
 		return;
 	SendCheat(CHT_ChaseCam);
 }
@@ -130,7 +116,7 @@ CONSOLE_COMMAND(warp)
 {
 	if (C_CheatsForbidden())
 		return;
-	if (G_GameState != GS_Level)
+	if (Game.GameState != GS_Level)
 	{
 		C_Print("You can only warp inside a level.\n");
 		return;

@@ -85,17 +85,17 @@ CONSOLE_COMMAND(save)
 	}
 	if (!C_GameDataMayUsePath("save", args.Arg(1)))
 		return;
-	if (!G_GameInProgress)
+	if (!Game.GameInProgress)
 	{
 		C_Print("not in a saveable game\n");
 		return;
 	}
-	if (G_GameState != GS_Level)
+	if (Game.GameState != GS_Level)
 	{
 		C_Print("not in a level\n");
 		return;
 	}
-	if (!G_MultiplayerGame && G_Players[G_ConsolePlayerNumber].Health <= 0)
+	if (!Game.MultiplayerGame && G_Players[Game.ConsolePlayerNumber].Health <= 0)
 	{
 		C_Print("player is dead in a single-player game\n");
 		return;
@@ -112,7 +112,7 @@ CONSOLE_COMMAND(load)
 		C_Print("usage: load <filename>\n");
 		return;
 	}
-	if (G_NetworkGame)
+	if (Game.NetworkGame)
 	{
 		C_Print("cannot load during a network game\n");
 		return;

@@ -401,7 +401,7 @@ void C_AddNotifyLine(int level, const char *text)
 {
 	if (level != PL_TOGGLE && !*show_messages)
 		return;
-	if (text == nullptr || text[0] == '\0' || G_GameState == GS_TitlePages || G_GameState == GS_FullConsole)
+	if (text == nullptr || text[0] == '\0' || Game.GameState == GS_TitlePages || Game.GameState == GS_FullConsole)
 		return;
 	if (Drawing)
 	{
@@ -435,7 +435,7 @@ void C_AddNotifyLine(int level, const char *text)
 			}
 			newest.Text = line->Text;
 			newest.PrintLevel = level;
-			newest.ExpiryTic = GameTicCount + int(TICRATE * *con_notifytime);
+			newest.ExpiryTic = Net.GameTicCount + int(TICRATE * *con_notifytime);
 			NotifyContinuation = TC_Ended;
 		}
 		V_FreeSplitLines(lines);

@@ -58,7 +58,7 @@ constexpr int NUM_NOTIFY_LINES = 4;
 
 struct FNotifyLine
 {
-	int ExpiryTic;  // GameTicCount at which it goes; 0 for an empty entry
+	int ExpiryTic;  // Net.GameTicCount at which it goes; 0 for an empty entry
 	int PrintLevel;
 	FRefString Text;
 };

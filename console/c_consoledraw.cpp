@@ -89,12 +89,12 @@ int GlyphAdvance(FFont *font, int character)
 
 bool InFullScreenState()
 {
-	return G_GameState == GS_FullConsole || G_GameState == GS_Startup;
+	return Game.GameState == GS_FullConsole || Game.GameState == GS_Startup;
 }
 
 bool ShowsALevel()
 {
-	return G_GameState == GS_Level || G_GameState == GS_TitleLevel;
+	return Game.GameState == GS_Level || Game.GameState == GS_TitleLevel;
 }
 
 void LoadBackground()
@@ -149,7 +149,7 @@ void DrawProgressBar(DCanvas *screen, int y)
 
 void DrawNotifyLines(DFrameBuffer *screen)
 {
-	if (G_GameState == GS_TitlePages || G_GameState == GS_FullConsole)
+	if (Game.GameState == GS_TitlePages || Game.GameState == GS_FullConsole)
 		return;
 
 	const int scale = *con_scaletext;
@@ -175,7 +175,7 @@ void DrawNotifyLines(DFrameBuffer *screen)
 	{
 		if (line.ExpiryTic == 0)
 			continue;
-		const int left = line.ExpiryTic - GameTicCount;
+		const int left = line.ExpiryTic - Net.GameTicCount;
 		if (left < 1)
 		{
 			line = {0, 0, FRefString()};
@@ -213,9 +213,9 @@ void DrawNotifyLines(DFrameBuffer *screen)
 // camera belongs to.
 const FPlayer *BlendPlayer()
 {
-	int number = StatusBar != nullptr ? StatusBar->GetPlayerNumber() : G_ConsolePlayerNumber;
+	int number = StatusBar != nullptr ? StatusBar->GetPlayerNumber() : Game.ConsolePlayerNumber;
 	if (number < 0 || number >= MAXPLAYERS)
-		number = G_ConsolePlayerNumber;
+		number = Game.ConsolePlayerNumber;
 	const FPlayer *player = &G_Players[number];
 	if (player->Camera != nullptr && player->Camera->playerrecord != nullptr)
 		player = player->Camera->playerrecord;
@@ -252,7 +252,7 @@ void DrawScrollBack(DFrameBuffer *screen, int rows, int lineOffset, int height)
 void DrawInputRow(DFrameBuffer *screen, int rows, int height)
 {
 	const int y = ConsoleBottom - 2 * height - 4;
-	if (G_GameState != GS_Startup)
+	if (Game.GameState != GS_Startup)
 	{
 		const int textX = 8 + GlyphAdvance(ConsoleFont, GlyphPrompt);
 		C_DrawConsoleGlyph(screen, ConsoleFont, CR_Orange, 8, y, GlyphPrompt);
@@ -339,9 +339,9 @@ bool C_IsCursorVisible() { return CursorVisible; }
 
 void C_ToggleConsoleState()
 {
-	if (G_GameState == GS_TitlePages || G_DemoPlayback)
+	if (Game.GameState == GS_TitlePages || Game.DemoPlayback)
 	{
-		G_PendingAction = GA_FullConsole;
+		Game.PendingAction = GA_FullConsole;
 		return;
 	}
 	if (ChatMode == 0 && (ConsoleState == CST_Hidden || ConsoleState == CST_Closing) && M_MenuOpen == 0)
@@ -360,7 +360,7 @@ void C_ToggleConsoleState()
 
 void C_HideConsoleNow()
 {
-	if (G_GameState == GS_FullConsole)
+	if (Game.GameState == GS_FullConsole)
 		return;
 	ConsoleState = CST_Hidden;
 	ConsoleBottom = 0;
@@ -369,20 +369,20 @@ void C_HideConsoleNow()
 
 void C_ShowFullScreenConsole()
 {
-	if (G_DemoPlayback)
+	if (Game.DemoPlayback)
 		G_EndDemo();
 	D_QuitNetGame();
 	TitleAdvancePending = false;
 	ConsoleState = CST_Down;
 	C_ResetHistoryPosition();
 	C_ResetCompletion();
-	if (G_GameState == GS_Startup)
+	if (Game.GameState == GS_Startup)
 	{
 		if (ScreenFrameBuffer != nullptr)
 			ConsoleBottom = ScreenFrameBuffer->Height;
 		return;
 	}
-	G_GameState = GS_FullConsole;
+	Game.GameState = GS_FullConsole;
 	LevelState.Music = nullptr;
 	S_LevelSoundSetup();
 	P_ReleaseLevelData();
@@ -418,11 +418,11 @@ void C_AdjustConsoleToScreen()
 void C_TickConsole()
 {
 	// A game tic count that went back (a new network game) counts as one tic.
-	int tics = ConsoleTicked ? GameTicCount - LastTickGameTic : 1;
+	int tics = ConsoleTicked ? Net.GameTicCount - LastTickGameTic : 1;
 	if (tics < 0)
 		tics = 1;
 	ConsoleTicked = true;
-	LastTickGameTic = GameTicCount;
+	LastTickGameTic = Net.GameTicCount;
 
 	const int height = ScreenFrameBuffer != nullptr ? ScreenFrameBuffer->Height : 0;
 	const int step = height * 2 / 25 * tics;
@@ -488,7 +488,7 @@ void C_RenderConsole(bool inGame)
 
 	if (bottom > 0)
 	{
-		const bool translucent = inGame && G_GameState != GS_FullConsole;
+		const bool translucent = inGame && Game.GameState != GS_FullConsole;
 		const int64_t alpha = translucent ? int64_t(FRACUNIT * *con_alpha) : FRACUNIT;
 		V_DrawTagged(screen, ConsoleBackground.Texture, 0, bottom - screen->Height, DRAW_Width, screen->Width,
 			DRAW_Height, screen->Height, DRAW_Colour, ConsoleBackground.Shade, DRAW_Alpha, alpha, DRAW_Masked, 0,
@@ -525,8 +525,8 @@ void C_RedrawDuringStartup(bool pendingAction, bool force)
 	if (C_IsConsoleDrawing() || !ConsoleBackground.Loaded || screen == nullptr || screen->IsLocked() ||
 	    screen->Busy || !C_IsConsoleInGame())
 		return;
-	const bool waiting = (pendingAction || G_PendingAction != GA_Nothing) && ConsoleState == CST_Down;
-	if (G_GameState != GS_Startup && !waiting)
+	const bool waiting = (pendingAction || Game.PendingAction != GA_Nothing) && ConsoleState == CST_Down;
+	if (Game.GameState != GS_Startup && !waiting)
 		return;
 	const int now = I_GetTimeTics(false);
 	if (!force && now - LastRedrawTime < 2)

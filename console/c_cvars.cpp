@@ -143,11 +143,11 @@ enum EServerInfoRoute
 
 EServerInfoRoute RouteServerInfoChange(const char *name)
 {
-	if (G_GameState == GS_Startup || G_DemoPlayback)
+	if (Game.GameState == GS_Startup || Game.DemoPlayback)
 		return SIR_Store;
-	if (G_NetworkGame && ArbitratorPlayer != G_ConsolePlayerNumber)
+	if (Game.NetworkGame && Net.ArbitratorPlayer != Game.ConsolePlayerNumber)
 	{
-		C_Print("Only player %d can change %s\n", ArbitratorPlayer + 1, name);
+		C_Print("Only player %d can change %s\n", Net.ArbitratorPlayer + 1, name);
 		return SIR_Refused;
 	}
 	return SIR_Send;
@@ -229,7 +229,7 @@ void FBaseCVar::SetValue(UCVarValue value, ECVarType type)
 	// the nodes when the next game starts.
 	const bool nextGameServerInfo =
 		(Flags & (CVF_NextGame | CVF_ServerInfo)) == (CVF_NextGame | CVF_ServerInfo);
-	if (nextGameServerInfo && G_NetworkGame)
+	if (nextGameServerInfo && Game.NetworkGame)
 	{
 		const EServerInfoRoute route = RouteServerInfoChange(Name);
 		if (route == SIR_Refused)
@@ -241,7 +241,7 @@ void FBaseCVar::SetValue(UCVarValue value, ECVarType type)
 		}
 	}
 
-	if ((Flags & CVF_NextGame) && G_GameState != GS_Startup && G_GameState != GS_FullConsole)
+	if ((Flags & CVF_NextGame) && Game.GameState != GS_Startup && Game.GameState != GS_FullConsole)
 	{
 		FLatchedValue latched = { this, value, type };
 		// The value's memory is the caller's: keep a copy of a text, and carry

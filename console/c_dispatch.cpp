@@ -75,7 +75,7 @@ bool IsWordIn(const char *const (&words)[N], const char *word, size_t length)
 // AActor is the first and only base of every body class.
 AActor *ConsolePlayerBody()
 {
-	return reinterpret_cast<AActor *>(G_Players[G_ConsolePlayerNumber].Body);
+	return reinterpret_cast<AActor *>(G_Players[Game.ConsolePlayerNumber].Body);
 }
 
 // Restores the command-file state when a command file ends, however it ends.
@@ -406,7 +406,7 @@ void C_RunCommand(const char *line, int key)
 
 	if (FConsoleCommand *command = C_FindCommandSpan(word, length))
 	{
-		if (G_GameState == GS_Startup && !KeyConfMode && !IsWordIn(ImmediateWords, word, length))
+		if (Game.GameState == GS_Startup && !KeyConfMode && !IsWordIn(ImmediateWords, word, length))
 		{
 			C_QueueStoredCommand(command, line);
 			return;

@@ -17,7 +17,7 @@ CONSOLE_COMMAND(exec)
 		const char *path = args.Arg(i);
 		if (!C_GameDataMayUsePath("exec", path))
 			continue;
-		switch (C_RunConfigFile(path, G_GameState == GS_Startup))
+		switch (C_RunConfigFile(path, Game.GameState == GS_Startup))
 		{
 		case CONFIGFILE_CannotOpen:
 			C_Print("Could not open \"%s\"\n", path);

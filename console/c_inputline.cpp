@@ -340,7 +340,7 @@ void CompleteWord(bool forwards)
 int PageLines()
 {
 	int height = ConsoleFont != nullptr && ConsoleFont->GetHeight() > 0 ? ConsoleFont->GetHeight() : 8;
-	if (G_GameState != GS_Startup && G_GameState != GS_FullConsole)
+	if (Game.GameState != GS_Startup && Game.GameState != GS_FullConsole)
 		height *= 2;
 	const int screenHeight = ScreenFrameBuffer != nullptr ? ScreenFrameBuffer->Height : 0;
 	return (screenHeight - 4) / height - 3;
@@ -443,9 +443,9 @@ bool HandleKey(int code, int modifiers, bool wheel)
 		return true;
 	case TEK_Escape:
 	case KeyBackquote:
-		if (G_GameState == GS_Startup)
+		if (Game.GameState == GS_Startup)
 			return false;
-		if (G_GameState == GS_FullConsole)
+		if (Game.GameState == GS_FullConsole)
 		{
 			char command[] = "menu_main";
 			C_RunCommandText(command, 0);

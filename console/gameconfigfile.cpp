@@ -455,12 +455,12 @@ void FGameConfigFile::WriteGameSections(const char *game)
 	C_WriteCVarsToConfig(this, CVCAT_Game);
 
 	// In a network game only the arbitrating player 0 keeps its settings.
-	if (!G_NetworkGame)
+	if (!Game.NetworkGame)
 	{
 		StartGameSection("LocalServerInfo");
 		C_WriteCVarsToConfig(this, CVCAT_ServerInfo);
 	}
-	else if (G_ConsolePlayerNumber == 0)
+	else if (Game.ConsolePlayerNumber == 0)
 	{
 		StartGameSection("NetServerInfo");
 		C_WriteCVarsToConfig(this, CVCAT_ServerInfo);

@@ -73,7 +73,7 @@ FPlayer *PlayerOfBody(const AActor *actor)
 
 void SetUpCamera()
 {
-	FPlayer &player = G_Players[G_ConsolePlayerNumber];
+	FPlayer &player = G_Players[Game.ConsolePlayerNumber];
 	if (player.Camera == nullptr)
 		player.Camera = player.Body;
 	if (!G_ViewShown)
@@ -108,18 +108,18 @@ bool DecideWipe(DFrameBuffer *screen)
 	if (D_NoWipeFrames != 0)
 	{
 		ViewBorderRefreshCount = screen->NumPages();
-		D_WipedGameState = G_GameState;
+		D_WipedGameState = Game.GameState;
 		// A negative count keeps wipes off until someone resets it.
 		if (D_NoWipeFrames > 0)
 			--D_NoWipeFrames;
 		return false;
 	}
-	if (G_GameState == D_WipedGameState || G_GameState == GS_FullConsole || G_GameState == GS_TitleLevel)
+	if (Game.GameState == D_WipedGameState || Game.GameState == GS_FullConsole || Game.GameState == GS_TitleLevel)
 		return false;
 
 	ViewBorderRefreshCount = screen->NumPages();
 	const int type = D_WipedGameState == -2 ? CrossfadeWipe : int(wipetype);
-	D_WipedGameState = G_GameState;
+	D_WipedGameState = Game.GameState;
 	return screen->WipeBegin(type);
 }
 
@@ -158,7 +158,7 @@ int DrawStatusBar(const DFrameBuffer *screen)
 
 void DrawLevel(DFrameBuffer *screen)
 {
-	if (GameTicCount <= 0)
+	if (Net.GameTicCount <= 0)
 		return;
 	float blend[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 	if (StatusBar != nullptr)
@@ -169,7 +169,7 @@ void DrawLevel(DFrameBuffer *screen)
 	// animated textures of the level's time.
 	R_TicFraction = fixed_t(I_GetTicFraction(nullptr));
 	R_UpdateAnimations(LevelState.LevelTime);
-	screen->RenderPlayerView(&G_Players[G_ConsolePlayerNumber]);
+	screen->RenderPlayerView(&G_Players[Game.ConsolePlayerNumber]);
 	const bool accelerated2D = screen->Start2DDrawing(G_ViewShown);
 
 	if (AM_Active)
@@ -205,7 +205,7 @@ bool DrawGameState(DFrameBuffer *screen)
 		DrawConsoleAndMenus(false);
 		return true;
 	}
-	switch (G_GameState)
+	switch (Game.GameState)
 	{
 	case GS_Level:
 	case GS_TitleLevel:
@@ -239,7 +239,7 @@ FTexture *FindPicture(const char *name)
 
 void DrawPausePicture(DFrameBuffer *screen)
 {
-	if (!G_Paused || M_MenuOpen != 0)
+	if (!Game.Paused || M_MenuOpen != 0)
 		return;
 	FTexture *picture = FindPicture(D_PausePictureName(GameProfile.GameType));
 	if (picture == nullptr)

@@ -56,7 +56,7 @@ int ScaledMotion(int32_t motion, float setting, double scale)
 // The view takes mouse motion only while nothing else wants it.
 bool ViewTakesMouse()
 {
-	return !PolyTestActive && !G_Paused && M_MenuOpen == 0 && ConsoleState != CST_Down &&
+	return !PolyTestActive && !Game.Paused && M_MenuOpen == 0 && ConsoleState != CST_Down &&
 	       ConsoleState != CST_Opening;
 }
 

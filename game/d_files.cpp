@@ -56,16 +56,11 @@ FRefString SearchWithoutProgramDirectory(const char *name)
 	const FRefString bare = name;
 	if (IsUsableCandidate(bare))
 		return bare;
-	if (GameConfig == nullptr || !GameConfig->SelectSection(FileSearchSection))
-		return FRefString();
-
-	const char *key;
-	const char *value;
-	while (GameConfig->NextEntry(key, value))
-	{
+	FRefString found;
+	D_ForEachPathEntry(FileSearchSection, [&](const char *value) {
 		// An empty entry would make "/name": a file in the filesystem root.
-		if (W_CompareNoCase(key, "Path") != 0 || value[0] == '\0')
-			continue;
+		if (value[0] == '\0')
+			return false;
 		FRefString candidate;
 		if (value[0] == '$')
 			candidate = JoinPath(ProgramDirectory, name);
@@ -73,10 +68,12 @@ FRefString SearchWithoutProgramDirectory(const char *name)
 			candidate = JoinPath(M_UserFilePath(value[1] == '/' ? value + 2 : "", true).GetChars(), name);
 		else
 			candidate = JoinPath(value, name);
-		if (IsUsableCandidate(candidate))
-			return candidate;
-	}
-	return FRefString();
+		if (!IsUsableCandidate(candidate))
+			return false;
+		found = candidate;
+		return true;
+	});
+	return found;
 }
 
 // The directory part of a pattern, up to and including its last '/' (or,
@@ -200,22 +197,34 @@ void D_AddSkinDirectory(const char *directory)
 	AddWildcardMatches(wildcard.GetChars(), folder.GetChars());
 }
 
-void D_AddAutoloadSection(const char *section)
+bool D_ForEachPathEntry(const char *section, const std::function<bool(const char *value)> &visit)
 {
 	if (GameConfig == nullptr || !GameConfig->SelectSection(section))
-		return;
+		return false;
 	const char *key;
 	const char *value;
 	while (GameConfig->NextEntry(key, value))
 	{
 		if (W_CompareNoCase(key, "Path") != 0)
 			continue;
-		// Locating a file reads the search section of the same file.
 		const FConfigFile::FPosition position = GameConfig->SavePosition();
+		const bool done = visit(value);
+		GameConfig->RestorePosition(position);
+		if (done)
+			return true;
+	}
+	return false;
+}
+
+void D_AddAutoloadSection(const char *section)
+{
+	// Locating a file reads the search section of the same file, which moves
+	// the value away: the pattern is a copy.
+	D_ForEachPathEntry(section, [](const char *value) {
 		const FRefString pattern = value;
 		D_AddFilePattern(pattern.GetChars());
-		GameConfig->RestorePosition(position);
-	}
+		return false;
+	});
 }
 
 FRefString D_LocatePatchFile(const char *name)

@@ -6,6 +6,8 @@
 // line) on the load list before any of them is opened.
 #pragma once
 
+#include <functional>
+
 #include "core/refstring.h"
 
 struct FWadListNode;
@@ -40,6 +42,10 @@ void D_AddFilePattern(const char *pattern);
 void D_AddSkinDirectory(const char *directory);
 // Appends the files the "Path" entries of an ini section name.
 void D_AddAutoloadSection(const char *section);
+// Calls visit with the value of each "Path" entry of the configuration's ini
+// section, in file order, until it returns true; true when one did. The walk
+// keeps its place around each call, so that visit may read other sections.
+bool D_ForEachPathEntry(const char *section, const std::function<bool(const char *value)> &visit);
 
 // The file a DeHackEd name means: with ".deh", else with ".bex"; empty when
 // neither exists.

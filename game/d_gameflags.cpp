@@ -25,13 +25,13 @@ constexpr uint8_t DefaultFieldOfView = 90;
 // The sky's stretching depends on free look; it is set up only in a level.
 bool LevelSkyIsSetUp()
 {
-	return G_GameState == GS_Level || G_GameState == GS_TitleLevel;
+	return Game.GameState == GS_Level || Game.GameState == GS_TitleLevel;
 }
 
 // The console player's field of view as one byte of a net command.
 uint8_t FieldOfViewByte()
 {
-	const float fov = G_Players[G_ConsolePlayerNumber].FOV;
+	const float fov = G_Players[Game.ConsolePlayerNumber].FOV;
 	// Out-of-range values have no unsigned form; they count as none.
 	const uint32_t whole = fov >= 0.0f && fov < 4294967296.0f ? uint32_t(fov) : 0;
 	const uint8_t low = uint8_t(whole);
@@ -65,7 +65,7 @@ CUSTOM_CVAR(Int, dmflags, 0, CVF_ServerInfo)
 		R_PrepareSky();
 	if (flags & NoFreelookBit)
 		D_WriteNetCmdByte(NCMD_CENTERVIEW);
-	if ((flags & NoFovBit) && G_ConsolePlayerNumber == ArbitratorPlayer)
+	if ((flags & NoFovBit) && Game.ConsolePlayerNumber == Net.ArbitratorPlayer)
 	{
 		D_WriteNetCmdByte(NCMD_FOVALL);
 		D_WriteNetCmdByte(FieldOfViewByte());

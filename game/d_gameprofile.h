@@ -25,35 +25,56 @@ enum EGameType : uint32_t
 	GAME_Vendil = 8,
 };
 
-// Profile flag: the game numbers its maps in one list (MAP01, MAP02, ...)
-// rather than by episode (E1M1, ...).
-constexpr uint32_t GPF_NumberedMaps = 0x1;
+// Profile flag bits (FGameProfile::Flags).
+enum EGameProfileFlags : uint32_t
+{
+	// The game numbers its maps in one list (MAP01, MAP02, ...) rather than by
+	// episode (E1M1, ...).
+	GPF_NumberedMaps = 0x1,
+	// The demo editions; the fourth game's teasers show their own logo and
+	// carry other voice-over recordings.
+	GPF_Teaser = 0x4,
+	// The first game's episode menu has a fourth episode.
+	GPF_FourthEpisode = 0x20,
+	// The second game's episode menu has its two extra episodes (the expanded
+	// edition gets the bit when its data set is known).
+	GPF_ExtraEpisodes = 0x40,
+	// Bits the profiles carry that nothing in this engine reads; kept so that
+	// the profile words stay what they are.
+	GPF_Unread02 = 0x2,
+	GPF_Unread08 = 0x8,
+	GPF_Unread10 = 0x10,
+	GPF_Unread80 = 0x80,
+	GPF_Unread100 = 0x100,
+};
 
+// A game's presentation, as a row of the profile table (d_profiles.cpp);
+// fields a row leaves out are empty or zero.
 struct FGameProfile
 {
-	uint32_t Flags;
-	char TitlePage[9];
-	char CreditPage1[9];
-	char CreditPage2[9];
-	char TitleMusic[9];
-	float TitleTime;
-	float AdvisoryTime;
-	float PageTime;
-	char ChatSound[16];
-	char FinaleMusic[9];
-	char FinaleFlat[9];
-	char FinalePages[3][9];
-	char InfoPages[2][9];
-	const char *QuitSound;
-	int32_t TextureSet;
-	char BorderFlat[9];
-	const FViewBorder *Border;
-	fixed_t TeleportFogHeight;
-	uint32_t GameType;
-	int32_t DefaultKickback;
-	char SkyFlat[9];
-	int32_t Spare;
-	fixed_t HeightValue;
+	uint32_t Flags = {};
+	char TitlePage[9] = {};
+	char CreditPage1[9] = {};
+	char CreditPage2[9] = {};
+	char TitleMusic[9] = {};
+	float TitleTime = {};
+	float AdvisoryTime = {};
+	float PageTime = {};
+	char ChatSound[16] = {};
+	char FinaleMusic[9] = {};
+	char FinaleFlat[9] = {};
+	char FinalePages[3][9] = {};
+	char InfoPages[2][9] = {};
+	const char *QuitSound = {};
+	int32_t TextureSet = {};
+	char BorderFlat[9] = {};
+	const FViewBorder *Border = {};
+	fixed_t TeleportFogHeight = {};
+	uint32_t GameType = {};
+	int32_t DefaultKickback = {};
+	char SkyFlat[9] = {};
+	int32_t Spare = {};
+	fixed_t HeightValue = {};
 };
 
 // Copied whole from one of the static profiles once the game data is known.

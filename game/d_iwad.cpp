@@ -7,6 +7,8 @@
 // directory are read as untrusted: the count and offset are checked against
 // the file's length, entries are read one block at a time, and nothing is
 // sized by a number the file gives.
+#include "game/d_gamedata.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +20,6 @@
 #include "core/m_misc.h"
 #include "core/w_wad.h"
 #include "game/d_files.h"
-#include "game/d_gamedata.h"
 #include "game/d_gameflags.h"
 #include "platform/i_error.h"
 #include "platform/i_main.h"
@@ -187,18 +188,12 @@ FRefString SearchDirectoryOf(const char *value)
 
 void ScanSearchDirectories(FGameDataSearch &search)
 {
-	if (GameConfig == nullptr || !GameConfig->SelectSection(IWADSearchSection))
-		return;
-	const char *key;
-	const char *value;
-	while (GameConfig->NextEntry(key, value))
-	{
-		if (W_CompareNoCase(key, "Path") != 0)
-			continue;
+	D_ForEachPathEntry(IWADSearchSection, [&](const char *value) {
 		const FRefString directory = SearchDirectoryOf(value);
 		if (!directory.IsEmpty())
 			D_ScanDirectoryForGameData(directory.GetChars(), search);
-	}
+		return false;
+	});
 }
 
 [[noreturn]] void NoGameDataFound()

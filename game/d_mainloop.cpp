@@ -48,11 +48,11 @@ void RunSingleTic()
 	DObject::ResetDestroyStats();
 	D_DispatchEvents();
 
-	G_MakeTicCmd(&ReceivedTicCmds[G_ConsolePlayerNumber][BuildTicCount % TicRingSize]);
+	G_MakeTicCmd(&Net.ReceivedTicCmds[Game.ConsolePlayerNumber][Net.BuildTicCount % TicRingSize]);
 	// Bots turn their bodies while they think; the turn belongs to their
 	// commands, which the game tic applies.
 	D_SaveBotViews();
-	BotController.RunTic(BuildTicCount % TicRingSize);
+	BotController.RunTic(Net.BuildTicCount % TicRingSize);
 	D_RestoreBotViews();
 
 	if (TitleAdvancePending)
@@ -61,17 +61,17 @@ void RunSingleTic()
 	M_TickMenu();
 	G_RunGameTic();
 
-	++GameTicCount;
-	++BuildTicCount;
+	++Net.GameTicCount;
+	++Net.BuildTicCount;
 	DObject::DestroyPendingObjects();
 	D_BeginNetCmdTic();
 }
 
 void RunIterationSteps()
 {
-	if (GameTicCount > LastSeenGameTic)
+	if (Net.GameTicCount > LastSeenGameTic)
 	{
-		LastSeenGameTic = GameTicCount;
+		LastSeenGameTic = Net.GameTicCount;
 		I_BuildSDLKeyTable();
 	}
 
@@ -82,7 +82,7 @@ void RunIterationSteps()
 
 	{
 		FAudioLock lock;
-		S_RefreshChannels(G_Players[G_ConsolePlayerNumber].Camera);
+		S_RefreshChannels(G_Players[Game.ConsolePlayerNumber].Camera);
 	}
 
 	I_UpdateInputMode();

@@ -47,28 +47,7 @@
 // Waiting for each tic boundary keeps the frame rate at the tic rate.
 CVAR(Bool, cl_capfps, false, CVF_Saved)
 
-bool G_NetworkGame;
-bool G_MultiplayerGame;
-int NetworkMode;
-int ArbitratorPlayer = 0;
-int G_ConsolePlayerNumber;
-int GameTicCount;
-int BuildTicCount;
-int TicRepeatFactor;
-
-int NodeNextTic[MAXNETNODES];
-bool NodeWantsResend[MAXNETNODES];
-int NodeSendFrom[MAXNETNODES];
-bool NodeInGame[MAXNETNODES];
-
-FTicCmd ReceivedTicCmds[MAXPLAYERS][TicRingSize];
-uint16_t ConsistencyValues[MAXPLAYERS][TicRingSize];
-FTicCmd LocalTicCmds[LocalTicRingSize];
-
-bool NodeJustLeft[MAXNETNODES];
-int NodeResendHold[MAXNETNODES];
-int NodeOfPlayer[MAXPLAYERS];
-int PlayerOfNode[MAXNETNODES];
+FNetworkState Net;
 
 void (*D_NetDriverCommand)() = I_PerformNetCommand;
 
@@ -81,48 +60,19 @@ constexpr int MaxTicsAhead = 16;
 // Packets a node must send before it may ask for another resend.
 constexpr int ResendHoldPackets = 10;
 
-// Tics to drop from the next build; the lag detection of network games asks
-// for it.
-int SkipTicsPending;
-// The time in tics at the last NetUpdate, and at this and the previous
-// TryRunTics entry.
-int NetLayerTime;
-int RunEntryTime;
-int PrevRunEntryTime;
-
-// Whether anything came from the node yet: until then it gets a packet on
-// every update, even one without tics.
-bool NodeHeardFrom[MAXNETNODES];
-
-// Per player: the times in milliseconds of the last two packets from it.
-uint32_t LastReceiveTime[MAXPLAYERS];
-uint32_t PrevReceiveTime[MAXPLAYERS];
-
-// The last packet sent to node 0 (this machine), until it is received.
-uint8_t LoopbackBytes[FNetBlock::MaxPacketBytes];
-int LoopbackLength;
-
-// Lag detection: the packet-server arbitrator's lowest acknowledged tic, node
-// 0's next tic at the previous frame, and whether this node ran ahead of the
-// arbitrator in each of the last four frames.
-int ArbitratorTic;
-int LagPrevLocalTic;
-int LagFrame;
-bool LagAhead[4];
-
 // The player whose commands a node's packets carry first. Node 0 is this
 // machine, whose player is always the console player.
-int NodePlayer(int node) { return node == 0 ? G_ConsolePlayerNumber : PlayerOfNode[node]; }
+int NodePlayer(int node) { return node == 0 ? Game.ConsolePlayerNumber : Net.PlayerOfNode[node]; }
 
-bool IsArbitrator() { return G_ConsolePlayerNumber == ArbitratorPlayer; }
+bool IsArbitrator() { return Game.ConsolePlayerNumber == Net.ArbitratorPlayer; }
 
 // In packet-server mode the arbitrator's packets to other nodes carry its
 // lowest acknowledged tic after the tic byte.
 bool HasArbitratorByte(int node, bool sending)
 {
-	if (NetworkMode != 1 || node == 0)
+	if (Net.NetworkMode != NET_PacketServer || node == 0)
 		return false;
-	return sending ? IsArbitrator() : NodePlayer(node) == ArbitratorPlayer;
+	return sending ? IsArbitrator() : NodePlayer(node) == Net.ArbitratorPlayer;
 }
 
 // ---- Debug file --------------------------------------------------------
@@ -157,7 +107,7 @@ void DebugLine(const char *format, ...)
 	fflush(NetDebugFile);
 }
 
-int TicNumberReference() { return TicRepeatFactor > 0 ? BuildTicCount / TicRepeatFactor : BuildTicCount; }
+int TicNumberReference() { return Net.TicRepeatFactor > 0 ? Net.BuildTicCount / Net.TicRepeatFactor : Net.BuildTicCount; }
 
 // The start of a packet line, up to and including its bytes; the caller ends
 // the line. verb is "send" or " get".
@@ -169,14 +119,14 @@ void DebugPacket(const char *verb, int node, const uint8_t *bytes, int length, b
 	{
 		const int reference = TicNumberReference();
 		const int resend = header.ResendTicByte >= 0 ? D_ExpandTicByte(uint8_t(header.ResendTicByte), reference) : -1;
-		DebugPrint("%i/%i %s %i = (%i + %i, R %i) [%3i]", GameTicCount, BuildTicCount, verb, node,
+		DebugPrint("%i/%i %s %i = (%i + %i, R %i) [%3i]", Net.GameTicCount, Net.BuildTicCount, verb, node,
 			D_ExpandTicByte(uint8_t(header.TicByte), reference), header.TicCount, resend, length);
 		for (int i = 0; i < length; ++i)
 			DebugPrint("%c%2x", size_t(i) == header.Length ? '|' : ' ', bytes[i]);
 		return;
 	}
 	const char *kind = length > 0 && (bytes[0] & NPF_Exit) ? "EXIT" : "SETUP";
-	DebugPrint("%i/%i %s %i = %s [%3i]", GameTicCount, BuildTicCount, verb, node, kind, length);
+	DebugPrint("%i/%i %s %i = %s [%3i]", Net.GameTicCount, Net.BuildTicCount, verb, node, kind, length);
 	for (int i = 0; i < length; ++i)
 		DebugPrint(" %2x", bytes[i]);
 }
@@ -189,8 +139,8 @@ void DebugSentPacket(int node, int length)
 	DebugPrint(" [[ ");
 	for (int i = 0; i < NetBlock.Nodes && i < MAXNETNODES; ++i)
 	{
-		if (NodeInGame[i])
-			DebugPrint("%d ", NodeNextTic[i]);
+		if (Net.NodeInGame[i])
+			DebugPrint("%d ", Net.NodeNextTic[i]);
 		else
 			DebugPrint("--- ");
 	}
@@ -199,7 +149,7 @@ void DebugSentPacket(int node, int length)
 
 // ---- Building ------------------------------------------------------------
 
-FTicCmd &LocalCmd(int buildTic) { return LocalTicCmds[buildTic % LocalTicRingSize]; }
+FTicCmd &LocalCmd(int buildTic) { return Net.LocalTicCmds[buildTic % LocalTicRingSize]; }
 
 // Each command of a "-dup" group gets the group's mean movement, so the tic
 // number that carries the group moves the player as far as its game tics did.
@@ -226,7 +176,7 @@ bool IsBotWithBody(int player)
 // Bots think about the view their not yet run commands will give them.
 void AdvanceBotViews()
 {
-	const int factor = TicRepeatFactor;
+	const int factor = Net.TicRepeatFactor;
 	for (int player = 0; player < MAXPLAYERS; ++player)
 	{
 		if (!IsBotWithBody(player))
@@ -234,9 +184,9 @@ void AdvanceBotViews()
 		APlayerPawn *body = G_Players[player].Body;
 		uint32_t angle = body->Angle;
 		uint32_t pitch = uint32_t(body->Pitch);
-		for (int tic = GameTicCount / factor; tic < BuildTicCount / factor; ++tic)
+		for (int tic = Net.GameTicCount / factor; tic < Net.BuildTicCount / factor; ++tic)
 		{
-			const FUserCmd &cmd = ReceivedTicCmds[player][tic % TicRingSize].UserCmd;
+			const FUserCmd &cmd = Net.ReceivedTicCmds[player][tic % TicRingSize].UserCmd;
 			angle += uint32_t(int64_t(factor) * cmd.YawDelta * 65536);
 			pitch -= uint32_t(int64_t(factor) * cmd.PitchDelta * 65536);
 		}
@@ -253,12 +203,12 @@ int BuildLocalTics(int newTics)
 	{
 		I_UpdateInputMode();
 		D_DispatchEvents();
-		if ((BuildTicCount - GameTicCount) / TicRepeatFactor > MaxTicsAhead)
+		if ((Net.BuildTicCount - Net.GameTicCount) / Net.TicRepeatFactor > MaxTicsAhead)
 			break;
-		G_MakeTicCmd(&LocalCmd(BuildTicCount));
-		if (BuildTicCount % TicRepeatFactor == 0)
-			BotController.RunTic((BuildTicCount / TicRepeatFactor) % TicRingSize);
-		++BuildTicCount;
+		G_MakeTicCmd(&LocalCmd(Net.BuildTicCount));
+		if (Net.BuildTicCount % Net.TicRepeatFactor == 0)
+			BotController.RunTic((Net.BuildTicCount / Net.TicRepeatFactor) % TicRingSize);
+		++Net.BuildTicCount;
 		++built;
 		D_CloseLocalTic();
 	}
@@ -272,15 +222,15 @@ int BuildLocalTics(int newTics)
 int CarriedPlayers(int node, uint8_t *players)
 {
 	int count = 0;
-	players[count++] = uint8_t(G_ConsolePlayerNumber);
+	players[count++] = uint8_t(Game.ConsolePlayerNumber);
 	if (node == 0 || !IsArbitrator())
 		return count;
 	const int receiver = NodePlayer(node);
 	for (int player = 0; player < MAXPLAYERS; ++player)
 	{
-		if (player == G_ConsolePlayerNumber || !G_PlayerInGame[player])
+		if (player == Game.ConsolePlayerNumber || !G_PlayerInGame[player])
 			continue;
-		const bool carried = NetworkMode == 1 ? player != receiver : G_Players[player].IsBot;
+		const bool carried = Net.NetworkMode == NET_PacketServer ? player != receiver : G_Players[player].IsBot;
 		if (carried)
 			players[count++] = uint8_t(player);
 	}
@@ -301,18 +251,18 @@ struct FTicSource
 FTicSource TicSource(int player, int tic)
 {
 	FTicSource source;
-	if (player == G_ConsolePlayerNumber)
+	if (player == Game.ConsolePlayerNumber)
 	{
-		const FTicCmd &cmd = LocalCmd(tic * TicRepeatFactor);
+		const FTicCmd &cmd = LocalCmd(tic * Net.TicRepeatFactor);
 		source.Consistency = cmd.Consistency;
 		source.NetCmds = D_GetNetCmdSlot(tic % TicRingSize, &source.NetCmdLength);
 		source.Cmd = &cmd.UserCmd;
-		source.Basis = tic > 0 ? &LocalCmd((tic - 1) * TicRepeatFactor).UserCmd : nullptr;
+		source.Basis = tic > 0 ? &LocalCmd((tic - 1) * Net.TicRepeatFactor).UserCmd : nullptr;
 		return source;
 	}
-	const FTicCmd &cmd = ReceivedTicCmds[player][tic % TicRingSize];
+	const FTicCmd &cmd = Net.ReceivedTicCmds[player][tic % TicRingSize];
 	source.Cmd = &cmd.UserCmd;
-	source.Basis = tic > 0 ? &ReceivedTicCmds[player][(tic - 1) % TicRingSize].UserCmd : nullptr;
+	source.Basis = tic > 0 ? &Net.ReceivedTicCmds[player][(tic - 1) % TicRingSize].UserCmd : nullptr;
 	// Bots think on every node alike: nothing of theirs but movement travels.
 	if (G_Players[player].IsBot)
 		return source;
@@ -350,7 +300,7 @@ int TicsThatFit(FPacketHeader header, const uint8_t *players, int playerCount, i
 		for (int i = 0; i < playerCount; ++i)
 			data += TicBytes(TicSource(players[i], first + n));
 		header.TicCount = n + 1;
-		if (D_PacketHeaderLength(header) + data > size_t(FNetBlock::MaxPacketBytes))
+		if (D_PacketHeaderLength(header) + data > size_t(MaxNetPacketBytes))
 			return n;
 	}
 	return count;
@@ -359,22 +309,22 @@ int TicsThatFit(FPacketHeader header, const uint8_t *players, int playerCount, i
 void SendToNode(int node, bool newTics, const uint8_t *quitters, int quitterCount)
 {
 	const bool needsPacket =
-		newTics || NodeResendHold[node] > 0 || NodeWantsResend[node] || !NodeHeardFrom[node];
+		newTics || Net.NodeResendHold[node] > 0 || Net.NodeWantsResend[node] || !Net.NodeHeardFrom[node];
 	if (!needsPacket)
 		return;
 
 	FPacketHeader header;
-	int lowtic = BuildTicCount / TicRepeatFactor;
+	int lowtic = Net.BuildTicCount / Net.TicRepeatFactor;
 	if (HasArbitratorByte(node, true))
 	{
 		for (int other = 1; other < MAXNETNODES; ++other)
 		{
-			if (other != node && NodeInGame[other] && NodeNextTic[other] < lowtic)
-				lowtic = NodeNextTic[other];
+			if (other != node && Net.NodeInGame[other] && Net.NodeNextTic[other] < lowtic)
+				lowtic = Net.NodeNextTic[other];
 		}
 		header.ArbitratorTicByte = lowtic & 0xff;
 	}
-	const int first = NodeSendFrom[node];
+	const int first = Net.NodeSendFrom[node];
 	int count = lowtic - first;
 	if (count > TicRingSize)
 		I_RaiseError("NetUpdate: Node %d missed too many tics", node);
@@ -382,14 +332,14 @@ void SendToNode(int node, bool newTics, const uint8_t *quitters, int quitterCoun
 	if (count < 0)
 		count = 0;
 
-	if (count == 0 && !newTics && !NodeWantsResend[node] && NodeHeardFrom[node])
+	if (count == 0 && !newTics && !Net.NodeWantsResend[node] && Net.NodeHeardFrom[node])
 		return;
 
 	uint8_t players[MAXPLAYERS];
 	const int playerCount = CarriedPlayers(node, players);
 	header.TicByte = first & 0xff;
-	if (NodeWantsResend[node])
-		header.ResendTicByte = NodeNextTic[node] & 0xff;
+	if (Net.NodeWantsResend[node])
+		header.ResendTicByte = Net.NodeNextTic[node] & 0xff;
 	if (node != 0)
 	{
 		header.QuitterCount = quitterCount;
@@ -402,7 +352,7 @@ void SendToNode(int node, bool newTics, const uint8_t *quitters, int quitterCoun
 	header.TicCount = sent;
 	const int extraTics = NetBlock.ExtraTicFlag ? 1 : 0;
 	const int next = sent == count ? lowtic - extraTics : first + sent;
-	NodeSendFrom[node] = next > 0 ? next : 0;
+	Net.NodeSendFrom[node] = next > 0 ? next : 0;
 
 	FByteWriter stream(NetBlock.Bytes, sizeof(NetBlock.Bytes));
 	D_WritePacketHeader(stream, header);
@@ -429,14 +379,14 @@ void SendPackets(bool newTics)
 	uint8_t quitters[MAXPLAYERS];
 	int quitterCount = 0;
 	int quitterNodes[MAXNETNODES];
-	if (NetworkMode == 1 && IsArbitrator())
+	if (Net.NetworkMode == NET_PacketServer && IsArbitrator())
 	{
 		for (int node = 1; node < MAXNETNODES; ++node)
 		{
-			if (!NodeJustLeft[node])
+			if (!Net.NodeJustLeft[node])
 				continue;
 			quitterNodes[quitterCount] = node;
-			quitters[quitterCount++] = uint8_t(PlayerOfNode[node]);
+			quitters[quitterCount++] = uint8_t(Net.PlayerOfNode[node]);
 		}
 		if (quitterCount > 0 && PlayersInGame() <= 1)
 		{
@@ -446,12 +396,12 @@ void SendPackets(bool newTics)
 		}
 	}
 
-	const int arbitratorNode = NodeOfPlayer[ArbitratorPlayer];
+	const int arbitratorNode = Net.NodeOfPlayer[Net.ArbitratorPlayer];
 	for (int node = 0; node < NetBlock.Nodes && node < MAXNETNODES; ++node)
 	{
-		if (!NodeInGame[node])
+		if (!Net.NodeInGame[node])
 			continue;
-		if (NetworkMode == 1 && !IsArbitrator() && node != 0 && node != arbitratorNode)
+		if (Net.NetworkMode == NET_PacketServer && !IsArbitrator() && node != 0 && node != arbitratorNode)
 			continue;
 		SendToNode(node, newTics, quitters, quitterCount);
 	}
@@ -467,7 +417,7 @@ bool HasRightLength()
 	FPacketHeader header;
 	// A header that cannot be read implies no length at all.
 	int implied = -1;
-	const bool whole = NetBlock.Length > 0 && NetBlock.Length <= FNetBlock::MaxPacketBytes;
+	const bool whole = NetBlock.Length > 0 && NetBlock.Length <= MaxNetPacketBytes;
 	if (whole && D_ParsePacketHeader(NetBlock.Bytes, size_t(NetBlock.Length), HasArbitratorByte(node, false), header))
 	{
 		if (D_IsSpecialPacket(header.Flags))
@@ -483,15 +433,15 @@ bool HasRightLength()
 // Takes the next waiting packet into the interface block.
 bool TakePacket()
 {
-	if (LoopbackLength > 0)
+	if (Net.LoopbackLength > 0)
 	{
-		memcpy(NetBlock.Bytes, LoopbackBytes, size_t(LoopbackLength));
-		NetBlock.Length = int16_t(LoopbackLength);
+		memcpy(NetBlock.Bytes, Net.LoopbackBytes, size_t(Net.LoopbackLength));
+		NetBlock.Length = int16_t(Net.LoopbackLength);
 		NetBlock.PeerNode = 0;
-		LoopbackLength = 0;
+		Net.LoopbackLength = 0;
 		return true;
 	}
-	if (!G_NetworkGame || G_DemoPlayback)
+	if (!Game.NetworkGame || Game.DemoPlayback)
 		return false;
 	for (;;)
 	{
@@ -519,17 +469,17 @@ void ReadPlayerTics(FByteReader &stream, int player, int first, int from, int en
 // packet-server arbitrator. Anything else is a forgery and drops the packet.
 bool HeaderAllowed(int sender, const FPacketHeader &header)
 {
-	const bool fromArbitrator = sender == ArbitratorPlayer;
-	const uint32_t own = (1u << sender) | (1u << G_ConsolePlayerNumber);
+	const bool fromArbitrator = sender == Net.ArbitratorPlayer;
+	const uint32_t own = (1u << sender) | (1u << Game.ConsolePlayerNumber);
 	uint32_t seen = own;
 	for (int i = 0; i < header.QuitterCount; ++i)
 	{
 		const int quitter = header.Quitters[i];
-		if (!fromArbitrator || NetworkMode != 1 || (seen & (1u << quitter)))
+		if (!fromArbitrator || Net.NetworkMode != NET_PacketServer || (seen & (1u << quitter)))
 			return false;
 		// A node whose exit reached this machine too is only marked so far.
-		const int owner = NodeOfPlayer[quitter];
-		const bool marked = owner > 0 && owner < MAXNETNODES && NodeJustLeft[owner];
+		const int owner = Net.NodeOfPlayer[quitter];
+		const bool marked = owner > 0 && owner < MAXNETNODES && Net.NodeJustLeft[owner];
 		if (!G_PlayerInGame[quitter] && !marked)
 			return false;
 		seen |= 1u << quitter;
@@ -542,7 +492,7 @@ bool HeaderAllowed(int sender, const FPacketHeader &header)
 			return false;
 		// Peer-to-peer arbitrators relay their bots only; a packet server
 		// relays the other machines' players, and bots stay peer-to-peer.
-		if (G_Players[player].IsBot != (NetworkMode == 0))
+		if (G_Players[player].IsBot != (Net.NetworkMode == NET_PeerToPeer))
 			return false;
 		seen |= 1u << player;
 	}
@@ -555,27 +505,27 @@ int NodeOfCarried(int node, const FPacketHeader &header, int index)
 	const int player = header.Players[index];
 	if (index == 0 || G_Players[player].IsBot)
 		return node;
-	const int owner = NodeOfPlayer[player];
+	const int owner = Net.NodeOfPlayer[player];
 	return owner >= 0 && owner < MAXNETNODES ? owner : node;
 }
 
 void HandleResendRequest(int node, const FPacketHeader &header)
 {
-	if (header.ResendTicByte >= 0 && NodeResendHold[node] <= 0)
+	if (header.ResendTicByte >= 0 && Net.NodeResendHold[node] <= 0)
 	{
 		const int reference = TicNumberReference();
 		const int resend = D_ExpandTicByte(uint8_t(header.ResendTicByte), reference);
 		// Tics older than the rings hold cannot be sent again.
 		if (resend >= 0 && resend <= reference && resend >= reference - TicRingSize)
 		{
-			NodeSendFrom[node] = resend;
-			NodeResendHold[node] = ResendHoldPackets;
+			Net.NodeSendFrom[node] = resend;
+			Net.NodeResendHold[node] = ResendHoldPackets;
 			DebugLine("retransmit from %i\n", resend);
 		}
 		return;
 	}
-	if (NodeResendHold[node] > 0)
-		--NodeResendHold[node];
+	if (Net.NodeResendHold[node] > 0)
+		--Net.NodeResendHold[node];
 }
 
 void HandleTicPacket(int node)
@@ -591,19 +541,19 @@ void HandleTicPacket(int node)
 
 	const int reference = TicNumberReference();
 	if (arbitratorByte)
-		ArbitratorTic = D_ExpandTicByte(uint8_t(header.ArbitratorTicByte), reference);
+		Net.ArbitratorTic = D_ExpandTicByte(uint8_t(header.ArbitratorTicByte), reference);
 	for (int i = 0; i < header.QuitterCount; ++i)
 	{
 		const int quitter = header.Quitters[i];
 		// A relayed player may have no node this machine talks to.
-		const int owner = NodeOfPlayer[quitter];
+		const int owner = Net.NodeOfPlayer[quitter];
 		D_RemoveNetPlayer(owner > 0 && owner < MAXNETNODES ? owner : -1, quitter);
 	}
 	const int first = D_ExpandTicByte(uint8_t(header.TicByte), reference);
 	const int end = first + header.TicCount;
-	NodeOfPlayer[sender] = node;
+	Net.NodeOfPlayer[sender] = node;
 	HandleResendRequest(node, header);
-	const int known = NodeNextTic[node];
+	const int known = Net.NodeNextTic[node];
 
 	bool outOfOrder = false;
 	bool missed = false;
@@ -612,23 +562,23 @@ void HandleTicPacket(int node)
 	else if (first > known)
 	{
 		missed = true;
-		NodeWantsResend[node] = true;
+		Net.NodeWantsResend[node] = true;
 	}
 	else if (end > known)
 	{
-		NodeWantsResend[node] = false;
+		Net.NodeWantsResend[node] = false;
 		FByteReader stream(NetBlock.Bytes + header.Length, size_t(NetBlock.Length) - header.Length);
 		for (int i = 0; i < header.PlayerCount; ++i)
 		{
 			const int owner = NodeOfCarried(node, header, i);
-			const int from = std::clamp(NodeNextTic[owner], first, end);
+			const int from = std::clamp(Net.NodeNextTic[owner], first, end);
 			ReadPlayerTics(stream, header.Players[i], first, from, end);
 		}
 		for (int i = 0; i < header.PlayerCount; ++i)
 		{
 			const int owner = NodeOfCarried(node, header, i);
-			if (NodeNextTic[owner] < end)
-				NodeNextTic[owner] = end;
+			if (Net.NodeNextTic[owner] < end)
+				Net.NodeNextTic[owner] = end;
 		}
 	}
 
@@ -636,7 +586,7 @@ void HandleTicPacket(int node)
 		return;
 	DebugPacket(" get", node, NetBlock.Bytes, NetBlock.Length, arbitratorByte);
 	if (header.TicCount > 0)
-		DebugPrint(" <<%4x>>", ReceivedTicCmds[sender][NodeNextTic[node] % TicRingSize].Consistency);
+		DebugPrint(" <<%4x>>", Net.ReceivedTicCmds[sender][Net.NodeNextTic[node] % TicRingSize].Consistency);
 	DebugEndLine("\n");
 	if (outOfOrder)
 		DebugLine("out of order packet (%i + %i)\n", first, header.TicCount);
@@ -662,25 +612,25 @@ void TakeOverSendPoints(const int *others, int otherCount)
 	}
 	for (int i = 0; i < otherCount; ++i)
 	{
-		const int owner = NodeOfPlayer[others[i]];
-		if (others[i] != G_ConsolePlayerNumber && owner > 0 && owner < MAXNETNODES)
-			NodeSendFrom[owner] = values[i];
+		const int owner = Net.NodeOfPlayer[others[i]];
+		if (others[i] != Game.ConsolePlayerNumber && owner > 0 && owner < MAXNETNODES)
+			Net.NodeSendFrom[owner] = values[i];
 	}
 }
 
 void HandleExitPacket(int node)
 {
-	if (node == 0 || !NodeInGame[node])
+	if (node == 0 || !Net.NodeInGame[node])
 		return;
 	const int player = NodePlayer(node);
-	if (NetworkMode == 1 && player != ArbitratorPlayer)
+	if (Net.NetworkMode == NET_PacketServer && player != Net.ArbitratorPlayer)
 	{
-		NodeJustLeft[node] = true;
-		NodeInGame[node] = false;
+		Net.NodeJustLeft[node] = true;
+		Net.NodeInGame[node] = false;
 		G_PlayerInGame[player] = false;
 		return;
 	}
-	const bool packetServer = NetworkMode == 1;
+	const bool packetServer = Net.NetworkMode == NET_PacketServer;
 	int others[MAXPLAYERS];
 	int otherCount = 0;
 	for (int other = 0; other < MAXPLAYERS; ++other)
@@ -709,10 +659,10 @@ void GetPackets()
 			}
 			continue;
 		}
-		NodeHeardFrom[node] = true;
+		Net.NodeHeardFrom[node] = true;
 		const int player = NodePlayer(node);
-		PrevReceiveTime[player] = LastReceiveTime[player];
-		LastReceiveTime[player] = I_GetMilliseconds();
+		Net.PrevReceiveTime[player] = Net.LastReceiveTime[player];
+		Net.LastReceiveTime[player] = I_GetMilliseconds();
 		if (flags & NPF_Exit)
 		{
 			HandleExitPacket(node);
@@ -726,28 +676,28 @@ void GetPackets()
 // one ahead of it in four frames running drops one.
 void DetectLag()
 {
-	if (IsArbitrator() || G_DemoPlayback)
+	if (IsArbitrator() || Game.DemoPlayback)
 		return;
-	int arbitratorTic = ArbitratorTic;
-	if (NetworkMode == 0)
+	int arbitratorTic = Net.ArbitratorTic;
+	if (Net.NetworkMode == NET_PeerToPeer)
 	{
-		const int owner = NodeOfPlayer[ArbitratorPlayer];
-		arbitratorTic = owner >= 0 && owner < MAXNETNODES ? NodeNextTic[owner] : NodeNextTic[0];
+		const int owner = Net.NodeOfPlayer[Net.ArbitratorPlayer];
+		arbitratorTic = owner >= 0 && owner < MAXNETNODES ? Net.NodeNextTic[owner] : Net.NodeNextTic[0];
 	}
-	if (NodeNextTic[0] <= arbitratorTic)
+	if (Net.NodeNextTic[0] <= arbitratorTic)
 	{
-		--NetLayerTime;
+		--Net.NetLayerTime;
 		DebugLine("-");
 	}
-	const bool ahead = NetworkMode == 1 ? LagPrevLocalTic - arbitratorTic > 3 : arbitratorTic < LagPrevLocalTic;
-	LagAhead[LagFrame % 4] = ahead;
-	++LagFrame;
-	if (LagAhead[0] && LagAhead[1] && LagAhead[2] && LagAhead[3])
+	const bool ahead = Net.NetworkMode == NET_PacketServer ? Net.LagPrevLocalTic - arbitratorTic > 3 : arbitratorTic < Net.LagPrevLocalTic;
+	Net.LagAhead[Net.LagFrame % 4] = ahead;
+	++Net.LagFrame;
+	if (Net.LagAhead[0] && Net.LagAhead[1] && Net.LagAhead[2] && Net.LagAhead[3])
 	{
-		SkipTicsPending = 1;
+		Net.SkipTicsPending = 1;
 		DebugLine("+");
 	}
-	LagPrevLocalTic = NodeNextTic[0];
+	Net.LagPrevLocalTic = Net.NodeNextTic[0];
 }
 
 int LowestNextTic()
@@ -755,26 +705,26 @@ int LowestNextTic()
 	int lowest = INT_MAX;
 	for (int node = 0; node < MAXNETNODES; ++node)
 	{
-		if (NodeInGame[node] && NodeNextTic[node] < lowest)
-			lowest = NodeNextTic[node];
+		if (Net.NodeInGame[node] && Net.NodeNextTic[node] < lowest)
+			lowest = Net.NodeNextTic[node];
 	}
 	return lowest;
 }
 
 void RunOneTic(int64_t lowtic)
 {
-	if (lowtic * TicRepeatFactor < GameTicCount)
+	if (lowtic * Net.TicRepeatFactor < Net.GameTicCount)
 		I_RaiseError("gametic>lowtic");
 	if (TitleAdvancePending)
 		D_AdvanceTitlePage();
-	DebugLine("run tic %d\n", GameTicCount);
+	DebugLine("run tic %d\n", Net.GameTicCount);
 	DObject::ResetDestroyStats();
 	C_TickConsole();
 	M_TickMenu();
 	I_GetTimeTics(true);
 	G_RunGameTic();
 	DObject::DestroyPendingObjects();
-	++GameTicCount;
+	++Net.GameTicCount;
 	NetUpdate();
 }
 
@@ -793,17 +743,17 @@ int D_ExpandTicByte(uint8_t value, int reference)
 
 void D_CloseLocalTic()
 {
-	const int factor = TicRepeatFactor;
+	const int factor = Net.TicRepeatFactor;
 	if (factor <= 1)
 	{
 		D_BeginNetCmdTic();
 		return;
 	}
-	const int intoGroup = BuildTicCount % factor;
-	const int groupStart = BuildTicCount - (intoGroup == 0 ? factor : intoGroup);
+	const int intoGroup = Net.BuildTicCount % factor;
+	const int groupStart = Net.BuildTicCount - (intoGroup == 0 ? factor : intoGroup);
 	// The group's first command is the one that travels: every button held in
 	// any of its game tics must reach it, the group's last included.
-	for (int tic = BuildTicCount - 1; tic > groupStart; --tic)
+	for (int tic = Net.BuildTicCount - 1; tic > groupStart; --tic)
 		LocalCmd(tic - 1).UserCmd.ButtonBits |= LocalCmd(tic).UserCmd.ButtonBits;
 	if (intoGroup != 0)
 		return;
@@ -835,22 +785,22 @@ void D_RestoreBotViews()
 
 void NetUpdate()
 {
-	if (TicRepeatFactor == 0)
+	if (Net.TicRepeatFactor == 0)
 		return;
 	const int now = I_GetTimeTics(false);
-	int newTics = now - NetLayerTime;
-	NetLayerTime = now;
+	int newTics = now - Net.NetLayerTime;
+	Net.NetLayerTime = now;
 	if (newTics > 0)
 	{
-		if (newTics < SkipTicsPending)
+		if (newTics < Net.SkipTicsPending)
 		{
-			SkipTicsPending -= newTics;
+			Net.SkipTicsPending -= newTics;
 			newTics = 0;
 		}
 		else
 		{
-			newTics -= SkipTicsPending;
-			SkipTicsPending = 0;
+			newTics -= Net.SkipTicsPending;
+			Net.SkipTicsPending = 0;
 		}
 
 		D_SaveBotViews();
@@ -868,14 +818,14 @@ void D_SendPacket(int node, int length)
 {
 	if (node == 0)
 	{
-		memcpy(LoopbackBytes, NetBlock.Bytes, size_t(length));
-		LoopbackLength = length;
+		memcpy(Net.LoopbackBytes, NetBlock.Bytes, size_t(length));
+		Net.LoopbackLength = length;
 		DebugSentPacket(node, length);
 		return;
 	}
-	if (G_DemoPlayback)
+	if (Game.DemoPlayback)
 		return;
-	if (!G_NetworkGame)
+	if (!Game.NetworkGame)
 		I_RaiseError("Tried to transmit to another node");
 	NetBlock.Request = 1;
 	NetBlock.PeerNode = int16_t(node);
@@ -898,7 +848,7 @@ bool D_ReceivePacket()
 void D_ReadTicData(FByteReader &stream, int player, int tic)
 {
 	const int slot = tic % TicRingSize;
-	FTicCmd &cmd = ReceivedTicCmds[player][slot];
+	FTicCmd &cmd = Net.ReceivedTicCmds[player][slot];
 	cmd.Consistency = uint16_t(D_ReadWord(stream));
 
 	const uint8_t *netCmds = stream.Pos;
@@ -911,7 +861,7 @@ void D_ReadTicData(FByteReader &stream, int player, int tic)
 	}
 	ReceivedNetCmds[player][slot].Store(netCmds, uint32_t(stream.Pos - netCmds));
 
-	const FUserCmd *basis = tic > 0 ? &ReceivedTicCmds[player][(tic - 1) % TicRingSize].UserCmd : nullptr;
+	const FUserCmd *basis = tic > 0 ? &Net.ReceivedTicCmds[player][(tic - 1) % TicRingSize].UserCmd : nullptr;
 	if (D_ReadByte(stream) == NCMD_USERCMD)
 	{
 		D_DecodeUserCmd(cmd.UserCmd, basis, stream);
@@ -922,16 +872,16 @@ void D_ReadTicData(FByteReader &stream, int player, int tic)
 
 void TryRunTics()
 {
-	if (TicRepeatFactor == 0)
+	if (Net.TicRepeatFactor == 0)
 		return;
 	const bool waitForTic = cl_capfps || NoViewInterpolation;
-	RunEntryTime = waitForTic ? I_WaitForTicTime(PrevRunEntryTime) : I_GetTimeTics(false);
-	const int realTics = RunEntryTime - PrevRunEntryTime;
-	PrevRunEntryTime = RunEntryTime;
+	Net.RunEntryTime = waitForTic ? I_WaitForTicTime(Net.PrevRunEntryTime) : I_GetTimeTics(false);
+	const int realTics = Net.RunEntryTime - Net.PrevRunEntryTime;
+	Net.PrevRunEntryTime = Net.RunEntryTime;
 
 	NetUpdate();
 	int64_t lowtic = LowestNextTic();
-	const int64_t avail = lowtic - GameTicCount / TicRepeatFactor;
+	const int64_t avail = lowtic - Net.GameTicCount / Net.TicRepeatFactor;
 
 	int64_t counts;
 	if (realTics < avail - 1)
@@ -947,14 +897,14 @@ void TryRunTics()
 	DebugLine("=======real: %i  avail: %i  game: %i\n", realTics, int(avail), int(counts));
 	DetectLag();
 
-	while (lowtic * TicRepeatFactor < GameTicCount + counts)
+	while (lowtic * Net.TicRepeatFactor < Net.GameTicCount + counts)
 	{
 		NetUpdate();
 		lowtic = LowestNextTic();
-		if (lowtic * TicRepeatFactor < GameTicCount)
+		if (lowtic * Net.TicRepeatFactor < Net.GameTicCount)
 			I_RaiseError("TryRunTics: lowtic < gametic");
 		// Keep the console and the menus alive while the commands are late.
-		if (I_GetTimeTics(false) - RunEntryTime > 10)
+		if (I_GetTimeTics(false) - Net.RunEntryTime > 10)
 		{
 			C_TickConsole();
 			M_TickMenu();
@@ -966,7 +916,7 @@ void TryRunTics()
 		RunOneTic(lowtic);
 }
 
-void D_ClearNetTables()
+void FNetworkState::ClearTables()
 {
 	memset(LocalTicCmds, 0, sizeof(LocalTicCmds));
 	memset(ReceivedTicCmds, 0, sizeof(ReceivedTicCmds));
@@ -991,20 +941,21 @@ void D_ClearNetTables()
 	GameTicCount = 0;
 }
 
+
 void D_RemoveNetPlayer(int node, int player)
 {
 	if (player < 0 || player >= MAXPLAYERS)
 		return;
 	bool higherInGame = false;
 	for (int other = node + 1; other < MAXNETNODES; ++other)
-		higherInGame = higherInGame || NodeInGame[other];
+		higherInGame = higherInGame || Net.NodeInGame[other];
 	if (!higherInGame && node >= 0 && node < MAXNETNODES)
 		NetBlock.Nodes = int16_t(node);
 	WipingPlayerMask &= uint8_t(~(1u << player));
 	if (node >= 0 && node < MAXNETNODES)
 	{
-		NodeJustLeft[node] = false;
-		NodeInGame[node] = false;
+		Net.NodeJustLeft[node] = false;
+		Net.NodeInGame[node] = false;
 	}
 	G_PlayerInGame[player] = false;
 
@@ -1013,7 +964,7 @@ void D_RemoveNetPlayer(int node, int player)
 		C_Print("%s left the game with %d frags\n", gone.UserInfo.Name, int(gone.Frags));
 	else
 		C_Print("%s left the game\n", gone.UserInfo.Name);
-	FPlayer &viewer = G_Players[G_ConsolePlayerNumber];
+	FPlayer &viewer = G_Players[Game.ConsolePlayerNumber];
 	if (gone.Body != nullptr && viewer.Camera == gone.Body)
 	{
 		viewer.Camera = viewer.Body;
@@ -1030,7 +981,7 @@ void D_RemoveNetPlayer(int node, int player)
 	}
 	P_StartScriptsOfType(SCRIPT_Disconnect, nullptr, player, 0, 0);
 
-	if (player == ArbitratorPlayer)
+	if (player == Net.ArbitratorPlayer)
 	{
 		BotController.RemoveAllBots(true);
 		C_Print("Removed all bots\n");
@@ -1038,12 +989,12 @@ void D_RemoveNetPlayer(int node, int player)
 		{
 			if (!G_PlayerInGame[next] || G_Players[next].IsBot)
 				continue;
-			ArbitratorPlayer = next;
+			Net.ArbitratorPlayer = next;
 			C_Print("%s is the new arbitrator\n", G_Players[next].UserInfo.Name);
-			if (NetworkMode == 1 && next == G_ConsolePlayerNumber)
+			if (Net.NetworkMode == NET_PacketServer && next == Game.ConsolePlayerNumber)
 				DebugLine("I am the new master!\n");
-			else if (NetworkMode == 1)
-				DebugLine("Node %d is the new master!\n", NodeOfPlayer[next]);
+			else if (Net.NetworkMode == NET_PacketServer)
+				DebugLine("Node %d is the new master!\n", Net.NodeOfPlayer[next]);
 			break;
 		}
 	}
@@ -1060,7 +1011,7 @@ void ListPings(FCommandArgs &, AActor *, int)
 	{
 		if (!G_PlayerInGame[player])
 			continue;
-		C_Print("% 4d %s\n", int(LastReceiveTime[player] - PrevReceiveTime[player]), G_Players[player].UserInfo.Name);
+		C_Print("% 4d %s\n", int(Net.LastReceiveTime[player] - Net.PrevReceiveTime[player]), G_Players[player].UserInfo.Name);
 	}
 }
 

@@ -74,7 +74,7 @@ constexpr size_t NetworkTicStreamCap = 155;
 // past it are never sent, and their writer's user is told.
 void CapClosedStream()
 {
-	if (!G_NetworkGame || CurrentLength <= NetworkTicStreamCap)
+	if (!Game.NetworkGame || CurrentLength <= NetworkTicStreamCap)
 		return;
 	const uint8_t *bytes = LocalStreams[CurrentSlot].get();
 	size_t kept = 0;
@@ -142,9 +142,9 @@ void D_WriteNetCmdBytes(const uint8_t *bytes, int count)
 void D_BeginNetCmdTic()
 {
 	// Before the network layer sets the factor up there is no tic to build.
-	if (TicRepeatFactor <= 0)
+	if (Net.TicRepeatFactor <= 0)
 		return;
-	const int tic = BuildTicCount / TicRepeatFactor;
+	const int tic = Net.BuildTicCount / Net.TicRepeatFactor;
 	if (tic == CurrentTic)
 		return;
 	if (LocalStreamSize == 0)
@@ -402,15 +402,15 @@ bool Refused(ERefusal refusal, const uint8_t *payload, size_t length, int player
 		constexpr uint8_t FreezeCheat = 37;
 		// The freeze stops the world for everyone: a game setting, not a cheat.
 		if (payload[0] == FreezeCheat)
-			return player != ArbitratorPlayer;
+			return player != Net.ArbitratorPlayer;
 		const bool chaseOutsideDeathmatch = payload[0] == ChaseCameraCheat && deathmatch == 0;
 		return !sv_cheats && !chaseOutsideDeathmatch;
 	}
 	case REF_Arbitrator:
-		return player != ArbitratorPlayer;
+		return player != Net.ArbitratorPlayer;
 	case REF_ServerInfo:
 	{
-		if (player != ArbitratorPlayer)
+		if (player != Net.ArbitratorPlayer)
 			return true;
 		FByteReader name(payload, length);
 		FBaseCVar *var = D_ServerInfoVariable(name);
@@ -419,7 +419,7 @@ bool Refused(ERefusal refusal, const uint8_t *payload, size_t length, int player
 	case REF_Unsent:
 		return true;
 	case REF_SinglePlayer:
-		return G_MultiplayerGame || G_NetworkGame;
+		return Game.MultiplayerGame || Game.NetworkGame;
 	}
 	return false;
 }
@@ -436,7 +436,7 @@ bool D_NetCommandRefusedInGame(uint8_t id, const uint8_t *payload, size_t length
 	// game writes is refused in every game of several players, demos of one
 	// included, so playback decides as the recording machine did.
 	const ERefusal refusal = Rules[id].Refusal;
-	const bool checked = G_NetworkGame || refusal == REF_SinglePlayer;
+	const bool checked = Game.NetworkGame || refusal == REF_SinglePlayer;
 	return checked && Refused(refusal, payload, length, player);
 }
 
@@ -479,7 +479,7 @@ void D_ExecuteNetCommand(uint8_t id, FByteReader &stream, int player)
 
 void D_RunPlayerNetCommands(int player, int slot)
 {
-	if (TicRepeatFactor > 0 && GameTicCount % TicRepeatFactor != 0)
+	if (Net.TicRepeatFactor > 0 && Net.GameTicCount % Net.TicRepeatFactor != 0)
 		return;
 	FNetCmdBuffer &buffer = ReceivedNetCmds[player][slot];
 	// Cleared however the run ends, so that an error in one command does

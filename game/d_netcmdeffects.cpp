@@ -53,7 +53,7 @@ FPayloadString ReadText(FByteReader &payload)
 
 bool InLevel()
 {
-	return G_GameState == GS_Level;
+	return Game.GameState == GS_Level;
 }
 
 fixed_t FixedMul(fixed_t a, fixed_t b)
@@ -115,7 +115,7 @@ void AfterServerInfoChange(FBaseCVar *var)
 				D_SetPlayerTeam(p, G_Players[p].UserInfo.Team, true);
 		}
 	}
-	if (G_NetworkGame)
+	if (Game.NetworkGame)
 		C_Print("%s changed to %s\n", var->GetName(), var->GetText());
 }
 
@@ -221,7 +221,7 @@ void RunSay(FByteReader &payload, int player)
 	// A sender without a team talks to everybody; a team message reaches only
 	// the sender's team mates.
 	const bool team = (flags & 1) != 0 && sender.Team != 255;
-	if (team && sender.Team != G_Players[G_ConsolePlayerNumber].UserInfo.Team)
+	if (team && sender.Team != G_Players[Game.ConsolePlayerNumber].UserInfo.Team)
 		return;
 	PrintChat(team, (flags & 2) != 0, sender.Name, text.get());
 	S_LocalSound(2, GameProfile.ChatSound, 1.0f, ATTN_NONE);
@@ -271,7 +271,7 @@ void RunKillBots(FByteReader &, int)
 // The body of a player who may act on its inventory now, or null.
 AActor *InventoryUser(int player)
 {
-	if (!InLevel() || G_Paused != 0)
+	if (!InLevel() || Game.Paused != 0)
 		return nullptr;
 	return G_Players[player].Body;
 }
@@ -326,14 +326,14 @@ void RunPause(FByteReader &, int player)
 {
 	if (!InLevel())
 		return;
-	if (G_Paused != 0)
+	if (Game.Paused != 0)
 	{
-		G_Paused = 0;
+		Game.Paused = 0;
 		S_ResumeAudio();
 	}
 	else
 	{
-		G_Paused = player + 1;
+		Game.Paused = player + 1;
 		S_PauseAudio(false);
 	}
 	if (ScreenFrameBuffer != nullptr)
@@ -353,7 +353,7 @@ void RunSaveGame(FByteReader &payload, int player)
 	const FPayloadString description = ReadText(payload);
 	if (!InLevel())
 		return;
-	if (player == G_ConsolePlayerNumber)
+	if (player == Game.ConsolePlayerNumber)
 	{
 		SaveFileName = file.get();
 	}
@@ -374,7 +374,7 @@ void RunSaveGame(FByteReader &payload, int player)
 	}
 	memset(SaveDescription, 0, sizeof(SaveDescription));
 	strncpy(SaveDescription, description.get(), sizeof(SaveDescription) - 1);
-	G_PendingAction = GA_SaveGame;
+	Game.PendingAction = GA_SaveGame;
 }
 
 enum ESummonKind
@@ -444,14 +444,14 @@ void RunSummonFoe(FByteReader &payload, int player)
 void RunFovAll(FByteReader &payload, int)
 {
 	const float fov = float(D_ReadByte(payload));
-	const bool changed = G_Players[G_ConsolePlayerNumber].FOV != fov;
+	const bool changed = G_Players[Game.ConsolePlayerNumber].FOV != fov;
 	for (int p = 0; p < MAXPLAYERS; ++p)
 	{
 		if (G_PlayerInGame[p])
 			G_Players[p].FOV = fov;
 	}
 	if (changed)
-		C_Print("FOV%s set to %g\n", G_ConsolePlayerNumber == ArbitratorPlayer ? " for everyone" : "", double(fov));
+		C_Print("FOV%s set to %g\n", Game.ConsolePlayerNumber == Net.ArbitratorPlayer ? " for everyone" : "", double(fov));
 }
 
 void RunFov(FByteReader &payload, int player)
@@ -550,9 +550,9 @@ void RunCrouch(FByteReader &, int player)
 
 void RunCheckAutosave(FByteReader &, int)
 {
-	if (G_MultiplayerGame || G_DemoPlayback)
+	if (Game.MultiplayerGame || Game.DemoPlayback)
 		return;
-	if (G_Players[G_ConsolePlayerNumber].PlayerState != PST_Live)
+	if (G_Players[Game.ConsolePlayerNumber].PlayerState != PST_Live)
 		return;
 	if (disableautosave > 1 || autosavecount == 0)
 		return;
@@ -561,14 +561,14 @@ void RunCheckAutosave(FByteReader &, int)
 
 void RunAutosave(FByteReader &, int)
 {
-	G_PendingAction = GA_AutoSave;
+	Game.PendingAction = GA_AutoSave;
 }
 
 void RunMorph(FByteReader &payload, int player)
 {
 	const FPayloadString name = ReadText(payload);
 	const char *message = G_MorphMessage(player, FindActorClass(name.get()), false);
-	if (player != G_ConsolePlayerNumber)
+	if (player != Game.ConsolePlayerNumber)
 		return;
 	C_Print("%s\n", message != nullptr && message[0] != '\0' ? message : "Morph failed.");
 }

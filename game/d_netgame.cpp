@@ -49,7 +49,7 @@ int DecimalValue(const char *text) { return StrToLong32(text, 10); }
 void OpenDebugFile()
 {
 	char name[32];
-	snprintf(name, sizeof(name), "debug%i.txt", G_ConsolePlayerNumber);
+	snprintf(name, sizeof(name), "debug%i.txt", Game.ConsolePlayerNumber);
 	NetDebugFile = fopen(name, "w");
 	if (NetDebugFile == nullptr)
 	{
@@ -62,8 +62,8 @@ void OpenDebugFile()
 
 void D_SetUpOneNodeGame(bool multiplayer)
 {
-	G_NetworkGame = false;
-	G_MultiplayerGame = multiplayer;
+	Game.NetworkGame = false;
+	Game.MultiplayerGame = multiplayer;
 	NetBlock.LocalPlayer = 0;
 	NetBlock.Nodes = 1;
 	NetBlock.Players = 1;
@@ -98,37 +98,37 @@ void I_StartNetworkDriver()
 
 void D_CheckNetGame()
 {
-	memset(NodeNextTic, 0, sizeof(NodeNextTic));
-	memset(NodeWantsResend, 0, sizeof(NodeWantsResend));
-	memset(NodeSendFrom, 0, sizeof(NodeSendFrom));
-	memset(NodeInGame, 0, sizeof(NodeInGame));
+	memset(Net.NodeNextTic, 0, sizeof(Net.NodeNextTic));
+	memset(Net.NodeWantsResend, 0, sizeof(Net.NodeWantsResend));
+	memset(Net.NodeSendFrom, 0, sizeof(Net.NodeSendFrom));
+	memset(Net.NodeInGame, 0, sizeof(Net.NodeInGame));
 	I_StartNetworkDriver();
 
 	if (NetBlock.Marker != FNetBlock::ValidMarker)
 		I_DieWithError("Zozuvur buffer invalid!");
 
-	G_ConsolePlayerNumber = NetBlock.LocalPlayer;
+	Game.ConsolePlayerNumber = NetBlock.LocalPlayer;
 	if (const char *mode = ProgramArgs.SwitchValue("-netmode"))
-		NetworkMode = DecimalValue(mode) != 0 ? 1 : 0;
+		Net.NetworkMode = DecimalValue(mode) != 0 ? NET_PacketServer : NET_PeerToPeer;
 
 	D_InitLocalUserInfo();
 
 	if (ProgramArgs.FindSwitch("-debugfile") != 0)
 		OpenDebugFile();
 
-	if (G_NetworkGame)
+	if (Game.NetworkGame)
 	{
 		if (GameConfig != nullptr)
 			GameConfig->ReadNetServerVars();
 		D_ExchangeNetSetup();
 	}
 
-	TicRepeatFactor = NetBlock.TicRepeat;
+	Net.TicRepeatFactor = NetBlock.TicRepeat;
 	for (int player = 0; player < NetBlock.Players && player < MAXPLAYERS; ++player)
 		G_PlayerInGame[player] = 1;
 	for (int node = 0; node < NetBlock.Nodes && node < MAXNETNODES; ++node)
-		NodeInGame[node] = true;
-	C_Print("player %i of %i (%i nodes)\n", G_ConsolePlayerNumber + 1, int(NetBlock.Players), int(NetBlock.Nodes));
+		Net.NodeInGame[node] = true;
+	C_Print("player %i of %i (%i nodes)\n", Game.ConsolePlayerNumber + 1, int(NetBlock.Players), int(NetBlock.Nodes));
 }
 
 // ---- Exchanging players and settings ---------------------------------------
@@ -158,7 +158,7 @@ uint32_t KnownPlayers()
 
 uint32_t AllPlayers() { return (1u << NetBlock.Players) - 1; }
 
-bool IsArbitrator() { return G_ConsolePlayerNumber == 0; }
+bool IsArbitrator() { return Game.ConsolePlayerNumber == 0; }
 
 int ArbitratorNode() { return IsArbitrator() ? 0 : 1; }
 
@@ -204,7 +204,7 @@ bool TakePlayerPacket(int node, int player, FByteReader &stream, bool fromSender
 		return true;
 	NetSetup.NodeSeen[node] = true;
 	G_PlayerInGame[player] = 1;
-	NodeInGame[node] = true;
+	Net.NodeInGame[node] = true;
 	NetWaitMessage(G_Players[player].UserInfo.Name, node, player);
 	return true;
 }
@@ -232,10 +232,10 @@ bool TakeSettings(FByteReader stream)
 		return false;
 	const uint32_t seed = uint32_t(D_ReadLong(stream));
 
-	TicRepeatFactor = factor;
+	Net.TicRepeatFactor = factor;
 	NetBlock.TicRepeat = int16_t(factor);
 	NetBlock.ExtraTicFlag = int16_t(extraTics);
-	NetworkMode = mode;
+	Net.NetworkMode = ENetworkMode(mode);
 	snprintf(D_StartMap, sizeof(D_StartMap), "%s", map);
 	RandomGlobalSeed = seed;
 	C_ReadCVarInfoString(&stream.Pos, stream.End, CVF_ServerInfo);
@@ -264,7 +264,7 @@ int WriteSettingsPacket()
 	D_WriteByte(stream, SetupSettingsPacket);
 	D_WriteByte(stream, uint8_t(NetBlock.TicRepeat));
 	D_WriteByte(stream, uint8_t(NetBlock.ExtraTicFlag));
-	D_WriteByte(stream, uint8_t(NetworkMode));
+	D_WriteByte(stream, uint8_t(Net.NetworkMode));
 	D_WriteString(stream, D_StartMap);
 	D_WriteLong(stream, int32_t(RandomGlobalSeed));
 	C_WriteCVarInfoString(&stream.Pos, stream.End, CVF_ServerInfo, true);
@@ -275,8 +275,8 @@ void SendSetupPackets()
 {
 	if (!IsArbitrator())
 	{
-		const bool known = (NetSetup.ArbitratorMask >> G_ConsolePlayerNumber & 1) != 0;
-		const int length = WritePlayerPacket(SetupPlayerPacket, G_ConsolePlayerNumber, KnownPlayers(), !known,
+		const bool known = (NetSetup.ArbitratorMask >> Game.ConsolePlayerNumber & 1) != 0;
+		const int length = WritePlayerPacket(SetupPlayerPacket, Game.ConsolePlayerNumber, KnownPlayers(), !known,
 			NetSetup.NodeHasSettings[0] ? 0x80 : 0);
 		D_SendPacket(1, known ? ShortPlayerPacketBytes : length);
 		return;
@@ -320,17 +320,17 @@ bool ExchangeHandler(void *)
 void D_SetUpNodeTables()
 {
 	for (int player = 0; player < MAXPLAYERS; ++player)
-		NodeOfPlayer[player] = player;
+		Net.NodeOfPlayer[player] = player;
 	for (int node = 0; node < MAXNETNODES; ++node)
-		PlayerOfNode[node] = node;
+		Net.PlayerOfNode[node] = node;
 	if (IsArbitrator())
 		return;
-	const int console = G_ConsolePlayerNumber;
+	const int console = Game.ConsolePlayerNumber;
 	for (int player = 0; player < NetBlock.Players && player < MAXPLAYERS; ++player)
 	{
 		const int node = player == console ? 0 : player < console ? player + 1 : player;
-		NodeOfPlayer[player] = node;
-		PlayerOfNode[node] = player;
+		Net.NodeOfPlayer[player] = node;
+		Net.PlayerOfNode[node] = player;
 	}
 }
 
@@ -346,14 +346,14 @@ bool D_HandleSetupPacket(int node, const uint8_t *bytes, int length)
 	switch (bytes[0])
 	{
 	case SetupPlayerPacket:
-		if (!IsArbitrator() || length < ShortPlayerPacketBytes || bytes[1] != PlayerOfNode[node])
+		if (!IsArbitrator() || length < ShortPlayerPacketBytes || bytes[1] != Net.PlayerOfNode[node])
 			return false;
 		return TakePlayerPacket(node, bytes[1], stream, true);
 	case SetupInfoPacket:
 		if (!fromArbitrator || length < InfoPacketHeaderBytes || bytes[1] >= MAXPLAYERS ||
-			bytes[1] == G_ConsolePlayerNumber)
+			bytes[1] == Game.ConsolePlayerNumber)
 			return false;
-		return TakePlayerPacket(NodeOfPlayer[bytes[1]], bytes[1], stream, false);
+		return TakePlayerPacket(Net.NodeOfPlayer[bytes[1]], bytes[1], stream, false);
 	case SetupSettingsPacket:
 		return fromArbitrator && TakeSettings(FByteReader(bytes + 1, size_t(length - 1)));
 	case SetupDonePacket:
@@ -372,7 +372,7 @@ void D_ExchangeNetSetup()
 		return;
 	memset(&NetSetup, 0, sizeof(NetSetup));
 	D_SetUpNodeTables();
-	G_PlayerInGame[G_ConsolePlayerNumber] = 1;
+	G_PlayerInGame[Game.ConsolePlayerNumber] = 1;
 	NetSetup.NodeHasSettings[0] = IsArbitrator();
 
 	if (StartupScreen != nullptr)
@@ -388,33 +388,33 @@ void D_ExchangeNetSetup()
 	}
 	if (NetDebugFile != nullptr)
 		for (int player = 0; player < NetBlock.Players && player < MAXPLAYERS; ++player)
-			fprintf(NetDebugFile, "player %d is on node %d\n", player, NodeOfPlayer[player]);
+			fprintf(NetDebugFile, "player %d is on node %d\n", player, Net.NodeOfPlayer[player]);
 	StartupScreen->EndNetWait();
 }
 
 void D_QuitNetGame()
 {
-	if (!G_NetworkGame || !G_GameInProgress || G_ConsolePlayerNumber < 0 || G_ConsolePlayerNumber >= MAXPLAYERS ||
-		G_DemoPlayback)
+	if (!Game.NetworkGame || !Game.GameInProgress || Game.ConsolePlayerNumber < 0 || Game.ConsolePlayerNumber >= MAXPLAYERS ||
+		Game.DemoPlayback)
 		return;
 
 	FByteWriter stream(NetBlock.Bytes, sizeof(NetBlock.Bytes));
 	D_WriteByte(stream, ExitPacketFlag);
 	D_WriteByte(stream, 0);
-	const bool arbitrator = G_ConsolePlayerNumber == ArbitratorPlayer;
-	if (NetworkMode == 1 && arbitrator)
+	const bool arbitrator = Game.ConsolePlayerNumber == Net.ArbitratorPlayer;
+	if (Net.NetworkMode == NET_PacketServer && arbitrator)
 		for (int player = 0; player < MAXPLAYERS; ++player)
-			if (G_PlayerInGame[player] && player != G_ConsolePlayerNumber)
-				D_WriteLong(stream, NodeSendFrom[NodeOfPlayer[player]]);
+			if (G_PlayerInGame[player] && player != Game.ConsolePlayerNumber)
+				D_WriteLong(stream, Net.NodeSendFrom[Net.NodeOfPlayer[player]]);
 	const int length = int(stream.Pos - NetBlock.Bytes);
 
 	for (int repeat = 0; repeat < 4; ++repeat)
 	{
-		if (NetworkMode == 1 && !arbitrator)
-			D_SendPacket(NodeOfPlayer[ArbitratorPlayer], 2);
+		if (Net.NetworkMode == NET_PacketServer && !arbitrator)
+			D_SendPacket(Net.NodeOfPlayer[Net.ArbitratorPlayer], 2);
 		else
 			for (int node = 1; node < NetBlock.Nodes && node < MAXNETNODES; ++node)
-				if (NodeInGame[node])
+				if (Net.NodeInGame[node])
 					D_SendPacket(node, length);
 		usleep(1000000 / 70);
 	}

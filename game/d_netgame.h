@@ -12,7 +12,6 @@
 struct FNetBlock
 {
 	static constexpr uint32_t ValidMarker = 0x12345678;
-	static constexpr int MaxPacketBytes = 1400;
 
 	uint32_t Marker;        // ValidMarker once the driver is set up
 	int16_t Request;        // 1 send, 2 receive
@@ -23,7 +22,7 @@ struct FNetBlock
 	int16_t ExtraTicFlag;   // 1: every packet repeats the previous tic
 	int16_t LocalPlayer;    // this machine's player number
 	int16_t Players;        // players in the game
-	uint8_t Bytes[MaxPacketBytes];
+	uint8_t Bytes[MaxNetPacketBytes];
 };
 
 extern FNetBlock NetBlock;

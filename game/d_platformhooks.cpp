@@ -28,14 +28,14 @@ FInputModeState InputModeState()
 {
 	FInputModeState state;
 	state.WantsText = WantsTextEntry();
-	state.MouseSteers = !G_Paused && !G_DemoPlayback && G_GameState == GS_Level;
+	state.MouseSteers = !Game.Paused && !Game.DemoPlayback && Game.GameState == GS_Level;
 	return state;
 }
 
 // A paused game keeps its sound as the pause left it.
 void InputFocusChanged(bool gained)
 {
-	if (G_Paused)
+	if (Game.Paused)
 		return;
 	if (gained)
 		S_ResumeAudio();
@@ -47,7 +47,7 @@ void InputFocusChanged(bool gained)
 // the sink alone.
 void WriteCrashReportLines(FCrashTextSink &text)
 {
-	if (G_GameState != GS_Level && G_GameState != GS_TitleLevel)
+	if (Game.GameState != GS_Level && Game.GameState != GS_TitleLevel)
 	{
 		text.Add("\n\nNot in a level.");
 		return;

@@ -1,14 +1,14 @@
 // The static game profiles, the two view-border sets and the data-set table:
 // everything that differs between the four games and their editions at the
 // presentation level, kept as data so that adding an edition is a table row.
+#include "game/d_gameprofile.h"
+
 #include "console/gameconfigfile.h"
 #include "game/d_gamedata.h"
-#include "game/d_gameprofile.h"
 
 // The first game with no flags until discovery picks a profile: modules that
 // run before it (and tests) read a plausible game type.
-FGameProfile GameProfile = {0, {}, {}, {}, {}, 0, 0, 0, {}, {}, {}, {}, {}, nullptr, 0, {}, nullptr, 0, GAME_Tesk, 0,
-	{}, 0, 0};
+FGameProfile GameProfile = {.GameType = GAME_Tesk};
 
 int GameMode = 4;
 int MapDefinitionSet;
@@ -25,53 +25,261 @@ constexpr FViewBorder WideBorder = {8, 8,
 
 constexpr fixed_t Units(int units) { return fixed_t(units) * FRACUNIT; }
 
-// Fields in declaration order: flags; title page, credit pages, title music;
-// title, advisory and page times; chat sound; finale music and flat; finale
-// pages; info pages; quit sound; texture set; border flat and border;
-// teleport fog height; game type; kickback; sky flat; spare; height value.
 // An info page of the single byte 4 stands for "no second page".
-const FGameProfile TalvoProfile = {0x9B, "TITLE", "CREDIT", "CREDIT", "TALVO", 8, 6, 5, "Chat", "hub", "-NOFLAT-",
-	{"CREDIT", "CREDIT", "CREDIT"}, {"TITLE", "\x04"}, nullptr, 0x21, "F_022", &SmallBorder, Units(32), GAME_Talvo,
-	150, "F_SKY", 0, Units(24)};
+const FGameProfile TalvoProfile = {
+	.Flags = GPF_NumberedMaps | GPF_Unread02 | GPF_Unread08 | GPF_Unread10 | GPF_Unread80,
+	.TitlePage = "TITLE",
+	.CreditPage1 = "CREDIT",
+	.CreditPage2 = "CREDIT",
+	.TitleMusic = "TALVO",
+	.TitleTime = 8,
+	.AdvisoryTime = 6,
+	.PageTime = 5,
+	.ChatSound = "Chat",
+	.FinaleMusic = "hub",
+	.FinaleFlat = "-NOFLAT-",
+	.FinalePages = {"CREDIT", "CREDIT", "CREDIT"},
+	.InfoPages = {"TITLE", "\x04"},
+	.QuitSound = nullptr,
+	.TextureSet = 0x21,
+	.BorderFlat = "F_022",
+	.Border = &SmallBorder,
+	.TeleportFogHeight = Units(32),
+	.GameType = GAME_Talvo,
+	.DefaultKickback = 150,
+	.SkyFlat = "F_SKY",
+	.HeightValue = Units(24),
+};
 
 const FGameProfile Profiles[11] = {
 	// P1, P2
 	TalvoProfile,
 	TalvoProfile,
 	// P3
-	{0x12, "TITLE", "CREDIT", "CREDIT", "MUS_TITL", 8, 6, 5, "misc/chat", "MUS_CPTD", "FLOOR25",
-		{"CREDIT", "CREDIT", "CREDIT"}, {"TITLE", "\x04"}, nullptr, 0x11, "FLAT513", &SmallBorder, Units(32),
-		GAME_Morvane, 150, "F_SKY1", 0, Units(24)},
+	{
+		.Flags = GPF_Unread02 | GPF_Unread10,
+		.TitlePage = "TITLE",
+		.CreditPage1 = "CREDIT",
+		.CreditPage2 = "CREDIT",
+		.TitleMusic = "MUS_TITL",
+		.TitleTime = 8,
+		.AdvisoryTime = 6,
+		.PageTime = 5,
+		.ChatSound = "misc/chat",
+		.FinaleMusic = "MUS_CPTD",
+		.FinaleFlat = "FLOOR25",
+		.FinalePages = {"CREDIT", "CREDIT", "CREDIT"},
+		.InfoPages = {"TITLE", "\x04"},
+		.QuitSound = nullptr,
+		.TextureSet = 0x11,
+		.BorderFlat = "FLAT513",
+		.Border = &SmallBorder,
+		.TeleportFogHeight = Units(32),
+		.GameType = GAME_Morvane,
+		.DefaultKickback = 150,
+		.SkyFlat = "F_SKY1",
+		.HeightValue = Units(24),
+	},
 	// P4
-	{0x16, "TITLE", "CREDIT", "ORDER", "MUS_TITL", 8, 6, 5, "misc/chat", "MUS_CPTD", "FLOOR25",
-		{"ORDER", "CREDIT", "CREDIT"}, {"TITLE", "\x04"}, nullptr, 0x11, "FLOOR04", &SmallBorder, Units(32),
-		GAME_Morvane, 150, "F_SKY1", 0, Units(24)},
+	{
+		.Flags = GPF_Unread02 | GPF_Teaser | GPF_Unread10,
+		.TitlePage = "TITLE",
+		.CreditPage1 = "CREDIT",
+		.CreditPage2 = "ORDER",
+		.TitleMusic = "MUS_TITL",
+		.TitleTime = 8,
+		.AdvisoryTime = 6,
+		.PageTime = 5,
+		.ChatSound = "misc/chat",
+		.FinaleMusic = "MUS_CPTD",
+		.FinaleFlat = "FLOOR25",
+		.FinalePages = {"ORDER", "CREDIT", "CREDIT"},
+		.InfoPages = {"TITLE", "\x04"},
+		.QuitSound = nullptr,
+		.TextureSet = 0x11,
+		.BorderFlat = "FLOOR04",
+		.Border = &SmallBorder,
+		.TeleportFogHeight = Units(32),
+		.GameType = GAME_Morvane,
+		.DefaultKickback = 150,
+		.SkyFlat = "F_SKY1",
+		.HeightValue = Units(24),
+	},
 	// P5
-	{0x4, "TITLEPIC", "CREDIT", "HELP2", "D_INTRO", 5, 0, 5, "misc/chat2", "D_VICTOR", "FLOOR4_8",
-		{"HELP2", "VICTORY2", "HELP2"}, {"HELP1", "HELP2"}, "menu/quit1", 1, "FLOOR7_2", &WideBorder, 0, GAME_Tesk,
-		100, "F_SKY1", 0, Units(24)},
+	{
+		.Flags = GPF_Teaser,
+		.TitlePage = "TITLEPIC",
+		.CreditPage1 = "CREDIT",
+		.CreditPage2 = "HELP2",
+		.TitleMusic = "D_INTRO",
+		.TitleTime = 5,
+		.AdvisoryTime = 0,
+		.PageTime = 5,
+		.ChatSound = "misc/chat2",
+		.FinaleMusic = "D_VICTOR",
+		.FinaleFlat = "FLOOR4_8",
+		.FinalePages = {"HELP2", "VICTORY2", "HELP2"},
+		.InfoPages = {"HELP1", "HELP2"},
+		.QuitSound = "menu/quit1",
+		.TextureSet = 1,
+		.BorderFlat = "FLOOR7_2",
+		.Border = &WideBorder,
+		.TeleportFogHeight = 0,
+		.GameType = GAME_Tesk,
+		.DefaultKickback = 100,
+		.SkyFlat = "F_SKY1",
+		.HeightValue = Units(24),
+	},
 	// P6
-	{0, "TITLEPIC", "CREDIT", "HELP2", "D_INTRO", 5, 0, 5, "misc/chat2", "D_VICTOR", "FLOOR4_8",
-		{"HELP2", "VICTORY2", "ENDPIC"}, {"HELP1", "HELP2"}, "menu/quit1", 2, "FLOOR7_2", &WideBorder, 0, GAME_Tesk,
-		100, "F_SKY1", 0, Units(24)},
+	{
+		.Flags = 0,
+		.TitlePage = "TITLEPIC",
+		.CreditPage1 = "CREDIT",
+		.CreditPage2 = "HELP2",
+		.TitleMusic = "D_INTRO",
+		.TitleTime = 5,
+		.AdvisoryTime = 0,
+		.PageTime = 5,
+		.ChatSound = "misc/chat2",
+		.FinaleMusic = "D_VICTOR",
+		.FinaleFlat = "FLOOR4_8",
+		.FinalePages = {"HELP2", "VICTORY2", "ENDPIC"},
+		.InfoPages = {"HELP1", "HELP2"},
+		.QuitSound = "menu/quit1",
+		.TextureSet = 2,
+		.BorderFlat = "FLOOR7_2",
+		.Border = &WideBorder,
+		.TeleportFogHeight = 0,
+		.GameType = GAME_Tesk,
+		.DefaultKickback = 100,
+		.SkyFlat = "F_SKY1",
+		.HeightValue = Units(24),
+	},
 	// P7
-	{0x20, "TITLEPIC", "CREDIT", "CREDIT", "D_INTRO", 5, 0, 5, "misc/chat2", "D_VICTOR", "FLOOR4_8",
-		{"CREDIT", "VICTORY2", "ENDPIC"}, {"HELP1", "CREDIT"}, "menu/quit1", 2, "FLOOR7_2", &WideBorder, 0, GAME_Tesk,
-		100, "F_SKY1", 0, Units(24)},
+	{
+		.Flags = GPF_FourthEpisode,
+		.TitlePage = "TITLEPIC",
+		.CreditPage1 = "CREDIT",
+		.CreditPage2 = "CREDIT",
+		.TitleMusic = "D_INTRO",
+		.TitleTime = 5,
+		.AdvisoryTime = 0,
+		.PageTime = 5,
+		.ChatSound = "misc/chat2",
+		.FinaleMusic = "D_VICTOR",
+		.FinaleFlat = "FLOOR4_8",
+		.FinalePages = {"CREDIT", "VICTORY2", "ENDPIC"},
+		.InfoPages = {"HELP1", "CREDIT"},
+		.QuitSound = "menu/quit1",
+		.TextureSet = 2,
+		.BorderFlat = "FLOOR7_2",
+		.Border = &WideBorder,
+		.TeleportFogHeight = 0,
+		.GameType = GAME_Tesk,
+		.DefaultKickback = 100,
+		.SkyFlat = "F_SKY1",
+		.HeightValue = Units(24),
+	},
 	// P8
-	{0x61, "TITLEPIC", "CREDIT", "CREDIT", "D_DM2TTL", 11, 0, 5, "misc/chat", "D_READ_M", "SLIME16",
-		{"CREDIT", "CREDIT", "CREDIT"}, {"HELP", "CREDIT"}, "menu/quit2", 3, "GRNROCK", &WideBorder, 0, GAME_Tesk,
-		100, "F_SKY1", 0, Units(24)},
-	// P9, P10, P11
-	{0x91, "TITLEPIC", "CREDIT", "CREDIT", "D_LOGO", 8, 0, 5, "Chat", "d_intro", "-NOFLAT-",
-		{"CREDIT", "CREDIT", "CREDIT"}, {"CREDIT", "\x04"}, nullptr, 0x31, "F_PAVE01", &WideBorder, Units(16),
-		GAME_Vendil, 150, "F_SKY001", 0, Units(16)},
-	{0x95, "TITLEPIC", "CREDIT", "CREDIT", "D_LOGO", 8, 0, 5, "Chat", "d_intro", "-NOFLAT-",
-		{"CREDIT", "CREDIT", "CREDIT"}, {"CREDIT", "\x04"}, nullptr, 0x31, "F_PAVE01", &WideBorder, Units(16),
-		GAME_Vendil, 150, "F_SKY001", 0, Units(16)},
-	{0x195, "TITLEPIC", "CREDIT", "CREDIT", "D_LOGO", 8, 0, 5, "Chat", "d_intro", "-NOFLAT-",
-		{"CREDIT", "CREDIT", "CREDIT"}, {"CREDIT", "\x04"}, nullptr, 0x31, "F_PAVE01", &WideBorder, Units(16),
-		GAME_Vendil, 150, "F_SKY001", 0, Units(16)},
+	{
+		.Flags = GPF_NumberedMaps | GPF_FourthEpisode | GPF_ExtraEpisodes,
+		.TitlePage = "TITLEPIC",
+		.CreditPage1 = "CREDIT",
+		.CreditPage2 = "CREDIT",
+		.TitleMusic = "D_DM2TTL",
+		.TitleTime = 11,
+		.AdvisoryTime = 0,
+		.PageTime = 5,
+		.ChatSound = "misc/chat",
+		.FinaleMusic = "D_READ_M",
+		.FinaleFlat = "SLIME16",
+		.FinalePages = {"CREDIT", "CREDIT", "CREDIT"},
+		.InfoPages = {"HELP", "CREDIT"},
+		.QuitSound = "menu/quit2",
+		.TextureSet = 3,
+		.BorderFlat = "GRNROCK",
+		.Border = &WideBorder,
+		.TeleportFogHeight = 0,
+		.GameType = GAME_Tesk,
+		.DefaultKickback = 100,
+		.SkyFlat = "F_SKY1",
+		.HeightValue = Units(24),
+	},
+	// P9
+	{
+		.Flags = GPF_NumberedMaps | GPF_Unread10 | GPF_Unread80,
+		.TitlePage = "TITLEPIC",
+		.CreditPage1 = "CREDIT",
+		.CreditPage2 = "CREDIT",
+		.TitleMusic = "D_LOGO",
+		.TitleTime = 8,
+		.AdvisoryTime = 0,
+		.PageTime = 5,
+		.ChatSound = "Chat",
+		.FinaleMusic = "d_intro",
+		.FinaleFlat = "-NOFLAT-",
+		.FinalePages = {"CREDIT", "CREDIT", "CREDIT"},
+		.InfoPages = {"CREDIT", "\x04"},
+		.QuitSound = nullptr,
+		.TextureSet = 0x31,
+		.BorderFlat = "F_PAVE01",
+		.Border = &WideBorder,
+		.TeleportFogHeight = Units(16),
+		.GameType = GAME_Vendil,
+		.DefaultKickback = 150,
+		.SkyFlat = "F_SKY001",
+		.HeightValue = Units(16),
+	},
+	// P10
+	{
+		.Flags = GPF_NumberedMaps | GPF_Teaser | GPF_Unread10 | GPF_Unread80,
+		.TitlePage = "TITLEPIC",
+		.CreditPage1 = "CREDIT",
+		.CreditPage2 = "CREDIT",
+		.TitleMusic = "D_LOGO",
+		.TitleTime = 8,
+		.AdvisoryTime = 0,
+		.PageTime = 5,
+		.ChatSound = "Chat",
+		.FinaleMusic = "d_intro",
+		.FinaleFlat = "-NOFLAT-",
+		.FinalePages = {"CREDIT", "CREDIT", "CREDIT"},
+		.InfoPages = {"CREDIT", "\x04"},
+		.QuitSound = nullptr,
+		.TextureSet = 0x31,
+		.BorderFlat = "F_PAVE01",
+		.Border = &WideBorder,
+		.TeleportFogHeight = Units(16),
+		.GameType = GAME_Vendil,
+		.DefaultKickback = 150,
+		.SkyFlat = "F_SKY001",
+		.HeightValue = Units(16),
+	},
+	// P11
+	{
+		.Flags = GPF_NumberedMaps | GPF_Teaser | GPF_Unread10 | GPF_Unread80 | GPF_Unread100,
+		.TitlePage = "TITLEPIC",
+		.CreditPage1 = "CREDIT",
+		.CreditPage2 = "CREDIT",
+		.TitleMusic = "D_LOGO",
+		.TitleTime = 8,
+		.AdvisoryTime = 0,
+		.PageTime = 5,
+		.ChatSound = "Chat",
+		.FinaleMusic = "d_intro",
+		.FinaleFlat = "-NOFLAT-",
+		.FinalePages = {"CREDIT", "CREDIT", "CREDIT"},
+		.InfoPages = {"CREDIT", "\x04"},
+		.QuitSound = nullptr,
+		.TextureSet = 0x31,
+		.BorderFlat = "F_PAVE01",
+		.Border = &WideBorder,
+		.TeleportFogHeight = Units(16),
+		.GameType = GAME_Vendil,
+		.DefaultKickback = 150,
+		.SkyFlat = "F_SKY001",
+		.HeightValue = Units(16),
+	},
 };
 
 struct FDataSet
@@ -101,7 +309,6 @@ const FDataSet DataSets[NumDataSets - 1] = {
 
 // The expanded second game adds one presentation switch to its profile.
 constexpr int ExtendedMorvaneDataSet = 6;
-constexpr uint32_t ExtendedMorvaneFlag = 0x40;
 constexpr int UnknownGameMode = 4;
 
 const char *const DataFileNames[NumDataFileNames] = {
@@ -144,7 +351,7 @@ void D_ApplyDataSet(int dataSet)
 	GameProfile = Profiles[set.Profile - 1];
 	MapDefinitionSet = set.MapSet;
 	if (dataSet == ExtendedMorvaneDataSet)
-		GameProfile.Flags |= ExtendedMorvaneFlag;
+		GameProfile.Flags |= GPF_ExtraEpisodes;
 }
 
 const char *D_GameName(uint32_t gameType)

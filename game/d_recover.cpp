@@ -22,12 +22,12 @@ void D_RecoverFromError()
 		ScreenFrameBuffer->Unlock();
 	BotController.RemoveAllBots(true);
 	D_QuitNetGame();
-	if (DemoRecording || G_DemoPlayback)
+	if (DemoRecording || Game.DemoPlayback)
 		G_EndDemo();
-	D_ClearNetTables();
+	Net.ClearTables();
 	G_ResetPlayersForNewGame();
 	G_PlayerInGame[0] = 1;
-	G_PendingAction = GA_FullConsole;
+	Game.PendingAction = GA_FullConsole;
 	SingleTicMode = false;
 	// A failed save must not keep blocking quit and exit.
 	SavegameInProgress = false;

@@ -138,7 +138,7 @@ void SetUpProcess()
 	FObjectClass::RegisterAllClasses();
 	I_AtTerm(C_DeinitConsole);
 
-	G_GameState = GS_Startup;
+	Game.GameState = GS_Startup;
 	I_DetectSystemLanguage();
 
 	RandomGlobalSeed = uint32_t(time(nullptr));
@@ -347,12 +347,12 @@ void StartPlay()
 // console.
 void RunStartupThinkerTic()
 {
-	G_GameState = GS_FullConsole;
+	Game.GameState = GS_FullConsole;
 	D_BeginNetCmdTic();
 	DObject::ResetDestroyStats();
 	DThinker::TickAllThinkers();
 	DObject::DestroyPendingObjects();
-	G_GameState = GS_Startup;
+	Game.GameState = GS_Startup;
 }
 
 void RequestSavegame()
@@ -372,13 +372,13 @@ void StartGameOrTitles()
 	// With a savegame to load, a demo being recorded gets its header once the
 	// savegame is in: a header written now would name no map and could never
 	// be played back.
-	if (G_PendingAction == GA_LoadGame)
+	if (Game.PendingAction == GA_LoadGame)
 		return;
 	// A "map" or "open" command among the stored commands has already asked
 	// for its game: the title pages would cancel it.
-	if (G_PendingAction == GA_DeferredNewGame && !D_AutoStart && !G_NetworkGame)
+	if (Game.PendingAction == GA_DeferredNewGame && !D_AutoStart && !Game.NetworkGame)
 		return;
-	if (!D_AutoStart && !G_NetworkGame)
+	if (!D_AutoStart && !Game.NetworkGame)
 	{
 		D_RestartTitleSequence();
 		return;

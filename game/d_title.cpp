@@ -8,7 +8,7 @@ int TitlePageIndex;
 
 void D_RestartTitleSequence()
 {
-	G_PendingAction = GA_Nothing;
+	Game.PendingAction = GA_Nothing;
 	TitlePageIndex = -1;
 	TitleAdvancePending = true;
 }

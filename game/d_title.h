@@ -51,6 +51,6 @@ struct FVendilTitleStep
 };
 // The step an index shows; every index above the table shows the title page.
 const FVendilTitleStep &D_VendilTitleStep(int index);
-// The voice-over sound of a panel: the teaser editions (profile flag 0x4) use
+// The voice-over sound of a panel: the teaser editions (GPF_Teaser) use
 // their own recordings.
 const char *D_VendilVoiceName(int voice, uint32_t profileFlags);

@@ -39,12 +39,8 @@ bool TitleBlackPage;
 
 namespace
 {
-constexpr int TicsPerSecond = 35;
 constexpr int TextColorPageMissing = 9;
 constexpr int TitleSoundChannel = 2;
-// Profile flag of the fourth game's teaser editions: they show their own logo
-// and carry other voice-over recordings.
-constexpr uint32_t GPF_Teaser = 0x4;
 
 // Index 1 and 9 depend on the edition; the table holds what does not.
 const FVendilTitleStep VendilSteps[] = {
@@ -76,7 +72,7 @@ void SetPage(const char *name)
 
 void ShowTitlePage()
 {
-	G_GameState = GS_TitlePages;
+	Game.GameState = GS_TitlePages;
 	TitlePageTimer = D_TitleSecondsToTics(GameProfile.TitleTime);
 	S_PlayMusicOnce(GameProfile.TitleMusic);
 	TitleCreditToggle = 0;
@@ -108,7 +104,7 @@ bool QueueNextDemo()
 
 void AdvanceVendilTitlePage()
 {
-	G_GameState = GS_TitlePages;
+	Game.GameState = GS_TitlePages;
 	TitleBlackPage = false;
 	const int index = TitlePageIndex;
 	const FVendilTitleStep &step = D_VendilTitleStep(index);
@@ -151,7 +147,7 @@ void AdvanceVendilTitlePage()
 
 int D_TitleSecondsToTics(float seconds)
 {
-	return int(seconds * float(TicsPerSecond));
+	return int(seconds * float(TICRATE));
 }
 
 const FVendilTitleStep &D_VendilTitleStep(int index)
@@ -186,11 +182,11 @@ void D_TickTitlePage()
 void D_AdvanceTitlePage()
 {
 	V_SetScreenBlend(0, 0, 0, 0);
-	G_PendingAction = GA_Nothing;
-	G_Players[G_ConsolePlayerNumber].PlayerState = PST_Live;
+	Game.PendingAction = GA_Nothing;
+	G_Players[Game.ConsolePlayerNumber].PlayerState = PST_Live;
 	TitleAdvancePending = false;
-	G_GameInProgress = false;
-	G_Paused = 0;
+	Game.GameInProgress = false;
+	Game.Paused = 0;
 
 	if (G_MapExists("TITLEMAP"))
 	{
@@ -206,7 +202,7 @@ void D_AdvanceTitlePage()
 	switch (TitlePageIndex)
 	{
 	case 2:
-		G_GameState = GS_TitlePages;
+		Game.GameState = GS_TitlePages;
 		TitlePageTimer = D_TitleSecondsToTics(GameProfile.PageTime);
 		SetPage(TitleCreditToggle == 0 ? GameProfile.CreditPage1 : GameProfile.CreditPage2);
 		TitleCreditToggle ^= 1;
@@ -260,8 +256,8 @@ void D_ReleaseTitlePage()
 
 CONSOLE_COMMAND(endgame)
 {
-	if (G_NetworkGame)
+	if (Game.NetworkGame)
 		return;
-	G_PendingAction = GA_FullConsole;
+	Game.PendingAction = GA_FullConsole;
 	TitlePageIndex = -1;
 }

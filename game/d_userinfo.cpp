@@ -233,7 +233,7 @@ void D_InitLocalUserInfo()
 	for (FPlayer &p : G_Players)
 		p.UserInfo = FUserInfo{};
 
-	const int player = G_ConsolePlayerNumber;
+	const int player = Game.ConsolePlayerNumber;
 	FUserInfo &info = G_Players[player].UserInfo;
 	CopyName(info, *name);
 	if (!teamplay || TEAMINFO_ValidTeam(team))

@@ -1,5 +1,6 @@
 // The cheats as the net command executor applies them to the player who sent
-// them: numbered cheats, giving and taking items, suicide and morphing.
+// them: the numbered cheats, suicide and morphing. Giving and taking items is
+// in g_cheatgive.cpp.
 //
 // Every node runs these for the same player in the same tic. A node that
 // would refuse the cheat to its own user refuses it here too, silently: a
@@ -18,6 +19,7 @@
 #include "core/stringtable.h"
 #include "game/d_gameprofile.h"
 #include "game/d_net.h"
+#include "game/g_cheatgive.h"
 #include "game/g_game.h"
 #include "game/g_level.h"
 #include "games/vendil/a_sigil.h"
@@ -31,44 +33,12 @@
 #include "play/actors/p_player.h"
 #include "render/r_main.h"
 
+using namespace CheatItems;
+
 namespace
 {
-// Bits of the player's cheat flag word.
-enum : uint32_t
-{
-	CF_NoClip = 0x1,
-	CF_Invulnerable = 0x2,
-	CF_LeadBoots = 0x4,
-	CF_NoTarget = 0x8,
-	CF_Fly = 0x10,
-	CF_ChaseCam = 0x20,
-	CF_Frozen = 0x40,
-	CF_OgreArmor = 0x400,
-	CF_TotallyFrozen = 0x1000,
-};
-
-constexpr int ChaseCamCheat = 20;
-constexpr int FreezeCheat = 37;
-constexpr int LastCheat = 37;
-constexpr uint32_t LEVEL2_MapRevealed = 0x2;
 // First flag word of an actor: it can be hurt.
 constexpr uint32_t MF_SHOOTABLE = 0x4;
-
-bool IsLocal(int player) { return player == G_ConsolePlayerNumber; }
-
-// Names of items are looked up without creating names from peer text.
-FObjectClass *FindClass(const char *name)
-{
-	return FObjectClass::FindClassByName(FNameRef(name, ENameLookup::NoCreate));
-}
-
-FObjectClass *FindInventoryClass(const char *name)
-{
-	FObjectClass *type = FindClass(name);
-	if (type == nullptr || type->ActorInfo == nullptr || !type->IsDescendantOf(&AInventory::StaticClass))
-		return nullptr;
-	return type;
-}
 
 // A text in capitals and underscores is a string-table key.
 const char *MessageText(const char *text)
@@ -91,371 +61,14 @@ void ShowMessage(int player, const char *text)
 		C_Print("%s is a cheater: %s\n", G_Players[player].UserInfo.Name, text);
 }
 
-APlayerPawn *LivingBody(int player)
-{
-	APlayerPawn *body = G_Players[player].Body;
-	return body != nullptr && body->health >= 0 ? body : nullptr;
-}
-
-APlayerPawn *HealthyBody(int player)
-{
-	APlayerPawn *body = G_Players[player].Body;
-	return body != nullptr && body->health > 0 ? body : nullptr;
-}
-
-bool IsKindOf(AInventory *item, const FObjectClass *type) { return item->FetchClass()->IsDescendantOf(type); }
-
-AInventory *FindItem(AActor *owner, const FObjectClass *type)
-{
-	if (type == nullptr)
-		return nullptr;
-	for (AInventory *item = owner->invchain; item != nullptr; item = item->invchain)
-	{
-		if (item->FetchClass() == type)
-			return item;
-	}
-	return nullptr;
-}
-
-const AActor *ClassDefaults(const FObjectClass *type)
-{
-	if (type == nullptr || type->Defaults == nullptr || type->Size < sizeof(AActor))
-		return nullptr;
-	return reinterpret_cast<const AActor *>(type->Defaults);
-}
-
-int32_t DefaultHealth(AActor *body)
-{
-	const AActor *defaults = ClassDefaults(body->FetchClass());
-	return defaults != nullptr ? defaults->health : body->health;
-}
-
-void SetHealth(int player, AActor *body, int32_t health)
-{
-	body->health = health;
-	G_Players[player].Health = health;
-}
-
-// Removes the power-up when carried, else gives it; true when it was given.
-bool TogglePowerup(int player, AActor *body, const char *className)
-{
-	FObjectClass *type = FindInventoryClass(className);
-	if (type == nullptr)
-		return false;
-	if (AInventory *carried = FindItem(body, type))
-	{
-		P_DestroyInventoryItem(body, carried);
-		return false;
-	}
-	G_CheatGiveOne(player, type, 0);
-	return FindItem(body, type) != nullptr;
-}
-
-void GiveNamed(int player, const char *className, int amount)
-{
-	if (FObjectClass *type = FindInventoryClass(className))
-		G_CheatGiveOne(player, type, amount);
-}
-
-const char *BackpackClassName()
-{
-	switch (GameProfile.GameType)
-	{
-	case GAME_Tesk:
-		return "Backpack";
-	case GAME_Morvane:
-		return "BagOfHolding";
-	case GAME_Vendil:
-		return "AmmoSatchel";
-	default:
-		return nullptr;
-	}
-}
-
-bool IsDirectAmmoClass(const FObjectClass *type)
-{
-	const FObjectClass *ammo = FindClass("Ammo");
-	return ammo != nullptr && type->ParentClass == ammo;
-}
-
-// Spawnable inventory classes in the registry's order, for the categories.
-template <typename FVisit>
-void ForEachItemClass(FVisit visit)
-{
-	for (FObjectClass *type : FObjectClass::AllClasses())
-	{
-		if (type->ActorInfo != nullptr && type->IsDescendantOf(&AInventory::StaticClass))
-			visit(type);
-	}
-}
-
-const AInventory *ItemDefaults(const FObjectClass *type)
-{
-	if (type->Defaults == nullptr || type->Size < sizeof(AInventory))
-		return nullptr;
-	return reinterpret_cast<const AInventory *>(type->Defaults);
-}
-
-void GiveAmmo(int player, AActor *body)
-{
-	ForEachItemClass([&](FObjectClass *type) {
-		if (!IsDirectAmmoClass(type))
-			return;
-		AInventory *carried = FindItem(body, type);
-		if (carried == nullptr)
-		{
-			G_CheatGiveOne(player, type, 0);
-			carried = FindItem(body, type);
-		}
-		if (carried != nullptr)
-			carried->Amount = carried->MaxAmount;
-	});
-}
-
-void GiveKeys(int player)
-{
-	ForEachItemClass([&](FObjectClass *type) {
-		if (!type->IsDescendantOf(&AKey::StaticClass) || type->Size < sizeof(AKey) || type->Defaults == nullptr)
-			return;
-		if (reinterpret_cast<const AKey *>(type->Defaults)->RealKey)
-			G_CheatGiveOne(player, type, 0);
-	});
-}
-
-void GiveWeapons(int player)
-{
-	FPlayer &record = G_Players[player];
-	AWeapon *pending = record.PendingWeapon;
-	ForEachItemClass([&](FObjectClass *type) {
-		if (!type->IsDescendantOf(&AWeapon::StaticClass) || type->Defaults == nullptr || type->Size < sizeof(AWeapon))
-			return;
-		if ((reinterpret_cast<const AWeapon *>(type->Defaults)->WeaponFlags & AWeapon::CHEATNOTWEAPON) == 0)
-			G_CheatGiveOne(player, type, 0);
-	});
-	record.PendingWeapon = pending;
-}
-
-bool IsArmorClass(const FObjectClass *type)
-{
-	const FObjectClass *armor = FindClass("Armor");
-	return (armor != nullptr && type->IsDescendantOf(armor)) || type->IsDescendantOf(&ABasicArmor::StaticClass) ||
-	       type->IsDescendantOf(&ATalvoArmor::StaticClass);
-}
-
-void GiveArtifacts(int player, int amount)
-{
-	ForEachItemClass([&](FObjectClass *type) {
-		const AInventory *defaults = ItemDefaults(type);
-		if (defaults == nullptr || defaults->Icon <= 0 || defaults->MaxAmount <= 1)
-			return;
-		if (type->IsDescendantOf(&APuzzleItem::StaticClass) || type->IsDescendantOf(&APowerup::StaticClass) ||
-		    IsArmorClass(type))
-			return;
-		G_CheatGiveOne(player, type, amount);
-	});
-}
-
-void GivePuzzlePieces(int player, int amount)
-{
-	ForEachItemClass([&](FObjectClass *type) {
-		const AInventory *defaults = ItemDefaults(type);
-		if (defaults != nullptr && defaults->Icon > 0 && type->IsDescendantOf(&APuzzleItem::StaticClass))
-			G_CheatGiveOne(player, type, amount);
-	});
-}
-
-void GiveArmor(int player)
-{
-	if (GameProfile.GameType == GAME_Talvo)
-	{
-		for (int slot = 0; slot < 4; ++slot)
-			GiveNamed(player, "TalvoArmor", 0);
-		return;
-	}
-	GiveNamed(player, "BasicArmorPickup", 0);
-}
-
-void GiveHealth(int player, AActor *body, int amount)
-{
-	if (amount < 1)
-	{
-		SetHealth(player, body, DehackedMiscValues.GodHealth);
-		return;
-	}
-	const int64_t grown = int64_t(body->health) + amount;
-	SetHealth(player, body, int32_t(std::min<int64_t>(grown, INT32_MAX)));
-}
-
-// The categories give takes, in the order "all" gives them.
-enum EItemCategory
-{
-	CAT_Health,
-	CAT_Backpack,
-	CAT_Ammo,
-	CAT_Armor,
-	CAT_Keys,
-	CAT_Weapons,
-	CAT_Artifacts,
-	CAT_PuzzlePieces,
-	CAT_Count,
-};
-
-constexpr const char *CategoryNames[CAT_Count] = {
-	"health", "backpack", "ammo", "armor", "keys", "weapons", "artifacts", "puzzlepieces"};
-
-int FindCategory(const char *name)
-{
-	for (int i = 0; i < CAT_Count; ++i)
-	{
-		if (strcasecmp(name, CategoryNames[i]) == 0)
-			return i;
-	}
-	return -1;
-}
-
-void GiveCategory(int player, AActor *body, int category, int amount)
-{
-	switch (category)
-	{
-	case CAT_Health:
-		GiveHealth(player, body, amount);
-		break;
-	case CAT_Backpack:
-		if (const char *backpack = BackpackClassName())
-			GiveNamed(player, backpack, 0);
-		break;
-	case CAT_Ammo:
-		GiveAmmo(player, body);
-		break;
-	case CAT_Armor:
-		GiveArmor(player);
-		break;
-	case CAT_Keys:
-		GiveKeys(player);
-		break;
-	case CAT_Weapons:
-		GiveWeapons(player);
-		break;
-	case CAT_Artifacts:
-		GiveArtifacts(player, amount);
-		break;
-	case CAT_PuzzlePieces:
-		GivePuzzlePieces(player, amount);
-		break;
-	}
-}
-
-// Gives the categories of the list; the body must be alive.
-void GiveCategories(int player, std::initializer_list<int> categories, int amount)
-{
-	AActor *body = HealthyBody(player);
-	if (body == nullptr)
-		return;
-	for (int category : categories)
-		GiveCategory(player, body, category, amount);
-}
-
-void TakeHealth(int player, AActor *body, int amount)
-{
-	const int64_t left = int64_t(body->health) - amount;
-	const int64_t playerLeft = int64_t(G_Players[player].Health) - amount;
-	if (amount != 0 && left > 0 && playerLeft > 0)
-	{
-		if (amount > 0)
-			SetHealth(player, body, int32_t(left));
-		return;
-	}
-	G_CheatSuicide(player);
-	if (IsLocal(player))
-		C_HideConsoleNow();
-}
-
-void TakeWeapons(int player, AActor *body)
-{
-	P_DestroyInventoryItemsWhere(body, [](AInventory *item) { return IsKindOf(item, &AWeapon::StaticClass); });
-	FPlayer &record = G_Players[player];
-	record.ReadyWeapon = nullptr;
-	record.PendingWeapon = nullptr;
-	for (int layer = 0; layer < NUMWEAPONLAYERS; ++layer)
-		P_SetWeaponSprite(&record, layer, nullptr);
-}
-
-void TakeCategory(int player, AActor *body, int category, int amount)
-{
-	switch (category)
-	{
-	case CAT_Health:
-		TakeHealth(player, body, amount);
-		break;
-	case CAT_Backpack:
-		if (const char *backpack = BackpackClassName())
-		{
-			const FObjectClass *type = FindInventoryClass(backpack);
-			if (AInventory *item = FindItem(body, type))
-				P_DestroyInventoryItem(body, item);
-		}
-		break;
-	case CAT_Ammo:
-		for (AInventory *item = body->invchain; item != nullptr; item = item->invchain)
-		{
-			if (IsDirectAmmoClass(item->FetchClass()))
-				item->Amount = 0;
-		}
-		break;
-	case CAT_Armor:
-		P_DestroyInventoryItemsWhere(body, [](AInventory *item) { return IsArmorClass(item->FetchClass()); });
-		break;
-	case CAT_Keys:
-		P_DestroyInventoryItemsWhere(body, [](AInventory *item) { return IsKindOf(item, &AKey::StaticClass); });
-		break;
-	case CAT_Weapons:
-		TakeWeapons(player, body);
-		break;
-	case CAT_Artifacts:
-		P_DestroyInventoryItemsWhere(body, [](AInventory *item) {
-			return !IsKindOf(item, &APuzzleItem::StaticClass) && !IsKindOf(item, &APowerup::StaticClass) &&
-			       !IsArmorClass(item->FetchClass()) && !IsKindOf(item, &AWeapon::StaticClass) &&
-			       !IsKindOf(item, &AKey::StaticClass);
-		});
-		break;
-	case CAT_PuzzlePieces:
-		P_DestroyInventoryItemsWhere(body, [](AInventory *item) { return IsKindOf(item, &APuzzleItem::StaticClass); });
-		break;
-	}
-}
-
-void TakeOne(int player, AActor *body, const char *name, int amount)
-{
-	FObjectClass *type = FindInventoryClass(name);
-	if (type == nullptr)
-	{
-		if (IsLocal(player))
-			C_Print("Unknown item \"%s\"\n", name);
-		return;
-	}
-	AInventory *item = FindItem(body, type);
-	if (item == nullptr)
-		return;
-	item->Amount -= amount == 0 ? 1 : amount;
-	if (item->Amount > 0)
-		return;
-	if ((item->ItemFlags & AInventory::KEEPDEPLETED) != 0)
-		item->Amount = 0;
-	else
-		P_DestroyInventoryItem(body, item);
-}
-
-// Amounts of the give and take net commands come from peers.
-int ClampAmount(int amount) { return std::clamp(amount, 0, 32767); }
-
 // On receipt the guard holds for everything but the chase camera outside a
 // deathmatch level, which the chase command sends unguarded, and the freeze,
 // a game setting that the net command rules leave to the arbitrator.
-bool RefusedOnReceipt(int cheat)
+bool RefusedOnReceipt(ECheat cheat)
 {
-	if (cheat == FreezeCheat)
+	if (cheat == CHT_Freeze)
 		return false;
-	if (cheat == ChaseCamCheat && !(deathmatch != 0 && G_GameState == GS_Level))
+	if (cheat == CHT_ChaseCam && !(deathmatch != 0 && Game.GameState == GS_Level))
 		return false;
 	return C_CheatGuardHolds();
 }
@@ -539,265 +152,326 @@ const char *ToggleFreeze()
 	return requested != current ? "Freeze mode on" : "Freeze mode off";
 }
 
-// The numbered cheat's effect; the message to show, or null for none.
-const char *RunCheat(int player, int cheat)
+// What a cheat needs before its effect runs; without it, nothing happens and
+// nothing is said.
+enum ECheatNeeds : uint8_t
 {
-	FPlayer &record = G_Players[player];
-	APlayerPawn *body = record.Body;
-	APlayerPawn *living = LivingBody(player);
-	const bool alive = record.PlayerState == PST_Live;
+	NEED_Nothing,
+	NEED_Body,          // any body, dead or alive
+	NEED_LiveBody,      // a body and a living player
+	NEED_LivingBody,    // a body with health 0 or more
+	NEED_HealthyBody,   // a body with health above 0
+};
 
+// The player a cheat acts on.
+struct FCheatTarget
+{
+	int Player;
+	FPlayer &Record;
+	APlayerPawn *Body;
+	APlayerPawn *Living;
+	bool Alive;
+};
+
+// A cheat's effect: the message to show, or null for none. A row with a fixed
+// message shows that instead.
+using FCheatEffect = const char *(*)(const FCheatTarget &target);
+
+struct FCheatRow
+{
+	ECheat Cheat;
+	ECheatNeeds Needs;
+	FCheatEffect Effect;
+	const char *Message;
+};
+
+bool NeedsMet(ECheatNeeds needs, const FCheatTarget &target)
+{
+	switch (needs)
+	{
+	case NEED_Nothing:
+		return true;
+	case NEED_Body:
+		return target.Body != nullptr;
+	case NEED_LiveBody:
+		return target.Body != nullptr && target.Alive;
+	case NEED_LivingBody:
+		return target.Living != nullptr;
+	case NEED_HealthyBody:
+		return HealthyBody(target.Player) != nullptr;
+	}
+	return false;
+}
+
+const char *FlipGod(const FCheatTarget &t) { return FlipCheatBit(t.Record, CF_Invulnerable, "STSTR_DQDON", "STSTR_DQDOFF"); }
+const char *FlipNoClip(const FCheatTarget &t) { return FlipCheatBit(t.Record, CF_NoClip, "STSTR_NCON", "STSTR_NCOFF"); }
+const char *FlipNoTarget(const FCheatTarget &t) { return FlipCheatBit(t.Record, CF_NoTarget, "notarget ON", "notarget OFF"); }
+const char *FlipFly(const FCheatTarget &t)
+{
+	return FlipCheatBit(t.Record, CF_Fly, "You feel lighter", "Gravity weighs you down");
+}
+const char *FlipOgreArmor(const FCheatTarget &t)
+{
+	return FlipCheatBit(t.Record, CF_OgreArmor, "\"Quake with fear!\"", "No more ogre armor");
+}
+const char *FlipLeadBoots(const FCheatTarget &t)
+{
+	return FlipCheatBit(t.Record, CF_LeadBoots, "LEAD BOOTS ON", "LEAD BOOTS OFF");
+}
+
+// God mode that also fills the health of a player turning it on.
+const char *GodAndHealth(const FCheatTarget &t)
+{
+	if ((t.Record.Cheats & CF_Invulnerable) == 0 && t.Alive && t.Body != nullptr)
+		SetHealth(t.Player, t.Body, DehackedMiscValues.GodHealth);
+	return FlipGod(t);
+}
+
+const char *GiveChainsaw(const FCheatTarget &t)
+{
+	if (FindItem(t.Living, FindInventoryClass("Chainsaw")) == nullptr)
+		GiveNamed(t.Player, "Chainsaw", 0);
+	return nullptr;
+}
+
+const char *GiveAllAndKeys(const FCheatTarget &t)
+{
+	GiveCategories(t.Player, {CAT_Backpack, CAT_Weapons, CAT_Ammo, CAT_Keys, CAT_Armor}, 1);
+	return nullptr;
+}
+
+const char *GiveAll(const FCheatTarget &t)
+{
+	GiveCategories(t.Player, {CAT_Backpack, CAT_Weapons, CAT_Ammo, CAT_Armor}, 1);
+	return nullptr;
+}
+
+// The powerup cheats: each toggles its powerup; strength also costs 100
+// health when it is given.
+template <ECheat cheat>
+const char *TogglePowerupOf(const FCheatTarget &t)
+{
 	static constexpr const char *PowerupClasses[15] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 		"PowerInvulnerable", "PowerStrength", "PowerInvisibility", "PowerIronFeet", nullptr, "PowerLightAmp",
 		"PowerShadow", "PowerMask", "PowerTargeter"};
-
-	switch (cheat)
-	{
-	case 18:
-		if ((record.Cheats & CF_Invulnerable) == 0 && alive && body != nullptr)
-			SetHealth(player, body, DehackedMiscValues.GodHealth);
-		[[fallthrough]];
-	case 0:
-		return FlipCheatBit(record, CF_Invulnerable, "STSTR_DQDON", "STSTR_DQDOFF");
-	case 1:
-		return FlipCheatBit(record, CF_NoClip, "STSTR_NCON", "STSTR_NCOFF");
-	case 2:
-		return FlipCheatBit(record, CF_NoTarget, "notarget ON", "notarget OFF");
-	case 3:
-		if (living == nullptr)
-			return nullptr;
-		if (FindItem(living, FindInventoryClass("Chainsaw")) == nullptr)
-			GiveNamed(player, "Chainsaw", 0);
-		return "STSTR_CHOPPERS";
-	case 4:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveCategories(player, {CAT_Backpack, CAT_Weapons, CAT_Ammo, CAT_Keys, CAT_Armor}, 1);
-		return "STSTR_KFAADDED";
-	case 5:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveCategories(player, {CAT_Backpack, CAT_Weapons, CAT_Ammo, CAT_Armor}, 1);
-		return "STSTR_FAADDED";
-	case 6:
-	case 7:
-	case 8:
-	case 9:
-	case 11:
-	case 12:
-	case 13:
-	case 14:
-		if (living == nullptr)
-			return nullptr;
-		if (TogglePowerup(player, living, PowerupClasses[cheat]) && cheat == 7)
-			P_AddHealth(living, -100);
-		return "STSTR_BEHOLDX";
-	case 10:
-		LevelState.Flags2 ^= LEVEL2_MapRevealed;
-		return "STSTR_BEHOLDX";
-	case 15:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveNamed(player, "MedPatch", 0);
-		GiveNamed(player, "MedicalKit", 0);
-		GiveNamed(player, "SurgeryKit", 0);
-		return "you got the stuff!";
-	case 16:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveNamed(player, "AmmoSatchel", 0);
-		return "you got the stuff!";
-	case 17:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveNamed(player, "UpgradeStamina", 10);
-		GiveNamed(player, "UpgradeAccuracy", 0);
-		return "you got the stuff!";
-	case 19:
-	{
-		static char text[48];
-		const int32_t killed = P_KillAllMonsters();
-		snprintf(text, sizeof(text), "%d Monster%s Killed", killed, killed == 1 ? "" : "s");
-		return text;
-	}
-	case 20:
-	{
-		const char *message = FlipCheatBit(record, CF_ChaseCam, "chasecam ON", "chasecam OFF");
-		R_ResetViewInterpolation();
-		return message;
-	}
-	case 21:
-		if (body == nullptr)
-			return nullptr;
-		return FlipCheatBit(record, CF_Fly, "You feel lighter", "Gravity weighs you down");
-	case 22:
-		if (body == nullptr)
-			return nullptr;
-		return ToggleMorph(player, GameProfile.GameType == GAME_Morvane ? "ChickenPlayer" : "PigPlayer");
-	case 23:
-	{
-		if (living == nullptr)
-			return nullptr;
-		const FObjectClass *type = FindInventoryClass("PowerWeaponLevel2");
-		if (AInventory *carried = FindItem(living, type))
-		{
-			P_DestroyInventoryItem(living, carried);
-			return "TXT_CHEATPOWEROFF";
-		}
-		GiveNamed(player, "PowerWeaponLevel2", 0);
-		return "TXT_CHEATPOWERON";
-	}
-	case 24:
-		if (body == nullptr || !alive)
-			return nullptr;
-		SetHealth(player, body, DefaultHealth(body));
-		return "TXT_CHEATHEALTH";
-	case 25:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveCategories(player, {CAT_Keys}, 0);
-		return "TXT_CHEATKEYS";
-	case 26:
-		if (body == nullptr)
-			return nullptr;
-		DestroyArsenal(player, body);
-		return "TXT_CHEATARSENAL";
-	case 27:
-		if (body == nullptr)
-			return nullptr;
-		G_CheatSuicide(player);
-		return "TXT_CHEATGODLIKE";
-	case 28:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveCategories(player, {CAT_Artifacts}, 25);
-		return "TXT_CHEATARTIFACTS3";
-	case 29:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveCategories(player, {CAT_PuzzlePieces}, 0);
-		return "TXT_CHEATARTIFACTS3";
-	case 30:
-		if (body == nullptr)
-		{
-			if (IsLocal(player))
-				C_Print("What do you want to kill outside of a game?\n");
-			return nullptr;
-		}
-		if (deathmatch == 0)
-			P_FireHitscanNamedPuff(body, body->Angle, 8192 * FRACUNIT, angle_t(body->Pitch), 1000000, nullptr,
-				"BulletPuff");
-		return nullptr;
-	case 31:
-		return FlipCheatBit(record, CF_OgreArmor, "\"Quake with fear!\"", "No more ogre armor");
-	case 32:
-		return FlipCheatBit(record, CF_LeadBoots, "LEAD BOOTS ON", "LEAD BOOTS OFF");
-	case 33:
-		if (HealthyBody(player) == nullptr)
-			return nullptr;
-		GiveNamed(player, "HealthTraining", 0);
-		return "YOU GOT THE MIDAS TOUCH, BABY";
-	case 34:
-		if (living != nullptr)
-			GiveSigilPiece(player, living);
-		return nullptr;
-	case 35:
-		Resurrect(player);
-		return nullptr;
-	case 36:
-		record.Cheats &= ~(CF_Frozen | CF_TotallyFrozen);
-		return "Frozen player properties turned off";
-	case 37:
-		return ToggleFreeze();
-	}
+	if (TogglePowerup(t.Player, t.Living, PowerupClasses[cheat]) && cheat == CHT_PowerStrength)
+		P_AddHealth(t.Living, -100);
 	return nullptr;
+}
+
+const char *RevealMap(const FCheatTarget &)
+{
+	LevelState.Flags2 ^= LEVEL2_MapRevealed;
+	return nullptr;
+}
+
+const char *GiveMedicalItems(const FCheatTarget &t)
+{
+	GiveNamed(t.Player, "MedPatch", 0);
+	GiveNamed(t.Player, "MedicalKit", 0);
+	GiveNamed(t.Player, "SurgeryKit", 0);
+	return nullptr;
+}
+
+const char *GiveAmmoSatchel(const FCheatTarget &t)
+{
+	GiveNamed(t.Player, "AmmoSatchel", 0);
+	return nullptr;
+}
+
+const char *GiveUpgrades(const FCheatTarget &t)
+{
+	GiveNamed(t.Player, "UpgradeStamina", 10);
+	GiveNamed(t.Player, "UpgradeAccuracy", 0);
+	return nullptr;
+}
+
+const char *KillMonsters(const FCheatTarget &)
+{
+	static char text[48];
+	const int32_t killed = P_KillAllMonsters();
+	snprintf(text, sizeof(text), "%d Monster%s Killed", killed, killed == 1 ? "" : "s");
+	return text;
+}
+
+const char *FlipChaseCam(const FCheatTarget &t)
+{
+	const char *message = FlipCheatBit(t.Record, CF_ChaseCam, "chasecam ON", "chasecam OFF");
+	R_ResetViewInterpolation();
+	return message;
+}
+
+const char *Morph(const FCheatTarget &t)
+{
+	return ToggleMorph(t.Player, GameProfile.GameType == GAME_Morvane ? "ChickenPlayer" : "PigPlayer");
+}
+
+const char *ToggleWeaponLevel2(const FCheatTarget &t)
+{
+	const FObjectClass *type = FindInventoryClass("PowerWeaponLevel2");
+	if (AInventory *carried = FindItem(t.Living, type))
+	{
+		P_DestroyInventoryItem(t.Living, carried);
+		return "TXT_CHEATPOWEROFF";
+	}
+	GiveNamed(t.Player, "PowerWeaponLevel2", 0);
+	return "TXT_CHEATPOWERON";
+}
+
+const char *FillHealth(const FCheatTarget &t)
+{
+	SetHealth(t.Player, t.Body, DefaultHealth(t.Body));
+	return nullptr;
+}
+
+const char *GiveKeyCategory(const FCheatTarget &t)
+{
+	GiveCategories(t.Player, {CAT_Keys}, 0);
+	return nullptr;
+}
+
+const char *TakeArsenal(const FCheatTarget &t)
+{
+	DestroyArsenal(t.Player, t.Body);
+	return nullptr;
+}
+
+const char *Suicide(const FCheatTarget &t)
+{
+	G_CheatSuicide(t.Player);
+	return nullptr;
+}
+
+const char *GiveArtifactCategory(const FCheatTarget &t)
+{
+	GiveCategories(t.Player, {CAT_Artifacts}, 25);
+	return nullptr;
+}
+
+const char *GivePuzzleCategory(const FCheatTarget &t)
+{
+	GiveCategories(t.Player, {CAT_PuzzlePieces}, 0);
+	return nullptr;
+}
+
+const char *Mdk(const FCheatTarget &t)
+{
+	AActor *body = t.Body;
+	if (body == nullptr)
+	{
+		if (IsLocal(t.Player))
+			C_Print("What do you want to kill outside of a game?\n");
+		return nullptr;
+	}
+	if (deathmatch == 0)
+		P_FireHitscanNamedPuff(body, body->Angle, 8192 * FRACUNIT, angle_t(body->Pitch), 1000000, nullptr,
+			"BulletPuff");
+	return nullptr;
+}
+
+const char *GiveHealthTraining(const FCheatTarget &t)
+{
+	GiveNamed(t.Player, "HealthTraining", 0);
+	return nullptr;
+}
+
+const char *GiveSigil(const FCheatTarget &t)
+{
+	GiveSigilPiece(t.Player, t.Living);
+	return nullptr;
+}
+
+const char *ResurrectPlayer(const FCheatTarget &t)
+{
+	Resurrect(t.Player);
+	return nullptr;
+}
+
+const char *Thaw(const FCheatTarget &t)
+{
+	t.Record.Cheats &= ~(CF_Frozen | CF_TotallyFrozen);
+	return nullptr;
+}
+
+const char *Freeze(const FCheatTarget &) { return ToggleFreeze(); }
+
+constexpr const char *Stuff = "you got the stuff!";
+
+// One row per cheat number, in number order.
+constexpr FCheatRow CheatRows[CHT_Count] = {
+	{CHT_God, NEED_Nothing, FlipGod, nullptr},
+	{CHT_NoClip, NEED_Nothing, FlipNoClip, nullptr},
+	{CHT_NoTarget, NEED_Nothing, FlipNoTarget, nullptr},
+	{CHT_Chainsaw, NEED_LivingBody, GiveChainsaw, "STSTR_CHOPPERS"},
+	{CHT_GiveAllAndKeys, NEED_HealthyBody, GiveAllAndKeys, "STSTR_KFAADDED"},
+	{CHT_GiveAll, NEED_HealthyBody, GiveAll, "STSTR_FAADDED"},
+	{CHT_PowerInvulnerable, NEED_LivingBody, TogglePowerupOf<CHT_PowerInvulnerable>, "STSTR_BEHOLDX"},
+	{CHT_PowerStrength, NEED_LivingBody, TogglePowerupOf<CHT_PowerStrength>, "STSTR_BEHOLDX"},
+	{CHT_PowerInvisibility, NEED_LivingBody, TogglePowerupOf<CHT_PowerInvisibility>, "STSTR_BEHOLDX"},
+	{CHT_PowerIronFeet, NEED_LivingBody, TogglePowerupOf<CHT_PowerIronFeet>, "STSTR_BEHOLDX"},
+	{CHT_RevealMap, NEED_Nothing, RevealMap, "STSTR_BEHOLDX"},
+	{CHT_PowerLightAmp, NEED_LivingBody, TogglePowerupOf<CHT_PowerLightAmp>, "STSTR_BEHOLDX"},
+	{CHT_PowerShadow, NEED_LivingBody, TogglePowerupOf<CHT_PowerShadow>, "STSTR_BEHOLDX"},
+	{CHT_PowerMask, NEED_LivingBody, TogglePowerupOf<CHT_PowerMask>, "STSTR_BEHOLDX"},
+	{CHT_PowerTargeter, NEED_LivingBody, TogglePowerupOf<CHT_PowerTargeter>, "STSTR_BEHOLDX"},
+	{CHT_MedicalItems, NEED_HealthyBody, GiveMedicalItems, Stuff},
+	{CHT_AmmoSatchel, NEED_HealthyBody, GiveAmmoSatchel, Stuff},
+	{CHT_Upgrades, NEED_HealthyBody, GiveUpgrades, Stuff},
+	{CHT_GodAndHealth, NEED_Nothing, GodAndHealth, nullptr},
+	{CHT_KillMonsters, NEED_Nothing, KillMonsters, nullptr},
+	{CHT_ChaseCam, NEED_Nothing, FlipChaseCam, nullptr},
+	{CHT_Fly, NEED_Body, FlipFly, nullptr},
+	{CHT_Morph, NEED_Body, Morph, nullptr},
+	{CHT_WeaponLevel2, NEED_LivingBody, ToggleWeaponLevel2, nullptr},
+	{CHT_Health, NEED_LiveBody, FillHealth, "TXT_CHEATHEALTH"},
+	{CHT_Keys, NEED_HealthyBody, GiveKeyCategory, "TXT_CHEATKEYS"},
+	{CHT_TakeWeapons, NEED_Body, TakeArsenal, "TXT_CHEATARSENAL"},
+	{CHT_Suicide, NEED_Body, Suicide, "TXT_CHEATGODLIKE"},
+	{CHT_Artifacts, NEED_HealthyBody, GiveArtifactCategory, "TXT_CHEATARTIFACTS3"},
+	{CHT_PuzzlePieces, NEED_HealthyBody, GivePuzzleCategory, "TXT_CHEATARTIFACTS3"},
+	{CHT_Mdk, NEED_Nothing, Mdk, nullptr},
+	{CHT_OgreArmor, NEED_Nothing, FlipOgreArmor, nullptr},
+	{CHT_LeadBoots, NEED_Nothing, FlipLeadBoots, nullptr},
+	{CHT_HealthTraining, NEED_HealthyBody, GiveHealthTraining, "YOU GOT THE MIDAS TOUCH, BABY"},
+	{CHT_SigilPiece, NEED_LivingBody, GiveSigil, nullptr},
+	{CHT_Resurrect, NEED_Nothing, ResurrectPlayer, nullptr},
+	{CHT_Thaw, NEED_Nothing, Thaw, "Frozen player properties turned off"},
+	{CHT_Freeze, NEED_Nothing, Freeze, nullptr},
+};
+
+constexpr bool RowsInNumberOrder()
+{
+	for (int cheat = 0; cheat < CHT_Count; ++cheat)
+	{
+		if (CheatRows[cheat].Cheat != cheat)
+			return false;
+	}
+	return true;
+}
+static_assert(RowsInNumberOrder(), "CheatRows is indexed by cheat number");
+
+// The numbered cheat's effect; the message to show, or null for none.
+const char *RunCheat(int player, ECheat cheat)
+{
+	FPlayer &record = G_Players[player];
+	const FCheatTarget target{player, record, record.Body, LivingBody(player), record.PlayerState == PST_Live};
+	const FCheatRow &row = CheatRows[cheat];
+	if (!NeedsMet(row.Needs, target))
+		return nullptr;
+	const char *said = row.Effect(target);
+	return row.Message != nullptr ? row.Message : said;
 }
 }  // namespace
 
 void G_ApplyCheat(int player, int cheat)
 {
-	if (player < 0 || player >= MAXPLAYERS || cheat < 0 || cheat > LastCheat)
+	if (player < 0 || player >= MAXPLAYERS || cheat < 0 || cheat >= CHT_Count)
 		return;
-	if (RefusedOnReceipt(cheat))
+	if (RefusedOnReceipt(ECheat(cheat)))
 		return;
-	const char *message = RunCheat(player, cheat);
+	const char *message = RunCheat(player, ECheat(cheat));
 	if (message != nullptr)
 		ShowMessage(player, MessageText(message));
-}
-
-void G_CheatGive(int player, const char *name, int amount)
-{
-	if (player < 0 || player >= MAXPLAYERS || name == nullptr || C_CheatGuardHolds())
-		return;
-	amount = ClampAmount(amount);
-	if (!IsLocal(player))
-		C_Print("%s is a cheater: give %s\n", G_Players[player].UserInfo.Name, name);
-	AActor *body = HealthyBody(player);
-	if (body == nullptr)
-		return;
-	if (strcasecmp(name, "all") == 0)
-	{
-		for (int category = 0; category < CAT_Count; ++category)
-			GiveCategory(player, body, category, amount);
-		return;
-	}
-	const int category = FindCategory(name);
-	if (category >= 0)
-	{
-		GiveCategory(player, body, category, amount);
-		return;
-	}
-	FObjectClass *type = FindInventoryClass(name);
-	if (type == nullptr)
-	{
-		if (IsLocal(player))
-			C_Print("Unknown item \"%s\"\n", name);
-		return;
-	}
-	G_CheatGiveOne(player, type, amount);
-}
-
-void G_CheatGiveOne(int player, FObjectClass *type, int amount)
-{
-	AActor *body = HealthyBody(player);
-	if (body == nullptr || type == nullptr)
-		return;
-	AActor *spawned = P_CreateActor(type, body->X, body->Y, body->Z, false);
-	if (spawned == nullptr)
-		return;
-	if (!spawned->FetchClass()->IsDescendantOf(&AInventory::StaticClass))
-	{
-		spawned->Destroy();
-		return;
-	}
-	auto *item = static_cast<AInventory *>(spawned);
-	if (amount >= 1)
-		item->Amount = std::min(amount, item->MaxAmount);
-	if (!item->TryPickup(body))
-		item->Destroy();
-}
-
-void G_CheatTake(int player, const char *name, int amount)
-{
-	if (player < 0 || player >= MAXPLAYERS || name == nullptr || C_CheatGuardHolds())
-		return;
-	amount = ClampAmount(amount);
-	AActor *body = HealthyBody(player);
-	if (body == nullptr)
-		return;
-	if (strcasecmp(name, "all") == 0)
-	{
-		for (int category = CAT_Backpack; category < CAT_Count; ++category)
-			TakeCategory(player, body, category, amount);
-		return;
-	}
-	const int category = FindCategory(name);
-	if (category >= 0)
-	{
-		TakeCategory(player, body, category, amount);
-		return;
-	}
-	TakeOne(player, body, name, amount);
 }
 
 void G_CheatSuicide(int player)

@@ -1,6 +1,8 @@
 // The cheat key sequences typed during play, one table per game. What changes
 // the game leaves as a net command or a console command; what only concerns
 // this machine's display acts at once.
+#include "game/g_cheats.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -12,7 +14,6 @@
 #include "game/d_event.h"
 #include "game/d_gameprofile.h"
 #include "game/d_netcmd.h"
-#include "game/g_cheats.h"
 #include "game/g_level.h"
 #include "ui/menus/am_automap.h"
 
@@ -26,7 +27,7 @@ struct FCheatEntry
 {
 	const char *Code;       // '?' marks an argument slot
 	bool Unguarded;
-	uint8_t Cheat;          // the cheat number of a numbered entry
+	ECheat Cheat;           // the cheat number of a numbered entry (unused by the others)
 	FCheatCallback Callback;
 	const char *Command;    // the command text a command entry runs
 	int Position = -1;      // bytes matched; -1 before the first key
@@ -113,18 +114,18 @@ bool FlipVariable(const char *name, const char *onKey, const char *offKey)
 bool FlipSoundDebug(FCheatEntry &) { return FlipVariable("plauk", "TXT_CHEATSOUNDON", "TXT_CHEATSOUNDOFF"); }
 bool FlipRateBar(FCheatEntry &) { return FlipVariable("dasken", "TXT_CHEATRATEBARON", "TXT_CHEATRATEBAROFF"); }
 
-FCheatEntry Numbered(const char *code, uint8_t cheat) { return {code, false, cheat, SendCheatNumber, nullptr}; }
+FCheatEntry Numbered(const char *code, ECheat cheat) { return {code, false, cheat, SendCheatNumber, nullptr}; }
 FCheatEntry WithArgs(const char *code, bool unguarded, const char *command)
 {
-	return {code, unguarded, 0, RunWithArguments, command};
+	return {code, unguarded, CHT_God, RunWithArguments, command};
 }
 FCheatEntry Plain(const char *code, bool unguarded, const char *command)
 {
-	return {code, unguarded, 0, RunPlainCommand, command};
+	return {code, unguarded, CHT_God, RunPlainCommand, command};
 }
 FCheatEntry Callback(const char *code, bool unguarded, FCheatCallback callback)
 {
-	return {code, unguarded, 0, callback, nullptr};
+	return {code, unguarded, CHT_God, callback, nullptr};
 }
 
 FCheatEntry TeskCheats[] = {
@@ -132,18 +133,18 @@ FCheatEntry TeskCheats[] = {
 	Callback("qorvante", true, ShowPowerupList),
 	Plain("fawnelk", true, "toggle fawnelk"),
 	Callback("yulp", false, StepAutomapCheat),
-	Numbered("oskav", 18),
-	Numbered("tremb", 4),
-	Numbered("wugo", 5),
-	Numbered("varnekolip", 1),
-	Numbered("humbra", 1),
-	Numbered("qorvantev", 6),
-	Numbered("qorvantes", 7),
-	Numbered("qorvantei", 8),
-	Numbered("qorvanter", 9),
-	Numbered("qorvantea", 10),
-	Numbered("qorvantel", 11),
-	Numbered("sallowmint", 3),
+	Numbered("oskav", CHT_GodAndHealth),
+	Numbered("tremb", CHT_GiveAllAndKeys),
+	Numbered("wugo", CHT_GiveAll),
+	Numbered("varnekolip", CHT_NoClip),
+	Numbered("humbra", CHT_NoClip),
+	Numbered("qorvantev", CHT_PowerInvulnerable),
+	Numbered("qorvantes", CHT_PowerStrength),
+	Numbered("qorvantei", CHT_PowerInvisibility),
+	Numbered("qorvanter", CHT_PowerIronFeet),
+	Numbered("qorvantea", CHT_RevealMap),
+	Numbered("qorvantel", CHT_PowerLightAmp),
+	Numbered("sallowmint", CHT_Chainsaw),
 	WithArgs("brenlo??", false, "brenlo"),
 };
 
@@ -151,31 +152,31 @@ FCheatEntry MorvaneCheats[] = {
 	Callback("plauk", true, FlipSoundDebug),
 	Callback("dasken", true, FlipRateBar),
 	Callback("koplet", false, StepAutomapCheat),
-	Numbered("brasilo", 0),
-	Numbered("volpe", 1),
-	Numbered("snirt", 5),
-	Numbered("kurlie", 23),
-	Numbered("gadri", 24),
-	Numbered("wemb", 25),
-	Numbered("frimblestangor", 22),
-	Numbered("tremb", 26),
-	Numbered("oskav", 27),
-	Numbered("tolvenix", 19),
+	Numbered("brasilo", CHT_God),
+	Numbered("volpe", CHT_NoClip),
+	Numbered("snirt", CHT_GiveAll),
+	Numbered("kurlie", CHT_WeaponLevel2),
+	Numbered("gadri", CHT_Health),
+	Numbered("wemb", CHT_Keys),
+	Numbered("frimblestangor", CHT_Morph),
+	Numbered("tremb", CHT_TakeWeapons),
+	Numbered("oskav", CHT_Suicide),
+	Numbered("tolvenix", CHT_KillMonsters),
 	WithArgs("pastru??", false, "brenlo"),
 };
 
 FCheatEntry TalvoCheats[] = {
-	Numbered("hopli", 0),
-	Numbered("dunwit", 1),
-	Numbered("zeb", 5),
-	Numbered("prasvel", 24),
-	Numbered("gennarust", 25),
-	Numbered("wolbrec", 28),
-	Numbered("vantimur", 29),
+	Numbered("hopli", CHT_God),
+	Numbered("dunwit", CHT_NoClip),
+	Numbered("zeb", CHT_GiveAll),
+	Numbered("prasvel", CHT_Health),
+	Numbered("gennarust", CHT_Keys),
+	Numbered("wolbrec", CHT_Artifacts),
+	Numbered("vantimur", CHT_PuzzlePieces),
 	WithArgs("cromb??", false, "tvcromb"),
-	Numbered("hoptramiles", 22),
-	Numbered("zanweld", 19),
-	Numbered("pirsk", 26),
+	Numbered("hoptramiles", CHT_Morph),
+	Numbered("zanweld", CHT_KillMonsters),
+	Numbered("pirsk", CHT_TakeWeapons),
 	Plain("flimp", true, "toggle fawnelk"),
 	Callback("trudel", false, StepAutomapCheat),
 };
@@ -185,24 +186,24 @@ FCheatEntry VendilCheats[] = {
 	Plain("vey", true, "toggle fawnelk"),
 	Callback("brun", false, StepAutomapCheat),
 	Callback("malp", true, FlipRateBar),
-	Numbered("quastelbow", 18),
-	Numbered("nolfane", 32),
-	Numbered("sprod", 25),
-	Numbered("falkwerp", 5),
-	Numbered("trund", 1),
-	Numbered("mivrashel", 19),
+	Numbered("quastelbow", CHT_GodAndHealth),
+	Numbered("nolfane", CHT_LeadBoots),
+	Numbered("sprod", CHT_Keys),
+	Numbered("falkwerp", CHT_GiveAll),
+	Numbered("trund", CHT_NoClip),
+	Numbered("mivrashel", CHT_KillMonsters),
 	Callback("lintar", true, ShowVendilPowerupList),
-	Numbered("lintarb", 7),
-	Numbered("lintari", 12),
-	Numbered("lintarm", 13),
-	Numbered("lintarh", 15),
-	Numbered("lintarp", 16),
-	Numbered("lintars", 17),
-	Numbered("lintart", 14),
+	Numbered("lintarb", CHT_PowerStrength),
+	Numbered("lintari", CHT_PowerShadow),
+	Numbered("lintarm", CHT_PowerMask),
+	Numbered("lintarh", CHT_MedicalItems),
+	Numbered("lintarp", CHT_AmmoSatchel),
+	Numbered("lintars", CHT_Upgrades),
+	Numbered("lintart", CHT_PowerTargeter),
 	WithArgs("yepa??", false, "brenlo"),
-	Numbered("caltimorbs", 33),
+	Numbered("caltimorbs", CHT_HealthTraining),
 	Callback("glerf?", false, ChangeStartPosition),
-	Numbered("punt", 34),
+	Numbered("punt", CHT_SigilPiece),
 };
 
 struct FCheatTable

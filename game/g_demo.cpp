@@ -39,7 +39,6 @@
 #include "play/actors/p_player.h"
 
 bool DemoRecording;
-bool G_DemoPlayback;
 bool DemoNoDraw;
 bool MultiplayerDemo;
 bool DemoPlayedAlone;
@@ -223,7 +222,7 @@ bool ReadHeaderChunk(const uint8_t *data, size_t length, char *mapName)
 	FRandomStream::SeedAll();
 	if (data[16] >= MAXPLAYERS)
 		return Fail("Demo is mangled!\n");
-	G_ConsolePlayerNumber = data[16];
+	Game.ConsolePlayerNumber = data[16];
 	return true;
 }
 
@@ -255,7 +254,7 @@ bool InflateBody(uint32_t inflatedLength)
 
 bool G_ReadDemoHeader(char *mapName)
 {
-	G_DemoPlayback = true;
+	Game.DemoPlayback = true;
 	for (uint8_t &inGame : G_PlayerInGame)
 		inGame = 0;
 	if (Buffer.size() < 12)
@@ -323,10 +322,10 @@ bool G_ReadDemoHeader(char *mapName)
 	if (!haveBody)
 		return Fail("Demo has no BODY chunk!\n");
 	if (players > 1 || multiplayer)
-		G_MultiplayerGame = true;
+		Game.MultiplayerGame = true;
 	if (players > 1)
 	{
-		G_NetworkGame = true;
+		Game.NetworkGame = true;
 		MultiplayerDemo = true;
 	}
 	if (inflatedLength != 0 && !InflateBody(inflatedLength))
@@ -354,9 +353,9 @@ void LoadDemoBytes()
 
 void AbandonPlayback()
 {
-	G_DemoPlayback = false;
+	Game.DemoPlayback = false;
 	DemoPlayedAlone = false;
-	G_PendingAction = GA_Nothing;
+	Game.PendingAction = GA_Nothing;
 	FreeBuffer();
 	C_RestoreDemoCVars();
 }
@@ -365,15 +364,15 @@ void EndPlayback()
 {
 	D_InitLocalUserInfo();
 	const int elapsed = std::max(I_GetTimeTics(false) - TimingStartTic, 1);
-	const int gameTics = GameTicCount - TimingStartGameTic;
+	const int gameTics = Net.GameTicCount - TimingStartGameTic;
 	C_RestoreDemoCVars();
 	FreeBuffer();
 	MultiplayerDemo = false;
-	G_NetworkGame = false;
-	G_MultiplayerGame = false;
+	Game.NetworkGame = false;
+	Game.MultiplayerGame = false;
 	SingleTicMode = false;
-	G_DemoPlayback = false;
-	G_ConsolePlayerNumber = 0;
+	Game.DemoPlayback = false;
+	Game.ConsolePlayerNumber = 0;
 	for (int i = 1; i < MAXPLAYERS; ++i)
 		G_PlayerInGame[i] = 0;
 	G_Players[0].Camera = nullptr;
@@ -382,7 +381,7 @@ void EndPlayback()
 	{
 		Timing = false;
 		fprintf(stderr, "timed %d gametics in %d realtics (%.1f fps)\n(This is not really an error.)\n", gameTics,
-			elapsed, double(gameTics) * 35.0 / double(elapsed));
+			elapsed, double(gameTics) * TICRATE / double(elapsed));
 		fflush(stderr);
 		exit(0);
 	}
@@ -390,7 +389,7 @@ void EndPlayback()
 	{
 		DemoPlayedAlone = false;
 		C_Print("Demo ended.\n");
-		G_PendingAction = GA_FullConsole;
+		Game.PendingAction = GA_FullConsole;
 		return;
 	}
 	D_RequestTitleAdvance();
@@ -399,7 +398,7 @@ void EndPlayback()
 void RequestPlayback(const char *name)
 {
 	DemoName = name != nullptr ? name : "";
-	G_PendingAction = GA_PlayDemo;
+	Game.PendingAction = GA_PlayDemo;
 }
 
 bool DemoNameFits(FCommandArgs &args)
@@ -425,7 +424,7 @@ void G_BeginDemoRecording(const char *name)
 	Buffer.assign(BufferStep, 0);
 	Position = 0;
 	DemoRecording = true;
-	G_GameInProgress = false;
+	Game.GameInProgress = false;
 	if (!ExitHookAdded)
 	{
 		ExitHookAdded = true;
@@ -447,7 +446,7 @@ void G_WriteDemoHeader(const char *mapName)
 	memcpy(name8, map, strnlen(map, sizeof(name8)));
 	PutBytes(name8, sizeof(name8));
 	PutBig(RandomGlobalSeed, 4);
-	PutByte(uint8_t(G_ConsolePlayerNumber));
+	PutByte(uint8_t(Game.ConsolePlayerNumber));
 	EndChunk();
 
 	for (int i = 0; i < MAXPLAYERS; ++i)
@@ -460,7 +459,7 @@ void G_WriteDemoHeader(const char *mapName)
 		PutBytes(info.GetChars(), strlen(info.GetChars()) + 1);
 		EndChunk();
 	}
-	if (G_MultiplayerGame)
+	if (Game.MultiplayerGame)
 	{
 		BeginChunk("NETD");
 		EndChunk();
@@ -481,11 +480,11 @@ void G_RecordDemoTic(const FTicCmd *cmd, int player, int slot)
 	if (DemoStopRequested)
 	{
 		G_EndDemo();
-		if (!G_NetworkGame)
-			G_PendingAction = GA_FullConsole;
+		if (!Game.NetworkGame)
+			Game.PendingAction = GA_FullConsole;
 		return;
 	}
-	if (TicRepeatFactor <= 0 || GameTicCount % TicRepeatFactor == 0)
+	if (Net.TicRepeatFactor <= 0 || Net.GameTicCount % Net.TicRepeatFactor == 0)
 	{
 		FNetCmdBuffer &commands = ReceivedNetCmds[player][slot];
 		uint32_t length = 0;
@@ -500,7 +499,7 @@ void G_RecordDemoTic(const FTicCmd *cmd, int player, int slot)
 
 void G_PlayDemoTic(FTicCmd *cmd, int player)
 {
-	while (G_DemoPlayback)
+	while (Game.DemoPlayback)
 	{
 		if (Position >= BodyEnd)
 		{
@@ -557,7 +556,7 @@ void G_PlayDemoTic(FTicCmd *cmd, int player)
 
 void G_EndDemo()
 {
-	if (G_DemoPlayback)
+	if (Game.DemoPlayback)
 		EndPlayback();
 	if (DemoRecording)
 		EndRecording();
@@ -575,7 +574,7 @@ void G_RequestTimedDemo(const char *name)
 
 void G_StartDemoPlayback()
 {
-	G_PendingAction = GA_Nothing;
+	Game.PendingAction = GA_Nothing;
 	LoadDemoBytes();
 	C_Print("Playing demo %s\n", DemoName.c_str());
 	C_BackupDemoCVars();
@@ -595,7 +594,7 @@ void G_StartDemoPlayback()
 		return;
 	}
 	// The new game would take a running playback for one to end.
-	G_DemoPlayback = false;
+	Game.DemoPlayback = false;
 	DemoStartSetupFlag = false;
 	try
 	{
@@ -610,10 +609,10 @@ void G_StartDemoPlayback()
 	}
 	DemoStartSetupFlag = true;
 	C_HideConsoleNow();
-	G_GameInProgress = false;
-	G_DemoPlayback = true;
+	Game.GameInProgress = false;
+	Game.DemoPlayback = true;
 	TimingStartTic = I_GetTimeTics(false);
-	TimingStartGameTic = GameTicCount;
+	TimingStartGameTic = Net.GameTicCount;
 }
 
 CONSOLE_COMMAND(playdemo)

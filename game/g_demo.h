@@ -1,10 +1,11 @@
 // Demo recording and playback, as other modules see them.
 #pragma once
 
+#include "game/g_gamestate.h"
+
 struct FTicCmd;
 
 extern bool DemoRecording;
-extern bool G_DemoPlayback;
 // Set by a timed demo run with "-nodraw": frames are not drawn.
 extern bool DemoNoDraw;
 // Set while a demo of several players plays back; its consistency values are

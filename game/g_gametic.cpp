@@ -85,31 +85,31 @@ constexpr int ActionCount = int(sizeof(ActionPerformers) / sizeof(ActionPerforme
 
 void PerformPendingActions()
 {
-	while (G_PendingAction != GA_Nothing)
+	while (Game.PendingAction != GA_Nothing)
 	{
 		// A new game asked for now starts on the next tic.
-		if (G_PendingAction == GA_DeferredNewGame)
+		if (Game.PendingAction == GA_DeferredNewGame)
 		{
-			G_PendingAction = GA_NewGame;
+			Game.PendingAction = GA_NewGame;
 			return;
 		}
 		// No code asks for other values; one would otherwise never end.
-		if (G_PendingAction < 0 || G_PendingAction >= ActionCount)
+		if (Game.PendingAction < 0 || Game.PendingAction >= ActionCount)
 		{
-			G_PendingAction = GA_Nothing;
+			Game.PendingAction = GA_Nothing;
 			return;
 		}
-		const FActionPerformer &performer = ActionPerformers[G_PendingAction];
+		const FActionPerformer &performer = ActionPerformers[Game.PendingAction];
 		performer.Perform();
 		if (performer.EndsAction)
-			G_PendingAction = GA_Nothing;
+			Game.PendingAction = GA_Nothing;
 		C_FitConsoleHeight();
 	}
 }
 
 void LeaveGameState(int oldState)
 {
-	if (G_GameState == oldState)
+	if (Game.GameState == oldState)
 		return;
 	if (oldState == GS_TitlePages)
 		D_ReleaseTitlePage();
@@ -134,9 +134,9 @@ void CheckConsistency(int i, int slot, uint32_t mix, int factor)
 {
 	FPlayer &player = G_Players[i];
 	const int backup = TicRingSize * factor;
-	if (GameTicCount > backup && ConsistencyValues[i][slot] != player.Cmd.Consistency)
-		player.Inconsistent = uint16_t(GameTicCount - backup);
-	ConsistencyValues[i][slot] = PlayerConsistency(player, mix);
+	if (Net.GameTicCount > backup && Net.ConsistencyValues[i][slot] != player.Cmd.Consistency)
+		player.Inconsistent = uint16_t(Net.GameTicCount - backup);
+	Net.ConsistencyValues[i][slot] = PlayerConsistency(player, mix);
 }
 
 void AnnounceTurbo(int i)
@@ -144,7 +144,7 @@ void AnnounceTurbo(int i)
 	const FPlayer &player = G_Players[i];
 	if (player.Cmd.UserCmd.ForwardSpeed <= TurboForwardSpeed)
 		return;
-	if (GameTicCount % TurboCheckInterval != 0 || (GameTicCount / TurboCheckInterval) % MAXPLAYERS != i)
+	if (Net.GameTicCount % TurboCheckInterval != 0 || (Net.GameTicCount / TurboCheckInterval) % MAXPLAYERS != i)
 		return;
 	C_Print("%s is turbo!\n", player.UserInfo.Name);
 }
@@ -153,9 +153,9 @@ void RunPlayerCommands()
 {
 	// The network layer sets the factor up; until then every tic is a
 	// command tic of its own.
-	const int factor = TicRepeatFactor > 0 ? TicRepeatFactor : 1;
-	const int slot = (GameTicCount / factor) % TicRingSize;
-	const bool commandTic = GameTicCount % factor == 0;
+	const int factor = Net.TicRepeatFactor > 0 ? Net.TicRepeatFactor : 1;
+	const int slot = (Net.GameTicCount / factor) % TicRingSize;
+	const bool commandTic = Net.GameTicCount % factor == 0;
 	const uint32_t mix = FRandomStream::ConsistencyMix();
 
 	for (int i = 0; i < MAXPLAYERS; ++i)
@@ -166,20 +166,20 @@ void RunPlayerCommands()
 		if (commandTic)
 			D_RunPlayerNetCommands(i, slot);
 		if (DemoRecording)
-			G_RecordDemoTic(&ReceivedTicCmds[i][slot], i, slot);
-		if (G_DemoPlayback)
+			G_RecordDemoTic(&Net.ReceivedTicCmds[i][slot], i, slot);
+		if (Game.DemoPlayback)
 			G_PlayDemoTic(&player.Cmd, i);
 		else
-			player.Cmd = ReceivedTicCmds[i][slot];
+			player.Cmd = Net.ReceivedTicCmds[i][slot];
 		AnnounceTurbo(i);
-		if (G_NetworkGame && !player.IsBot && !MultiplayerDemo && commandTic)
+		if (Game.NetworkGame && !player.IsBot && !MultiplayerDemo && commandTic)
 			CheckConsistency(i, slot, mix, factor);
 	}
 }
 
 void TickGameState()
 {
-	switch (G_GameState)
+	switch (Game.GameState)
 	{
 	case GS_Level:
 		P_AdvanceWorldTic();
@@ -196,10 +196,10 @@ void TickGameState()
 		break;
 	case GS_Startup:
 		// Start-up found nothing to play: show the console.
-		if (G_PendingAction == GA_Nothing)
+		if (Game.PendingAction == GA_Nothing)
 		{
-			G_GameState = GS_FullConsole;
-			G_PendingAction = GA_FullConsole;
+			Game.GameState = GS_FullConsole;
+			Game.PendingAction = GA_FullConsole;
 		}
 		break;
 	case GS_TitleLevel:
@@ -219,7 +219,7 @@ void G_RequestScreenshot(const char *fileName)
 		ScreenshotAwaitsFrame = true;
 		return;
 	}
-	G_PendingAction = GA_Screenshot;
+	Game.PendingAction = GA_Screenshot;
 }
 
 void G_RunGameTic()
@@ -231,11 +231,11 @@ void G_RunGameTic()
 			G_RespawnPlayer(i);
 	}
 
-	const int oldState = G_GameState;
-	if (ScreenshotAwaitsFrame && GameTicCount > 0 && D_FramesPresented > 0 && G_PendingAction == GA_Nothing)
+	const int oldState = Game.GameState;
+	if (ScreenshotAwaitsFrame && Net.GameTicCount > 0 && D_FramesPresented > 0 && Game.PendingAction == GA_Nothing)
 	{
 		ScreenshotAwaitsFrame = false;
-		G_PendingAction = GA_Screenshot;
+		Game.PendingAction = GA_Screenshot;
 	}
 	PerformPendingActions();
 	LeaveGameState(oldState);

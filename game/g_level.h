@@ -6,6 +6,8 @@
 
 #include "console/c_cvars.h"
 #include "core/refstring.h"
+#include "game/g_gamestate.h"
+#include "game/g_levelflags.h"
 
 struct FLevelDef;
 
@@ -107,10 +109,6 @@ struct FLevelState
 	void ClearSectorScrolls();
 };
 
-// A player who dies in a single-player game may respawn instead of reloading.
-constexpr uint32_t LEVEL2_AllowRespawn = 0x40000;
-// The level was left through a map-change command rather than an exit.
-constexpr uint32_t LEVEL_ChangedByCommand = 0x40000000;
 
 // Ends the level towards the map, entering it at the start position; a next
 // skill of -1 keeps the current one.
@@ -198,8 +196,6 @@ struct FGameFlow
 };
 extern FGameFlow GameFlow;
 
-// Set while a game (not the title level) runs.
-extern bool G_GameInProgress;
 // The texture numbers of the sky: the game's sky flat and the level's two sky
 // walls, looked up at level entry.
 extern int LevelSkyFlat;

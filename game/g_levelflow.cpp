@@ -5,6 +5,8 @@
 // Requests only record what is wanted and set a game action; the game tic
 // performs the action at the start of the next tic, at the same point on every
 // machine and in every demo.
+#include "game/g_level.h"
+
 #include <cstring>
 
 #include "actordefs/info.h"
@@ -24,7 +26,6 @@
 #include "game/g_endseq.h"
 #include "game/g_game.h"
 #include "game/g_gamevars.h"
-#include "game/g_level.h"
 #include "game/g_mapinfo.h"
 #include "game/g_playercmds.h"
 #include "game/g_save.h"
@@ -51,7 +52,6 @@
 
 FLevelEndInfo LevelEndInfo;
 FGameFlow GameFlow;
-bool G_GameInProgress;
 int LevelSkyFlat;
 int LevelSky1Texture;
 int LevelSky2Texture;
@@ -60,24 +60,13 @@ namespace
 {
 FRandomStream PlayerClassRandom("RandomPlayerClassChoice");
 
-// Level flags the flow reads that the map definitions set.
-constexpr uint32_t LEVEL_Lightning = 0x1000000;
-constexpr uint32_t LEVEL2_TeamplayOn = 0x80000;
-constexpr uint32_t LEVEL2_TeamplayOff = 0x100000;
-constexpr uint32_t LEVEL2_NoMonsters = 0x10000;
-
 
 // Frames without a wipe while moving inside a hub.
 constexpr int HubNoWipeFrames = 35;
 
-// A cheat bit that a new game and a respawn keep.
-constexpr uint32_t LastingCheatBit = 0x20;
-
 // Change modes of a level end.
 constexpr int ChangeWithinHub = 0;
 constexpr int ChangeToHub = 1;
-
-constexpr int TicsPerSecond = 35;
 
 // Separator bar of the level-entry line: left end, 31 middles, right end.
 #define SEPARATOR_BAR "\035\036\036\036\036\036\036\036\036\036\036\036\036\036\036\036" \
@@ -147,7 +136,7 @@ void ReplaceStatusBar(bool titleLevel)
 {
 	delete StatusBar;
 	StatusBar = CreateStatusBar(titleLevel);
-	StatusBar->AttachToPlayer(&G_Players[G_ConsolePlayerNumber]);
+	StatusBar->AttachToPlayer(&G_Players[Game.ConsolePlayerNumber]);
 	StatusBar->NewGame();
 }
 
@@ -192,7 +181,7 @@ void ChoosePlayerClasses()
 
 void StartFreshGameState()
 {
-	if (!G_NetworkGame)
+	if (!Game.NetworkGame)
 	{
 		RandomGlobalSeed = uint32_t(RandomGlobalSeed * 3u) >> 1;
 		FRandomStream::SeedAll();
@@ -203,7 +192,7 @@ void StartFreshGameState()
 	LevelState.HubTime = 0;
 	LevelState.LevelTime = 0;
 	LevelState.TotalTime = 0;
-	if (!(G_MultiplayerGame && IsDeathmatch()))
+	if (!(Game.MultiplayerGame && IsDeathmatch()))
 		ChoosePlayerClasses();
 	for (FPlayer &player : G_Players)
 		player.PlayerState = PST_Entering;
@@ -333,10 +322,10 @@ FLevelDef *FillLevelEndInfo(bool changedByCommand)
 	info.TotalItems = LevelState.TotalItems;
 	info.TotalSecrets = LevelState.TotalSecrets;
 	info.MaxFrags = 0;
-	info.ParTime = SaturatingMul(LevelState.ParTime, TicsPerSecond);
+	info.ParTime = SaturatingMul(LevelState.ParTime, TICRATE);
 	info.SuckTime = LevelState.SuckTime;
 	info.TotalTime = LevelState.TotalTime;
-	info.ConsolePlayer = G_ConsolePlayerNumber;
+	info.ConsolePlayer = Game.ConsolePlayerNumber;
 	FillPlayerRecords(info);
 	return next;
 }
@@ -390,13 +379,13 @@ void G_DeferNewGame(const char *mapName, int newSkill)
 	}
 	GameFlow.DeferredSkill = newSkill;
 	G_ResolveWarpName(deferred, true);
-	G_PendingAction = GA_DeferredNewGame;
+	Game.PendingAction = GA_DeferredNewGame;
 }
 
 void G_PerformDeferredNewGame()
 {
 	G_ResetPlayersForNewGame();
-	G_PlayerInGame[G_ConsolePlayerNumber] = 1;
+	G_PlayerInGame[Game.ConsolePlayerNumber] = 1;
 	if (GameFlow.DeferredSkill != -1)
 		skill = GameFlow.DeferredSkill;
 	char mapName[LevelMapNameSize];
@@ -408,9 +397,9 @@ void G_ResetPlayersForNewGame()
 {
 	G_ClearLevelSnapshots();
 	StatusBarRedrawCount = DisplayPages();
-	G_NetworkGame = false;
-	G_MultiplayerGame = false;
-	if (G_DemoPlayback)
+	Game.NetworkGame = false;
+	Game.MultiplayerGame = false;
+	if (Game.DemoPlayback)
 	{
 		C_RestoreDemoCVars();
 		G_EndDemo();
@@ -419,10 +408,10 @@ void G_ResetPlayersForNewGame()
 	{
 		FPlayer &player = G_Players[i];
 		const FUserInfo userInfo = player.UserInfo;
-		const uint32_t cheats = player.Cheats & LastingCheatBit;
+		const uint32_t cheats = player.Cheats & CF_ChaseCam;
 		player.Reset();
 		player.UserInfo = userInfo;
-		player.Cheats = (player.Cheats & ~LastingCheatBit) | cheats;
+		player.Cheats = (player.Cheats & ~CF_ChaseCam) | cheats;
 		player.PlayerState = PST_Dead;
 		G_PlayerInGame[i] = 0;
 	}
@@ -441,9 +430,9 @@ void G_BeginNewGame(const char *mapName, bool titleLevel)
 	static int32_t fastMonstersApplied = 0;
 	if (const int32_t fast = G_GetSkillValue(SKILLP_FastMonsters); fast != fastMonstersApplied)
 		ApplySpeedDefaults(fastMonstersApplied = fast);
-	if (G_Paused != 0)
+	if (Game.Paused != 0)
 	{
-		G_Paused = 0;
+		Game.Paused = 0;
 		S_ResumeAudio();
 	}
 
@@ -461,26 +450,26 @@ void G_BeginNewGame(const char *mapName, bool titleLevel)
 	if (!GameFlow.LoadingSavegame)
 		StartFreshGameState();
 
-	G_GameInProgress = !titleLevel;
+	Game.GameInProgress = !titleLevel;
 	G_ViewShown = true;
 	AM_Active = false;
-	G_DemoPlayback = false;
-	G_Paused = 0;
+	Game.DemoPlayback = false;
+	Game.Paused = 0;
 	ViewBorderRefreshCount = DisplayPages();
 	if (!IsDeathmatch())
 		BotController.BeginLevel();
 
 	G_SetLevelMapName(mapName);
 	if (titleLevel)
-		G_GameState = GS_TitleLevel;
-	else if (G_GameState != GS_Startup)
-		G_GameState = GS_Level;
+		Game.GameState = GS_TitleLevel;
+	else if (Game.GameState != GS_Startup)
+		Game.GameState = GS_Level;
 	G_EnterLevel(0, false);
 }
 
 void G_EnterLevel(int startPosition, bool autosave)
 {
-	const int stateAtStart = G_GameState;
+	const int stateAtStart = Game.GameState;
 	if (GameFlow.PendingSkill >= 0)
 	{
 		skill = GameFlow.PendingSkill;
@@ -502,8 +491,8 @@ void G_EnterLevel(int startPosition, bool autosave)
 
 	if (D_WipedGameState == GS_Level)
 		D_WipedGameState = -1;
-	if (G_GameState != GS_TitleLevel)
-		G_GameState = GS_Level;
+	if (Game.GameState != GS_TitleLevel)
+		Game.GameState = GS_Level;
 
 	LookUpSkies();
 	PreparePlayersForEntry();
@@ -517,19 +506,19 @@ void G_EnterLevel(int startPosition, bool autosave)
 	if (LevelState.Flags & LEVEL_Lightning)
 		P_CreateLightning();
 
-	G_PendingAction = GA_Nothing;
+	Game.PendingAction = GA_Nothing;
 	C_ReleaseAllButtons();
 	ClearTicBuilderRequests();
-	G_Paused = 0;
+	Game.Paused = 0;
 	if (IsDeathmatch())
 		BotController.BeginLevel();
 
 	LevelState.LevelTime = 0;
-	LevelState.StartTic = GameTicCount;
+	LevelState.StartTic = Net.GameTicCount;
 	G_RestoreLevelSnapshot(!GameFlow.LoadingSavegame);
 	G_CompleteTravel();
 
-	FPlayer &consolePlayer = G_Players[G_ConsolePlayerNumber];
+	FPlayer &consolePlayer = G_Players[Game.ConsolePlayerNumber];
 	if (consolePlayer.Camera == nullptr || consolePlayer.Camera->playerrecord != nullptr)
 		consolePlayer.Camera = consolePlayer.Body;
 
@@ -537,7 +526,7 @@ void G_EnterLevel(int startPosition, bool autosave)
 		StatusBar->AttachToPlayer(&consolePlayer);
 	P_DoDeferredScripts();
 
-	if (G_DemoPlayback || stateAtStart == GS_TitleLevel || stateAtStart == GS_Startup)
+	if (Game.DemoPlayback || stateAtStart == GS_TitleLevel || stateAtStart == GS_Startup)
 		C_HideConsoleNow();
 	C_ClearNotifyLines();
 
@@ -578,7 +567,7 @@ void G_RequestLevelChange(const char *mapName, int startPosition, bool keepFacin
 	GameFlow.StartPosition = startPosition;
 	GameFlow.KeepFacing = keepFacing;
 	GameFlow.ResetInventory = resetInventory;
-	G_PendingAction = GA_Completed;
+	Game.PendingAction = GA_Completed;
 	BotController.EndLevel();
 
 	{
@@ -599,7 +588,7 @@ void G_RequestLevelChange(const char *mapName, int startPosition, bool keepFacin
 			continue;
 		FPlayer &player = G_Players[i];
 		StandUp(player);
-		if (G_MultiplayerGame && !IsDeathmatch() && player.PlayerState == PST_Dead)
+		if (Game.MultiplayerGame && !IsDeathmatch() && player.PlayerState == PST_Dead)
 		{
 			player.PlayerState = PST_Reborn;
 			player.Class = nullptr;
@@ -627,8 +616,8 @@ void G_LeaveLevelSecret(int startPosition)
 
 void G_CompleteLevel()
 {
-	G_PendingAction = GA_Nothing;
-	if (G_GameState == GS_TitleLevel)
+	Game.PendingAction = GA_Nothing;
+	if (Game.GameState == GS_TitleLevel)
 	{
 		G_SetLevelMapName(GameFlow.NextMap);
 		G_EnterLevel(GameFlow.StartPosition, false);
@@ -670,13 +659,13 @@ void G_CompleteLevel()
 		G_EndIntermission();
 		return;
 	}
-	G_GameState = GS_Intermission;
+	Game.GameState = GS_Intermission;
 	WI_Begin(&LevelEndInfo);
 }
 
 void G_EndIntermission()
 {
-	G_PendingAction = GA_WorldDone;
+	Game.PendingAction = GA_WorldDone;
 	if (LevelState.Flags & LEVEL_ChangedByCommand)
 		return;
 	const FClusterDef *current = G_FindClusterDef(LevelState.Cluster);
@@ -702,7 +691,7 @@ void G_EndIntermission()
 
 void G_AdvanceToNextLevel()
 {
-	G_GameState = GS_Level;
+	Game.GameState = GS_Level;
 	if (LevelEndInfo.NextMap[0] != '\0')
 	{
 		// The record holds the next map with any warp number resolved.
@@ -716,7 +705,7 @@ void G_AdvanceToNextLevel()
 	}
 	G_PrepareTravel();
 	G_EnterLevel(GameFlow.StartPosition, true);
-	G_PendingAction = GA_Nothing;
+	Game.PendingAction = GA_Nothing;
 	G_ViewShown = true;
 	GameFlow.StartPosition = 0;
 }

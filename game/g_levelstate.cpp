@@ -3,6 +3,8 @@
 // amounts, and the level's say over free look, crouching and jumping. The
 // gravity and air-control settings live here because their change callbacks
 // write into this state.
+#include "game/g_level.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -12,7 +14,6 @@
 #include "core/w_wad.h"
 #include "game/d_gameflags.h"
 #include "game/g_gamevars.h"
-#include "game/g_level.h"
 #include "game/g_mapinfo.h"
 #include "maps/p_setup.h"
 #include "render/r_main.h"
@@ -46,7 +47,6 @@ CUSTOM_CVAR(Float, sv_aircontrol, 0.00390625f, CVF_ServerInfo | CVF_NotStored)
 	LevelState.AirControl = SaturateToInt32(double(float(self)) * 65536.0);
 	G_UpdateAirControl();
 }
-
 
 void G_UpdateAirControl()
 {
@@ -110,7 +110,7 @@ void G_InitLevelState()
 			state.Flags |= LEVEL_HasFadeTable;
 	}
 
-	state.AirSupply = SaturateToInt32(double(level->AirSupply) * 35.0);
+	state.AirSupply = SaturateToInt32(double(level->AirSupply) * TICRATE);
 	state.VertWallShade = level->VertWallShade;
 	state.HorizWallShade = level->HorizWallShade;
 	if (level->Gravity != 0)

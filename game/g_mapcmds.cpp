@@ -15,7 +15,7 @@
 
 CONSOLE_COMMAND(map)
 {
-	if (G_NetworkGame)
+	if (Game.NetworkGame)
 	{
 		C_Print("Use \034+changemap\034- instead. \034+Map\034- is for single-player only.\n");
 		return;
@@ -40,7 +40,7 @@ CONSOLE_COMMAND(map)
 
 CONSOLE_COMMAND(open)
 {
-	if (G_NetworkGame)
+	if (Game.NetworkGame)
 	{
 		C_Print("You cannot use open in multiplayer games.\n");
 		return;

@@ -476,7 +476,7 @@ void G_SetDefaultEpisodes()
 	{
 		static const char *const Pictures[] = {"M_EPI1", "M_EPI2", "M_EPI3", "M_EPI4"};
 		static const char Keys[] = {'k', 't', 'i', 't'};
-		const int count = (GameProfile.Flags & 0x20) ? 4 : 3;
+		const int count = (GameProfile.Flags & GPF_FourthEpisode) ? 4 : 3;
 		for (int i = 0; i < count; ++i)
 		{
 			char map[8];
@@ -487,7 +487,7 @@ void G_SetDefaultEpisodes()
 	}
 	static const char *const Texts[] = {"MNU_COTD", "MNU_HELLSMAW", "MNU_DOME", "MNU_OSSUARY", "MNU_DEMESNE"};
 	static const char Keys[] = {'c', 'h', 'd', 'o', 's'};
-	const int count = (GameProfile.Flags & 0x40) ? 5 : 3;
+	const int count = (GameProfile.Flags & GPF_ExtraEpisodes) ? 5 : 3;
 	for (int i = 0; i < count; ++i)
 	{
 		char map[8];

@@ -7,37 +7,11 @@
 
 #include "core/name.h"
 #include "core/refstring.h"
+#include "game/g_levelflags.h"
 
 class FScriptScanner;
 struct FCompressedMemFile;
 struct FDeferredScript;
-
-// Level flags, first word (LEVEL_ChangedByCommand is in g_level.h).
-enum : uint32_t
-{
-	LEVEL_NoIntermission = 0x1,
-	LEVEL_NoInventoryBar = 0x2,
-	LEVEL_DoubleSky = 0x4,
-	LEVEL_HasFadeTable = 0x8,
-	LEVEL_NoJump = 0x4000,
-	LEVEL_AllowJump = 0x8000,
-	LEVEL_NoFreelook = 0x10000,
-	LEVEL_AllowFreelook = 0x20000,
-	LEVEL_LookupName = 0x4000000,
-	LEVEL_Visited = 0x80000000,
-};
-
-// Level flags, second word (LEVEL2_AllowRespawn is in g_level.h).
-enum : uint32_t
-{
-	LEVEL2_LaxMonsterActivation = 0x4,
-	LEVEL2_MissilesActivateImpact = 0x10,
-	LEVEL2_MusicGiven = 0x80,
-	LEVEL2_MonsterFallingDamage = 0x100,
-	LEVEL2_NoCrouch = 0x800,
-	LEVEL2_AllowCrouch = 0x1000,
-	LEVEL2_InfiniteFlight = 0x20000,
-};
 
 // Cluster flags.
 enum : uint32_t

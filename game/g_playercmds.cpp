@@ -87,7 +87,7 @@ constexpr int InventoryBarShowTics = 175;
 
 FPlayer &ConsolePlayer()
 {
-	return G_Players[G_ConsolePlayerNumber];
+	return G_Players[Game.ConsolePlayerNumber];
 }
 
 // Looked up without adding the name: a name no class has finds nothing.
@@ -142,7 +142,7 @@ bool SpyTargetQualifies(int number)
 {
 	if (!G_PlayerInGame[number])
 		return false;
-	if (!deathmatch || G_DemoPlayback)
+	if (!deathmatch || Game.DemoPlayback)
 		return true;
 	FPlayer &other = G_Players[number];
 	if (P_IsTeammate(ConsolePlayer().Body, other.Body))
@@ -159,7 +159,7 @@ constexpr float SpyNameSeconds = 1.5f;
 
 void G_ChangeSpy(bool forward)
 {
-	if (G_GameState != GS_Level)
+	if (Game.GameState != GS_Level)
 		return;
 	FPlayer &me = ConsolePlayer();
 	AActor *camera = me.Camera != nullptr ? me.Camera : me.Body;
@@ -172,11 +172,11 @@ void G_ChangeSpy(bool forward)
 	const int step = forward ? 1 : MAXPLAYERS - 1;
 	int number = int(camera->playerrecord - G_Players);
 	if (number < 0 || number >= MAXPLAYERS)
-		number = G_ConsolePlayerNumber;
+		number = Game.ConsolePlayerNumber;
 	for (int tries = 0; tries < MAXPLAYERS; ++tries)
 	{
 		number = (number + step) % MAXPLAYERS;
-		if (number == G_ConsolePlayerNumber || SpyTargetQualifies(number))
+		if (number == Game.ConsolePlayerNumber || SpyTargetQualifies(number))
 			break;
 	}
 
@@ -186,7 +186,7 @@ void G_ChangeSpy(bool forward)
 	if (StatusBar == nullptr)
 		return;
 	StatusBar->AttachToPlayer(&target);
-	if (!G_DemoPlayback && !G_MultiplayerGame)
+	if (!Game.DemoPlayback && !Game.MultiplayerGame)
 		return;
 	StatusBar->AttachMessage(new DHUDMessage(target.UserInfo.Name, SpyNameX, SpyNameY, 0, 0,
 		PrintColors[PRINTCOLOR_MID], SpyNameSeconds), SpyNameMessageId);

@@ -139,9 +139,9 @@ void ReloadOrRestart()
 	char mapName[sizeof(LevelState.MapName)];
 	memcpy(mapName, LevelState.MapName, sizeof(mapName));
 	mapName[sizeof(mapName) - 1] = '\0';
-	const bool demoPlayback = G_DemoPlayback;
+	const bool demoPlayback = Game.DemoPlayback;
 	G_BeginNewGame(mapName, false);
-	G_DemoPlayback = demoPlayback;
+	Game.DemoPlayback = demoPlayback;
 }
 
 // A blocked start borrows the first free start of another player, whose
@@ -215,7 +215,7 @@ FThingRecord *DrawDeathmatchStart(int player)
 
 void G_RespawnPlayer(int player)
 {
-	if (!G_MultiplayerGame && (LevelState.Flags2 & LEVEL2_AllowRespawn) == 0)
+	if (!Game.MultiplayerGame && (LevelState.Flags2 & LEVEL2_AllowRespawn) == 0)
 	{
 		ReloadOrRestart();
 		return;

@@ -62,14 +62,14 @@ bool HandlePlayEvent(const FInputEvent *event)
 {
 	if (C_HandleChatEvent(event))
 		return true;
-	if (G_GameState == GS_Level)
+	if (Game.GameState == GS_Level)
 	{
 		if (G_CheatKeyResponder(event))
 			return true;
 		if (!G_ViewShown && AM_HandleKey(event))
 			return true;
 	}
-	else if (G_GameState == GS_Finale && F_HandleInput(event))
+	else if (Game.GameState == GS_Finale && F_HandleInput(event))
 	{
 		return true;
 	}
@@ -92,7 +92,7 @@ bool HandlePlayEvent(const FInputEvent *event)
 		break;
 	}
 
-	if (G_GameState == GS_Level && G_ViewShown)
+	if (Game.GameState == GS_Level && G_ViewShown)
 		return AM_HandleKey(event);
 	return event->Kind == IEV_KeyDown || event->Kind == IEV_MouseMotion;
 }
@@ -100,8 +100,8 @@ bool HandlePlayEvent(const FInputEvent *event)
 
 bool G_HandleGameEvent(const FInputEvent *event)
 {
-	const bool titles = G_GameState == GS_TitlePages || G_GameState == GS_TitleLevel;
-	if (G_PendingAction != GA_Nothing || (!G_DemoPlayback && !titles))
+	const bool titles = Game.GameState == GS_TitlePages || Game.GameState == GS_TitleLevel;
+	if (Game.PendingAction != GA_Nothing || (!Game.DemoPlayback && !titles))
 		return HandlePlayEvent(event);
 	return HandleSpectatorEvent(event);
 }

@@ -6,6 +6,8 @@
 // never costs the player the savegame it was meant to replace. A savegame is
 // outside data when read: every text is bounded, and only server settings may
 // be changed by the settings it carries.
+#include "game/g_save.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -31,7 +33,6 @@
 #include "game/g_game.h"
 #include "game/g_level.h"
 #include "game/g_mapinfo.h"
-#include "game/g_save.h"
 #include "game/g_snapshots.h"
 #include "game/g_ticbuild.h"
 #include "platform/i_error.h"
@@ -60,7 +61,6 @@ constexpr int OldestRefusedVersion = 713;
 
 constexpr int SavePictureWidth = 216;
 constexpr int SavePictureHeight = 162;
-constexpr int TicsPerSecond = 35;
 
 constexpr uint32_t PlayTimeChunk = MakeChunkId('p', 't', 'I', 'c');
 constexpr uint32_t DeferredScriptsChunk = MakeChunkId('a', 'c', 'S', 'd');
@@ -184,7 +184,7 @@ uint8_t StoredNameLength(const FLevelDef *def)
 bool WriteTextChunks(FILE *file, const char *description)
 {
 	FRefString comment;
-	const int seconds = LevelState.HubTime / TicsPerSecond;
+	const int seconds = LevelState.HubTime / TICRATE;
 	comment.Printf("%s - %s\ntime: %02d:%02d:%02d", LevelState.MapName, LevelState.LevelName, seconds / 3600,
 		seconds % 3600 / 60, seconds % 60);
 	const FRefString created = CreationTimeText();
@@ -218,7 +218,7 @@ bool WritePlayTime(FILE *file)
 {
 	if (LevelState.HubTime == 0 && LevelState.LevelTime == 0)
 		return true;
-	const uint32_t values[2] = {uint32_t(TicsPerSecond), uint32_t(LevelState.HubTime)};
+	const uint32_t values[2] = {uint32_t(TICRATE), uint32_t(LevelState.HubTime)};
 	uint8_t data[8];
 	for (int i = 0; i < 2; ++i)
 	{
@@ -321,7 +321,7 @@ bool WriteSavePicture(FILE *file)
 {
 	if (!storesavepic || ScreenFrameBuffer == nullptr)
 		return M_PngWriteStub(file);
-	ScreenFrameBuffer->WriteSavePicture(G_ConsolePlayerNumber, file, SavePictureWidth, SavePictureHeight);
+	ScreenFrameBuffer->WriteSavePicture(Game.ConsolePlayerNumber, file, SavePictureWidth, SavePictureHeight);
 	return ferror(file) == 0;
 }
 
@@ -410,7 +410,7 @@ void ReadPlayTime(FPNGHandle *png)
 	const int64_t time = int32_t(BigEndian32(data + 4));
 	if (rate <= 0)
 		return;
-	LevelState.HubTime = int32_t(time * TicsPerSecond / rate);
+	LevelState.HubTime = int32_t(time * TICRATE / rate);
 }
 
 void ReadDeferredScripts(FPNGHandle *png)
@@ -576,7 +576,7 @@ bool G_CheckSaveGameWads(const FPNGHandle *png, bool print)
 
 void G_RequestSaveGame(const char *fileName, const char *description)
 {
-	if (SaveRequested || G_PendingAction == GA_SaveGame)
+	if (SaveRequested || Game.PendingAction == GA_SaveGame)
 	{
 		C_Print("A game save is still pending.\n");
 		return;
@@ -592,12 +592,12 @@ void G_RequestLoadGame(const char *fileName)
 	if (fileName == nullptr)
 		return;
 	PendingLoadName = fileName;
-	G_PendingAction = GA_LoadGame;
+	Game.PendingAction = GA_LoadGame;
 }
 
 void G_WriteSaveGame(bool forMenu, const char *fileName, const char *description)
 {
-	const FRefString path = G_DemoPlayback ? G_MakeSaveFileName("demosave.qls", -1) : FRefString(fileName);
+	const FRefString path = Game.DemoPlayback ? G_MakeSaveFileName("demosave.qls", -1) : FRefString(fileName);
 	SavegameInProgress = true;
 	G_StoreLevelSnapshot();
 	MakeDirectoryOf(path.GetChars());
@@ -626,8 +626,8 @@ void G_WriteSaveGame(bool forMenu, const char *fileName, const char *description
 
 void G_ReadSaveGame()
 {
-	G_PendingAction = GA_Nothing;
-	G_DemoPlayback = false;
+	Game.PendingAction = GA_Nothing;
+	Game.DemoPlayback = false;
 	const FRefString path = PendingLoadName;
 	PendingLoadName = "";
 	// A savegame that cannot be loaded must not be what the next death

@@ -127,7 +127,7 @@ void ReadSkillKeyword(FScriptScanner &sc, const FSkillKeyword &keyword, FSkillDe
 		return;
 	case SKW_Seconds:
 		sc.SC_RequireFloat();
-		skill.*keyword.IntField = SaturateToInt32(sc.FloatValue * 35.0);
+		skill.*keyword.IntField = SaturateToInt32(sc.FloatValue * double(TICRATE));
 		return;
 	case SKW_Integer:
 		sc.SC_RequireNumber();

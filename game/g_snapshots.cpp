@@ -241,7 +241,7 @@ void StoreHubEntry(const FLevelEndInfo &info)
 {
 	FLevelEndInfo entry = info;
 	entry.Cluster = LevelState.LevelNum;
-	if (!G_MultiplayerGame && deathmatch == 0)
+	if (!Game.MultiplayerGame && deathmatch == 0)
 	{
 		entry.Players[0].Kills = LevelState.KilledMonsters;
 		entry.Players[0].Items = LevelState.FoundItems;
@@ -557,7 +557,7 @@ void G_WriteLevelSnapshots(FILE *file)
 		arc.Close();
 	}
 
-	if (G_MultiplayerGame)
+	if (Game.MultiplayerGame)
 	{
 		FPNGChunkArchive arc(file, ClassChoiceChunk);
 		for (int32_t choice : GameFlow.StoredClasses)

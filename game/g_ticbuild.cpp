@@ -68,10 +68,10 @@ int16_t SaturateToShort(int64_t value)
 	return int16_t(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
 }
 
-bool InTitleLevel() { return G_GameState == GS_TitleLevel; }
+bool InTitleLevel() { return Game.GameState == GS_TitleLevel; }
 
 // The tic number's factor; 0 until the network layer is set up.
-int RepeatFactor() { return TicRepeatFactor > 0 ? TicRepeatFactor : 1; }
+int RepeatFactor() { return Net.TicRepeatFactor > 0 ? Net.TicRepeatFactor : 1; }
 
 void TurnViewByKeys(int64_t change)
 {
@@ -173,14 +173,21 @@ void G_AddViewPitch(int step)
 		ViewTurnedByKeys = smooth_mouse;
 }
 
-void G_MakeTicCmd(FTicCmd *cmd)
+namespace
 {
-	const int factor = RepeatFactor();
-	*cmd = FTicCmd{};
-	FUserCmd &user = cmd->UserCmd;
-	cmd->Consistency = ConsistencyValues[G_ConsolePlayerNumber][(BuildTicCount / factor) % TicRingSize];
+// The movement a command gathers. Wide enough that no sum of the
+// contributions can overflow before the clamp to the running speed.
+struct FMovement
+{
+	int64_t Side = 0;
+	int64_t Forward = 0;
+	int64_t Up = 0;
+};
 
-	const bool strafe = ButtonStrafe.Down != 0;
+// The held buttons: turning or strafing, looking, flying, moving, and the
+// action button bits.
+void AddKeyContribution(FUserCmd &user, FMovement &move, bool strafe, int factor)
+{
 	const int speed = (ButtonSpeed.Down != 0) != bool(cl_run) ? RunningSpeed : 0;
 	const bool right = ButtonRight.Down != 0;
 	const bool left = ButtonLeft.Down != 0;
@@ -190,18 +197,12 @@ void G_MakeTicCmd(FTicCmd *cmd)
 	else
 		TurnHeldTics = 0;
 
-	// Wide enough that no sum of the contributions below can overflow before
-	// the clamp to the running speed.
-	int64_t side = 0;
-	int64_t forward = 0;
-	int64_t up = 0;
-
 	if (strafe)
 	{
 		if (right)
-			side += SideSpeeds[speed];
+			move.Side += SideSpeeds[speed];
 		if (left)
-			side -= SideSpeeds[speed];
+			move.Side -= SideSpeeds[speed];
 	}
 	else
 	{
@@ -218,9 +219,9 @@ void G_MakeTicCmd(FTicCmd *cmd)
 		G_AddViewPitch(-LookSpeeds[speed]);
 
 	if (ButtonMoveUp.Down)
-		up += FlySpeeds[speed];
+		move.Up += FlySpeeds[speed];
 	if (ButtonMoveDown.Down)
-		up -= FlySpeeds[speed];
+		move.Up -= FlySpeeds[speed];
 
 	if (ButtonKLook.Down)
 	{
@@ -232,18 +233,23 @@ void G_MakeTicCmd(FTicCmd *cmd)
 	else
 	{
 		if (ButtonForward.Down)
-			forward += ForwardSpeeds[speed];
+			move.Forward += ForwardSpeeds[speed];
 		if (ButtonBack.Down)
-			forward -= ForwardSpeeds[speed];
+			move.Forward -= ForwardSpeeds[speed];
 	}
 
 	if (ButtonMoveRight.Down)
-		side += SideSpeeds[speed];
+		move.Side += SideSpeeds[speed];
 	if (ButtonMoveLeft.Down)
-		side -= SideSpeeds[speed];
+		move.Side -= SideSpeeds[speed];
 
 	user.ButtonBits = uint8_t(ButtonBits());
+}
 
+// The joystick's axes: its view turns come after the keys', whose pitch
+// clamp they continue from.
+void AddJoystickContribution(FMovement &move)
+{
 	if (JoystickAxes[JOYAXIS_Pitch] != 0.0f)
 	{
 		if (!InTitleLevel())
@@ -254,49 +260,74 @@ void G_MakeTicCmd(FTicCmd *cmd)
 		TurnViewByKeys(int64_t(SaturateToInt32(JoystickAxes[JOYAXIS_Yaw] * 5.0f)) * AngleUnit);
 
 	const float runningForward = float(ForwardSpeeds[RunningSpeed]);
-	side += SaturateToInt32(runningForward * (JoystickAxes[JOYAXIS_Side] / 256.0f));
-	forward += SaturateToInt32(runningForward * (JoystickAxes[JOYAXIS_Forward] / 256.0f));
+	move.Side += SaturateToInt32(runningForward * (JoystickAxes[JOYAXIS_Side] / 256.0f));
+	move.Forward += SaturateToInt32(runningForward * (JoystickAxes[JOYAXIS_Forward] / 256.0f));
+	move.Up += SaturateToInt32(JoystickAxes[JOYAXIS_Up] * 8.0f);
+}
 
+// The mouse motion the view did not use, which is then spent.
+void AddMouseContribution(FMovement &move, bool strafe)
+{
 	if (!ButtonMLook.Down && !freelook)
-		forward += SaturateToInt32(float(MouseMotionY) * m_forward);
+		move.Forward += SaturateToInt32(float(MouseMotionY) * m_forward);
+	if (strafe || lookstrafe)
+		move.Side += SaturateToInt32(float(MouseMotionX) * m_side);
+	MouseMotionX = 0;
+	MouseMotionY = 0;
+}
 
-	user.PitchDelta = HighBits(PendingViewPitch);
-
+// The one-shot requests: a landing replaces every vertical speed, a turn
+// around is a button bit, the rest leave as net commands of this tic.
+void AddRequestContribution(FUserCmd &user, FMovement &move)
+{
 	if (LandRequested)
 	{
 		LandRequested = false;
-		up = LandUpSpeed;
+		move.Up = LandUpSpeed;
 	}
-	else
-	{
-		up += SaturateToInt32(JoystickAxes[JOYAXIS_Up] * 8.0f);
-	}
-
-	if (strafe || lookstrafe)
-		side += SaturateToInt32(float(MouseMotionX) * m_side);
-	MouseMotionX = 0;
-	MouseMotionY = 0;
-
-	const int64_t limit = ForwardSpeeds[RunningSpeed];
-	forward = std::clamp(forward, -limit, limit);
-	side = std::clamp(side, -limit, limit);
-
-	user.YawDelta = HighBits(PendingViewYaw);
-	PendingViewYaw = 0;
-	PendingViewPitch = 0;
-
 	if (TurnAroundRequested)
 	{
 		TurnAroundRequested = false;
 		user.ButtonBits |= 0x10;
 	}
-
-	user.UpSpeed = int16_t(uint16_t(uint64_t(up)));
-
 	SendRequests();
+}
 
+// The view changes gathered since the last command go into this one.
+void TakeViewChanges(FUserCmd &user)
+{
+	user.PitchDelta = HighBits(PendingViewPitch);
+	user.YawDelta = HighBits(PendingViewYaw);
+	PendingViewYaw = 0;
+	PendingViewPitch = 0;
+}
+
+void WriteMovement(FUserCmd &user, FMovement move)
+{
+	const int64_t limit = ForwardSpeeds[RunningSpeed];
+	move.Forward = std::clamp(move.Forward, -limit, limit);
+	move.Side = std::clamp(move.Side, -limit, limit);
+	user.UpSpeed = int16_t(uint16_t(uint64_t(move.Up)));
 	// At turbo 256 the running speed times 256 is one past the 16-bit range,
 	// which would wrap into full speed backwards.
-	user.ForwardSpeed = SaturateToShort(forward * MoveScale);
-	user.SideSpeed = SaturateToShort(side * MoveScale);
+	user.ForwardSpeed = SaturateToShort(move.Forward * MoveScale);
+	user.SideSpeed = SaturateToShort(move.Side * MoveScale);
+}
+}  // namespace
+
+void G_MakeTicCmd(FTicCmd *cmd)
+{
+	const int factor = RepeatFactor();
+	*cmd = FTicCmd{};
+	FUserCmd &user = cmd->UserCmd;
+	cmd->Consistency = Net.ConsistencyValues[Game.ConsolePlayerNumber][(Net.BuildTicCount / factor) % TicRingSize];
+
+	const bool strafe = ButtonStrafe.Down != 0;
+	FMovement move;
+	AddKeyContribution(user, move, strafe, factor);
+	AddJoystickContribution(move);
+	AddMouseContribution(move, strafe);
+	AddRequestContribution(user, move);
+	TakeViewChanges(user);
+	WriteMovement(user, move);
 }

@@ -6,6 +6,8 @@
 // The travelling bodies wait in a stat list that the level change does not
 // clear, and pass through two more on arrival so that each step can tell the
 // bodies and items that already arrived from those still on their way.
+#include "game/g_level.h"
+
 #include <cstring>
 #include <vector>
 
@@ -13,7 +15,6 @@
 #include "game/d_gameflags.h"
 #include "game/g_game.h"
 #include "game/g_gamevars.h"
-#include "game/g_level.h"
 #include "maps/p_setup.h"
 #include "objects/a_inventory.h"
 #include "play/actors/actor.h"
@@ -26,11 +27,6 @@
 namespace
 {
 constexpr int STAT_ARRIVED_ITEMS = 37;
-
-constexpr uint32_t LEVEL2_KeepFullInventory = 0x40;
-
-// A cheat bit that a respawn keeps.
-constexpr uint32_t LastingCheatBit = 0x20;
 
 // Tics of invulnerability a respawned deathmatch player gets.
 constexpr int RespawnProtectionTics = 70;
@@ -152,7 +148,7 @@ void G_ResetPlayerForRespawn(int playerNumber)
 	const FUserInfo userInfo = player.UserInfo;
 	APlayerPawn *body = player.Body;
 	FObjectClass *type = player.Class;
-	const uint32_t cheats = player.Cheats & LastingCheatBit;
+	const uint32_t cheats = player.Cheats & CF_ChaseCam;
 
 	player.Reset();
 
@@ -166,13 +162,13 @@ void G_ResetPlayerForRespawn(int playerNumber)
 	player.UserInfo = userInfo;
 	player.Body = body;
 	player.Class = type;
-	player.Cheats = (player.Cheats & ~LastingCheatBit) | cheats;
+	player.Cheats = (player.Cheats & ~CF_ChaseCam) | cheats;
 	// Buttons still held from before the spawn must not fire at once.
 	player.OldButtons = 255;
 	player.AttackDown = true;
 	player.PlayerState = PST_Live;
 
-	if (G_GameState != GS_TitleLevel)
+	if (Game.GameState != GS_TitleLevel)
 		player.PendingWeapon = player.ReadyWeapon;
 	if (player.IsBot)
 		BotController.ClearPlayerBotFields(&player);

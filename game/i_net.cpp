@@ -87,7 +87,7 @@ int FindNode(const sockaddr_in &address)
 bool TakeRefusedAddress(sockaddr_in &address)
 {
 	char control[512];
-	uint8_t data[FNetBlock::MaxPacketBytes];
+	uint8_t data[MaxNetPacketBytes];
 	iovec vector = {data, sizeof(data)};
 	msghdr header = {};
 	header.msg_name = &address;
@@ -160,8 +160,8 @@ bool IsHandshake(const FHandshakeMessage &message)
 void StartSocket(int port)
 {
 	I_AtTerm(CloseNetwork);
-	G_NetworkGame = true;
-	G_MultiplayerGame = true;
+	Game.NetworkGame = true;
+	Game.MultiplayerGame = true;
 
 	NetSocket = socket(AF_INET, SOCK_DGRAM, 0);
 	if (NetSocket < 0)
@@ -383,7 +383,7 @@ void I_PerformNetCommand()
 	if (NetBlock.Request == 1)
 	{
 		const int node = NetBlock.PeerNode;
-		if (node < 1 || node >= MAXNETNODES || NetBlock.Length < 0 || NetBlock.Length > FNetBlock::MaxPacketBytes)
+		if (node < 1 || node >= MAXNETNODES || NetBlock.Length < 0 || NetBlock.Length > MaxNetPacketBytes)
 			return;
 		SendTo(NetBlock.Bytes, NetBlock.Length, NetNodeAddress[node]);
 		return;

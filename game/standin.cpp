@@ -32,8 +32,6 @@
 #include "play/actors/p_player.h"
 #include "ui/menus/m_menu.h"
 
-int G_PendingAction = GA_Nothing;
-int G_GameState = GS_Startup;
 // Without teams every player's frags are their own.
 int D_FragsForLimit(int player) { return G_Players[player].Frags; }  // STANDIN
 
@@ -101,7 +99,6 @@ void FBaseCVar::SendServerInfoBit(const FBaseCVar *owner, int bitNumber, bool bi
 
 // ---- Tic commands, the network layer and the game tic ----------------------
 
-int G_Paused;
 
 
 // ---- Demos, the title cycle and the game responder -------------------------

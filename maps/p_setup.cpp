@@ -35,7 +35,6 @@
 bool DemoStartSetupFlag = true;
 
 // The level flag of maps in the extended format.
-constexpr uint32_t LEVEL_ExtendedMap = 0x8000000;
 
 namespace
 {

@@ -33,7 +33,6 @@ CVAR(Bool, r_drawfuzz, true, CVF_Saved)
 namespace
 {
 // The level flag that keeps short skies unstretched.
-constexpr uint32_t LevelForceNoSkyStretch = 0x2000;
 
 // The entry count a texture directory lump starts with, when it is sane.
 int TextureDirectoryEntries(const char *name)
@@ -94,7 +93,7 @@ void R_PrepareSky()
 {
 	R_Sky.Texture1 = LevelSky1Texture > 0 ? LevelSky1Texture : 0;
 	R_Sky.Texture2 = LevelSky2Texture > 0 ? LevelSky2Texture : 0;
-	R_Sky.Stretch = r_stretchsky && (LevelState.Flags & LevelForceNoSkyStretch) == 0;
+	R_Sky.Stretch = r_stretchsky && (LevelState.Flags & LEVEL_ForceNoSkyStretch) == 0;
 	R_Sky.RowScale1 = RowScaleFor(R_Sky.Texture1, R_Sky.Stretch);
 	R_Sky.RowScale2 = RowScaleFor(R_Sky.Texture2, R_Sky.Stretch);
 }

@@ -46,8 +46,6 @@ TArray<int16_t> TierTop[NUM_TIERS];
 TArray<int16_t> TierBottom[NUM_TIERS];
 
 constexpr fixed_t SmallestScale = 64;
-constexpr uint32_t LevelClipMidTextures = 0x200;  // second level flag word
-constexpr uint32_t LevelWrapMidTextures = 0x400;
 constexpr int32_t NoMaskedColumn = INT32_MIN;
 
 template <typename T>
@@ -691,9 +689,9 @@ void R_DrawMaskedRange(FDrawSeg &ds, int x1, int x2)
 	const int64_t openTop = std::min(R_CeilingHeight(front), R_CeilingHeight(back)) - eye;
 	const int64_t openBottom = std::max(R_FloorHeight(front), R_FloorHeight(back)) - eye;
 	// The level may ask for either on every line.
-	const bool wrap = (line->Flags & LF_WrapMidTexture) != 0 || (LevelState.Flags2 & LevelWrapMidTextures) != 0;
+	const bool wrap = (line->Flags & LF_WrapMidTexture) != 0 || (LevelState.Flags2 & LEVEL2_WrapMidTextures) != 0;
 	const bool clipToOpening =
-		(line->Flags & LF_ClipMidTexture) != 0 || (LevelState.Flags2 & LevelClipMidTextures) != 0;
+		(line->Flags & LF_ClipMidTexture) != 0 || (LevelState.Flags2 & LEVEL2_ClipMidTextures) != 0;
 	const int64_t texTop = ((line->Flags & LF_DontPegBottom) ? openBottom + TextureHeight(tex) : openTop) + side->RowOffset;
 
 	// The line's opacity, added instead of blended on an additive side.

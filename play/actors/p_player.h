@@ -41,6 +41,22 @@ enum EPlayerState : uint8_t
 	PST_Entering = 3,
 };
 
+// Bits of FPlayer::Cheats, set by the cheats and read by the game and the
+// renderer.
+enum ECheatBits : uint32_t
+{
+	CF_NoClip = 0x1,
+	CF_Invulnerable = 0x2,
+	CF_LeadBoots = 0x4,
+	CF_NoTarget = 0x8,
+	CF_Fly = 0x10,
+	// The third-person camera; the one bit that a respawn or a new level keeps.
+	CF_ChaseCam = 0x20,
+	CF_Frozen = 0x40,
+	CF_OgreArmor = 0x400,
+	CF_TotallyFrozen = 0x1000,
+};
+
 struct FPlayer
 {
 	// Replaces every object pointer of the record that equals old; a null
@@ -75,7 +91,7 @@ struct FPlayer
 	FWeaponLayer WeaponLayers[NUMWEAPONLAYERS];
 	int32_t MorphTics;
 	int32_t InventoryBarTics;
-	uint32_t Cheats;           // bit 0x20 survives a reset
+	uint32_t Cheats;           // ECheatBits; the chase camera survives a reset
 	float BlendR, BlendG, BlendB, BlendA;
 	uint8_t IsBot;
 	// A bot's body angle and pitch, saved around the bot controller's tic.
@@ -110,8 +126,6 @@ void P_SetupBuiltinPlayerClasses();
 void P_ApplyPlayerSkins();
 void P_SetWeaponSprite(FPlayer *player, int32_t layer, FActorState *state);
 
-// The player's third-person camera bit of Cheats.
-constexpr uint32_t PLF_ChaseCamera = 0x20;
 // Around each drawn frame: the local player moved ahead by the commands the
 // game has not run yet, and put back afterwards.
 void P_RunPrediction();

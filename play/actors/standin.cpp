@@ -109,9 +109,9 @@ void P_ParticleBurst(AActor *) {}  // STANDIN
 void P_AdvanceWorldTic()  // STANDIN
 {
 	NoViewInterpolation = true;
-	if (G_Paused != 0)
+	if (Game.Paused != 0)
 		return;
-	if (!G_DemoPlayback && WipingPlayerMask != 0)
+	if (!Game.DemoPlayback && WipingPlayerMask != 0)
 		return;
 	NoViewInterpolation = false;
 	R_UpdateInterpolations();

@@ -39,7 +39,7 @@ class Aliases : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		State.Hold(G_GameState, GS_FullConsole);
+		State.Hold(Game.GameState, GS_FullConsole);
 		KeyConfMode = false;
 		Lines.clear();
 	}

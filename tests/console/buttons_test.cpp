@@ -21,7 +21,7 @@ class Buttons : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		State.Hold(G_GameState, GS_Level);
+		State.Hold(Game.GameState, GS_Level);
 		for (int i = 0; i < NumActionButtons; ++i)
 			memset(C_ButtonTable()[i].Button, 0, sizeof(FActionButton));
 		BeginLocalNetCmdTic();

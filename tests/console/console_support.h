@@ -58,10 +58,10 @@ inline std::string VisibleText(const std::string &line)
 // until one begins; this begins one without leaving the tic factor changed.
 inline void BeginLocalNetCmdTic()
 {
-	const int factor = TicRepeatFactor;
-	TicRepeatFactor = 1;
+	const int factor = Net.TicRepeatFactor;
+	Net.TicRepeatFactor = 1;
 	D_BeginNetCmdTic();
-	TicRepeatFactor = factor;
+	Net.TicRepeatFactor = factor;
 }
 
 // The net command bytes written to the local stream of the current tic so far.

@@ -46,7 +46,7 @@ protected:
 	void SetUp() override
 	{
 		// In a level: notify lines show, and commands run at once.
-		State.Hold(G_GameState, GS_Level).Hold(ScreenFrameBuffer).Hold(ConsoleFont);
+		State.Hold(Game.GameState, GS_Level).Hold(ScreenFrameBuffer).Hold(ConsoleFont);
 		C_EnableCVarCallbacks();
 		RunConsoleText("clear");
 		C_SetupConsole(640, 200, false);
@@ -63,7 +63,7 @@ protected:
 		ScreenFrameBuffer = nullptr;
 		ConsoleFont = nullptr;
 		C_SetupConsole(640, 200, false);
-		GameTicCount = 0;
+		Net.GameTicCount = 0;
 	}
 
 	// A screen whose console is width - 16 pixels wide, with 8-pixel glyphs.
@@ -208,7 +208,7 @@ TEST_F(ConsoleText, ColumnsAndRowsFollowTheConsoleFont)
 TEST_F(ConsoleText, NotifyLinesPushOutTheOldestAndExpire)
 {
 	UseScreen(320);
-	GameTicCount = 100;
+	Net.GameTicCount = 100;
 	con_notifytime = 2.0f;
 	for (const char *text : {"1\n", "2\n", "3\n", "4\n", "5\n"})
 		C_AddNotifyLine(PL_GENERAL, text);
@@ -243,7 +243,7 @@ TEST_F(ConsoleText, NotifyLinesTakeOnlyWhatMayShow)
 	EXPECT_STREQ(NotifyLines[NUM_NOTIFY_LINES - 2].Text.GetChars(), "");
 
 	show_messages = true;
-	G_GameState = GS_TitlePages;
+	Game.GameState = GS_TitlePages;
 	C_AddNotifyLine(PL_GENERAL, "title\n");
 	EXPECT_STREQ(NotifyLines[NUM_NOTIFY_LINES - 1].Text.GetChars(), "toggled");
 }

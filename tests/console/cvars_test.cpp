@@ -53,11 +53,11 @@ class CVarRules : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		State.Hold(G_GameState, GS_Level)
-			.Hold(G_DemoPlayback)
-			.Hold(G_NetworkGame)
-			.Hold(ArbitratorPlayer)
-			.Hold(G_ConsolePlayerNumber);
+		State.Hold(Game.GameState, GS_Level)
+			.Hold(Game.DemoPlayback)
+			.Hold(Game.NetworkGame)
+			.Hold(Net.ArbitratorPlayer)
+			.Hold(Game.ConsolePlayerNumber);
 		for (FBaseCVar *var : std::initializer_list<FBaseCVar *>{ &cv_nextgame, &cv_nextgametext,
 			     &cv_serverinfo, &cv_nextserver, &cv_userinfo, &cv_flags, &cv_plainflags })
 			Reset(*var);
@@ -73,9 +73,9 @@ protected:
 
 	void JoinNetGame(int arbitrator, int local)
 	{
-		G_NetworkGame = true;
-		ArbitratorPlayer = arbitrator;
-		G_ConsolePlayerNumber = local;
+		Game.NetworkGame = true;
+		Net.ArbitratorPlayer = arbitrator;
+		Game.ConsolePlayerNumber = local;
 	}
 
 	static void SetText(FBaseCVar &var, const char *text)
@@ -208,7 +208,7 @@ TEST_F(CVarRules, NextGameChangesWaitAndTheNewestQueuedValueWins)
 
 	for (int state : { GS_Startup, GS_FullConsole })
 	{
-		G_GameState = state;
+		Game.GameState = state;
 		cv_nextgame = state;
 		EXPECT_EQ(*cv_nextgame, state);
 	}
@@ -228,11 +228,11 @@ TEST_F(CVarRules, ServerSettingsGoToTheNetworkOutsideStartupAndDemos)
 	EXPECT_EQ(*cv_serverinfo, 5);
 
 	D_ClearLocalNetCmds();
-	G_DemoPlayback = true;
+	Game.DemoPlayback = true;
 	cv_serverinfo = 6;
 	EXPECT_EQ(*cv_serverinfo, 6);
-	G_DemoPlayback = false;
-	G_GameState = GS_Startup;
+	Game.DemoPlayback = false;
+	Game.GameState = GS_Startup;
 	cv_serverinfo = 7;
 	EXPECT_EQ(*cv_serverinfo, 7);
 	EXPECT_TRUE(LocalNetBytes().empty());
@@ -268,7 +268,7 @@ TEST_F(CVarRules, ArbitratorSendsNextGameServerSettingsInsteadOfQueueing)
 	EXPECT_EQ(*cv_nextserver, 0);
 
 	// Alone, the setting still waits for the next game.
-	G_NetworkGame = false;
+	Game.NetworkGame = false;
 	cv_nextserver = 4;
 	C_ApplyLatchedCVars();
 	EXPECT_EQ(*cv_nextserver, 4);
@@ -353,7 +353,7 @@ CVAR(Int, cv_locked, 0, CVF_Locked)
 
 void CheckCallbacks()
 {
-	G_GameState = GS_FullConsole;
+	Game.GameState = GS_FullConsole;
 	cv_callback = 1;
 	cv_clamped = 50;
 	if (CallbackRuns != 0 || *cv_clamped != 50)
@@ -370,7 +370,7 @@ void CheckCallbacks()
 
 void CheckLock()
 {
-	G_GameState = GS_Startup;
+	Game.GameState = GS_Startup;
 	cv_locked = 5;
 	if (*cv_locked != 5)
 		Fail("a locked variable could not be set during start-up");

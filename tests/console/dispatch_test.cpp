@@ -67,7 +67,7 @@ class CommandLines : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		State.Hold(G_GameState, GS_FullConsole);
+		State.Hold(Game.GameState, GS_FullConsole);
 		KeyConfMode = false;
 		Recorded.clear();
 		td_var = "two words";
@@ -175,7 +175,7 @@ TEST_F(CommandLines, WaitsHoldBackTheRest)
 
 TEST_F(CommandLines, StartUpDefersAllButTheSetUpWords)
 {
-	G_GameState = GS_Startup;
+	Game.GameState = GS_Startup;
 	C_RunCommand("td_record deferred", 0);
 	C_RunCommand("set td_number 7", 0);
 	C_RunCommand("alias td_early \"td_record early\"", 0);
@@ -184,7 +184,7 @@ TEST_F(CommandLines, StartUpDefersAllButTheSetUpWords)
 	// An alias defined by an earlier start-up line exists for the later ones.
 	EXPECT_NE(C_FindCommand("td_early"), nullptr);
 
-	G_GameState = GS_FullConsole;
+	Game.GameState = GS_FullConsole;
 	C_RunCommand("td_early", 0);
 	ASSERT_EQ(Recorded.size(), 1u);
 	EXPECT_EQ(Recorded[0].Args, (FArgList{"td_record", "early"}));

@@ -31,7 +31,7 @@ CVAR(Int, is_number, 5, 0)
 class InfoStrings : public ::testing::Test
 {
 protected:
-	void SetUp() override { State.Hold(G_GameState, GS_Startup); }
+	void SetUp() override { State.Hold(Game.GameState, GS_Startup); }
 
 	static void Set(FBaseCVar &var, const char *text)
 	{
@@ -203,7 +203,7 @@ protected:
 	{
 		InfoStrings::SetUp();
 		is_number = 5;
-		G_GameState = GS_FullConsole;
+		Game.GameState = GS_FullConsole;
 	}
 
 	static std::string Run(const char *line)

@@ -70,7 +70,7 @@ class PrintPath : public testing::Test
 protected:
 	void SetUp() override
 	{
-		State.Hold(G_GameState, GS_FullConsole);
+		State.Hold(Game.GameState, GS_FullConsole);
 		C_EnableCVarCallbacks();
 		RunConsoleText("clear");
 	}

@@ -57,7 +57,7 @@ protected:
 	void SetUp() override
 	{
 		RegisterClassesOnce();
-		State.Hold(G_GameState, GS_FullConsole);
+		State.Hold(Game.GameState, GS_FullConsole);
 		KeyConfMode = false;
 		ClearHeldBack();
 	}
@@ -119,9 +119,9 @@ TEST_F(HeldBackCommands, RunWithTheOriginTheyWereMadeUnder)
 		{
 			FGameDataOriginScope origin(gameData);
 			RunConsoleText("wait; tw_record waited");
-			G_GameState = GS_Startup;
+			Game.GameState = GS_Startup;
 			C_RunCommand("tw_record stored", 5);
-			G_GameState = GS_FullConsole;
+			Game.GameState = GS_FullConsole;
 		}
 		EXPECT_TRUE(Calls.empty());
 		RunTics(3);
@@ -139,10 +139,10 @@ TEST_F(HeldBackCommands, RunWithTheOriginTheyWereMadeUnder)
 
 TEST_F(HeldBackCommands, StoredAliasIsLookedUpWhenItRuns)
 {
-	G_GameState = GS_Startup;
+	Game.GameState = GS_Startup;
 	RunConsoleText("alias tw_gone \"tw_record gone\"; tw_gone; alias tw_gone");
 	RunConsoleText("alias tw_new \"tw_record old\"; tw_new; alias tw_new; alias tw_new \"tw_record new\"");
-	G_GameState = GS_FullConsole;
+	Game.GameState = GS_FullConsole;
 	RunTics(1);
 	EXPECT_EQ(Lines(), std::vector<std::string>{"new"});
 	RunConsoleText("alias tw_new");

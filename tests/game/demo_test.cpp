@@ -21,6 +21,7 @@
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
 #include "tests/support/demowriter.h"
+#include "tests/support/scopedstate.h"
 #include "tests/support/fakeclock.h"
 
 EXTERN_CVAR(Bool, teamplay)
@@ -43,23 +44,15 @@ class DemoTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		memcpy(SavedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));
-		SavedFactor = TicRepeatFactor;
+		State.Keep(G_PlayerInGame).Keep(Net).Keep(Game);
 	}
 
 	void TearDown() override
 	{
-		G_DemoPlayback = false;
 		DemoRecording = false;
 		MultiplayerDemo = false;
 		DemoPlayedAlone = false;
-		G_NetworkGame = false;
-		G_MultiplayerGame = false;
-		G_ConsolePlayerNumber = 0;
 		TitleAdvancePending = false;
-		GameTicCount = 0;
-		TicRepeatFactor = SavedFactor;
-		memcpy(G_PlayerInGame, SavedInGame, sizeof(G_PlayerInGame));
 	}
 
 	// Loads the bytes as the demo and reads its header; the printed text goes
@@ -76,8 +69,7 @@ protected:
 		return ok;
 	}
 
-	uint8_t SavedInGame[MAXPLAYERS];
-	int SavedFactor;
+	FScopedState State;
 };
 
 std::string Body(const std::string &bytes) { return DemoChunk("BODY", bytes); }
@@ -132,8 +124,8 @@ TEST_F(DemoTest, HeaderReaderRefusesDamagedFiles)
 		{
 			EXPECT_NE(printed.find(c.Message), std::string::npos) << printed;
 		}
-		G_DemoPlayback = false;
-		MultiplayerDemo = G_NetworkGame = G_MultiplayerGame = false;
+		Game.DemoPlayback = false;
+		MultiplayerDemo = Game.NetworkGame = Game.MultiplayerGame = false;
 	}
 }
 
@@ -141,12 +133,12 @@ TEST_F(DemoTest, SamePlayerTwiceCountsOnceAndTwoPlayersMakeANetworkDemo)
 {
 	ASSERT_TRUE(ReadHeader(DemoForm(Header + Player0 + Player0 + PlainBody)));
 	EXPECT_FALSE(MultiplayerDemo);
-	EXPECT_FALSE(G_NetworkGame);
-	G_DemoPlayback = false;
+	EXPECT_FALSE(Game.NetworkGame);
+	Game.DemoPlayback = false;
 
 	ASSERT_TRUE(ReadHeader(DemoForm(Header + Player0 + DemoUserInfoChunk(1, "\\name\\Other") + PlainBody)));
 	EXPECT_TRUE(MultiplayerDemo);
-	EXPECT_TRUE(G_NetworkGame);
+	EXPECT_TRUE(Game.NetworkGame);
 	EXPECT_TRUE(G_PlayerInGame[1]);
 }
 
@@ -164,7 +156,7 @@ TEST_F(DemoTest, VariablesOnlyGameSettingsAndRestoredAtTheEnd)
 	G_EndDemo();
 	capture.Finish();
 	EXPECT_FALSE(teamplay);
-	EXPECT_FALSE(G_DemoPlayback);
+	EXPECT_FALSE(Game.DemoPlayback);
 	// A demo of the title cycle hands back to it.
 	EXPECT_TRUE(TitleAdvancePending);
 	defaultiwad = "";
@@ -194,12 +186,12 @@ TEST_F(DemoTest, BodyReaderStopsAtItsEnd)
 		FTicCmd cmd{};
 		FOutputCapture capture(1);
 		G_PlayDemoTic(&cmd, 0);
-		const bool playing = G_DemoPlayback;
+		const bool playing = Game.DemoPlayback;
 		if (playing)
 			G_PlayDemoTic(&cmd, 0);
 		const std::string printed = capture.Finish();
 		EXPECT_EQ(playing, c.PlayingAfterFirst);
-		EXPECT_FALSE(G_DemoPlayback) << "the body's end ends the demo";
+		EXPECT_FALSE(Game.DemoPlayback) << "the body's end ends the demo";
 		EXPECT_EQ(printed.find("Demo is mangled!") != std::string::npos, c.Mangled) << printed;
 	}
 }
@@ -247,8 +239,8 @@ TEST_F(DemoTest, RecordingPlaysBackEveryCommandAndChatByte)
 		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
 		G_PlayerInGame[0] = 1;
 		G_Players[0].Cmd = {};
-		TicRepeatFactor = 1;
-		GameTicCount = 0;
+		Net.TicRepeatFactor = 1;
+		Net.GameTicCount = 0;
 		std::remove(path.c_str());
 
 		// Enough chat to outgrow the first buffer several times over, so
@@ -268,7 +260,7 @@ TEST_F(DemoTest, RecordingPlaysBackEveryCommandAndChatByte)
 			G_RecordDemoTic(&cmd, 0, 0);
 			G_Players[0].Cmd = cmd;
 			recorded.push_back(cmd.UserCmd);
-			++GameTicCount;
+			++Net.GameTicCount;
 		}
 		FOutputCapture capture(1);
 		G_EndDemo();
@@ -297,20 +289,20 @@ TEST_F(DemoTest, RecordingPlaysBackEveryCommandAndChatByte)
 
 		ASSERT_TRUE(ReadHeader(file));
 		G_Players[0].Cmd = {};
-		GameTicCount = 0;
+		Net.GameTicCount = 0;
 		FOutputCapture playback(1);
 		bool same = true;
-		for (int t = 0; t < tics && G_DemoPlayback; ++t)
+		for (int t = 0; t < tics && Game.DemoPlayback; ++t)
 		{
 			G_PlayDemoTic(&G_Players[0].Cmd, 0);
 			same = same && G_Players[0].Cmd.UserCmd == recorded[size_t(t)];
 		}
-		const bool playingAtLastTic = G_DemoPlayback;
+		const bool playingAtLastTic = Game.DemoPlayback;
 		G_PlayDemoTic(&G_Players[0].Cmd, 0);
 		const std::string printed = playback.Finish();
 		EXPECT_TRUE(same);
 		EXPECT_TRUE(playingAtLastTic);
-		EXPECT_FALSE(G_DemoPlayback) << "the end byte follows the last tic";
+		EXPECT_FALSE(Game.DemoPlayback) << "the end byte follows the last tic";
 		if (longRun)
 		{
 			EXPECT_NE(printed.find(std::string(200, 'c')), std::string::npos);
@@ -327,7 +319,7 @@ TEST_F(DemoTest, TimedDemoEndReportsAndExitsCleanly)
 			clock.Set(0);
 			ReadHeader(DemoForm(Header + Player0 + PlainBody));
 			G_RequestTimedDemo("timed");
-			GameTicCount = 70;
+			Net.GameTicCount = 70;
 			G_EndDemo();
 		},
 		::testing::ExitedWithCode(0),

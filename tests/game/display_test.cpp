@@ -18,6 +18,7 @@
 #include "platform/i_system.h"
 #include "render/r_main.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 #include "ui/menus/m_menu.h"
 #include "video/v_font.h"
 #include "video/v_video.h"
@@ -123,33 +124,24 @@ protected:
 	FRecordingFrameBuffer Screen;
 	FFont Font;
 
-	DFrameBuffer *SavedScreen = ScreenFrameBuffer;
-	FFont *SavedSmallFont = SmallFont;
-	FFont *SavedConsoleFont = ConsoleFont;
-	FEventResponders SavedResponders = EventResponders;
-	int (*SavedWait)(int) = I_WaitForTicTime;
-	int (*SavedTime)(bool) = I_GetTimeTics;
-	int SavedFactor = TicRepeatFactor;
-	int SavedGameState = G_GameState;
-	int SavedWipeType = wipetype;
+	FScopedState State;
 
 	void SetUp() override
 	{
-		ScreenFrameBuffer = &Screen;
-		SmallFont = &Font;
-		ConsoleFont = &Font;
-		EventResponders = {TakeNothing, TakeNothing, LogService};
-		I_WaitForTicTime = [](int tics) { return tics + 1; };
+		State.Hold(ScreenFrameBuffer, &Screen).Hold(SmallFont, &Font).Hold(ConsoleFont, &Font);
+		State.Hold(EventResponders, FEventResponders{TakeNothing, TakeNothing, LogService});
+		State.Hold(I_WaitForTicTime, [](int tics) { return tics + 1; });
 		// Every reading of the clock finds a new tic, so every network
 		// service dispatches the queued events.
-		I_GetTimeTics = [](bool) {
+		State.Hold(I_GetTimeTics, [](bool) {
 			static int now;
 			return ++now;
-		};
+		});
+		State.Keep(Net).Keep(Game.GameState).OnExit([type = int(wipetype)] { wipetype = type; });
 		DropQueuedEvents();
 		FrameLog.clear();
-		TicRepeatFactor = 1;
-		D_ClearNetTables();
+		Net.TicRepeatFactor = 1;
+		Net.ClearTables();
 		HoldTicBuilding();
 		// The wipe's commands go to the local stream of the tic being built.
 		D_BeginNetCmdTic();
@@ -161,24 +153,13 @@ protected:
 	// they may be.
 	static void HoldTicBuilding()
 	{
-		BuildTicCount = GameTicCount + 17;
-		NodeSendFrom[0] = BuildTicCount;
+		Net.BuildTicCount = Net.GameTicCount + 17;
+		Net.NodeSendFrom[0] = Net.BuildTicCount;
 	}
 
 	void TearDown() override
 	{
 		DropQueuedEvents();
-		EventResponders = SavedResponders;
-		ScreenFrameBuffer = SavedScreen;
-		SmallFont = SavedSmallFont;
-		ConsoleFont = SavedConsoleFont;
-		I_WaitForTicTime = SavedWait;
-		I_GetTimeTics = SavedTime;
-		D_ClearNetTables();
-		TicRepeatFactor = SavedFactor;
-		G_GameState = SavedGameState;
-		wipetype = SavedWipeType;
-		GameTicCount = 0;
 		D_WipedGameState = GS_TitlePages;
 		D_NoWipeFrames = 0;
 		LoadingPictureName = nullptr;
@@ -228,11 +209,11 @@ TEST_F(FrameDisplay, WipesFollowTheGameStateAndTheSuppressionCounter)
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.Name);
-		G_GameState = c.State;
+		Game.GameState = c.State;
 		D_WipedGameState = c.WipedBefore;
 		D_NoWipeFrames = c.NoWipeBefore;
 		wipetype = c.WipeType;
-		GameTicCount = c.Tics;
+		Net.GameTicCount = c.Tics;
 		Screen.WipeFrames = c.WipeFrames;
 		LoadingPictureName = c.Loading;
 		HoldTicBuilding();
@@ -252,7 +233,7 @@ TEST_F(FrameDisplay, WipesFollowTheGameStateAndTheSuppressionCounter)
 
 TEST_F(FrameDisplay, AWipeSwitchedOffWhileDrawingDoesNotRun)
 {
-	G_GameState = GS_Finale;
+	Game.GameState = GS_Finale;
 	D_WipedGameState = GS_TitlePages;
 	wipetype = 1;
 	Screen.WipesOffWhileDrawing = true;
@@ -282,11 +263,10 @@ std::string PageText(const char *name)
 // Out of start-up, so that the command runs at once instead of being stored.
 void RunCommand(const char *text)
 {
-	const int savedState = G_GameState;
-	G_GameState = GS_FullConsole;
+	FScopedState state;
+	state.Hold(Game.GameState, GS_FullConsole);
 	std::string copy = text;
 	C_RunCommandText(copy.data(), 0);
-	G_GameState = savedState;
 }
 }  // namespace
 

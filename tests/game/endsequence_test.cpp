@@ -15,6 +15,7 @@
 #include "game/g_autosaver.h"
 #include "game/g_endseq.h"
 #include "tests/support/objectclasses.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -24,17 +25,12 @@ protected:
 	void SetUp() override
 	{
 		G_FreeEndSequences();
-		SavedGameType = GameProfile.GameType;
-		SavedGameMode = GameMode;
-		GameProfile.GameType = GAME_Tesk;
-		GameMode = 0;
+		State.Hold(GameProfile.GameType, GAME_Tesk).Hold(GameMode, 0);
 	}
 
 	void TearDown() override
 	{
 		G_FreeEndSequences();
-		GameProfile.GameType = SavedGameType;
-		GameMode = SavedGameMode;
 	}
 
 	// A field as map definitions hold it: 8 bytes and a terminator.
@@ -50,8 +46,7 @@ protected:
 		return field;
 	}
 
-	uint32_t SavedGameType = 0;
-	int SavedGameMode = 0;
+	FScopedState State;
 };
 
 TEST_F(EndSequences, RecordsAreSharedByTypeAndPicture)
@@ -169,10 +164,10 @@ protected:
 		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
 		// Opens a local stream to write into, as the network layer does.
-		const int factor = TicRepeatFactor;
-		TicRepeatFactor = 1;
+		const int factor = Net.TicRepeatFactor;
+		Net.TicRepeatFactor = 1;
 		D_BeginNetCmdTic();
-		TicRepeatFactor = factor;
+		Net.TicRepeatFactor = factor;
 		D_ClearLocalNetCmds();
 	}
 

@@ -14,6 +14,7 @@
 #include "game/g_ticbuild.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/inputevents.h"
+#include "tests/support/scopedstate.h"
 #include "ui/menus/m_menu.h"
 
 namespace
@@ -45,14 +46,13 @@ bool GameResponder(const FInputEvent *event)
 class EventQueue : public ::testing::Test
 {
 protected:
-	FEventResponders SavedResponders = EventResponders;
-	int SavedState = G_GameState;
+	FScopedState State;
 
 	void SetUp() override
 	{
-		EventResponders = {ConsoleResponder, MenuResponder, GameResponder};
+		State.Hold(EventResponders, FEventResponders{ConsoleResponder, MenuResponder, GameResponder});
 		// The title level keeps the view still.
-		G_GameState = GS_Level;
+		State.Hold(Game.GameState, GS_Level);
 		ResetSettings();
 		D_DispatchEvents();  // whatever an earlier test left
 		Dispatched.clear();
@@ -65,8 +65,6 @@ protected:
 	{
 		ResetSettings();
 		D_DispatchEvents();
-		EventResponders = SavedResponders;
-		G_GameState = SavedState;
 	}
 
 	static void ResetSettings()
@@ -80,7 +78,7 @@ protected:
 		ButtonMLook.Down = 0;
 		ButtonStrafe.Down = 0;
 		ConsoleState = CST_Hidden;
-		G_Paused = false;
+		Game.Paused = false;
 		M_MenuOpen = 0;
 		M_ModeTestState = 0;
 		ConsoleTakes = false;
@@ -129,7 +127,7 @@ TEST_F(EventQueue, MouseMotionTurnsAndTiltsTheViewBeforeQueuing)
 		{"console down", [] { freelook = true; ConsoleState = CST_Down; }, 3, 2, 0, 0, true, 3, 2},
 		{"console closing leaves it to the view", [] { ConsoleState = CST_Closing; }, 3, 2, -24 * Step, 0, true, 0,
 		 2},
-		{"paused", [] { freelook = true; G_Paused = true; }, 3, 2, 0, 0, true, 3, 2},
+		{"paused", [] { freelook = true; Game.Paused = true; }, 3, 2, 0, 0, true, 3, 2},
 	};
 	for (const FCase &c : cases)
 	{

@@ -48,28 +48,20 @@ protected:
 	void SetUp() override
 	{
 		FStartupTest::SetUp();
-		SavedQuery = queryiwad;
-		SavedDefault = *defaultiwad;
+		State.OnExit([query = bool(queryiwad), name = std::string(*defaultiwad)] {
+			queryiwad = query;
+			defaultiwad = name.c_str();
+		});
 		queryiwad = false;
 		defaultiwad = "";
 		// A picker asked by mistake reads an empty answer instead of waiting.
 		ASSERT_NE(freopen("/dev/null", "r", stdin), nullptr);
 	}
 
-	void TearDown() override
-	{
-		queryiwad = SavedQuery;
-		defaultiwad = SavedDefault.c_str();
-		FStartupTest::TearDown();
-	}
-
 	// A configuration whose only game-data directory is the tree's "data/".
 	void SearchDataDirectory() { UseIni("[IWADSearch.Directories]\nPath=" + Root.File("data") + "\n"); }
 
 	std::string Data(const std::string &name) const { return Root.File("data/" + name); }
-
-	bool SavedQuery = true;
-	std::string SavedDefault;
 };
 
 TEST_F(GameData, FilesAreClassifiedByTheirMarkers)

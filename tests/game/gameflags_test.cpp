@@ -24,6 +24,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -32,8 +33,7 @@ class GameFlags : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedState = G_GameState;
-		G_GameState = GS_Startup;
+		State.Hold(Game.GameState, GS_Startup);
 		C_EnableCVarCallbacks();
 	}
 
@@ -52,11 +52,10 @@ protected:
 			G_PlayerInGame[p] = 0;
 			G_Players[p].Frags = 0;
 		}
-		G_PendingAction = GA_Nothing;
-		G_GameState = SavedState;
+		Game.PendingAction = GA_Nothing;
 	}
 
-	int SavedState = 0;
+	FScopedState State;
 };
 
 TEST_F(GameFlags, FlagVariablesAreBitsOfTheirOwners)
@@ -88,7 +87,7 @@ TEST_F(GameFlags, VariablesRegisterInTheirOrder)
 		"compat_dropoff", "compat_vaskscroll", "compat_invisibility"};
 	const std::set<std::string> ours(creation.begin(), creation.end());
 
-	G_GameState = GS_FullConsole;
+	Game.GameState = GS_FullConsole;
 	FOutputCapture out(1);
 	char command[] = "cvarlist";
 	C_RunCommandText(command, 0);
@@ -140,7 +139,7 @@ TEST_F(GameFlags, FragLimitEndsADeathmatchLevel)
 	FOutputCapture coop(1);
 	fraglimit = 5;
 	EXPECT_EQ(coop.Finish(), "");
-	EXPECT_EQ(G_PendingAction, GA_Nothing);
+	EXPECT_EQ(Game.PendingAction, GA_Nothing);
 
 	fraglimit = 0;
 	deathmatch = 1;
@@ -148,7 +147,7 @@ TEST_F(GameFlags, FragLimitEndsADeathmatchLevel)
 	fraglimit = 20;
 	fraglimit = 10;
 	EXPECT_EQ(out.Finish(), "Frag limit hit.\n");
-	EXPECT_EQ(G_PendingAction, GA_Completed);
+	EXPECT_EQ(Game.PendingAction, GA_Completed);
 }
 
 TEST_F(GameFlags, FreeLookAndFovRulesAreSentToEveryNode)
@@ -170,15 +169,15 @@ TEST_F(GameFlags, FreeLookAndFovRulesAreSentToEveryNode)
 		{"both", 0x20000 | 0x80000, 0, 75.0f, {NCMD_CENTERVIEW, NCMD_FOVALL, 75}},
 		{"neither", 0x1000, 0, 75.0f, {}},
 	};
-	const int savedFactor = TicRepeatFactor;
-	TicRepeatFactor = 1;
+	FScopedState state;
+	state.Hold(Net.TicRepeatFactor, 1);
 	D_BeginNetCmdTic();
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.Name);
 		dmflags = 0;
-		ArbitratorPlayer = c.Arbitrator;
-		G_Players[G_ConsolePlayerNumber].FOV = c.Fov;
+		Net.ArbitratorPlayer = c.Arbitrator;
+		G_Players[Game.ConsolePlayerNumber].FOV = c.Fov;
 		D_ClearLocalNetCmds();
 		dmflags = c.Flags;
 		size_t length = 0;
@@ -186,9 +185,8 @@ TEST_F(GameFlags, FreeLookAndFovRulesAreSentToEveryNode)
 		EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + length), c.Sent);
 	}
 	D_ClearLocalNetCmds();
-	TicRepeatFactor = savedFactor;
-	ArbitratorPlayer = 0;
-	G_Players[G_ConsolePlayerNumber].FOV = 0.0f;
+	Net.ArbitratorPlayer = 0;
+	G_Players[Game.ConsolePlayerNumber].FOV = 0.0f;
 }
 
 TEST_F(GameFlags, TeamDamageReachesTheLevel)

@@ -41,9 +41,9 @@ protected:
 		C_SetBindingText("gr_probe", KeyOtherProbe);
 		C_SetBindingText("+showscores", KeyScores);
 		C_SetBindingText("", KeyUnbound);
-		G_PendingAction = GA_Nothing;
-		G_GameState = GS_Level;
-		G_DemoPlayback = false;
+		Game.PendingAction = GA_Nothing;
+		Game.GameState = GS_Level;
+		Game.DemoPlayback = false;
 		MouseMotionX = MouseMotionY = 0;
 	}
 
@@ -52,9 +52,9 @@ protected:
 		for (int key : {KeyMenuProbe, KeyOtherProbe, KeyScores, KeyUnbound})
 			C_SetBindingText("", key);
 		C_ReleaseAllButtons();
-		G_DemoPlayback = false;
-		G_GameState = GS_Level;
-		G_PendingAction = GA_Nothing;
+		Game.DemoPlayback = false;
+		Game.GameState = GS_Level;
+		Game.PendingAction = GA_Nothing;
 		mouse_sensitivity = 1.0f;
 		MouseMotionX = MouseMotionY = 0;
 	}
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(GameResponder, MouseMotionKeepsTheLatestScaledMotion)
 {
-	G_GameState = GS_Intermission;
+	Game.GameState = GS_Intermission;
 	mouse_sensitivity = 2.0f;
 	EXPECT_TRUE(Send(InputMotionEvent(5, -3)));
 	EXPECT_TRUE(Send(InputMotionEvent(7, 4)));
@@ -89,7 +89,7 @@ TEST_F(GameResponder, PlayRunsEveryBinding)
 	EXPECT_TRUE(Send(InputKeyEvent(IEV_KeyDown, KeyMenuProbe)));
 	EXPECT_EQ(Ran, "other;menu;");
 	// Outside a level unbound keys are still the game's; their release is not.
-	G_GameState = GS_Intermission;
+	Game.GameState = GS_Intermission;
 	EXPECT_TRUE(Send(InputKeyEvent(IEV_KeyDown, KeyUnbound)));
 	EXPECT_FALSE(Send(InputKeyEvent(IEV_KeyUp, KeyUnbound)));
 }
@@ -115,9 +115,9 @@ TEST_F(GameResponder, DemoPlaybackRunsOnlySpectatorBindings)
 	{
 		SCOPED_TRACE(c.Expected + std::to_string(c.State));
 		Ran.clear();
-		G_DemoPlayback = c.Demo;
-		G_GameState = c.State;
-		G_PendingAction = c.Action;
+		Game.DemoPlayback = c.Demo;
+		Game.GameState = c.State;
+		Game.PendingAction = c.Action;
 		EXPECT_TRUE(Send(InputKeyEvent(IEV_KeyDown, KeyMenuProbe)));
 		EXPECT_TRUE(Send(InputKeyEvent(IEV_KeyDown, KeyOtherProbe)));
 		// Without play, any key that runs nothing opens the menu and is taken.
@@ -131,7 +131,7 @@ TEST_F(GameResponder, DemoPlaybackRunsOnlySpectatorBindings)
 
 TEST_F(GameResponder, HeldScoresAreReleasedDuringPlayback)
 {
-	G_DemoPlayback = true;
+	Game.DemoPlayback = true;
 	EXPECT_TRUE(Send(InputKeyEvent(IEV_KeyDown, KeyScores)));
 	EXPECT_TRUE(ButtonShowScores.Down);
 	EXPECT_TRUE(Send(InputKeyEvent(IEV_KeyUp, KeyScores)));

@@ -49,15 +49,15 @@ DEFINE_OBJECT_CLASS(DTicCounter)
 // during start-up they are stored at once.
 void SetServerSettings(int deathmatchMode, bool spawnFarthest)
 {
-	const int state = G_GameState;
-	const bool networkGame = G_NetworkGame;
-	G_GameState = GS_Startup;
-	G_NetworkGame = false;
+	const int state = Game.GameState;
+	const bool networkGame = Game.NetworkGame;
+	Game.GameState = GS_Startup;
+	Game.NetworkGame = false;
 	deathmatch = deathmatchMode;
 	dmflags = 0;
 	sv_spawnfarthest = spawnFarthest;
-	G_GameState = state;
-	G_NetworkGame = networkGame;
+	Game.GameState = state;
+	Game.NetworkGame = networkGame;
 }
 
 // Puts every game-wide value the game tic and the respawn code read into a
@@ -70,13 +70,15 @@ protected:
 		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
 		State.Hold(G_Players).Hold(G_PlayerInGame).Hold(Level.PlayerStartSpots).Hold(Level.DeathmatchSpots);
-		State.Hold(G_GameState, GS_FullConsole).Hold(TicRepeatFactor, 1).Keep(GameProfile.GameType);
-		memset(ReceivedTicCmds, 0, sizeof(ReceivedTicCmds));
-		memset(ConsistencyValues, 0, sizeof(ConsistencyValues));
+		State.Keep(Net).Keep(Game).Keep(GameProfile.GameType);
+		memset(Net.ReceivedTicCmds, 0, sizeof(Net.ReceivedTicCmds));
+		memset(Net.ConsistencyValues, 0, sizeof(Net.ConsistencyValues));
 		memset(BodyQueue, 0, sizeof(BodyQueue));
 		BodyQueueSlot = 0;
-		G_PendingAction = GA_Nothing;
-		GameTicCount = 0;
+		Game.GameState = GS_FullConsole;
+		Game.PendingAction = GA_Nothing;
+		Net.GameTicCount = 0;
+		Net.TicRepeatFactor = 1;
 		SetServerSettings(0, false);
 	}
 
@@ -87,11 +89,6 @@ protected:
 		DThinker::ClearAllThinkers();
 		memset(BodyQueue, 0, sizeof(BodyQueue));
 		BodyQueueSlot = 0;
-		G_PendingAction = GA_Nothing;
-		GameTicCount = 0;
-		G_NetworkGame = false;
-		G_MultiplayerGame = false;
-		G_DemoPlayback = false;
 		MultiplayerDemo = false;
 		SetServerSettings(0, false);
 		LevelState.Flags2 = 0;
@@ -121,7 +118,7 @@ protected:
 		return body;
 	}
 
-	// The players, the level's starts, the game state, the tic repeat and the
+	// The players, the level's starts, the network and game states and the
 	// game type come back after TearDown.
 	FScopedState State;
 };
@@ -142,19 +139,19 @@ uint16_t ExpectedConsistency(const AActor *body)
 void RunTic()
 {
 	G_RunGameTic();
-	++GameTicCount;
+	++Net.GameTicCount;
 }
 }  // namespace
 
 TEST_F(GameTic, ADeferredNewGameWaitsOneTicWhileTheOldStateStillTicks)
 {
-	G_GameState = GS_Level;
+	Game.GameState = GS_Level;
 	DTicCounter *level = new DTicCounter;
-	G_PendingAction = GA_DeferredNewGame;
+	Game.PendingAction = GA_DeferredNewGame;
 
 	RunTic();
 
-	EXPECT_EQ(G_PendingAction, GA_NewGame);
+	EXPECT_EQ(Game.PendingAction, GA_NewGame);
 	EXPECT_EQ(level->Tics, 1);
 }
 
@@ -170,13 +167,13 @@ TEST_F(GameTic, ActionsThatEndThemselvesAreDoneWithinTheTic)
 		SaveFileName = dir.File("quorlsav0.qls").c_str();
 		strcpy(SaveDescription, "before the bridge");
 		ScreenshotFileName = dir.File("shot").c_str();
-		G_PendingAction = c.Action;
+		Game.PendingAction = c.Action;
 
 		FOutputCapture out(1);
 		RunTic();
 		out.Finish();
 
-		EXPECT_EQ(G_PendingAction, GA_Nothing) << c.Action;
+		EXPECT_EQ(Game.PendingAction, GA_Nothing) << c.Action;
 		if (c.Action == GA_SaveGame)
 		{
 			EXPECT_TRUE(SaveFileName.IsEmpty());
@@ -193,38 +190,38 @@ TEST_F(GameTic, ActionsThatEndThemselvesAreDoneWithinTheTic)
 
 TEST_F(GameTic, StartUpWithNothingToDoTurnsIntoTheFullScreenConsole)
 {
-	G_GameState = GS_Startup;
+	Game.GameState = GS_Startup;
 	RunTic();
-	EXPECT_EQ(G_GameState, GS_FullConsole);
-	EXPECT_EQ(G_PendingAction, GA_FullConsole);
+	EXPECT_EQ(Game.GameState, GS_FullConsole);
+	EXPECT_EQ(Game.PendingAction, GA_FullConsole);
 
 	// A game asked for during start-up keeps the start-up state.
-	G_GameState = GS_Startup;
-	G_PendingAction = GA_DeferredNewGame;
+	Game.GameState = GS_Startup;
+	Game.PendingAction = GA_DeferredNewGame;
 	RunTic();
-	EXPECT_EQ(G_GameState, GS_Startup);
-	EXPECT_EQ(G_PendingAction, GA_NewGame);
+	EXPECT_EQ(Game.GameState, GS_Startup);
+	EXPECT_EQ(Game.PendingAction, GA_NewGame);
 }
 
 TEST_F(GameTic, WithARepeatFactorCommandsCopyEveryTicButConsistencyRunsOnCommandTicsOnly)
 {
-	TicRepeatFactor = 2;
-	G_NetworkGame = true;
-	G_MultiplayerGame = true;
+	Net.TicRepeatFactor = 2;
+	Game.NetworkGame = true;
+	Game.MultiplayerGame = true;
 	APlayerPawn *body = MakeBody(0, 3 * FRACUNIT, -7 * FRACUNIT);
 	constexpr uint16_t Untouched = 0xBEEF;
 
 	for (int tic = 0; tic < 6; ++tic)
 	{
 		const int slot = tic / 2;
-		ReceivedTicCmds[0][slot].UserCmd.ForwardSpeed = int16_t(100 + tic);
-		ConsistencyValues[0][slot] = Untouched;
+		Net.ReceivedTicCmds[0][slot].UserCmd.ForwardSpeed = int16_t(100 + tic);
+		Net.ConsistencyValues[0][slot] = Untouched;
 
 		RunTic();
 
 		EXPECT_EQ(G_Players[0].Cmd.UserCmd.ForwardSpeed, 100 + tic) << tic;
 		const uint16_t expected = tic % 2 == 0 ? ExpectedConsistency(body) : Untouched;
-		EXPECT_EQ(ConsistencyValues[0][slot], expected) << tic;
+		EXPECT_EQ(Net.ConsistencyValues[0][slot], expected) << tic;
 	}
 }
 
@@ -247,7 +244,7 @@ TEST_F(GameTic, ConsistencySumsWrapAndOnlyNetworkPlayersAreFollowed)
 	};
 	for (const FCase &c : cases)
 	{
-		G_NetworkGame = c.NetworkGame;
+		Game.NetworkGame = c.NetworkGame;
 		MultiplayerDemo = c.MultiplayerDemo;
 		G_Players[1].IsBot = c.Bot;
 		G_PlayerInGame[1] = 1;
@@ -260,12 +257,12 @@ TEST_F(GameTic, ConsistencySumsWrapAndOnlyNetworkPlayersAreFollowed)
 			body->Pitch = -0x10000000;
 			body->health = 0x5A5A;
 		}
-		ConsistencyValues[1][GameTicCount % TicRingSize] = 0xBEEF;
+		Net.ConsistencyValues[1][Net.GameTicCount % TicRingSize] = 0xBEEF;
 
 		G_RunGameTic();
 
 		const uint16_t expected = c.Followed ? ExpectedConsistency(body) : 0xBEEF;
-		EXPECT_EQ(ConsistencyValues[1][GameTicCount % TicRingSize], expected) << c.Name;
+		EXPECT_EQ(Net.ConsistencyValues[1][Net.GameTicCount % TicRingSize], expected) << c.Name;
 		G_Players[1].Body = nullptr;
 		if (body != nullptr)
 			body->Destroy();
@@ -275,19 +272,19 @@ TEST_F(GameTic, ConsistencySumsWrapAndOnlyNetworkPlayersAreFollowed)
 
 TEST_F(GameTic, AMismatchIsMarkedOnlyOnceTheRingHasGoneRound)
 {
-	G_NetworkGame = true;
+	Game.NetworkGame = true;
 	G_PlayerInGame[0] = 1;
 	for (int factor : {1, 2})
 	{
-		TicRepeatFactor = factor;
+		Net.TicRepeatFactor = factor;
 		const int backup = TicRingSize * factor;
 		for (int tic : {backup - factor, backup, backup + factor})
 		{
-			GameTicCount = tic;
+			Net.GameTicCount = tic;
 			G_Players[0].Inconsistent = 0;
 			const int slot = (tic / factor) % TicRingSize;
-			ReceivedTicCmds[0][slot].Consistency = 0x1234;
-			ConsistencyValues[0][slot] = 0x4321;
+			Net.ReceivedTicCmds[0][slot].Consistency = 0x1234;
+			Net.ConsistencyValues[0][slot] = 0x4321;
 
 			G_RunGameTic();
 
@@ -308,7 +305,7 @@ TEST_F(GameTic, TurboIsAnnouncedForEachPlayerInTurn)
 	{
 		G_PlayerInGame[p.Player] = 1;
 		strcpy(G_Players[p.Player].UserInfo.Name, p.Name);
-		for (FTicCmd &cmd : ReceivedTicCmds[p.Player])
+		for (FTicCmd &cmd : Net.ReceivedTicCmds[p.Player])
 			cmd.UserCmd.ForwardSpeed = p.ForwardSpeed;
 	}
 
@@ -370,7 +367,7 @@ protected:
 		TriedHeights.clear();
 		P_PlacePlayerHook = RecordPlacement;
 		P_TestThingPositionHook = FitsUnlessBlocked;
-		G_MultiplayerGame = true;
+		Game.MultiplayerGame = true;
 		for (int i = 0; i < MAXPLAYERS; ++i)
 			Level.PlayerStartSpots[i] = {int16_t(100 * (i + 1)), 0, 0, 0, int16_t(i < 4 ? i + 1 : 4001 + i - 4), 0, 0, 0, {}};
 	}
@@ -584,7 +581,7 @@ TEST_F(Respawn, AMapWithoutDeathmatchStartsIsAnError)
 
 TEST_F(Respawn, ASinglePlayerWithoutRespawnReloadsTheLastSaveOrRestarts)
 {
-	G_MultiplayerGame = false;
+	Game.MultiplayerGame = false;
 	FTempDir dir;
 	const std::string saved = dir.Write("quorlsav3.qls", "saved");
 	// Restarting needs the map to exist.
@@ -608,7 +605,7 @@ TEST_F(Respawn, ASinglePlayerWithoutRespawnReloadsTheLastSaveOrRestarts)
 	};
 	for (const FCase &c : cases)
 	{
-		G_PendingAction = GA_Nothing;
+		Game.PendingAction = GA_Nothing;
 		Placements.clear();
 		LastSaveGameName = c.LastSave.c_str();
 		LevelState.Flags2 = c.Flags2;
@@ -616,7 +613,7 @@ TEST_F(Respawn, ASinglePlayerWithoutRespawnReloadsTheLastSaveOrRestarts)
 
 		G_RespawnPlayer(0);
 
-		EXPECT_EQ(G_PendingAction, c.Action) << c.Name;
+		EXPECT_EQ(Game.PendingAction, c.Action) << c.Name;
 		EXPECT_STREQ(LastSaveGameName.GetChars(), c.NameKept ? c.LastSave.c_str() : "") << c.Name;
 		EXPECT_EQ(Placements.size(), c.Placed ? 1u : 0u) << c.Name;
 	}

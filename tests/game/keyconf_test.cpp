@@ -12,6 +12,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -41,12 +42,14 @@ TEST(KeyConf, LinesRunInKeyConfMode)
 	W_AppendFileList(&list, path.c_str());
 	W_InitMultipleFiles(&list);
 
-	const int savedState = G_GameState;
-	G_GameState = GS_Startup;
-	FOutputCapture out(1);
-	D_ExecuteKeyConfLumps();
-	const std::string printed = out.Finish();
-	G_GameState = savedState;
+	std::string printed;
+	{
+		FScopedState state;
+		state.Hold(Game.GameState, GS_Startup);
+		FOutputCapture out(1);
+		D_ExecuteKeyConfLumps();
+		printed = out.Finish();
+	}
 
 	EXPECT_FALSE(KeyConfMode);
 	EXPECT_STREQ(GameDataAliasText("kc_whole"), "echo a // b");

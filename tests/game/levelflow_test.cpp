@@ -36,6 +36,7 @@
 #include "tests/support/tempdir.h"
 #include "tests/support/mapwriter.h"
 #include "tests/support/wadwriter.h"
+#include "tests/support/scopedstate.h"
 #include "video/v_font.h"
 #include "video/v_video.h"
 
@@ -72,10 +73,7 @@ protected:
 	{
 		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
-		memcpy(SavedPlayers, G_Players, sizeof(G_Players));
-		memcpy(SavedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));
-		memset(G_Players, 0, sizeof(G_Players));
-		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
+		State.Hold(G_Players).Hold(G_PlayerInGame).Keep(Game);
 		G_PlayerInGame[0] = 1;
 		G_UnloadMapInfo();
 		FWadListNode *files = nullptr;
@@ -86,8 +84,8 @@ protected:
 		W_AppendFileList(&files, Dir.Write("maps.wad", wad.Build()).c_str());
 		W_InitMultipleFiles(&files);
 		G_ReadMapInfoText(W_FindLumpNum("MAPINFO"));
-		G_GameState = GS_FullConsole;
-		G_PendingAction = GA_Nothing;
+		Game.GameState = GS_FullConsole;
+		Game.PendingAction = GA_Nothing;
 		GameFlow = FGameFlow();
 	}
 
@@ -96,13 +94,8 @@ protected:
 		// A level a test entered goes with it.
 		P_ReleaseLevelData();
 		DThinker::ClearAllThinkers();
-		memcpy(G_Players, SavedPlayers, sizeof(G_Players));
-		memcpy(G_PlayerInGame, SavedInGame, sizeof(G_PlayerInGame));
 		G_UnloadMapInfo();
 		Wads.Clear();
-		G_GameState = SavedState;
-		G_PendingAction = GA_Nothing;
-		G_NetworkGame = false;
 		GameFlow = FGameFlow();
 		LevelState.Flags = 0;
 		LevelState.Flags2 = 0;
@@ -120,14 +113,12 @@ protected:
 	static void LeaveTowards(const char *map)
 	{
 		G_RequestLevelChange(map, 0, false, -1, false, false, false);
-		ASSERT_EQ(G_PendingAction, GA_Completed);
+		ASSERT_EQ(Game.PendingAction, GA_Completed);
 		G_CompleteLevel();
 	}
 
 	FTempDir Dir;
-	FPlayer SavedPlayers[MAXPLAYERS];
-	uint8_t SavedInGame[MAXPLAYERS];
-	int SavedState = G_GameState;
+	FScopedState State;
 };
 }  // namespace
 
@@ -145,8 +136,8 @@ TEST_F(LevelFlow, ANewGameReseedsClearsTheScriptStateAndAnnouncesTheLevelOnce)
 	EXPECT_EQ(ScriptWorldVars[5], 0);
 	EXPECT_EQ(ScriptGlobalVars[3], 0);
 	EXPECT_EQ(LevelState.HubTime, 0);
-	EXPECT_EQ(G_GameState, GS_Level);
-	EXPECT_EQ(G_PendingAction, GA_Nothing);
+	EXPECT_EQ(Game.GameState, GS_Level);
+	EXPECT_EQ(Game.PendingAction, GA_Nothing);
 	// The terminal is spared the bar's control bytes; the console keeps them.
 	const std::string title = "\034+MAP01 - First\n\n";
 	const size_t at = printed.find(title);
@@ -189,7 +180,7 @@ TEST_F(LevelFlow, UnloadingScriptsCannotExitTheLevelAgain)
 	const std::string printed = capture.Finish();
 
 	EXPECT_NE(printed.find("\034GUnloading scripts cannot exit the level again.\n"), std::string::npos);
-	EXPECT_EQ(G_PendingAction, GA_Nothing);
+	EXPECT_EQ(Game.PendingAction, GA_Nothing);
 	EXPECT_STREQ(GameFlow.NextMap, "");
 	EXPECT_EQ(GameFlow.StartPosition, 0);
 }
@@ -206,7 +197,7 @@ TEST_F(LevelFlow, TheSecretExitNeedsASecretMapThatExists)
 		StartOn(c.Map);
 		G_LeaveLevelSecret(0);
 		EXPECT_STREQ(GameFlow.NextMap, c.Target) << c.Map;
-		EXPECT_EQ(G_PendingAction, GA_Completed);
+		EXPECT_EQ(Game.PendingAction, GA_Completed);
 	}
 }
 
@@ -265,7 +256,7 @@ TEST_F(LevelFlow, ChangeModesKeepOrDropTheHubAndTheWorldVariables)
 	for (const auto &c : cases)
 	{
 		StartOn(c.From);
-		G_GameState = GS_Level;
+		Game.GameState = GS_Level;
 		LevelState.HubTime = 50;
 		ScriptWorldVars[0] = 3;
 
@@ -273,8 +264,8 @@ TEST_F(LevelFlow, ChangeModesKeepOrDropTheHubAndTheWorldVariables)
 
 		EXPECT_EQ(LevelState.HubTime, c.HubKept ? 50 : 0) << c.From << c.To;
 		EXPECT_EQ(ScriptWorldVars[0], c.WorldKept ? 3 : 0) << c.From << c.To;
-		EXPECT_EQ(G_GameState == GS_Intermission, c.Intermission) << c.From << c.To;
-		EXPECT_EQ(G_PendingAction, c.Intermission ? GA_Nothing : GA_WorldDone) << c.From << c.To;
+		EXPECT_EQ(Game.GameState == GS_Intermission, c.Intermission) << c.From << c.To;
+		EXPECT_EQ(Game.PendingAction, c.Intermission ? GA_Nothing : GA_WorldDone) << c.From << c.To;
 	}
 }
 
@@ -282,16 +273,16 @@ TEST_F(LevelFlow, TheNextLevelIsEnteredWithAnAutosaverOnlyAfterAnIntermission)
 {
 	StartOn("MAP01");
 	LeaveTowards("MAP04");
-	ASSERT_EQ(G_GameState, GS_Intermission);
+	ASSERT_EQ(Game.GameState, GS_Intermission);
 	G_EndIntermission();
-	ASSERT_EQ(G_PendingAction, GA_WorldDone);
+	ASSERT_EQ(Game.PendingAction, GA_WorldDone);
 
 	FOutputCapture capture(1);
 	G_AdvanceToNextLevel();
 	const std::string printed = capture.Finish();
 
 	EXPECT_NE(printed.find("\034+MAP04 - Fourth\n"), std::string::npos) << printed;
-	EXPECT_EQ(G_GameState, GS_Level);
+	EXPECT_EQ(Game.GameState, GS_Level);
 	EXPECT_EQ(AutosaverCount(), 1);
 
 	DThinker::ClearAllThinkers();
@@ -301,7 +292,7 @@ TEST_F(LevelFlow, TheNextLevelIsEnteredWithAnAutosaverOnlyAfterAnIntermission)
 	GameFlow.LoadingSavegame = false;
 
 	StartOn("MAP01", true);
-	EXPECT_EQ(G_GameState, GS_TitleLevel);
+	EXPECT_EQ(Game.GameState, GS_TitleLevel);
 	EXPECT_EQ(AutosaverCount(), 0) << "title level";
 }
 
@@ -362,22 +353,22 @@ TEST_F(LevelFlow, MapAndOpenCommandsCheckTheMapBeforeAskingForAGame)
 	};
 	for (const auto &c : cases)
 	{
-		G_PendingAction = GA_Nothing;
-		G_NetworkGame = c.Network;
+		Game.PendingAction = GA_Nothing;
+		Game.NetworkGame = c.Network;
 		FOutputCapture capture(1);
 		C_RunCommand(c.Command, 0);
 		EXPECT_EQ(capture.Finish(), c.Printed) << c.Command;
-		EXPECT_EQ(G_PendingAction, c.Deferred != nullptr ? GA_DeferredNewGame : GA_Nothing) << c.Command;
+		EXPECT_EQ(Game.PendingAction, c.Deferred != nullptr ? GA_DeferredNewGame : GA_Nothing) << c.Command;
 		if (c.Deferred != nullptr)
 		{
 			EXPECT_STREQ(GameFlow.DeferredMap, c.Deferred) << c.Command;
 		}
 	}
-	G_NetworkGame = false;
+	Game.NetworkGame = false;
 
 	const std::string open = "open " + file;
 	C_RunCommand(open.c_str(), 0);
-	EXPECT_EQ(G_PendingAction, GA_DeferredNewGame);
+	EXPECT_EQ(Game.PendingAction, GA_DeferredNewGame);
 	EXPECT_EQ(GameFlow.DeferredMap, "file:" + file);
 }
 
@@ -387,8 +378,9 @@ TEST_F(LevelFlow, ADeferredGameTakesTheSkillAndAFileMapKeepsItsWholeName)
 	const std::string name = "file:" + file;
 	P_RegisterMapFile(file.c_str());
 	G_DeferNewGame(name.c_str(), 3);
-	ASSERT_EQ(G_PendingAction, GA_DeferredNewGame);
-	const int savedSkill = skill;
+	ASSERT_EQ(Game.PendingAction, GA_DeferredNewGame);
+	FScopedState state;
+	state.OnExit([value = int(skill)] { skill = value; });
 
 	StartOn("MAP01");  // a game already running
 	FOutputCapture capture(1);
@@ -397,9 +389,8 @@ TEST_F(LevelFlow, ADeferredGameTakesTheSkillAndAFileMapKeepsItsWholeName)
 
 	EXPECT_STREQ(LevelState.MapName, name.c_str());
 	EXPECT_EQ(int(skill), 3);
-	EXPECT_EQ(G_PendingAction, GA_Nothing);
-	EXPECT_EQ(G_PlayerInGame[G_ConsolePlayerNumber], 1);
-	skill = savedSkill;
+	EXPECT_EQ(Game.PendingAction, GA_Nothing);
+	EXPECT_EQ(G_PlayerInGame[Game.ConsolePlayerNumber], 1);
 }
 
 TEST_F(LevelFlow, ALevelChangeCannotNameAMapFile)
@@ -425,32 +416,23 @@ TEST_F(LevelFlow, AMissingMapInsideTheLoopEndsInTheFullConsole)
 {
 	FQuietFrameBuffer screen;
 	FFont font;
-	DFrameBuffer *savedScreen = ScreenFrameBuffer;
-	FFont *savedSmall = SmallFont;
-	FFont *savedConsole = ConsoleFont;
-	int (*savedWait)(int) = I_WaitForTicTime;
-	ScreenFrameBuffer = &screen;
-	SmallFont = &font;
-	ConsoleFont = &font;
-	I_WaitForTicTime = [](int tics) { return tics + 1; };
+	FScopedState state;
+	state.Hold(ScreenFrameBuffer, &screen).Hold(SmallFont, &font).Hold(ConsoleFont, &font);
+	state.Hold(I_WaitForTicTime, [](int tics) { return tics + 1; });
 	SingleTicMode = true;
-	G_GameState = GS_Level;
+	Game.GameState = GS_Level;
 	strcpy(GameFlow.DeferredMap, "NOSUCH");
-	G_PendingAction = GA_NewGame;
+	Game.PendingAction = GA_NewGame;
 
 	FOutputCapture capture(1);
 	D_RunLoopIteration();
 	const std::string printed = capture.Finish();
 
 	EXPECT_NE(printed.find("Could not find map NOSUCH\n"), std::string::npos) << printed;
-	EXPECT_EQ(G_PendingAction, GA_FullConsole);
-	ScreenFrameBuffer = savedScreen;
-	SmallFont = savedSmall;
-	ConsoleFont = savedConsole;
-	I_WaitForTicTime = savedWait;
+	EXPECT_EQ(Game.PendingAction, GA_FullConsole);
 	SingleTicMode = false;
-	GameTicCount = 0;
-	BuildTicCount = 0;
+	Net.GameTicCount = 0;
+	Net.BuildTicCount = 0;
 }
 
 namespace

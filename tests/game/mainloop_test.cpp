@@ -14,6 +14,7 @@
 #include "platform/i_system.h"
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 #include "ui/menus/m_menu.h"
 #include "video/v_font.h"
 #include "video/v_video.h"
@@ -58,44 +59,28 @@ protected:
 	FCountingFrameBuffer Screen;
 	FFont Font;
 
-	DFrameBuffer *SavedScreen = ScreenFrameBuffer;
-	FFont *SavedSmallFont = SmallFont;
-	FFont *SavedConsoleFont = ConsoleFont;
-	FEventResponders SavedResponders = EventResponders;
-	int (*SavedWait)(int) = I_WaitForTicTime;
-	int SavedGameState = G_GameState;
-	int SavedGameAction = G_PendingAction;
-	uint8_t SavedInGame = G_PlayerInGame[0];
+	FScopedState State;
 
 	void SetUp() override
 	{
-		ScreenFrameBuffer = &Screen;
-		SmallFont = &Font;
-		ConsoleFont = &Font;
-		EventResponders = {TakeNothing, TakeNothing, CountEvent};
-		I_WaitForTicTime = [](int tics) { return tics + 1; };
+		State.Hold(ScreenFrameBuffer, &Screen).Hold(SmallFont, &Font).Hold(ConsoleFont, &Font);
+		State.Hold(EventResponders, FEventResponders{TakeNothing, TakeNothing, CountEvent});
+		State.Hold(I_WaitForTicTime, [](int tics) { return tics + 1; });
+		State.Keep(Game.GameState).Keep(Game.PendingAction).Keep(G_PlayerInGame[0]);
 		D_DispatchEvents();
 		EventsSeen = 0;
-		G_GameState = GS_TitlePages;
+		Game.GameState = GS_TitlePages;
 		D_WipedGameState = GS_TitlePages;
-		GameTicCount = 0;
-		BuildTicCount = 0;
+		Net.GameTicCount = 0;
+		Net.BuildTicCount = 0;
 	}
 
 	void TearDown() override
 	{
-		EventResponders = SavedResponders;
-		ScreenFrameBuffer = SavedScreen;
-		SmallFont = SavedSmallFont;
-		ConsoleFont = SavedConsoleFont;
-		I_WaitForTicTime = SavedWait;
-		G_GameState = SavedGameState;
-		G_PendingAction = SavedGameAction;
-		G_PlayerInGame[0] = SavedInGame;
 		SingleTicMode = false;
 		M_MenuOpen = 0;
-		GameTicCount = 0;
-		BuildTicCount = 0;
+		Net.GameTicCount = 0;
+		Net.BuildTicCount = 0;
 	}
 };
 }  // namespace
@@ -111,14 +96,15 @@ TEST_F(MainLoop, SingleTicModeRunsOneTicPerIteration)
 	D_RunLoopIteration();
 
 	EXPECT_EQ(EventsSeen, 1);
-	EXPECT_EQ(GameTicCount, 2);
-	EXPECT_EQ(BuildTicCount, 2);
+	EXPECT_EQ(Net.GameTicCount, 2);
+	EXPECT_EQ(Net.BuildTicCount, 2);
 	EXPECT_EQ(Screen.Presented, 2);
 }
 
 TEST_F(MainLoop, ARecoverableErrorIsPrintedAndRecoveredFromAndTheLoopGoesOn)
 {
-	const int savedMsg = msg;
+	FScopedState state;
+	state.OnExit([level = int(msg)] { msg = level; });
 	msg = PL_WARNING - 1;  // only the levels that always pass get through
 	SingleTicMode = true;
 	M_MenuOpen = 1;
@@ -127,10 +113,9 @@ TEST_F(MainLoop, ARecoverableErrorIsPrintedAndRecoveredFromAndTheLoopGoesOn)
 	FOutputCapture capture(1);
 	D_RunLoopIteration();
 	const std::string printed = capture.Finish();
-	msg = savedMsg;
 
 	EXPECT_NE(printed.find("\nThe frame went wrong\n"), std::string::npos) << printed;
-	EXPECT_EQ(G_PendingAction, GA_FullConsole);
+	EXPECT_EQ(Game.PendingAction, GA_FullConsole);
 	EXPECT_FALSE(SingleTicMode);
 	EXPECT_EQ(M_MenuOpen, 0);
 	EXPECT_EQ(Screen.Presented, 0);

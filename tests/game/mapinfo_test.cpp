@@ -23,6 +23,7 @@
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
 #include "tests/support/zipwriter.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -61,7 +62,7 @@ class MapInfoText : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedProfile = GameProfile;
+		State.Keep(GameProfile);
 		G_UnloadMapInfo();
 	}
 
@@ -70,7 +71,6 @@ protected:
 		G_UnloadMapInfo();
 		G_FreeSkillDefs();
 		Wads.Clear();
-		GameProfile = SavedProfile;
 	}
 
 	void Read(const std::string &text)
@@ -87,7 +87,7 @@ protected:
 	}
 
 	FTempDir Dir;
-	FGameProfile SavedProfile;
+	FScopedState State;
 };
 
 struct FKeywordCase
@@ -385,14 +385,14 @@ TEST(MapInfoLevelState, AirFriction)
 {
 	// 16.16 air control -> friction, from float32 arithmetic done by hand.
 	const int32_t cases[][2] = {{0, 65536}, {256, 65536}, {257, 65538}, {3840, 65200}, {65536, 59395}};
-	const FLevelState saved = LevelState;
+	FScopedState state;
+	state.Keep(LevelState);
 	for (const auto &c : cases)
 	{
 		LevelState.AirControl = c[0];
 		G_UpdateAirControl();
 		EXPECT_EQ(LevelState.AirFriction, c[1]) << c[0];
 	}
-	LevelState = saved;
 }
 
 TEST(MapInfoLevelState, MapNames)
@@ -454,7 +454,8 @@ TEST_F(MapInfoBuiltin, TextsChosenByGameTypeAndSet)
 		{GAME_Vendil, 0, {"VENDIL"}},
 	};
 	LoadPackage();
-	const int savedSet = MapDefinitionSet;
+	FScopedState state;
+	state.Keep(MapDefinitionSet);
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(std::to_string(c.GameType) + "/" + std::to_string(c.Set));
@@ -466,7 +467,6 @@ TEST_F(MapInfoBuiltin, TextsChosenByGameTypeAndSet)
 		EXPECT_EQ(DefinedMaps(), c.Maps);
 		EXPECT_EQ(G_SkillCount(), int(c.Maps.size()));
 	}
-	MapDefinitionSet = savedSet;
 }
 
 using MapInfoBuiltinDeathTest = MapInfoBuiltin;
@@ -498,9 +498,8 @@ class BuiltinMapInfo : public MapInfoText
 TEST_F(BuiltinMapInfo, MatchesTheGeneratedGameData)
 {
 	LoadFiles({QUORL_PACKAGE_PATH, QUORL_GAMEDATA_PATH});
-	const int savedSet = MapDefinitionSet;
-	const int savedMode = GameMode;
-	const int savedDataSet = GameDataSet;
+	FScopedState state;
+	state.Keep(MapDefinitionSet).Keep(GameMode).Keep(GameDataSet);
 	D_ApplyDataSet(D_ClassifyDataFile(QUORL_GAMEDATA_PATH));
 	G_FreeSkillDefs();
 	G_SetDefaultEpisodes();
@@ -567,8 +566,5 @@ TEST_F(BuiltinMapInfo, MatchesTheGeneratedGameData)
 		G_ParseMapInfo();
 		EXPECT_EQ(G_SkillCount(), 5) << gameType;
 	}
-	MapDefinitionSet = savedSet;
-	GameMode = savedMode;
-	GameDataSet = savedDataSet;
 }
 }  // namespace

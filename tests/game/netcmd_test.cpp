@@ -26,6 +26,7 @@
 #include "platform/i_error.h"
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -105,20 +106,19 @@ std::string ErrorOf(F &&action)
 class NetCommands : public ::testing::Test
 {
 protected:
+	FScopedState State;
+
 	void SetUp() override
 	{
-		G_GameState = GS_Level;
-		G_PendingAction = GA_Nothing;
-		G_Paused = 0;
-		G_NetworkGame = false;
-		G_MultiplayerGame = false;
-		G_DemoPlayback = false;
+		// A single-player game on a level: the game state of a program that
+		// started, the network's setup of one machine.
+		State.Hold(Game, FGameState{}).Keep(Net);
+		Game.GameState = GS_Level;
 		DemoRecording = false;
-		ArbitratorPlayer = 0;
-		G_ConsolePlayerNumber = 0;
+		Net.ArbitratorPlayer = 0;
 		WipingPlayerMask = 0;
-		TicRepeatFactor = 1;
-		GameTicCount = 0;
+		Net.TicRepeatFactor = 1;
+		Net.GameTicCount = 0;
 		D_BeginNetCmdTic();
 		D_ClearLocalNetCmds();
 		for (int p = 0; p < MAXPLAYERS; ++p)
@@ -157,15 +157,8 @@ protected:
 			var->SetValueImmediate(value, type);
 		}
 		LevelState.Flags = 0;
-		G_GameState = GS_Startup;
-		G_PendingAction = GA_Nothing;
-		G_Paused = 0;
-		G_NetworkGame = false;
-		G_MultiplayerGame = false;
-		G_DemoPlayback = false;
 		DemoRecording = false;
 		WipingPlayerMask = 0;
-		TicRepeatFactor = 0;
 		SaveFileName = "";
 	}
 
@@ -219,14 +212,14 @@ void CheckWritersBeforeTheFirstTic()
 {
 	D_WriteNetCmdByte(NCMD_PAUSE);
 	D_WriteNetCmdString("lost");
-	TicRepeatFactor = 0;
+	Net.TicRepeatFactor = 0;
 	D_BeginNetCmdTic();
 	D_WriteNetCmdLong(5);
 	size_t length = 99;
 	EXPECT_EQ(D_GetLocalNetCmds(&length), nullptr);
 	EXPECT_EQ(length, 0u);
 
-	TicRepeatFactor = 1;
+	Net.TicRepeatFactor = 1;
 	D_BeginNetCmdTic();
 	EXPECT_EQ(LocalStream(), "");
 	D_WriteNetCmdWord(0x1234);
@@ -241,19 +234,19 @@ TEST(NetCmdStreamDeathTest, WritersBeforeTheFirstTicWriteNothing)
 void CheckLongStringGrowth()
 {
 	developer = true;
-	TicRepeatFactor = 2;
+	Net.TicRepeatFactor = 2;
 	const std::string longText(1200, 'x');
 	std::vector<std::string> expected(36);
 	FOutputCapture out(1);
 	for (int tic = 0; tic < 36; ++tic)
 	{
-		BuildTicCount = tic * 2;
+		Net.BuildTicCount = tic * 2;
 		D_BeginNetCmdTic();
 		const uint8_t head[3] = {uint8_t(tic), 0xA5, 0x5A};
 		D_WriteNetCmdBytes(head, 3);
 		expected[tic] = std::string(reinterpret_cast<const char *>(head), 3);
 		// With factor 2 the second build of a tic finds its slot current.
-		BuildTicCount = tic * 2 + 1;
+		Net.BuildTicCount = tic * 2 + 1;
 		D_BeginNetCmdTic();
 		if (tic == 17)
 		{
@@ -318,8 +311,8 @@ TEST_F(NetCommands, EveryIdConsumesExactlyItsPayloadLength)
 		for (int id = 0; id < 256; ++id)
 		{
 			SCOPED_TRACE(testing::Message() << "id " << id << (network ? " network" : ""));
-			G_NetworkGame = network;
-			G_GameState = GS_Level;
+			Game.NetworkGame = network;
+			Game.GameState = GS_Level;
 			const FBytes payload = SamplePayload(id);
 			const FBytes stream = payload + next;
 
@@ -378,14 +371,14 @@ TEST_F(NetCommands, ShortPayloadsRaiseAnErrorNamingIdAndPlayer)
 	}
 	EXPECT_EQ(*netcmd_bits, 0);
 	EXPECT_STREQ(*netcmd_text, "");
-	EXPECT_EQ(G_PendingAction, GA_Nothing);
+	EXPECT_EQ(Game.PendingAction, GA_Nothing);
 }
 
 TEST_F(NetCommands, ServerSettingsAndTheirBits)
 {
 	// An unknown variable still leaves the stream at the next command.
 	RunStream(FBytes{NCMD_SERVERINFOBIT} + InfoName("nosuchvariable", CVAR_Bool) + FBytes{0x23, NCMD_PAUSE}, 0);
-	EXPECT_EQ(G_Paused, 1);
+	EXPECT_EQ(Game.Paused, 1);
 
 	RunStream(FBytes{NCMD_SERVERINFOBIT} + InfoName("netcmd_bits", CVAR_Bool) + FBytes{0x20 | 3} +
 	              FBytes{NCMD_SERVERINFOBIT} + InfoName("NETCMD_BITS", CVAR_Bool) + FBytes{0x20 | 31},
@@ -401,7 +394,7 @@ TEST_F(NetCommands, ServerSettingsAndTheirBits)
 	EXPECT_STREQ(*netcmd_text, "set");
 
 	// A network game names the change on every node.
-	G_NetworkGame = true;
+	Game.NetworkGame = true;
 	FOutputCapture out(1);
 	RunStream(FBytes{NCMD_SERVERINFO} + InfoName("netcmd_bits", CVAR_Int) + FBytes{0, 0, 0, 9}, 0);
 	EXPECT_EQ(out.Finish(), "netcmd_bits changed to 9\n");
@@ -410,11 +403,11 @@ TEST_F(NetCommands, ServerSettingsAndTheirBits)
 TEST_F(NetCommands, PauseTogglesInALevelAndTheStreamIsUsedUp)
 {
 	RunStream({NCMD_PAUSE}, 2);
-	EXPECT_EQ(G_Paused, 3);
+	EXPECT_EQ(Game.Paused, 3);
 	RunStream({NCMD_PAUSE}, 1);
-	EXPECT_EQ(G_Paused, 0);
+	EXPECT_EQ(Game.Paused, 0);
 	RunStream({NCMD_PAUSE, NCMD_PAUSE}, 1);
-	EXPECT_EQ(G_Paused, 0);
+	EXPECT_EQ(Game.Paused, 0);
 	uint32_t length;
 	EXPECT_EQ(ReceivedNetCmds[1][0].Read(&length), nullptr);
 
@@ -426,18 +419,18 @@ TEST_F(NetCommands, PauseTogglesInALevelAndTheStreamIsUsedUp)
 	DemoRecording = false;
 
 	// Commands run only on tics that start a tic command.
-	TicRepeatFactor = 2;
-	GameTicCount = 3;
+	Net.TicRepeatFactor = 2;
+	Net.GameTicCount = 3;
 	RunStream({NCMD_PAUSE}, 1);
-	EXPECT_EQ(G_Paused, 0);
-	GameTicCount = 4;
+	EXPECT_EQ(Game.Paused, 0);
+	Net.GameTicCount = 4;
 	RunStream({NCMD_PAUSE}, 1);
-	EXPECT_EQ(G_Paused, 2);
+	EXPECT_EQ(Game.Paused, 2);
 
-	G_Paused = 0;
-	G_GameState = GS_Intermission;
+	Game.Paused = 0;
+	Game.GameState = GS_Intermission;
 	RunStream({NCMD_PAUSE}, 1);
-	EXPECT_EQ(G_Paused, 0);
+	EXPECT_EQ(Game.Paused, 0);
 }
 
 TEST_F(NetCommands, ChatPrintsPeerTextOnlyAsAnArgument)
@@ -494,8 +487,8 @@ TEST_F(NetCommands, CheckAutosaveAppendsAnAutosaveWhereOneMayHappen)
 	{
 		SCOPED_TRACE(c.Name);
 		D_ClearLocalNetCmds();
-		G_MultiplayerGame = c.Multiplayer;
-		G_DemoPlayback = c.Demo;
+		Game.MultiplayerGame = c.Multiplayer;
+		Game.DemoPlayback = c.Demo;
 		G_Players[0].PlayerState = c.State;
 		SetCVar(disableautosave, c.Disable);
 		SetCVar(autosavecount, c.Count);
@@ -503,7 +496,7 @@ TEST_F(NetCommands, CheckAutosaveAppendsAnAutosaveWhereOneMayHappen)
 		EXPECT_EQ(LocalStream(), c.Appends ? std::string(1, char(NCMD_AUTOSAVE)) : "");
 	}
 	RunStream({NCMD_AUTOSAVE}, 0);
-	EXPECT_EQ(G_PendingAction, GA_AutoSave);
+	EXPECT_EQ(Game.PendingAction, GA_AutoSave);
 }
 
 TEST_F(NetCommands, AutosaveCountStaysWithinItsSlots)
@@ -574,7 +567,7 @@ TEST_F(NetCommands, NetworkGameRefusesWhatTheSenderWouldRefuseItsUser)
 	// gives up its payload.
 	sv_cheats.SetValueImmediate(UCVarValue::FromBool(false), CVAR_Bool);
 	SetCVar(deathmatch, 0);
-	G_NetworkGame = true;
+	Game.NetworkGame = true;
 	FOutputCapture refused(1);
 	RunStream(FBytes{NCMD_FOVALL, 120} + FBytes{NCMD_MORPH} + Text("Pig") + FBytes{NCMD_CHANGEMAP} + Text("MAP02") +
 	              FBytes{NCMD_SERVERINFOBIT} + serverBit + FBytes{NCMD_PAUSE},
@@ -583,9 +576,9 @@ TEST_F(NetCommands, NetworkGameRefusesWhatTheSenderWouldRefuseItsUser)
 	EXPECT_EQ(G_Players[0].FOV, 90.0f);
 	EXPECT_EQ(LevelState.Flags & LEVEL_ChangedByCommand, 0u);
 	EXPECT_EQ(*netcmd_bits, 0);
-	EXPECT_EQ(G_Paused, 2);
+	EXPECT_EQ(Game.Paused, 2);
 
-	G_NetworkGame = false;
+	Game.NetworkGame = false;
 	FOutputCapture alone(1);
 	RunStream(FBytes{NCMD_MORPH} + Text("Pig") + FBytes{NCMD_CHANGEMAP} + Text("MAP02"), 0);
 	EXPECT_EQ(alone.Finish(), "Morph failed.\n");
@@ -600,7 +593,7 @@ TEST_F(NetCommands, FieldOfViewForEveryoneNamesWhoSetIt)
 	EXPECT_EQ(G_Players[1].FOV, 100.0f);
 	EXPECT_EQ(G_Players[2].FOV, 90.0f);
 
-	G_ConsolePlayerNumber = 1;
+	Game.ConsolePlayerNumber = 1;
 	FOutputCapture player(1);
 	RunStream({NCMD_FOVALL, 100, NCMD_FOVALL, 110}, 0);
 	EXPECT_EQ(player.Finish(), "FOV set to 110\n");
@@ -631,29 +624,29 @@ TEST_F(NetCommands, PeerSaveNamesStayInTheSaveDirectory)
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.File);
-		G_PendingAction = GA_Nothing;
+		Game.PendingAction = GA_Nothing;
 		SaveFileName = "unchanged";
 		RunStream(FBytes{NCMD_SAVEGAME} + Text(c.File) + Text("A description longer than its field") +
 		              FBytes{NCMD_PAUSE},
 			c.Player);
-		G_Paused = 0;
+		Game.Paused = 0;
 		if (c.Refused)
 		{
-			EXPECT_EQ(G_PendingAction, GA_Nothing);
+			EXPECT_EQ(Game.PendingAction, GA_Nothing);
 			EXPECT_STREQ(SaveFileName.GetChars(), "unchanged");
 			continue;
 		}
-		EXPECT_EQ(G_PendingAction, GA_SaveGame);
+		EXPECT_EQ(Game.PendingAction, GA_SaveGame);
 		const FRefString expected = c.Base != nullptr ? G_MakeSaveFileName(c.Base, -1) : FRefString(c.File);
 		EXPECT_STREQ(SaveFileName.GetChars(), expected.GetChars());
 		EXPECT_STREQ(SaveDescription, "A description longer th");
 	}
 
 	// Outside a level no savegame is asked for.
-	G_GameState = GS_Intermission;
-	G_PendingAction = GA_Nothing;
+	Game.GameState = GS_Intermission;
+	Game.PendingAction = GA_Nothing;
 	RunStream(FBytes{NCMD_SAVEGAME} + Text("late") + Text("too late"), 0);
-	EXPECT_EQ(G_PendingAction, GA_Nothing);
+	EXPECT_EQ(Game.PendingAction, GA_Nothing);
 }
 
 TEST_F(NetCommands, WipeBitsFollowEachPlayer)

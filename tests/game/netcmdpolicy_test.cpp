@@ -29,8 +29,8 @@ protected:
 	{
 		Reset();
 		G_PlayerInGame[0] = G_PlayerInGame[1] = 0;
-		TicRepeatFactor = 0;
-		G_GameState = GS_Startup;
+		Net.TicRepeatFactor = 0;
+		Game.GameState = GS_Startup;
 	}
 
 	static void Reset()
@@ -46,17 +46,17 @@ protected:
 			G_Players[p].FOV = 90.0f;
 		}
 		G_PlayerInGame[0] = G_PlayerInGame[1] = 1;
-		G_NetworkGame = false;
-		G_MultiplayerGame = false;
-		G_DemoPlayback = false;
+		Game.NetworkGame = false;
+		Game.MultiplayerGame = false;
+		Game.DemoPlayback = false;
 		DemoRecording = false;
-		G_Paused = 0;
-		G_PendingAction = GA_Nothing;
-		G_GameState = GS_Level;
-		ArbitratorPlayer = 0;
-		G_ConsolePlayerNumber = 0;
-		TicRepeatFactor = 1;
-		GameTicCount = 0;
+		Game.Paused = 0;
+		Game.PendingAction = GA_Nothing;
+		Game.GameState = GS_Level;
+		Net.ArbitratorPlayer = 0;
+		Game.ConsolePlayerNumber = 0;
+		Net.TicRepeatFactor = 1;
+		Net.GameTicCount = 0;
 		SetCheats(false);
 		SetDeathmatch(0);
 	}
@@ -96,24 +96,24 @@ TEST_F(NetCommandPolicy, RefusalsFollowTheSenderAndTheSharedSettings)
 		SCOPED_TRACE(c.Name);
 		SetCheats(c.Cheats);
 		SetDeathmatch(c.Deathmatch ? 1 : 0);
-		G_NetworkGame = c.Network;
-		G_MultiplayerGame = true;
+		Game.NetworkGame = c.Network;
+		Game.MultiplayerGame = true;
 		const int player = c.FromArbitrator ? 0 : 1;
 		EXPECT_EQ(D_NetCommandRefusedInGame(uint8_t(c.Id), c.Payload.data(), c.Payload.size(), player), c.Refused);
 	}
 
 	// Alone, the single-player executor's own autosave runs.
-	G_NetworkGame = false;
-	G_MultiplayerGame = false;
+	Game.NetworkGame = false;
+	Game.MultiplayerGame = false;
 	EXPECT_FALSE(D_NetCommandRefusedInGame(NCMD_AUTOSAVE, nullptr, 0, 0));
 }
 
-struct FGameState
+struct FObservedState
 {
 	float Fov[2];
 	int Pending;
 	int Paused;
-	bool operator==(const FGameState &) const = default;
+	bool operator==(const FObservedState &) const = default;
 };
 
 TEST_F(NetCommandPolicy, EveryNodeEndsAlikeAfterTheSameStream)
@@ -125,17 +125,17 @@ TEST_F(NetCommandPolicy, EveryNodeEndsAlikeAfterTheSameStream)
 	// Each run is one machine of the game, told apart by its console player.
 	auto run = [&](int consolePlayer) {
 		Reset();
-		G_NetworkGame = true;
-		G_MultiplayerGame = true;
-		G_ConsolePlayerNumber = consolePlayer;
+		Game.NetworkGame = true;
+		Game.MultiplayerGame = true;
+		Game.ConsolePlayerNumber = consolePlayer;
 		ReceivedNetCmds[1][0].Store(fromPlayer.data(), uint32_t(fromPlayer.size()));
 		ReceivedNetCmds[0][0].Store(fromArbitrator.data(), uint32_t(fromArbitrator.size()));
 		D_RunPlayerNetCommands(1, 0);
 		D_RunPlayerNetCommands(0, 0);
-		return FGameState{{G_Players[0].FOV, G_Players[1].FOV}, int(G_PendingAction), int(G_Paused)};
+		return FObservedState{{G_Players[0].FOV, G_Players[1].FOV}, int(Game.PendingAction), int(Game.Paused)};
 	};
-	const FGameState arbitratorNode = run(0);
-	const FGameState playerNode = run(1);
+	const FObservedState arbitratorNode = run(0);
+	const FObservedState playerNode = run(1);
 	EXPECT_EQ(arbitratorNode, playerNode);
 	EXPECT_EQ(arbitratorNode.Fov[0], 110.0f);
 	EXPECT_EQ(arbitratorNode.Fov[1], 110.0f);

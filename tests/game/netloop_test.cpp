@@ -19,6 +19,7 @@
 #include "platform/i_error.h"
 #include "platform/i_system.h"
 #include "tests/support/fakeclock.h"
+#include "tests/support/scopedstate.h"
 
 EXTERN_CVAR(Bool, cl_capfps)
 
@@ -57,12 +58,7 @@ protected:
 	// The exchange keeps its clocks from test to test: time never runs back.
 	static inline int Now = 0;
 
-	int (*SavedGetTime)(bool) = I_GetTimeTics;
-	int (*SavedWait)(int) = I_WaitForTicTime;
-	int SavedFactor = TicRepeatFactor;
-	int SavedGameState = G_GameState;
-	int SavedAction = G_PendingAction;
-	int16_t SavedNodes = NetBlock.Nodes;
+	FScopedState State;
 
 	void SetTics(int tics)
 	{
@@ -73,29 +69,20 @@ protected:
 
 	void SetUp() override
 	{
-		D_ClearNetTables();
-		I_GetTimeTics = I_GetTimeTicsSDL;
-		TicRepeatFactor = 1;
-		NetBlock.Nodes = 1;
+		Net.ClearTables();
+		State.Hold(I_GetTimeTics, I_GetTimeTicsSDL).Keep(I_WaitForTicTime).Hold(Net.TicRepeatFactor, 1);
+		State.Hold(NetBlock.Nodes, int16_t(1)).Hold(Game.GameState, GS_FullConsole).Hold(Game.PendingAction, GA_Nothing);
 		NetBlock.ExtraTicFlag = 0;
-		G_GameState = GS_FullConsole;
-		G_PendingAction = GA_Nothing;
 		AdvanceTics(1000);
 		// Both clocks of the exchange start at the fake time, with nothing built.
 		NetUpdate();
 		TryRunTics();
-		D_ClearNetTables();
+		Net.ClearTables();
 	}
 
 	void TearDown() override
 	{
-		D_ClearNetTables();
-		I_GetTimeTics = SavedGetTime;
-		I_WaitForTicTime = SavedWait;
-		TicRepeatFactor = SavedFactor;
-		G_GameState = SavedGameState;
-		G_PendingAction = SavedAction;
-		NetBlock.Nodes = SavedNodes;
+		Net.ClearTables();
 	}
 };
 
@@ -106,34 +93,34 @@ TEST_F(NetLoop, BuildsAtMostSeventeenTicNumbersAheadAndEveryTicComesBack)
 	for (int factor : {1, 3})
 	{
 		SCOPED_TRACE(factor);
-		TicRepeatFactor = factor;
-		D_ClearNetTables();
+		Net.TicRepeatFactor = factor;
+		Net.ClearTables();
 		// Whatever the builder leaves in the ring must come back unchanged.
 		for (int i = 0; i < LocalTicRingSize; ++i)
-			LocalTicCmds[i].UserCmd = FUserCmd{uint8_t(i & 0x3f), int16_t(i * 3), int16_t(-i), 0, int16_t(i * 256), 0, 0};
+			Net.LocalTicCmds[i].UserCmd = FUserCmd{uint8_t(i & 0x3f), int16_t(i * 3), int16_t(-i), 0, int16_t(i * 256), 0, 0};
 
 		AdvanceTics(100);
 		NetUpdate();
-		EXPECT_EQ(BuildTicCount, 17 * factor);
-		EXPECT_EQ(NodeNextTic[0], 17);
+		EXPECT_EQ(Net.BuildTicCount, 17 * factor);
+		EXPECT_EQ(Net.NodeNextTic[0], 17);
 
-		GameTicCount = 5 * factor;
+		Net.GameTicCount = 5 * factor;
 		AdvanceTics(100);
 		NetUpdate();
-		EXPECT_EQ(BuildTicCount, 22 * factor);
-		EXPECT_EQ(NodeNextTic[0], 22);
+		EXPECT_EQ(Net.BuildTicCount, 22 * factor);
+		EXPECT_EQ(Net.NodeNextTic[0], 22);
 
-		for (int tic = 0; tic < NodeNextTic[0]; ++tic)
+		for (int tic = 0; tic < Net.NodeNextTic[0]; ++tic)
 		{
 			SCOPED_TRACE(tic);
-			EXPECT_EQ(ReceivedTicCmds[0][tic % TicRingSize].UserCmd, LocalTicCmds[tic * factor].UserCmd);
+			EXPECT_EQ(Net.ReceivedTicCmds[0][tic % TicRingSize].UserCmd, Net.LocalTicCmds[tic * factor].UserCmd);
 		}
 	}
 }
 
 TEST_F(NetLoop, DupGroupsCarryEveryButtonAndTheMeanMovement)
 {
-	TicRepeatFactor = 3;
+	Net.TicRepeatFactor = 3;
 	struct FGroup
 	{
 		const char *Name;
@@ -150,19 +137,19 @@ TEST_F(NetLoop, DupGroupsCarryEveryButtonAndTheMeanMovement)
 	for (const FGroup &group : groups)
 	{
 		SCOPED_TRACE(group.Name);
-		const int start = BuildTicCount;
+		const int start = Net.BuildTicCount;
 		for (const FUserCmd &cmd : group.Built)
 		{
-			LocalTicCmds[BuildTicCount % LocalTicRingSize].UserCmd = cmd;
-			++BuildTicCount;
+			Net.LocalTicCmds[Net.BuildTicCount % LocalTicRingSize].UserCmd = cmd;
+			++Net.BuildTicCount;
 			D_CloseLocalTic();
 		}
-		EXPECT_EQ(LocalTicCmds[start].UserCmd.ButtonBits, group.FirstButtons);
+		EXPECT_EQ(Net.LocalTicCmds[start].UserCmd.ButtonBits, group.FirstButtons);
 		for (int tic = start; tic < start + 3; ++tic)
 		{
-			EXPECT_EQ(LocalTicCmds[tic].UserCmd.ForwardSpeed, group.Forward);
-			EXPECT_EQ(LocalTicCmds[tic].UserCmd.YawDelta, group.Yaw);
-			EXPECT_EQ(LocalTicCmds[tic].UserCmd.SideSpeed, group.Side);
+			EXPECT_EQ(Net.LocalTicCmds[tic].UserCmd.ForwardSpeed, group.Forward);
+			EXPECT_EQ(Net.LocalTicCmds[tic].UserCmd.YawDelta, group.Yaw);
+			EXPECT_EQ(Net.LocalTicCmds[tic].UserCmd.SideSpeed, group.Side);
 		}
 	}
 }
@@ -195,7 +182,7 @@ TEST_F(NetLoop, OnlyPacketsOfExactlyTheImpliedLengthAreTaken)
 		// The slot holds one packet only once.
 		EXPECT_FALSE(D_ReceivePacket());
 	}
-	EXPECT_EQ(NodeNextTic[0], 0);
+	EXPECT_EQ(Net.NodeNextTic[0], 0);
 }
 
 TEST_F(NetLoop, ReceivedTicsFollowTheNodesNextTic)
@@ -220,20 +207,20 @@ TEST_F(NetLoop, ReceivedTicsFollowTheNodesNextTic)
 		SCOPED_TRACE(step.Name);
 		Deliver(TicPacket(step.First, step.Count));
 		NetUpdate();
-		EXPECT_EQ(NodeNextTic[0], step.NextTic);
-		EXPECT_EQ(NodeWantsResend[0], step.WantsResend);
+		EXPECT_EQ(Net.NodeNextTic[0], step.NextTic);
+		EXPECT_EQ(Net.NodeWantsResend[0], step.WantsResend);
 	}
 	for (int tic = 0; tic < 7; ++tic)
 	{
 		SCOPED_TRACE(tic);
-		EXPECT_EQ(ReceivedTicCmds[0][tic].UserCmd.ForwardSpeed, 100 * (tic + 1));
-		EXPECT_EQ(ReceivedTicCmds[0][tic].Consistency, 0x100 + tic);
+		EXPECT_EQ(Net.ReceivedTicCmds[0][tic].UserCmd.ForwardSpeed, 100 * (tic + 1));
+		EXPECT_EQ(Net.ReceivedTicCmds[0][tic].Consistency, 0x100 + tic);
 	}
 }
 
 TEST_F(NetLoop, TicDataDecodesAgainstThePreviousTicAndKeepsItsNetCommands)
 {
-	ReceivedTicCmds[2][TicRingSize - 1].UserCmd = FUserCmd{0x04, 7, 8, 9, 10, 11, 12};
+	Net.ReceivedTicCmds[2][TicRingSize - 1].UserCmd = FUserCmd{0x04, 7, 8, 9, 10, 11, 12};
 	const FBytes stream = {
 		0xab, 0xcd, NCMD_PAUSE, NCMD_EMPTYUSERCMD,  // tic 36: a copy of tic 35
 		0x00, 0x01, NCMD_USERCMD, 0x21, 0x05, 0x00, 0x40,  // tic 37: buttons and up changed
@@ -242,8 +229,8 @@ TEST_F(NetLoop, TicDataDecodesAgainstThePreviousTicAndKeepsItsNetCommands)
 	FByteReader reader(stream.data(), stream.size());
 
 	D_ReadTicData(reader, 2, 36);
-	EXPECT_EQ(ReceivedTicCmds[2][0].UserCmd, (FUserCmd{0x04, 7, 8, 9, 10, 11, 12}));
-	EXPECT_EQ(ReceivedTicCmds[2][0].Consistency, 0xabcd);
+	EXPECT_EQ(Net.ReceivedTicCmds[2][0].UserCmd, (FUserCmd{0x04, 7, 8, 9, 10, 11, 12}));
+	EXPECT_EQ(Net.ReceivedTicCmds[2][0].Consistency, 0xabcd);
 	uint32_t length = 0;
 	const uint8_t *netCmds = ReceivedNetCmds[2][0].Read(&length);
 	EXPECT_EQ(length, 1u);
@@ -253,11 +240,11 @@ TEST_F(NetLoop, TicDataDecodesAgainstThePreviousTicAndKeepsItsNetCommands)
 	}
 
 	D_ReadTicData(reader, 2, 37);
-	EXPECT_EQ(ReceivedTicCmds[2][1].UserCmd, (FUserCmd{0x05, 7, 8, 9, 10, 11, 0x40}));
+	EXPECT_EQ(Net.ReceivedTicCmds[2][1].UserCmd, (FUserCmd{0x05, 7, 8, 9, 10, 11, 0x40}));
 
 	D_ReadTicData(reader, 2, 0);
-	EXPECT_EQ(ReceivedTicCmds[2][0].UserCmd, (FUserCmd{}));
-	EXPECT_EQ(ReceivedTicCmds[2][0].Consistency, 0x0002);
+	EXPECT_EQ(Net.ReceivedTicCmds[2][0].UserCmd, (FUserCmd{}));
+	EXPECT_EQ(Net.ReceivedTicCmds[2][0].Consistency, 0x0002);
 	EXPECT_EQ(reader.Remaining(), 0u);
 }
 
@@ -280,9 +267,9 @@ TEST_F(NetLoop, TicBytesExpandToTheNearestWindowOfTheReference)
 TEST_F(NetLoop, PacketsForOtherNodes)
 {
 	EXPECT_THROW(D_SendPacket(1, 2), CRecoverableError);
-	G_DemoPlayback = true;
+	Game.DemoPlayback = true;
 	EXPECT_NO_THROW(D_SendPacket(1, 2));
-	G_DemoPlayback = false;
+	Game.DemoPlayback = false;
 	EXPECT_FALSE(D_ReceivePacket());
 }
 
@@ -290,20 +277,20 @@ TEST_F(NetLoop, ClearingTheTablesStartsTheExchangeAgain)
 {
 	AdvanceTics(5);
 	NetUpdate();
-	memset(LocalTicCmds, 0x11, sizeof(LocalTicCmds));
-	memset(ReceivedTicCmds, 0x22, sizeof(ReceivedTicCmds));
-	memset(ConsistencyValues, 0x33, sizeof(ConsistencyValues));
-	NodeInGame[3] = true;
-	NodeNextTic[3] = 9;
-	NodeWantsResend[3] = true;
-	NodeSendFrom[3] = 4;
-	GameTicCount = 3;
+	memset(Net.LocalTicCmds, 0x11, sizeof(Net.LocalTicCmds));
+	memset(Net.ReceivedTicCmds, 0x22, sizeof(Net.ReceivedTicCmds));
+	memset(Net.ConsistencyValues, 0x33, sizeof(Net.ConsistencyValues));
+	Net.NodeInGame[3] = true;
+	Net.NodeNextTic[3] = 9;
+	Net.NodeWantsResend[3] = true;
+	Net.NodeSendFrom[3] = 4;
+	Net.GameTicCount = 3;
 	Deliver(TicPacket(0, 1));
 
-	D_ClearNetTables();
+	Net.ClearTables();
 
-	EXPECT_EQ(BuildTicCount, 0);
-	EXPECT_EQ(GameTicCount, 0);
+	EXPECT_EQ(Net.BuildTicCount, 0);
+	EXPECT_EQ(Net.GameTicCount, 0);
 	const auto allZero = [](const void *bytes, size_t size) {
 		const uint8_t *p = static_cast<const uint8_t *>(bytes);
 		for (size_t i = 0; i < size; ++i)
@@ -313,15 +300,15 @@ TEST_F(NetLoop, ClearingTheTablesStartsTheExchangeAgain)
 		}
 		return true;
 	};
-	EXPECT_TRUE(allZero(LocalTicCmds, sizeof(LocalTicCmds)));
-	EXPECT_TRUE(allZero(ReceivedTicCmds, sizeof(ReceivedTicCmds)));
-	EXPECT_TRUE(allZero(ConsistencyValues, sizeof(ConsistencyValues)));
+	EXPECT_TRUE(allZero(Net.LocalTicCmds, sizeof(Net.LocalTicCmds)));
+	EXPECT_TRUE(allZero(Net.ReceivedTicCmds, sizeof(Net.ReceivedTicCmds)));
+	EXPECT_TRUE(allZero(Net.ConsistencyValues, sizeof(Net.ConsistencyValues)));
 	for (int node = 0; node < MAXNETNODES; ++node)
 	{
-		EXPECT_EQ(NodeInGame[node], node == 0);
-		EXPECT_EQ(NodeNextTic[node], 0);
-		EXPECT_FALSE(NodeWantsResend[node]);
-		EXPECT_EQ(NodeSendFrom[node], 0);
+		EXPECT_EQ(Net.NodeInGame[node], node == 0);
+		EXPECT_EQ(Net.NodeNextTic[node], 0);
+		EXPECT_FALSE(Net.NodeWantsResend[node]);
+		EXPECT_EQ(Net.NodeSendFrom[node], 0);
 	}
 	EXPECT_FALSE(D_ReceivePacket());
 }
@@ -347,8 +334,8 @@ TEST_F(NetLoop, EachFrameRunsTheTicsThatTimeAndCommandsAllow)
 		SCOPED_TRACE(frame.Name);
 		AdvanceTics(frame.Elapsed);
 		TryRunTics();
-		EXPECT_EQ(GameTicCount, frame.GameTics);
-		EXPECT_LE(GameTicCount, BuildTicCount);
+		EXPECT_EQ(Net.GameTicCount, frame.GameTics);
+		EXPECT_LE(Net.GameTicCount, Net.BuildTicCount);
 	}
 }
 
@@ -358,15 +345,15 @@ TEST_F(NetLoop, LateCommandsDoNotStopTheFrame)
 	TicsRead = Now;
 	I_GetTimeTics = [](bool) { return ++TicsRead; };
 	// Another node in the game that never sends.
-	NodeInGame[1] = true;
+	Net.NodeInGame[1] = true;
 	I_WaitForTicTime = [](int tics) { return TicsRead = tics + 1; };
 	cl_capfps = true;
 	TryRunTics();
 	cl_capfps = false;
-	EXPECT_EQ(GameTicCount, 0);
+	EXPECT_EQ(Net.GameTicCount, 0);
 
-	GameTicCount = 5;
-	NodeNextTic[1] = 2;
+	Net.GameTicCount = 5;
+	Net.NodeNextTic[1] = 2;
 	EXPECT_THROW(TryRunTics(), CRecoverableError);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/i_system.h"
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -89,16 +90,13 @@ const FDatagram *LastSentTo(int node)
 class NetPacket : public ::testing::Test
 {
 protected:
-	int (*SavedGetTime)(bool) = I_GetTimeTics;
-	int SavedGameState = G_GameState;
-	int16_t SavedNodes = NetBlock.Nodes;
+	FScopedState State;
 
 	void SetUp() override
 	{
-		I_GetTimeTics = FakeTime;
-		D_NetDriverCommand = FakeDriver;
-		G_GameState = GS_FullConsole;
-		TicRepeatFactor = 1;
+		State.Hold(I_GetTimeTics, FakeTime).Hold(D_NetDriverCommand, FakeDriver);
+		State.Hold(Game.GameState, GS_FullConsole).Keep(NetBlock.Nodes);
+		Net.TicRepeatFactor = 1;
 		NetBlock.ExtraTicFlag = 0;
 		// The layer's clock starts at the fake time with nothing built.
 		Now += 1000;
@@ -108,7 +106,7 @@ protected:
 
 	void TearDown() override
 	{
-		D_ClearNetTables();
+		Net.ClearTables();
 		for (int p = 0; p < MAXPLAYERS; ++p)
 		{
 			G_Players[p] = {};
@@ -116,29 +114,25 @@ protected:
 		}
 		Incoming.clear();
 		Outgoing.clear();
-		G_NetworkGame = false;
-		G_MultiplayerGame = false;
-		NetworkMode = 0;
-		ArbitratorPlayer = 0;
-		G_ConsolePlayerNumber = 0;
-		TicRepeatFactor = 0;
-		D_NetDriverCommand = I_PerformNetCommand;
-		I_GetTimeTics = SavedGetTime;
-		G_GameState = SavedGameState;
-		NetBlock.Nodes = SavedNodes;
+		Game.NetworkGame = false;
+		Game.MultiplayerGame = false;
+		Net.NetworkMode = NET_PeerToPeer;
+		Net.ArbitratorPlayer = 0;
+		Game.ConsolePlayerNumber = 0;
+		Net.TicRepeatFactor = 0;
 	}
 
 	static void StartGame(int mode)
 	{
-		D_ClearNetTables();
+		Net.ClearTables();
 		Incoming.clear();
 		Outgoing.clear();
-		G_NetworkGame = true;
-		G_MultiplayerGame = true;
-		NetworkMode = mode;
+		Game.NetworkGame = true;
+		Game.MultiplayerGame = true;
+		Net.NetworkMode = ENetworkMode(mode);
 		NetBlock.Nodes = 3;
-		G_ConsolePlayerNumber = 1;
-		ArbitratorPlayer = 0;
+		Game.ConsolePlayerNumber = 1;
+		Net.ArbitratorPlayer = 0;
 		for (int p = 0; p < MAXPLAYERS; ++p)
 		{
 			G_Players[p] = {};
@@ -151,11 +145,11 @@ protected:
 		const int playerOfNode[] = {1, 0, 2};
 		for (int node = 0; node < 3; ++node)
 		{
-			NodeInGame[node] = true;
-			PlayerOfNode[node] = playerOfNode[node];
-			NodeOfPlayer[playerOfNode[node]] = node;
+			Net.NodeInGame[node] = true;
+			Net.PlayerOfNode[node] = playerOfNode[node];
+			Net.NodeOfPlayer[playerOfNode[node]] = node;
 		}
-		NodeOfPlayer[3] = 1;
+		Net.NodeOfPlayer[3] = 1;
 	}
 
 	// Hands the packet to the exchange as a datagram from the node.
@@ -243,10 +237,10 @@ TEST_F(NetPacket, OnlyTheArbitratorSpeaksForOtherPlayers)
 	{
 		SCOPED_TRACE(c.Name);
 		StartGame(c.Mode);
-		const int sender = PlayerOfNode[c.Node];
+		const int sender = Net.PlayerOfNode[c.Node];
 		Receive(c.Node, c.Bytes);
-		EXPECT_EQ(NodeNextTic[c.Node], c.Taken ? 1 : 0);
-		EXPECT_EQ(ReceivedTicCmds[sender][0].Consistency, c.Taken ? 0x0101 : 0);
+		EXPECT_EQ(Net.NodeNextTic[c.Node], c.Taken ? 1 : 0);
+		EXPECT_EQ(Net.ReceivedTicCmds[sender][0].Consistency, c.Taken ? 0x0101 : 0);
 		EXPECT_EQ(G_PlayerInGame[2] == 0, c.Player2Gone);
 		EXPECT_TRUE(G_PlayerInGame[0]);
 	}
@@ -255,11 +249,11 @@ TEST_F(NetPacket, OnlyTheArbitratorSpeaksForOtherPlayers)
 	// are stored under the bot.
 	StartGame(1);
 	Receive(1, FBytes{0x11, 0x00, 0x00, 0x02, 0x02} + t + Tic(0x0202));
-	EXPECT_EQ(NodeNextTic[2], 1);
-	EXPECT_EQ(ReceivedTicCmds[2][0].Consistency, 0x0202);
+	EXPECT_EQ(Net.NodeNextTic[2], 1);
+	EXPECT_EQ(Net.ReceivedTicCmds[2][0].Consistency, 0x0202);
 	StartGame(0);
 	Receive(1, FBytes{0x11, 0x00, 0x02, 0x03} + t + Tic(0x0303));
-	EXPECT_EQ(ReceivedTicCmds[3][0].Consistency, 0x0303);
+	EXPECT_EQ(Net.ReceivedTicCmds[3][0].Consistency, 0x0303);
 }
 
 TEST_F(NetPacket, TicBytesExpandAroundTheBuildCount)
@@ -275,27 +269,27 @@ TEST_F(NetPacket, TicBytesExpandAroundTheBuildCount)
 	{
 		SCOPED_TRACE(c.Built);
 		StartGame(0);
-		BuildTicCount = c.Built;
-		NodeNextTic[2] = c.Known;
+		Net.BuildTicCount = c.Built;
+		Net.NodeNextTic[2] = c.Known;
 		Receive(2, FBytes{0x01, c.Byte} + Tic(0x0404));
-		EXPECT_EQ(NodeNextTic[2], c.Known + 1);
-		EXPECT_EQ(ReceivedTicCmds[2][c.Known % TicRingSize].Consistency, 0x0404);
+		EXPECT_EQ(Net.NodeNextTic[2], c.Known + 1);
+		EXPECT_EQ(Net.ReceivedTicCmds[2][c.Known % TicRingSize].Consistency, 0x0404);
 	}
 }
 
 TEST_F(NetPacket, StaleTicsAreIgnoredAndAGapAsksForAResend)
 {
-	BuildTicCount = 10;
-	NodeNextTic[2] = 5;
+	Net.BuildTicCount = 10;
+	Net.NodeNextTic[2] = 5;
 	Receive(2, FBytes{0x01, 0x03} + Tic(0x0505));
-	EXPECT_EQ(NodeNextTic[2], 5);
-	EXPECT_EQ(ReceivedTicCmds[2][3].Consistency, 0);
-	EXPECT_FALSE(NodeWantsResend[2]);
+	EXPECT_EQ(Net.NodeNextTic[2], 5);
+	EXPECT_EQ(Net.ReceivedTicCmds[2][3].Consistency, 0);
+	EXPECT_FALSE(Net.NodeWantsResend[2]);
 
 	Receive(2, FBytes{0x01, 0x07} + Tic(0x0707));
-	EXPECT_EQ(NodeNextTic[2], 5);
-	EXPECT_TRUE(NodeWantsResend[2]);
-	EXPECT_EQ(ReceivedTicCmds[2][7].Consistency, 0);
+	EXPECT_EQ(Net.NodeNextTic[2], 5);
+	EXPECT_TRUE(Net.NodeWantsResend[2]);
+	EXPECT_EQ(Net.ReceivedTicCmds[2][7].Consistency, 0);
 
 	// The next packet to that node asks for the first missing tic.
 	++Now;
@@ -307,19 +301,19 @@ TEST_F(NetPacket, StaleTicsAreIgnoredAndAGapAsksForAResend)
 	EXPECT_EQ(request->Bytes[2], 5);
 
 	Receive(2, FBytes{0x02, 0x05} + Tic(0x0505) + Tic(0x0606));
-	EXPECT_EQ(NodeNextTic[2], 7);
-	EXPECT_FALSE(NodeWantsResend[2]);
-	EXPECT_EQ(ReceivedTicCmds[2][6].Consistency, 0x0606);
+	EXPECT_EQ(Net.NodeNextTic[2], 7);
+	EXPECT_FALSE(Net.NodeWantsResend[2]);
+	EXPECT_EQ(Net.ReceivedTicCmds[2][6].Consistency, 0x0606);
 }
 
 TEST_F(NetPacket, ResendRequestsAreHeldAndBoundedToTheRing)
 {
-	BuildTicCount = 100;
-	NodeNextTic[2] = 95;
+	Net.BuildTicCount = 100;
+	Net.NodeNextTic[2] = 95;
 	auto request = [](uint8_t from) {
-		NodeSendFrom[2] = 0;
+		Net.NodeSendFrom[2] = 0;
 		Receive(2, {0x40, 95, from});
-		return NodeSendFrom[2];
+		return Net.NodeSendFrom[2];
 	};
 	// Too old for the rings, then a byte that expands below zero: refused
 	// without starting the hold.
@@ -336,7 +330,7 @@ TEST_F(NetPacket, ExitAndSetUpPackets)
 	// Only the arbitrator tells a late node that the set-up is over.
 	Receive(2, {0x20, 0x00});
 	EXPECT_EQ(LastSentTo(2), nullptr);
-	ArbitratorPlayer = 1;
+	Net.ArbitratorPlayer = 1;
 	Receive(2, {0x20, 0x00});
 	const FDatagram *answer = LastSentTo(2);
 	ASSERT_NE(answer, nullptr);
@@ -346,8 +340,8 @@ TEST_F(NetPacket, ExitAndSetUpPackets)
 	// announce it.
 	StartGame(1);
 	Receive(2, {0x80, 0x00});
-	EXPECT_TRUE(NodeJustLeft[2]);
-	EXPECT_FALSE(NodeInGame[2]);
+	EXPECT_TRUE(Net.NodeJustLeft[2]);
+	EXPECT_FALSE(Net.NodeInGame[2]);
 	EXPECT_FALSE(G_PlayerInGame[2]);
 
 	// The packet-server arbitrator leaves with the send points of players 1
@@ -369,12 +363,12 @@ TEST_F(NetPacket, ExitAndSetUpPackets)
 	{
 		SCOPED_TRACE(c.Name);
 		StartGame(1);
-		BuildTicCount = 50;
-		NodeSendFrom[2] = 7;
+		Net.BuildTicCount = 50;
+		Net.NodeSendFrom[2] = 7;
 		Receive(1, c.Bytes);
-		EXPECT_EQ(NodeSendFrom[2], c.SendFrom);
-		EXPECT_FALSE(NodeInGame[1]);
-		EXPECT_EQ(ArbitratorPlayer, 1);
+		EXPECT_EQ(Net.NodeSendFrom[2], c.SendFrom);
+		EXPECT_FALSE(Net.NodeInGame[1]);
+		EXPECT_EQ(Net.ArbitratorPlayer, 1);
 	}
 }
 
@@ -389,8 +383,8 @@ TEST_F(NetPacket, OneTicsOwnCommandsFitEightPlayersInAPacket)
 			D_WriteNetCmdByte(0);
 			D_WriteNetCmdString("0123456");
 		}
-		const int slot = (BuildTicCount / TicRepeatFactor) % TicRingSize;
-		++BuildTicCount;
+		const int slot = (Net.BuildTicCount / Net.TicRepeatFactor) % TicRingSize;
+		++Net.BuildTicCount;
 		D_BeginNetCmdTic();
 		size_t length = 0;
 		D_GetNetCmdSlot(slot, &length);
@@ -402,38 +396,38 @@ TEST_F(NetPacket, OneTicsOwnCommandsFitEightPlayersInAPacket)
 	FOutputCapture refused(1);
 	EXPECT_EQ(closeTicOfChat(20), 150u);
 	EXPECT_NE(refused.Finish(), "");
-	G_NetworkGame = false;
+	Game.NetworkGame = false;
 	EXPECT_EQ(closeTicOfChat(20), 200u);
 }
 
 TEST_F(NetPacket, ANodeBehindTheArbitratorBuildsOneTicMore)
 {
 	for (int node = 0; node < 3; ++node)
-		NodeNextTic[node] = 5;
-	GameTicCount = 4;
-	BuildTicCount = 5;
+		Net.NodeNextTic[node] = 5;
+	Net.GameTicCount = 4;
+	Net.BuildTicCount = 5;
 	TryRunTics();
-	EXPECT_EQ(GameTicCount, 5);
-	EXPECT_EQ(BuildTicCount, 6);
+	EXPECT_EQ(Net.GameTicCount, 5);
+	EXPECT_EQ(Net.BuildTicCount, 6);
 
 	// The arbitrator itself never adjusts.
 	StartGame(0);
-	ArbitratorPlayer = 1;
+	Net.ArbitratorPlayer = 1;
 	for (int node = 0; node < 3; ++node)
-		NodeNextTic[node] = 5;
-	GameTicCount = 4;
-	BuildTicCount = 5;
+		Net.NodeNextTic[node] = 5;
+	Net.GameTicCount = 4;
+	Net.BuildTicCount = 5;
 	TryRunTics();
-	EXPECT_EQ(BuildTicCount, 5);
+	EXPECT_EQ(Net.BuildTicCount, 5);
 }
 
 TEST_F(NetPacket, TheArbitratorLeavingHandsItsRoleToTheLowestPlayer)
 {
 	// This machine is player 2 here; player 1 is a bot, which never takes
 	// the role. Node 2 left earlier.
-	G_ConsolePlayerNumber = 2;
+	Game.ConsolePlayerNumber = 2;
 	G_Players[1].IsBot = 1;
-	NodeInGame[2] = false;
+	Net.NodeInGame[2] = false;
 	deathmatch.SetValueImmediate(UCVarValue::FromInt(1), CVAR_Int);
 	G_Players[0].Frags = 3;
 	FOutputCapture out(1);
@@ -441,8 +435,8 @@ TEST_F(NetPacket, TheArbitratorLeavingHandsItsRoleToTheLowestPlayer)
 	const std::string text = out.Finish();
 	deathmatch.SetValueImmediate(UCVarValue::FromInt(0), CVAR_Int);
 	EXPECT_EQ(text, "P0 left the game with 3 frags\nRemoved all bots\nP2 is the new arbitrator\n");
-	EXPECT_EQ(ArbitratorPlayer, 2);
-	EXPECT_FALSE(NodeInGame[1]);
+	EXPECT_EQ(Net.ArbitratorPlayer, 2);
+	EXPECT_FALSE(Net.NodeInGame[1]);
 	EXPECT_FALSE(G_PlayerInGame[0]);
 	// No node above it is left, so the game shrinks to node 0.
 	EXPECT_EQ(NetBlock.Nodes, 1);
@@ -458,20 +452,20 @@ TEST_F(NetPacket, ABusyPacketServerSendsWholeTicsWithinTheDatagram)
 	// The arbitrator of eight players, 36 tics ahead of node 1, every command
 	// different from the one before it so that no packed item is small.
 	StartGame(1);
-	G_ConsolePlayerNumber = 0;
-	ArbitratorPlayer = 0;
+	Game.ConsolePlayerNumber = 0;
+	Net.ArbitratorPlayer = 0;
 	NetBlock.Nodes = 8;
 	for (int p = 0; p < MAXPLAYERS; ++p)
 	{
 		G_PlayerInGame[p] = 1;
 		G_Players[p].IsBot = 0;
-		NodeOfPlayer[p] = p;
-		PlayerOfNode[p] = p;
-		NodeInGame[p] = true;
-		NodeNextTic[p] = TicRingSize;
+		Net.NodeOfPlayer[p] = p;
+		Net.PlayerOfNode[p] = p;
+		Net.NodeInGame[p] = true;
+		Net.NodeNextTic[p] = TicRingSize;
 		for (int tic = 0; tic < TicRingSize; ++tic)
 		{
-			FTicCmd &cmd = p == 0 ? LocalTicCmds[tic] : ReceivedTicCmds[p][tic];
+			FTicCmd &cmd = p == 0 ? Net.LocalTicCmds[tic] : Net.ReceivedTicCmds[p][tic];
 			cmd.Consistency = uint16_t(p * 0x100 + tic);
 			cmd.UserCmd.ButtonBits = uint8_t(tic + 1);
 			cmd.UserCmd.PitchDelta = int16_t(1000 + tic * 7 + p);
@@ -482,28 +476,28 @@ TEST_F(NetPacket, ABusyPacketServerSendsWholeTicsWithinTheDatagram)
 			cmd.UserCmd.UpSpeed = int16_t(tic * 11 - p);
 		}
 	}
-	GameTicCount = TicRingSize - 1;
-	BuildTicCount = TicRingSize - 1;
+	Net.GameTicCount = TicRingSize - 1;
+	Net.BuildTicCount = TicRingSize - 1;
 
 	std::vector<FBytes> packets;
-	for (int round = 0; round < 12 && NodeSendFrom[1] < TicRingSize; ++round)
+	for (int round = 0; round < 12 && Net.NodeSendFrom[1] < TicRingSize; ++round)
 	{
 		Outgoing.clear();
 		++Now;
 		NetUpdate();
 		const FDatagram *packet = LastSentTo(1);
 		ASSERT_NE(packet, nullptr);
-		EXPECT_LE(packet->Bytes.size(), size_t(FNetBlock::MaxPacketBytes));
+		EXPECT_LE(packet->Bytes.size(), size_t(MaxNetPacketBytes));
 		packets.push_back(packet->Bytes);
 	}
 	EXPECT_GT(packets.size(), 1u);
-	EXPECT_EQ(NodeSendFrom[1], TicRingSize);
+	EXPECT_EQ(Net.NodeSendFrom[1], TicRingSize);
 
 	FRingCopy sent;
 	for (int p = 0; p < MAXPLAYERS; ++p)
 	{
 		for (int tic = 0; tic < TicRingSize; ++tic)
-			sent.Cmds[p][tic] = p == 0 ? LocalTicCmds[tic] : ReceivedTicCmds[p][tic];
+			sent.Cmds[p][tic] = p == 0 ? Net.LocalTicCmds[tic] : Net.ReceivedTicCmds[p][tic];
 	}
 
 	// The same packets, received by player 1 of the same game.
@@ -513,19 +507,19 @@ TEST_F(NetPacket, ABusyPacketServerSendsWholeTicsWithinTheDatagram)
 	{
 		G_PlayerInGame[p] = 1;
 		G_Players[p].IsBot = 0;
-		NodeOfPlayer[p] = p;
-		PlayerOfNode[p] = p;
-		NodeInGame[p] = true;
+		Net.NodeOfPlayer[p] = p;
+		Net.PlayerOfNode[p] = p;
+		Net.NodeInGame[p] = true;
 	}
-	PlayerOfNode[0] = 1;
-	PlayerOfNode[1] = 0;
-	NodeOfPlayer[1] = 0;
-	NodeOfPlayer[0] = 1;
-	BuildTicCount = TicRingSize;
+	Net.PlayerOfNode[0] = 1;
+	Net.PlayerOfNode[1] = 0;
+	Net.NodeOfPlayer[1] = 0;
+	Net.NodeOfPlayer[0] = 1;
+	Net.BuildTicCount = TicRingSize;
 	for (const FBytes &packet : packets)
 		Receive(1, packet);
 	for (int node = 1; node < MAXNETNODES; ++node)
-		EXPECT_EQ(NodeNextTic[node], TicRingSize) << node;
+		EXPECT_EQ(Net.NodeNextTic[node], TicRingSize) << node;
 	for (int p = 0; p < MAXPLAYERS; ++p)
 	{
 		if (p == 1)
@@ -533,8 +527,8 @@ TEST_F(NetPacket, ABusyPacketServerSendsWholeTicsWithinTheDatagram)
 		for (int tic = 0; tic < TicRingSize; ++tic)
 		{
 			SCOPED_TRACE(p * 100 + tic);
-			EXPECT_EQ(ReceivedTicCmds[p][tic].Consistency, sent.Cmds[p][tic].Consistency);
-			EXPECT_EQ(ReceivedTicCmds[p][tic].UserCmd, sent.Cmds[p][tic].UserCmd);
+			EXPECT_EQ(Net.ReceivedTicCmds[p][tic].Consistency, sent.Cmds[p][tic].Consistency);
+			EXPECT_EQ(Net.ReceivedTicCmds[p][tic].UserCmd, sent.Cmds[p][tic].UserCmd);
 		}
 	}
 }
@@ -554,7 +548,7 @@ TEST(NetDriver, ReceiveKeepsTheLengthOfALongDatagram)
 	socklen_t size = sizeof(address);
 	ASSERT_EQ(getsockname(receiver, reinterpret_cast<sockaddr *>(&address), &size), 0);
 
-	for (const size_t length : {size_t(20), size_t(FNetBlock::MaxPacketBytes), size_t(1500)})
+	for (const size_t length : {size_t(20), size_t(MaxNetPacketBytes), size_t(1500)})
 	{
 		SCOPED_TRACE(length);
 		const FBytes datagram(length, 0x02);

@@ -17,6 +17,7 @@
 #include "game/i_net.h"
 #include "platform/i_error.h"
 #include "play/actors/p_player.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -66,8 +67,7 @@ protected:
 	{
 		Incoming.clear();
 		Sent.clear();
-		I_HandshakeReceive = FakeReceive;
-		I_HandshakeSend = FakeSend;
+		State.Hold(I_HandshakeReceive, FakeReceive).Hold(I_HandshakeSend, FakeSend);
 		memset(&NetBlock, 0, sizeof(NetBlock));
 		memset(&Handshake, 0, sizeof(Handshake));
 		memset(NetNodeAddress, 0, sizeof(NetNodeAddress));
@@ -75,8 +75,6 @@ protected:
 	}
 	void TearDown() override
 	{
-		I_HandshakeReceive = SavedReceive;
-		I_HandshakeSend = SavedSend;
 		ProgramArgs.ClearArgs();
 	}
 
@@ -94,8 +92,7 @@ protected:
 	}
 
 	static constexpr int HostPort = 5029;
-	bool (*SavedReceive)(FHandshakeMessage &, bool) = I_HandshakeReceive;
-	void (*SavedSend)(const FHandshakeMessage &) = I_HandshakeSend;
+	FScopedState State;
 };
 
 TEST_F(NetSetup, HostGathersJoinersAndRenumbersAfterAnAbort)
@@ -225,18 +222,13 @@ protected:
 	void SetUp() override
 	{
 		NetSetup::SetUp();
-		SavedConsole = G_ConsolePlayerNumber;
+		State.Keep(Game.ConsolePlayerNumber);
 		strcpy(G_Players[1].UserInfo.Name, "Before");
-	}
-	void TearDown() override
-	{
-		G_ConsolePlayerNumber = SavedConsole;
-		NetSetup::TearDown();
 	}
 
 	void Machine(int console, int nodes)
 	{
-		G_ConsolePlayerNumber = console;
+		Game.ConsolePlayerNumber = console;
 		NetBlock.Nodes = int16_t(nodes);
 		NetBlock.Players = int16_t(nodes);
 		memset(&::NetSetup, 0, sizeof(::NetSetup));
@@ -244,8 +236,6 @@ protected:
 	}
 
 	bool Take(int node, const FBytes &bytes) { return D_HandleSetupPacket(node, bytes.data(), int(bytes.size())); }
-
-	int SavedConsole = 0;
 };
 
 const FBytes FullPlayerPacket = {0x20, 1, 0xFF, 0x00, 0xD6, 0, 0, 0, 0x02, 0x00, '\\', '\\', 'J', 'o', 'e', 0};
@@ -253,12 +243,12 @@ const FBytes FullPlayerPacket = {0x20, 1, 0xFF, 0x00, 0xD6, 0, 0, 0, 0x02, 0x00,
 TEST_F(NetSetupPackets, NodeTablesOfAJoinerShiftLowerPlayersUp)
 {
 	Machine(2, 4);
-	EXPECT_EQ(PlayerOfNode[0], 2);
-	EXPECT_EQ(PlayerOfNode[1], 0);
-	EXPECT_EQ(PlayerOfNode[2], 1);
-	EXPECT_EQ(PlayerOfNode[3], 3);
-	EXPECT_EQ(NodeOfPlayer[1], 2);
-	EXPECT_EQ(NodeOfPlayer[2], 0);
+	EXPECT_EQ(Net.PlayerOfNode[0], 2);
+	EXPECT_EQ(Net.PlayerOfNode[1], 0);
+	EXPECT_EQ(Net.PlayerOfNode[2], 1);
+	EXPECT_EQ(Net.PlayerOfNode[3], 3);
+	EXPECT_EQ(Net.NodeOfPlayer[1], 2);
+	EXPECT_EQ(Net.NodeOfPlayer[2], 0);
 }
 
 TEST_F(NetSetupPackets, ArbitratorLearnsAJoinerThenShortPacketsChangeOnlyMasks)
@@ -317,11 +307,11 @@ TEST_F(NetSetupPackets, PacketsFromTheWrongNodeOrOutOfRangeAreDropped)
 		Machine(c.Console, 3);
 		strcpy(G_Players[1].UserInfo.Name, "Before");
 		strcpy(D_StartMap, "MAP01");
-		TicRepeatFactor = 1;
+		Net.TicRepeatFactor = 1;
 		EXPECT_FALSE(Take(c.Node, c.Bytes));
 		EXPECT_STREQ(G_Players[1].UserInfo.Name, "Before");
 		EXPECT_STREQ(D_StartMap, "MAP01");
-		EXPECT_EQ(TicRepeatFactor, 1);
+		EXPECT_EQ(Net.TicRepeatFactor, 1);
 		EXPECT_FALSE(::NetSetup.Finished);
 	}
 }
@@ -330,15 +320,15 @@ TEST_F(NetSetupPackets, JoinerTakesTheSettingsFromTheArbitrator)
 {
 	Machine(1, 2);
 	ASSERT_TRUE(Take(1, {0x22, 3, 1, 1, 'M', 'A', 'P', '0', '2', 0, 0x12, 0x34, 0x56, 0x78, 0}));
-	EXPECT_EQ(TicRepeatFactor, 3);
+	EXPECT_EQ(Net.TicRepeatFactor, 3);
 	EXPECT_EQ(NetBlock.TicRepeat, 3);
 	EXPECT_EQ(NetBlock.ExtraTicFlag, 1);
-	EXPECT_EQ(NetworkMode, 1);
+	EXPECT_EQ(Net.NetworkMode, NET_PacketServer);
 	EXPECT_STREQ(D_StartMap, "MAP02");
 	EXPECT_EQ(RandomGlobalSeed, 0x12345678u);
 	EXPECT_TRUE(::NetSetup.NodeHasSettings[0]);
-	NetworkMode = 0;
-	TicRepeatFactor = 1;
+	Net.NetworkMode = NET_PeerToPeer;
+	Net.TicRepeatFactor = 1;
 
 	ASSERT_TRUE(Take(1, {0x23}));
 	EXPECT_TRUE(::NetSetup.Finished);
@@ -366,25 +356,24 @@ TEST_F(NetSetup, SwitchesShapeTheBlock)
 		EXPECT_EQ(NetBlock.TicRepeat, dup.TicRepeat) << dup.Dup;
 	}
 
-	const int savedPort = NetPort;
-	NetPort = 6000;
+	FScopedState state;
+	state.Hold(NetPort, 6000);
 	StartWith({"-port", "70000"});
 	EXPECT_EQ(NetPort, 6000);
 	StartWith({"-port", "0"});
 	EXPECT_EQ(NetPort, 0);
-	NetPort = savedPort;
 }
 
 TEST_F(NetSetup, HostOfOnePlayerOpensNoSocket)
 {
 	StartWith({"-host", "1"});
 	EXPECT_FALSE(I_NetSocketOpen());
-	EXPECT_FALSE(G_NetworkGame);
-	EXPECT_TRUE(G_MultiplayerGame);
+	EXPECT_FALSE(Game.NetworkGame);
+	EXPECT_TRUE(Game.MultiplayerGame);
 	EXPECT_EQ(NetBlock.Nodes, 1);
 	EXPECT_EQ(NetBlock.Players, 1);
 	EXPECT_EQ(NetBlock.Marker, FNetBlock::ValidMarker);
-	G_MultiplayerGame = false;
+	Game.MultiplayerGame = false;
 }
 
 }  // namespace

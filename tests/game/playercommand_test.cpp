@@ -23,6 +23,7 @@
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
 #include "tests/support/objectclasses.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -45,10 +46,10 @@ protected:
 			G_Players[i].Camera = nullptr;
 			G_Players[i].IsBot = 0;
 		}
-		G_ConsolePlayerNumber = 0;
-		G_GameState = GS_Level;
+		Game.ConsolePlayerNumber = 0;
+		Game.GameState = GS_Level;
 		G_Players[0].InventoryBarTics = 0;
-		SavedGameType = GameProfile.GameType;
+		State.Keep(GameProfile.GameType);
 		ItemToUse = nullptr;
 		ItemToDrop = nullptr;
 	}
@@ -67,7 +68,6 @@ protected:
 		C_ApplyLatchedCVars();
 		bot_allowspy = false;
 		G_Players[0].InventoryBarTics = 0;
-		GameProfile.GameType = SavedGameType;
 		ItemToUse = nullptr;
 		ItemToDrop = nullptr;
 	}
@@ -106,7 +106,7 @@ protected:
 	}
 
 	std::vector<DObject *> Made;
-	uint32_t SavedGameType = 0;
+	FScopedState State;
 };
 }  // namespace
 
@@ -211,14 +211,14 @@ TEST_F(PlayerCommand, SpyStepsToPlayersTheViewMayWatch)
 		deathmatch = c.Deathmatch;
 		C_ApplyLatchedCVars();
 		bot_allowspy = c.AllowBots;
-		G_DemoPlayback = c.DemoPlayback;
+		Game.DemoPlayback = c.DemoPlayback;
 		G_Players[0].Camera = G_Players[c.From].Body;
 		RunCommand(c.Command);
 		EXPECT_EQ(G_Players[0].Camera, G_Players[c.To].Body);
 	}
-	G_DemoPlayback = false;
+	Game.DemoPlayback = false;
 
-	G_GameState = GS_Intermission;
+	Game.GameState = GS_Intermission;
 	G_Players[0].Camera = G_Players[0].Body;
 	RunCommand("spynext");
 	EXPECT_EQ(G_Players[0].Camera, G_Players[0].Body);

@@ -47,8 +47,8 @@ void WriteSavegame(const std::string &path)
 	DThinker::ClearAllThinkers();
 	G_UnloadMapInfo();
 	Wads.Clear();
-	G_GameState = GS_Startup;
-	G_PendingAction = GA_Nothing;
+	Game.GameState = GS_Startup;
+	Game.PendingAction = GA_Nothing;
 	G_PlayerInGame[0] = 0;
 }
 

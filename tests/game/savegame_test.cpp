@@ -36,6 +36,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/objectclasses.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -134,12 +135,8 @@ protected:
 	{
 		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
-		memcpy(SavedPlayers, G_Players, sizeof(G_Players));
-		memcpy(SavedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));
-		memset(G_Players, 0, sizeof(G_Players));
-		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
+		State.Hold(G_Players).Hold(G_PlayerInGame).Keep(ProgramDirectory).Keep(Game.GameState);
 		G_PlayerInGame[0] = 1;
-		strcpy(SavedProgramDirectory, ProgramDirectory);
 		Root.MakeDir("prog");
 		snprintf(ProgramDirectory, sizeof(ProgramDirectory), "%s/", Root.File("prog").c_str());
 		SetArgs({});
@@ -151,8 +148,8 @@ protected:
 		W_InitMultipleFiles(&files);
 		G_ReadMapInfoText(W_FindFullName("mapinfo/tesk2.txt"));
 		G_ReadMapInfoText(W_FindLumpNum("MAPINFO"));
-		G_GameState = GS_FullConsole;
-		G_PendingAction = GA_Nothing;
+		Game.GameState = GS_FullConsole;
+		Game.PendingAction = GA_Nothing;
 		GameFlow = FGameFlow();
 		LastSaveGameName = "";
 		FOutputCapture capture(1);
@@ -165,14 +162,10 @@ protected:
 		// The level the set-up entered goes with the test.
 		P_ReleaseLevelData();
 		DThinker::ClearAllThinkers();
-		memcpy(G_Players, SavedPlayers, sizeof(G_Players));
-		memcpy(G_PlayerInGame, SavedInGame, sizeof(G_PlayerInGame));
 		G_UnloadMapInfo();
 		Wads.Clear();
-		strcpy(ProgramDirectory, SavedProgramDirectory);
 		SetArgs({});
-		G_GameState = SavedState;
-		G_PendingAction = GA_Nothing;
+		Game.PendingAction = GA_Nothing;
 		GameFlow = FGameFlow();
 		LevelState.Flags = 0;
 		LevelState.Flags2 = 0;
@@ -211,7 +204,7 @@ protected:
 	static std::string Load(const std::string &path)
 	{
 		G_RequestLoadGame(path.c_str());
-		EXPECT_EQ(G_PendingAction, GA_LoadGame);
+		EXPECT_EQ(Game.PendingAction, GA_LoadGame);
 		FOutputCapture capture(1);
 		G_ReadSaveGame();
 		return capture.Finish();
@@ -221,10 +214,7 @@ protected:
 
 	FTempDir Root;
 	std::vector<std::string> Args;
-	FPlayer SavedPlayers[MAXPLAYERS];
-	uint8_t SavedInGame[MAXPLAYERS];
-	char SavedProgramDirectory[PATH_MAX] = {};
-	int SavedState = G_GameState;
+	FScopedState State;
 };
 }  // namespace
 
@@ -270,7 +260,7 @@ TEST_F(Savegame, HoldsItsChunksInOrderAndLoadsBack)
 	const std::string loaded = Load(path.GetChars());
 	EXPECT_EQ(loaded.find("Savegame"), std::string::npos) << loaded;
 	EXPECT_EQ(loaded.find("not a valid"), std::string::npos) << loaded;
-	EXPECT_EQ(G_GameState, GS_Level);
+	EXPECT_EQ(Game.GameState, GS_Level);
 	EXPECT_STREQ(LevelState.MapName, "MAP01");
 	EXPECT_EQ(LevelState.KilledMonsters, 0);
 	EXPECT_STREQ(LastSaveGameName.GetChars(), path.GetChars());
@@ -391,7 +381,7 @@ TEST_F(Savegame, EditedCopiesAreRefusedAndTheGameGoesOn)
 		LastSaveGameName = good.c_str();
 		LevelState.KilledMonsters = 42;
 		EXPECT_EQ(Load(copy), c.Printed);
-		EXPECT_EQ(G_GameState, GS_Level);
+		EXPECT_EQ(Game.GameState, GS_Level);
 		EXPECT_EQ(LevelState.KilledMonsters, 42);
 		EXPECT_TRUE(LastSaveGameName.IsEmpty());
 	}
@@ -410,7 +400,7 @@ TEST_F(Savegame, AFailedLoadIsNotReloadedOnTheNextDeath)
 	FOutputCapture capture(1);
 	G_RespawnPlayer(0);
 	capture.Finish();
-	EXPECT_NE(G_PendingAction, GA_LoadGame);
+	EXPECT_NE(Game.PendingAction, GA_LoadGame);
 	EXPECT_EQ(LevelState.LevelTime, 0);
 	EXPECT_STREQ(LevelState.MapName, "MAP01");
 }
@@ -443,7 +433,7 @@ TEST_F(Savegame, AFailedWriteKeepsTheOldSavegame)
 TEST_F(Savegame, APeersSaveNameStaysInTheSaveDirectory)
 {
 	G_PlayerInGame[1] = 1;
-	G_GameState = GS_Level;
+	Game.GameState = GS_Level;
 	for (const char *name : {"quorl.ini", "../x"})
 	{
 		SCOPED_TRACE(name);
@@ -452,8 +442,8 @@ TEST_F(Savegame, APeersSaveNameStaysInTheSaveDirectory)
 		command.insert(command.end(), {'p', 'e', 'e', 'r', 0});
 		ReceivedNetCmds[1][0].Store(command.data(), uint32_t(command.size()));
 		D_RunPlayerNetCommands(1, 0);
-		ASSERT_EQ(G_PendingAction, GA_SaveGame);
-		G_PendingAction = GA_Nothing;
+		ASSERT_EQ(Game.PendingAction, GA_SaveGame);
+		Game.PendingAction = GA_Nothing;
 		Save(SaveFileName.GetChars(), SaveDescription);
 		ReceivedNetCmds[1][0].Clear();
 	}

@@ -12,6 +12,7 @@
 #include "game/g_skill.h"
 #include "platform/i_error.h"
 #include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -24,8 +25,7 @@ protected:
 		skill = 0;
 		dmflags = 0;
 		dmflags2 = 0;
-		SavedGameType = GameProfile.GameType;
-		GameProfile.GameType = GAME_Tesk;
+		State.Hold(GameProfile.GameType, GAME_Tesk);
 	}
 
 	void TearDown() override
@@ -34,7 +34,6 @@ protected:
 		skill = 2;
 		dmflags = 0;
 		dmflags2 = 0;
-		GameProfile.GameType = SavedGameType;
 	}
 
 	// Reads every "skill" block of the text; returns the word after the last
@@ -52,7 +51,7 @@ protected:
 		return "";
 	}
 
-	uint32_t SavedGameType = 0;
+	FScopedState State;
 };
 
 TEST_F(Skills, EveryPropertyIsZeroBeforeAnySkill)

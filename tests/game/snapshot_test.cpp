@@ -256,7 +256,7 @@ protected:
 		G_UnloadMapInfo();
 		Wads.Clear();
 		delete[] LevelState.SectorScrolls;
-		G_MultiplayerGame = false;
+		Game.MultiplayerGame = false;
 		deathmatch = 0;
 	}
 
@@ -447,7 +447,7 @@ TEST_F(HubStats, AHubKeepsOneEntryPerLevelAndSumsThemWhenLeft)
 	} cases[] = {{false, 0, 10 + 20 + 30}, {true, 0, 1 + 2 + 3}, {false, 1, 1 + 2 + 3}};
 	for (const auto &c : cases)
 	{
-		G_MultiplayerGame = c.Multiplayer;
+		Game.MultiplayerGame = c.Multiplayer;
 		deathmatch = c.Deathmatch;
 		// MAP01 is finished twice: only the later visit counts.
 		const struct
@@ -497,7 +497,7 @@ TEST_F(HubStats, LevelsOutsideAHubAreNotKept)
 
 TEST_F(HubStats, TheChunkHoldsLittleEndianWordsAndReadsBack)
 {
-	G_MultiplayerGame = true;
+	Game.MultiplayerGame = true;
 	FLevelEndInfo info = {};
 	memcpy(info.CurrentMap, "MAP01\0\0\0", 8);
 	info.TotalMonsters = 0x01020304;
@@ -577,7 +577,7 @@ TEST_F(SnapshotChunks, SnapshotsVisitsAndClassChoicesReadBack)
 	G_StoreLevelSnapshot();
 	DThinker::ClearAllThinkers();
 	G_FindLevelDef("MAP02")->Flags |= LEVEL_Visited;
-	G_MultiplayerGame = true;
+	Game.MultiplayerGame = true;
 	for (int i = 0; i < MAXPLAYERS; ++i)
 		GameFlow.StoredClasses[i] = i - 1;
 

@@ -21,17 +21,21 @@
 #include "game/d_gameprofile.h"
 #include "platform/i_main.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/scopedstate.h"
 
 class FStartupTest : public ::testing::Test
 {
 protected:
 	FTempDir Root;
+	// Declared after Root: the working directory is back before the tree goes.
+	FScopedState State;
 
 	void SetUp() override
 	{
-		ASSERT_NE(getcwd(SavedWorkingDirectory, sizeof(SavedWorkingDirectory)), nullptr);
-		strcpy(SavedProgramDirectory, ProgramDirectory);
-		SavedProfile = GameProfile;
+		char workingDirectory[PATH_MAX] = {};
+		ASSERT_NE(getcwd(workingDirectory, sizeof(workingDirectory)), nullptr);
+		State.OnExit([directory = std::string(workingDirectory)] { EXPECT_EQ(chdir(directory.c_str()), 0); });
+		State.Keep(ProgramDirectory).Keep(GameProfile);
 		Root.MakeDir("prog");
 		Root.MakeDir("work");
 		ASSERT_EQ(chdir(Root.File("work").c_str()), 0);
@@ -46,9 +50,6 @@ protected:
 		delete GameConfig;
 		GameConfig = nullptr;
 		SetArgs({});
-		GameProfile = SavedProfile;
-		strcpy(ProgramDirectory, SavedProgramDirectory);
-		EXPECT_EQ(chdir(SavedWorkingDirectory), 0);
 	}
 
 	// The command line after the program name (and -config, once an ini is
@@ -86,9 +87,4 @@ protected:
 	}
 
 	std::string IniPath;
-
-private:
-	char SavedWorkingDirectory[PATH_MAX] = {};
-	char SavedProgramDirectory[PATH_MAX] = {};
-	FGameProfile SavedProfile = {};
 };

@@ -32,10 +32,12 @@ protected:
 	void SetUp() override
 	{
 		FStartupTest::SetUp();
-		G_GameState = GS_Startup;
-		SavedSkill = skill;
-		SavedDmflags = dmflags;
-		SavedDeathmatch = deathmatch;
+		State.Hold(Game.GameState, GS_Startup);
+		State.OnExit([skillValue = int(skill), flags = int(dmflags), mode = int(deathmatch)] {
+			skill = skillValue;
+			dmflags = flags;
+			deathmatch = mode;
+		});
 		DehackedPatchesGiven.clear();
 	}
 
@@ -43,13 +45,9 @@ protected:
 	{
 		DThinker::ClearAllThinkers();
 		Wads.Clear();
-		skill = SavedSkill;
-		dmflags = SavedDmflags;
-		deathmatch = SavedDeathmatch;
 		D_AutoStart = false;
 		D_DevelopmentMode = false;
 		DehackedPatchesGiven.clear();
-		G_GameState = SavedGameState;
 		FStartupTest::TearDown();
 	}
 
@@ -70,12 +68,6 @@ protected:
 			names.push_back(static_cast<DStoredCommand *>(thinker)->GetCommandName());
 		return names;
 	}
-
-private:
-	int SavedGameState = G_GameState;
-	int SavedSkill = 0;
-	int SavedDmflags = 0;
-	int SavedDeathmatch = 0;
 };
 
 TEST_F(StartupSwitches, WarpBuildsTheStartMapOfTheGamesNumbering)
@@ -99,7 +91,7 @@ TEST_F(StartupSwitches, WarpBuildsTheStartMapOfTheGamesNumbering)
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.StartMap);
-		GameProfile.Flags = c.NumberedMaps ? GPF_NumberedMaps : 0;
+		GameProfile.Flags = c.NumberedMaps ? uint32_t(GPF_NumberedMaps) : 0u;
 		SetCommandLine(c.Args);
 		D_ReadGameSwitches();
 		EXPECT_STREQ(D_StartMap, c.StartMap);

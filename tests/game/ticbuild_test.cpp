@@ -20,6 +20,7 @@
 #include "game/g_ticbuild.h"
 #include "objects/a_inventory.h"
 #include "ui/menus/m_menu.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -33,10 +34,10 @@ FActionButton *const AllButtons[] = {
 // The server setting is stored at once only during start-up.
 void SetNoFreelook(bool value)
 {
-	const int state = G_GameState;
-	G_GameState = GS_Startup;
+	const int state = Game.GameState;
+	Game.GameState = GS_Startup;
 	sv_nofreelook = value;
-	G_GameState = state;
+	Game.GameState = state;
 }
 
 void ResetBuilder()
@@ -51,7 +52,7 @@ void ResetBuilder()
 	m_side = 2.0f;
 	turbo = 100.0f;
 	SetNoFreelook(false);
-	G_GameState = GS_Level;
+	Game.GameState = GS_Level;
 	PendingViewYaw = 0;
 	PendingViewPitch = 0;
 	ViewTurnedByKeys = false;
@@ -88,11 +89,9 @@ protected:
 	void SetUp() override
 	{
 		C_EnableCVarCallbacks();
-		SavedState = G_GameState;
-		SavedFactor = TicRepeatFactor;
-		TicRepeatFactor = 1;
-		BuildTicCount = 0;
-		G_ConsolePlayerNumber = 0;
+		State.Keep(Game.GameState).Hold(Net.TicRepeatFactor, 1);
+		Net.BuildTicCount = 0;
+		Game.ConsolePlayerNumber = 0;
 		ResetBuilder();
 		D_BeginNetCmdTic();
 		D_ClearLocalNetCmds();
@@ -102,12 +101,9 @@ protected:
 	{
 		ResetBuilder();
 		D_ClearLocalNetCmds();
-		G_GameState = SavedState;
-		TicRepeatFactor = SavedFactor;
 	}
 
-	int SavedState = 0;
-	int SavedFactor = 0;
+	FScopedState State;
 };
 }  // namespace
 
@@ -182,7 +178,7 @@ TEST_F(TicBuilder, TurnsMovesAndLooksByTheHeldButtons)
 		 [] { turbo = 256.0f; ButtonMoveRight.Down = 1; cl_run = true; MouseMotionX = 1000; lookstrafe = true; },
 		 {{0, 0, 0, 32767, 0, 0}}},
 		{"the title level neither turns nor tilts the view",
-		 [] { G_GameState = GS_TitleLevel; ButtonRight.Down = 1; ButtonLookUp.Down = 1; }, {{0, 0, 0, 0, 0, 0}}},
+		 [] { Game.GameState = GS_TitleLevel; ButtonRight.Down = 1; ButtonLookUp.Down = 1; }, {{0, 0, 0, 0, 0, 0}}},
 		{"looking is level while free look is forbidden", [] { SetNoFreelook(true); ButtonLookUp.Down = 1; },
 		 {{0, 0, 0, 0, 0, 0}}},
 	};
@@ -223,10 +219,10 @@ TEST_F(TicBuilder, StartsFromZeroWithTheConsistencyOfItsTicSlot)
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.Slot);
-		TicRepeatFactor = c.Factor;
-		G_ConsolePlayerNumber = c.Player;
-		BuildTicCount = c.Tic;
-		ConsistencyValues[c.Player][c.Slot] = 0xBEEF;
+		Net.TicRepeatFactor = c.Factor;
+		Game.ConsolePlayerNumber = c.Player;
+		Net.BuildTicCount = c.Tic;
+		Net.ConsistencyValues[c.Player][c.Slot] = 0xBEEF;
 
 		FTicCmd cmd;
 		memset(&cmd, 0xA5, sizeof(cmd));
@@ -238,10 +234,10 @@ TEST_F(TicBuilder, StartsFromZeroWithTheConsistencyOfItsTicSlot)
 		for (const int16_t field :
 		     {user.PitchDelta, user.YawDelta, user.RollDelta, user.ForwardSpeed, user.SideSpeed, user.UpSpeed})
 			EXPECT_EQ(field, 0);
-		ConsistencyValues[c.Player][c.Slot] = 0;
+		Net.ConsistencyValues[c.Player][c.Slot] = 0;
 	}
-	G_ConsolePlayerNumber = 0;
-	BuildTicCount = 0;
+	Game.ConsolePlayerNumber = 0;
+	Net.BuildTicCount = 0;
 }
 
 TEST_F(TicBuilder, ViewStepsWrapTheYawAndSaturateThePitch)
@@ -260,7 +256,7 @@ TEST_F(TicBuilder, ViewStepsWrapTheYawAndSaturateThePitch)
 		{"yaw turns right for a positive step", [] {}, G_AddViewYaw, &PendingViewYaw, 0, {3, 4}, -7 * 65536},
 		{"yaw wraps past a half turn", [] {}, G_AddViewYaw, &PendingViewYaw, 0x7FFF0000, {-1}, INT32_MIN},
 		{"a huge yaw step wraps", [] {}, G_AddViewYaw, &PendingViewYaw, 0, {INT_MAX}, 65536},
-		{"no yaw in the title level", [] { G_GameState = GS_TitleLevel; }, G_AddViewYaw, &PendingViewYaw, 5, {100},
+		{"no yaw in the title level", [] { Game.GameState = GS_TitleLevel; }, G_AddViewYaw, &PendingViewYaw, 5, {100},
 		 5},
 		{"repeated look up stops at the limit", [] {}, G_AddViewPitch, &PendingViewPitch, 0,
 		 {0x3000, 0x3000, 0x3000, 0x3000}, 0x78000000},
@@ -272,7 +268,7 @@ TEST_F(TicBuilder, ViewStepsWrapTheYawAndSaturateThePitch)
 		{"down to the limit exactly", [] {}, G_AddViewPitch, &PendingViewPitch, -0x77000000, {-0x100}, -0x78000000},
 		{"forbidden free look levels the view", [] { SetNoFreelook(true); }, G_AddViewPitch, &PendingViewPitch,
 		 0x100000, {0}, 0},
-		{"no pitch in the title level", [] { G_GameState = GS_TitleLevel; SetNoFreelook(true); }, G_AddViewPitch,
+		{"no pitch in the title level", [] { Game.GameState = GS_TitleLevel; SetNoFreelook(true); }, G_AddViewPitch,
 		 &PendingViewPitch, 0x100000, {50}, 0x100000},
 	};
 	for (const FCase &c : cases)
@@ -297,7 +293,7 @@ TEST_F(TicBuilder, ViewTurnedByKeysTellsKeysFromASmoothedMouse)
 	};
 	const FCase cases[] = {
 		{"turn keys", [] { ButtonLeft.Down = 1; Build(); }, false, false, true},
-		{"turn keys in the title level", [] { G_GameState = GS_TitleLevel; ButtonLeft.Down = 1; Build(); }, false,
+		{"turn keys in the title level", [] { Game.GameState = GS_TitleLevel; ButtonLeft.Down = 1; Build(); }, false,
 		 false, true},
 		{"mouse turn, not smoothed", [] { G_AddViewYaw(1); }, false, true, false},
 		{"mouse turn, smoothed", [] { G_AddViewYaw(-1); }, true, false, true},
@@ -318,7 +314,8 @@ TEST_F(TicBuilder, ViewTurnedByKeysTellsKeysFromASmoothedMouse)
 
 TEST_F(TicBuilder, MouseStepsFromTheEventQueueAddUpInOneCommand)
 {
-	const float savedSensitivity = mouse_sensitivity;
+	FScopedState state;
+	state.OnExit([sensitivity = float(mouse_sensitivity)] { mouse_sensitivity = sensitivity; });
 	mouse_sensitivity = 1.0f;
 	m_yaw = 1.0f;
 	m_pitch = 1.0f;
@@ -343,7 +340,6 @@ TEST_F(TicBuilder, MouseStepsFromTheEventQueueAddUpInOneCommand)
 	const FUserCmd second = Build();
 	EXPECT_EQ(second.YawDelta, 0);
 	EXPECT_EQ(second.PitchDelta, 0);
-	mouse_sensitivity = savedSensitivity;
 }
 
 TEST_F(TicBuilder, RequestsTravelAsNetCommandsOfTheTicOnce)

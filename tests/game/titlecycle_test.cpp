@@ -23,6 +23,7 @@
 #include "tests/support/objectclasses.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
+#include "tests/support/scopedstate.h"
 #include "ui/menus/m_menu.h"
 
 namespace
@@ -32,7 +33,7 @@ class TitleCycle : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		SavedProfile = GameProfile;
+		State.Keep(GameProfile).Keep(Game.GameState);
 		GameProfile.GameType = GAME_Tesk;
 		GameProfile.Flags = 0;
 		strcpy(GameProfile.TitlePage, "TITLEPIC");
@@ -44,17 +45,15 @@ protected:
 		TitlePageIndex = -1;
 		TitleDemoNumber = 0;
 		TitleCreditToggle = 0;
-		G_GameState = GS_FullConsole;
+		Game.GameState = GS_FullConsole;
 	}
 
 	void TearDown() override
 	{
 		D_ReleaseTitlePage();
 		Wads.Clear();
-		GameProfile = SavedProfile;
-		G_GameState = SavedState;
-		G_PendingAction = GA_Nothing;
-		G_NetworkGame = false;
+		Game.PendingAction = GA_Nothing;
+		Game.NetworkGame = false;
 		TitleAdvancePending = false;
 		TitlePageIndex = 0;
 		TitleDemoNumber = 0;
@@ -103,8 +102,7 @@ protected:
 	}
 
 	FTempDir Dir;
-	FGameProfile SavedProfile = GameProfile;
-	int SavedState = G_GameState;
+	FScopedState State;
 };
 }  // namespace
 
@@ -112,7 +110,7 @@ TEST_F(TitleCycle, WithoutDemosTheTitlePageFollowsItself)
 {
 	Load({});
 	ExpectSequence({{3, "TITLEPIC", 175, 0}, {3, "TITLEPIC", 175, 0}, {3, "TITLEPIC", 175, 0}});
-	EXPECT_EQ(G_GameState, GS_TitlePages);
+	EXPECT_EQ(Game.GameState, GS_TitlePages);
 }
 
 // Demo playback is only queued, so the page stays while a demo "plays"; the
@@ -163,15 +161,15 @@ TEST_F(TitleCycle, ATitleMapRestartsTheTitleLevelAtEveryAdvance)
 	for (int i = 0; i < 3; ++i)
 	{
 		SCOPED_TRACE(i);
-		G_GameState = GS_TitlePages;
+		Game.GameState = GS_TitlePages;
 		TitleAdvancePending = true;
 		{
 			FOutputCapture capture(1);
 			D_AdvanceTitlePage();
 		}
-		EXPECT_EQ(G_GameState, GS_TitleLevel);
+		EXPECT_EQ(Game.GameState, GS_TitleLevel);
 		EXPECT_STREQ(LevelState.MapName, "TITLEMAP");
-		EXPECT_FALSE(G_GameInProgress);
+		EXPECT_FALSE(Game.GameInProgress);
 		EXPECT_EQ(TitlePageIndex, -1);
 		EXPECT_EQ(TitleDemoNumber, 0);
 		EXPECT_STREQ(TitlePageName, "");
@@ -214,7 +212,7 @@ TEST_F(TitleCycle, TheFourthGameShowsItsLogosPanelsAndCredits)
 		TitlePageIndex = 1;
 		D_AdvanceTitlePage();
 		EXPECT_TRUE(TitleBlackPage);
-		EXPECT_EQ(G_GameState, GS_TitlePages);
+		EXPECT_EQ(Game.GameState, GS_TitlePages);
 		TitlePageIndex = 1;
 		ExpectSequence(panels);
 		EXPECT_FALSE(TitleBlackPage);
@@ -257,12 +255,12 @@ TEST_F(TitleCycle, PageTimesAreTruncatedTicsAndTheTimerAsksForTheNextPage)
 TEST_F(TitleCycle, EndGameGoesToTheConsoleOutsideANetworkGame)
 {
 	TitlePageIndex = 2;
-	G_NetworkGame = true;
+	Game.NetworkGame = true;
 	C_RunCommand("endgame", 0);
-	EXPECT_EQ(G_PendingAction, GA_Nothing);
+	EXPECT_EQ(Game.PendingAction, GA_Nothing);
 	EXPECT_EQ(TitlePageIndex, 2);
-	G_NetworkGame = false;
+	Game.NetworkGame = false;
 	C_RunCommand("endgame", 0);
-	EXPECT_EQ(G_PendingAction, GA_FullConsole);
+	EXPECT_EQ(Game.PendingAction, GA_FullConsole);
 	EXPECT_EQ(TitlePageIndex, -1);
 }

@@ -23,6 +23,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/programrunner.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/scopedstate.h"
 
 EXTERN_CVAR(String, name)
 EXTERN_CVAR(Float, autoaim)
@@ -57,17 +58,16 @@ protected:
 		SetBool(teamplay, false);
 		dmflags2.SetValueImmediate(UCVarValue::FromInt(0), CVAR_Int);
 		deathmatch.SetValueImmediate(UCVarValue::FromInt(0), CVAR_Int);
-		SavedState = G_GameState;
-		G_GameState = GS_Level;
-		G_ConsolePlayerNumber = 0;
+		State.Hold(Game.GameState, GS_Level);
+		Game.ConsolePlayerNumber = 0;
 		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
 		G_PlayerInGame[0] = 1;
 		D_InitLocalUserInfo();
 		// Without a network set-up there is no tic to write commands into.
-		const int factor = TicRepeatFactor;
-		TicRepeatFactor = 1;
+		const int factor = Net.TicRepeatFactor;
+		Net.TicRepeatFactor = 1;
 		D_BeginNetCmdTic();
-		TicRepeatFactor = factor;
+		Net.TicRepeatFactor = factor;
 		D_ClearLocalNetCmds();
 	}
 	void TearDown() override
@@ -80,7 +80,6 @@ protected:
 		for (FPlayer &p : G_Players)
 			p.UserInfo = FUserInfo{};
 		D_ClearLocalNetCmds();
-		G_GameState = SavedState;
 	}
 
 	static void DefineTeams(int count)
@@ -94,7 +93,7 @@ protected:
 		}
 	}
 
-	int SavedState = 0;
+	FScopedState State;
 };
 
 TEST_F(UserInfo, BothFormsAreExactAndReadBack)

@@ -54,7 +54,7 @@ int main(int argc, char **argv)
 		sleep(10);
 		return 0;
 	}
-	G_GameState = strcmp(mode, "title") == 0 ? GS_TitlePages : GS_Level;
+	Game.GameState = strcmp(mode, "title") == 0 ? GS_TitlePages : GS_Level;
 	snprintf(LevelState.MapName, sizeof(LevelState.MapName), "MAP01");
 	if (strcmp(mode, "fault") == 0 || strcmp(mode, "title") == 0)
 		Fault();

@@ -22,7 +22,7 @@ namespace
 class SoundTableTest : public ::testing::Test
 {
 protected:
-	void SetUp() override { State.Hold(SoundTable).Hold(G_GameState, GS_FullConsole); }
+	void SetUp() override { State.Hold(SoundTable).Hold(Game.GameState, GS_FullConsole); }
 
 	// "{ no sound }" and the named plain sounds, with lumps 10, 11, ...
 	static void Fill(std::initializer_list<const char *> names)

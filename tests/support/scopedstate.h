@@ -3,7 +3,7 @@
 // A test names what it touches once, in one object:
 //
 //     FScopedState state;
-//     state.Hold(G_GameState, GS_Level).Hold(Level).Keep(TicRepeatFactor);
+//     state.Hold(Game.GameState, GS_Level).Hold(Level).Keep(Net.TicRepeatFactor);
 //
 // Hold saves the object and resets it (to T{}, which for an owner of engine
 // state is its one reset, or to the value given); Keep saves it and leaves it

@@ -49,7 +49,7 @@ void F_BeginFinale(const char *, int, int, uint32_t, const char *, const char *,
 void F_Tick() {}  // STANDIN
 void F_DrawStage() {}  // STANDIN
 // No slideshow shows: its game action ends at once.
-void F_BeginSlideshow() { G_PendingAction = GA_Nothing; }  // STANDIN
+void F_BeginSlideshow() { Game.PendingAction = GA_Nothing; }  // STANDIN
 void F_EndFinale() {}  // STANDIN
 bool F_HandleInput(const FInputEvent *) { return false; }  // STANDIN
 

@@ -44,19 +44,19 @@ protected:
 		BeginLocalNetCmdTic();
 		D_ClearLocalNetCmds();
 		// Start-up holds most commands back until it ends.
-		State.Hold(G_GameState, GS_FullConsole);
-		G_ConsolePlayerNumber = 0;
+		State.Hold(Game.GameState, GS_FullConsole);
+		Game.ConsolePlayerNumber = 0;
 	}
 	void TearDown() override
 	{
 		D_ClearLocalNetCmds();
-		G_NetworkGame = false;
-		G_MultiplayerGame = false;
-		G_GameInProgress = false;
-		G_ConsolePlayerNumber = 0;
+		Game.NetworkGame = false;
+		Game.MultiplayerGame = false;
+		Game.GameInProgress = false;
+		Game.ConsolePlayerNumber = 0;
 		SavegameInProgress = false;
 		SaveRequested = false;
-		G_PendingAction = GA_Nothing;
+		Game.PendingAction = GA_Nothing;
 		sv_cheats.SetValueImmediate(UCVarValue::FromBool(false), CVAR_Bool);
 		dmflags.SetValueImmediate(UCVarValue::FromInt(0), CVAR_Int);
 	}
@@ -104,7 +104,7 @@ TEST_F(Commands, CheatCommandsSendTheirNumbersUnlessGuarded)
 	EXPECT_EQ(Sent("morphme"), Bytes({NCMD_CHEAT, 22}));
 	EXPECT_EQ(Sent("morphme Pig"), Bytes({NCMD_MORPH, 'P', 'i', 'g', 0}));
 
-	G_NetworkGame = true;
+	Game.NetworkGame = true;
 	D_ClearLocalNetCmds();
 	EXPECT_EQ(ConsoleOutput("god"), "sv_cheats must be true to enable this command.\n");
 	EXPECT_EQ(LocalNetBytes(), "");
@@ -116,9 +116,9 @@ TEST_F(Commands, CheatCommandsSendTheirNumbersUnlessGuarded)
 
 TEST_F(Commands, WarpNeedsALevelAndTwoNumbers)
 {
-	G_GameState = GS_FullConsole;
+	Game.GameState = GS_FullConsole;
 	EXPECT_EQ(ConsoleOutput("warp 1 2"), "You can only warp inside a level.\n");
-	G_GameState = GS_Level;
+	Game.GameState = GS_Level;
 	EXPECT_EQ(ConsoleOutput("warp 1"), "Usage: warp <x> <y>\n");
 	EXPECT_EQ(Sent("warp 256 -2"), Bytes({NCMD_WARP, 1, 0, 0xFF, 0xFE}));
 }
@@ -129,7 +129,7 @@ TEST_F(Commands, FovIsClampedAndMayBeTheArbitratorsAlone)
 	EXPECT_EQ(Sent("fov 2"), Bytes({NCMD_FOV, 5}));
 	dmflags.SetValueImmediate(UCVarValue::FromInt(0x80000), CVAR_Int);
 	EXPECT_EQ(Sent("fov 90"), Bytes({NCMD_FOVALL, 90}));
-	G_ConsolePlayerNumber = 1;
+	Game.ConsolePlayerNumber = 1;
 	D_ClearLocalNetCmds();
 	EXPECT_EQ(ConsoleOutput("fov 90"), "The arbitrator has disabled FOV changes.\n");
 	EXPECT_EQ(LocalNetBytes(), "");
@@ -145,10 +145,10 @@ TEST_F(Commands, PukeSignChoosesTheAlwaysRunCommand)
 
 TEST_F(Commands, BrenloIsSilentInANetworkGameEvenWithCheats)
 {
-	G_NetworkGame = true;
+	Game.NetworkGame = true;
 	sv_cheats.SetValueImmediate(UCVarValue::FromBool(true), CVAR_Bool);
 	EXPECT_EQ(ConsoleOutput("brenlo 11"), "");
-	EXPECT_EQ(G_PendingAction, GA_Nothing);
+	EXPECT_EQ(Game.PendingAction, GA_Nothing);
 }
 
 TEST_F(Commands, QuitDoesNothingWhileSaving)
@@ -162,10 +162,10 @@ TEST_F(Commands, QuitDoesNothingWhileSaving)
 TEST_F(Commands, SaveAndLoadGiveTheSavegameExtension)
 {
 	EXPECT_EQ(ConsoleOutput("save a"), "not in a saveable game\n");
-	G_GameInProgress = true;
-	G_GameState = GS_Intermission;
+	Game.GameInProgress = true;
+	Game.GameState = GS_Intermission;
 	EXPECT_EQ(ConsoleOutput("save a"), "not in a level\n");
-	G_GameState = GS_Level;
+	Game.GameState = GS_Level;
 	G_Players[0].Health = 0;
 	EXPECT_EQ(ConsoleOutput("save a"), "player is dead in a single-player game\n");
 	G_Players[0].Health = 100;
@@ -174,25 +174,25 @@ TEST_F(Commands, SaveAndLoadGiveTheSavegameExtension)
 	EXPECT_STREQ(SaveDescription, "slot1");
 
 	RunConsoleText("load other.sav");
-	EXPECT_EQ(G_PendingAction, GA_LoadGame);
-	G_NetworkGame = true;
-	G_PendingAction = GA_Nothing;
+	EXPECT_EQ(Game.PendingAction, GA_LoadGame);
+	Game.NetworkGame = true;
+	Game.PendingAction = GA_Nothing;
 	EXPECT_EQ(ConsoleOutput("load x"), "cannot load during a network game\n");
-	EXPECT_EQ(G_PendingAction, GA_Nothing);
+	EXPECT_EQ(Game.PendingAction, GA_Nothing);
 }
 
 TEST_F(Commands, GameDataMayNotNameFilesOutsideTheTree)
 {
 	FGameDataOriginScope origin(true);
-	G_GameInProgress = true;
-	G_GameState = GS_Level;
+	Game.GameInProgress = true;
+	Game.GameState = GS_Level;
 	G_Players[0].Health = 100;
 	for (const char *line : {"save /tmp/x", "save ../x", "load ../../x", "dir /", "dir a/../../b"})
 	{
 		SCOPED_TRACE(line);
 		EXPECT_NE(ConsoleOutput(line).find("refused"), std::string::npos);
 	}
-	EXPECT_EQ(G_PendingAction, GA_Nothing);
+	EXPECT_EQ(Game.PendingAction, GA_Nothing);
 	EXPECT_FALSE(SaveRequested);
 }
 
@@ -202,10 +202,10 @@ TEST_F(Commands, ChangemapIsTheArbitratorsInAMultiplayerGame)
 	APlayerPawn body;
 	body.playerrecord = &G_Players[1];
 	G_Players[1].Body = &body;
-	G_ConsolePlayerNumber = 1;
-	G_MultiplayerGame = true;
+	Game.ConsolePlayerNumber = 1;
+	Game.MultiplayerGame = true;
 	EXPECT_EQ(ConsoleOutput("changemap MAP01"), "Only player 1 can change the map.\n");
-	G_MultiplayerGame = false;
+	Game.MultiplayerGame = false;
 	EXPECT_EQ(ConsoleOutput("changemap"), "Usage: changemap <map name> [position]\n");
 	EXPECT_EQ(ConsoleOutput("changemap NOSUCHMP"), "No map NOSUCHMP\n");
 	EXPECT_EQ(LocalNetBytes(), "");

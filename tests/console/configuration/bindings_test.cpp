@@ -70,7 +70,7 @@ class Bindings : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		State.Hold(G_GameState, GS_FullConsole).Keep(GameProfile.GameType);
+		State.Hold(Game.GameState, GS_FullConsole).Keep(GameProfile.GameType);
 		KeyConfMode = false;
 		ChatMode = 0;
 		C_ClearAllBindings();

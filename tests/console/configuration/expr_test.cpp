@@ -33,7 +33,7 @@ class Expressions : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		State.Hold(G_GameState, GS_FullConsole);
+		State.Hold(Game.GameState, GS_FullConsole);
 		Said.clear();
 	}
 

@@ -525,8 +525,8 @@ TEST_F(Screenshots, PngOfAPalettedScreen)
 
 TEST(Screenshot, CommandAndGameDataNames)
 {
-	const int state = G_GameState;
-	G_GameState = GS_FullConsole;
+	const int state = Game.GameState;
+	Game.GameState = GS_FullConsole;
 	// A screen has been shown: the request becomes the action at once.
 	const int frames = D_FramesPresented;
 	D_FramesPresented = 1;
@@ -545,7 +545,7 @@ TEST(Screenshot, CommandAndGameDataNames)
 	};
 	for (const auto &c : cases)
 	{
-		G_PendingAction = GA_Nothing;
+		Game.PendingAction = GA_Nothing;
 		FOutputCapture out(1);
 		{
 			FGameDataOriginScope origin(c.GameData);
@@ -554,11 +554,11 @@ TEST(Screenshot, CommandAndGameDataNames)
 		}
 		const std::string printed = out.Finish();
 		if (c.Requested)
-			EXPECT_EQ(G_PendingAction, GA_Screenshot) << c.Line;
+			EXPECT_EQ(Game.PendingAction, GA_Screenshot) << c.Line;
 		else
 			EXPECT_NE(printed.find("refused"), std::string::npos) << c.Line << ": " << printed;
 	}
-	G_PendingAction = GA_Nothing;
-	G_GameState = state;
+	Game.PendingAction = GA_Nothing;
+	Game.GameState = state;
 	D_FramesPresented = frames;
 }

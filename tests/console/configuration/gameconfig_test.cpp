@@ -57,10 +57,10 @@ std::string SectionText(const std::string &text, const std::string &name)
 // Runs at once, as from the full-screen console (start-up would hold it back).
 void RunCommand(const char *line)
 {
-	const int state = G_GameState;
-	G_GameState = GS_FullConsole;
+	const int state = Game.GameState;
+	Game.GameState = GS_FullConsole;
 	RunConsoleText(line);
-	G_GameState = state;
+	Game.GameState = state;
 }
 
 std::string TextOf(const char *name)
@@ -119,8 +119,8 @@ protected:
 		const char *argv[] = {"quorl"};
 		ProgramArgs.SetFromArgv(1, argv);
 		GameProfile.GameType = GAME_Tesk;
-		G_NetworkGame = false;
-		G_ConsolePlayerNumber = 0;
+		Game.NetworkGame = false;
+		Game.ConsolePlayerNumber = 0;
 		WeaponSectionName = "";
 		C_ClearAllBindings();
 		for (const char *name : Created)
@@ -360,8 +360,8 @@ TEST_F(GameConfigFile, NetworkGamesAndWeaponSections)
 	};
 	for (const auto &c : cases)
 	{
-		G_NetworkGame = c.Net;
-		G_ConsolePlayerNumber = c.Player;
+		Game.NetworkGame = c.Net;
+		Game.ConsolePlayerNumber = c.Player;
 		WeaponSectionName = c.Weapons;
 		FGameConfigFile config;
 		const std::vector<std::string> names = SectionNames(Saved(config));

@@ -80,14 +80,14 @@ int main(int argc, char **argv)
 	const char *game = M_GameNameForType(GameProfile.GameType);
 
 	// The file is read in the start-up state, in which settings apply at once.
-	G_GameState = GS_Startup;
+	Game.GameState = GS_Startup;
 	if (configured)
 	{
 		M_LoadDefaults();
 		if (game != nullptr)
 			GameConfig->ReadGameSections(game);
 	}
-	G_GameState = startup ? GS_Startup : GS_FullConsole;
+	Game.GameState = startup ? GS_Startup : GS_FullConsole;
 	C_EnableCVarCallbacks();
 	if (configured)
 		RunStartupCommandFiles(game);
@@ -97,9 +97,9 @@ int main(int argc, char **argv)
 
 	if (startup)
 	{
-		G_GameState = GS_FullConsole;
+		Game.GameState = GS_FullConsole;
 		RunThinkerTic();
-		G_GameState = GS_Startup;
+		Game.GameState = GS_Startup;
 	}
 	for (int i = 0; i < tics; ++i)
 		RunThinkerTic();

@@ -18,7 +18,7 @@ protected:
 	{
 		ConsoleScreenTest::SetUp();
 		BeginLocalNetCmdTic();
-		State.Keep(G_Players[G_ConsolePlayerNumber]).Keep(GameProfile.GameType);
+		State.Keep(G_Players[Game.ConsolePlayerNumber]).Keep(GameProfile.GameType);
 	}
 
 	void TearDown() override
@@ -78,9 +78,9 @@ TEST_F(ChatLine, ActionMessagesAndTeamFlags)
 TEST_F(ChatLine, SubstitutionReplacesKnownWordsAndCutsTheResult)
 {
 	chat_substitution = true;
-	G_Players[G_ConsolePlayerNumber].Health = 57;
-	G_Players[G_ConsolePlayerNumber].ReadyWeapon = nullptr;
-	G_Players[G_ConsolePlayerNumber].Body = nullptr;
+	G_Players[Game.ConsolePlayerNumber].Health = 57;
+	G_Players[Game.ConsolePlayerNumber].ReadyWeapon = nullptr;
+	G_Players[Game.ConsolePlayerNumber].Body = nullptr;
 	std::string manyWeapons;
 	for (int i = 0; i < 40; ++i)
 		manyWeapons += "$weapon";
@@ -167,7 +167,7 @@ TEST_F(ChatLine, KeysTheLineLeavesToOthers)
 TEST_F(ChatLine, ALongLineShowsItsEnd)
 {
 	GameProfile.GameType = GAME_Tesk;
-	G_GameState = GS_FullConsole;
+	Game.GameState = GS_FullConsole;
 	RunConsoleText("messagemode");
 	std::string text;
 	for (int i = 0; i < 100; ++i)

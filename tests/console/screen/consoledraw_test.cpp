@@ -25,7 +25,7 @@ protected:
 	{
 		ConsoleScreenTest::SetUp();
 		// One tick against game tic 0, so the following ticks each count one.
-		GameTicCount = 0;
+		Net.GameTicCount = 0;
 		C_TickConsole();
 	}
 
@@ -38,7 +38,7 @@ protected:
 
 	static void Tick(int tics = 1)
 	{
-		GameTicCount += tics;
+		Net.GameTicCount += tics;
 		C_TickConsole();
 	}
 
@@ -113,7 +113,7 @@ TEST_F(ConsoleDrawing, FitsItsHeightToTheGameState)
 	};
 	for (const auto &c : cases)
 	{
-		G_GameState = c.GameState;
+		Game.GameState = c.GameState;
 		ConsoleState = c.Phase;
 		ConsoleBottom = c.Before;
 		C_FitConsoleHeight();
@@ -123,17 +123,17 @@ TEST_F(ConsoleDrawing, FitsItsHeightToTheGameState)
 
 TEST_F(ConsoleDrawing, ToggleAsksForTheFullConsoleOrIsBlocked)
 {
-	G_GameState = GS_TitlePages;
+	Game.GameState = GS_TitlePages;
 	C_ToggleConsoleState();
-	EXPECT_EQ(G_PendingAction, GA_FullConsole);
+	EXPECT_EQ(Game.PendingAction, GA_FullConsole);
 	EXPECT_EQ(ConsoleState, CST_Hidden);
 
-	G_PendingAction = GA_Nothing;
-	G_GameState = GS_Level;
-	G_DemoPlayback = true;
+	Game.PendingAction = GA_Nothing;
+	Game.GameState = GS_Level;
+	Game.DemoPlayback = true;
 	C_ToggleConsoleState();
-	EXPECT_EQ(G_PendingAction, GA_FullConsole);
-	G_DemoPlayback = false;
+	EXPECT_EQ(Game.PendingAction, GA_FullConsole);
+	Game.DemoPlayback = false;
 
 	ChatMode = 1;
 	C_ToggleConsoleState();
@@ -147,7 +147,7 @@ TEST_F(ConsoleDrawing, ToggleAsksForTheFullConsoleOrIsBlocked)
 	M_MenuOpen = 0;
 
 	// The full console neither closes by toggling nor hides.
-	G_GameState = GS_FullConsole;
+	Game.GameState = GS_FullConsole;
 	OpenConsole();
 	C_ToggleConsoleState();
 	C_HideConsoleNow();
@@ -157,14 +157,14 @@ TEST_F(ConsoleDrawing, ToggleAsksForTheFullConsoleOrIsBlocked)
 TEST_F(ConsoleDrawing, FullScreenConsoleTakesOverFromALevelButNotFromStartup)
 {
 	C_ShowFullScreenConsole();
-	EXPECT_EQ(G_GameState, GS_FullConsole);
+	EXPECT_EQ(Game.GameState, GS_FullConsole);
 	EXPECT_EQ(ConsoleState, CST_Down);
 
-	G_GameState = GS_Startup;
+	Game.GameState = GS_Startup;
 	ConsoleState = CST_Hidden;
 	ConsoleBottom = 0;
 	C_ShowFullScreenConsole();
-	EXPECT_EQ(G_GameState, GS_Startup);
+	EXPECT_EQ(Game.GameState, GS_Startup);
 	EXPECT_EQ(ConsoleState, CST_Down);
 	EXPECT_EQ(ConsoleBottom, 200);
 }
@@ -220,7 +220,7 @@ TEST_F(ConsoleDrawing, BackgroundIsOpaqueOutsideAGameAndRowsFollowTheHeight)
 {
 	ConsoleBackground = {&Background, 0, false, true};
 	C_Print("last\n");
-	G_GameState = GS_FullConsole;
+	Game.GameState = GS_FullConsole;
 	ConsoleState = CST_Down;
 	// 104 pixels: half a line of offset, so the last line sits at 76.
 	ConsoleBottom = 104;
@@ -231,7 +231,7 @@ TEST_F(ConsoleDrawing, BackgroundIsOpaqueOutsideAGameAndRowsFollowTheHeight)
 	EXPECT_EQ(GlyphsOnRow(84).front().Character, 28);
 
 	Screen.Draws.clear();
-	G_GameState = GS_Level;
+	Game.GameState = GS_Level;
 	C_RenderConsole(false);
 	EXPECT_EQ(Screen.Draws[0].TagValue(DRAW_Alpha), FRACUNIT);
 }
@@ -258,10 +258,10 @@ TEST_F(ConsoleDrawing, ScrollMarkersTellWhetherTheOldestLineShows)
 TEST_F(ConsoleDrawing, NotifyLinesFadeCentreAndGlideUp)
 {
 	C_PrintText(PL_GENERAL, "one\n");
-	GameTicCount = 10;
+	Net.GameTicCount = 10;
 	C_PrintText(PL_GENERAL, "two\n");
 
-	GameTicCount = 50;
+	Net.GameTicCount = 50;
 	C_RenderConsole(true);
 	std::vector<FDrawnGlyph> glyphs = DrawnGlyphs(Screen, Font);
 	ASSERT_EQ(glyphs.size(), 6u);
@@ -273,7 +273,7 @@ TEST_F(ConsoleDrawing, NotifyLinesFadeCentreAndGlideUp)
 
 	// Three tics before the first one goes: half faded.
 	Screen.Draws.clear();
-	GameTicCount = 102;
+	Net.GameTicCount = 102;
 	con_centernotify = true;
 	C_RenderConsole(true);
 	EXPECT_EQ(Screen.Draws[0].TagValue(DRAW_Alpha), FRACUNIT * 3 / 6);
@@ -281,7 +281,7 @@ TEST_F(ConsoleDrawing, NotifyLinesFadeCentreAndGlideUp)
 
 	// The first has gone; the second keeps its place, then glides up.
 	Screen.Draws.clear();
-	GameTicCount = 105;
+	Net.GameTicCount = 105;
 	C_RenderConsole(true);
 	EXPECT_EQ(TextOnRow(Screen, Font, 8), "two");
 	EXPECT_EQ(NotifyTop, 8);
@@ -291,7 +291,7 @@ TEST_F(ConsoleDrawing, NotifyLinesFadeCentreAndGlideUp)
 
 	// With nothing left to show the top is back at once.
 	Screen.Draws.clear();
-	GameTicCount = 200;
+	Net.GameTicCount = 200;
 	C_RenderConsole(true);
 	EXPECT_TRUE(DrawnGlyphs(Screen, Font).empty());
 	EXPECT_EQ(NotifyTop, 0);
@@ -335,7 +335,7 @@ TEST_F(ConsoleDrawing, ImmediateRedrawIsThrottledToTwoTics)
 	static int now;
 	FScopedState state;
 	state.Hold(I_GetTimeTics, [](bool) { return now; });
-	G_GameState = GS_Startup;
+	Game.GameState = GS_Startup;
 
 	const int steps[][3] = {
 		// time, forced, presents after; the forced first one sets the clock
@@ -359,7 +359,7 @@ TEST_F(ConsoleDrawing, ImmediateRedrawIsThrottledToTwoTics)
 	EXPECT_EQ(Screen.Presents, 3);
 
 	// Outside start-up only a pending action with the console down redraws.
-	G_GameState = GS_Level;
+	Game.GameState = GS_Level;
 	C_RedrawDuringStartup(true, true);
 	EXPECT_EQ(Screen.Presents, 3);
 	OpenConsole();
@@ -417,7 +417,7 @@ TEST_F(ConsoleDrawing, AtexitCommandsRunNewestFirstWhenTheConsoleEnds)
 
 TEST_F(ConsoleDrawing, ScreenBlendDimsBelowAndMovingUpRedrawsTheBorder)
 {
-	FPlayer &player = G_Players[G_ConsolePlayerNumber];
+	FPlayer &player = G_Players[Game.ConsolePlayerNumber];
 	FScopedState state;
 	state.Keep(player).Hold(ViewAreaLeft, 16).Hold(G_ViewShown, true);
 	player.Camera = nullptr;
@@ -451,7 +451,7 @@ TEST_F(ConsoleDrawing, ScreenBlendDimsBelowAndMovingUpRedrawsTheBorder)
 TEST_F(ConsoleDrawing, NotifyScalingTags)
 {
 	C_PrintText(PL_GENERAL, "hi\n");
-	GameTicCount = 1;
+	Net.GameTicCount = 1;
 	for (int scale : {1, 2})
 	{
 		con_scaletext = scale;

@@ -261,16 +261,16 @@ TEST_F(InputLine, EscapeDependsOnTheGameState)
 	RunConsoleText("alias menu_main \"echo main menu\"");
 	Type("text");
 
-	G_GameState = GS_Startup;
+	Game.GameState = GS_Startup;
 	EXPECT_FALSE(Send(GuiKey(TEK_Escape)));
 	EXPECT_FALSE(Send(GuiKey('`')));
 
-	G_GameState = GS_FullConsole;
+	Game.GameState = GS_FullConsole;
 	EXPECT_EQ(Printed([] { EXPECT_TRUE(Send(GuiKey(TEK_Escape))); }), "main menu\n");
 	EXPECT_EQ(ConsoleState, CST_Down);
 	EXPECT_EQ(LineText(), "text");
 
-	G_GameState = GS_Level;
+	Game.GameState = GS_Level;
 	EXPECT_TRUE(Send(GuiKey('`')));
 	EXPECT_EQ(ConsoleState, CST_Closing);
 	EXPECT_EQ(LineText(), "");

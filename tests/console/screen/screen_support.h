@@ -56,7 +56,7 @@ protected:
 	{
 		// Put back in reverse: the fonts and the screen, then the console
 		// set up again on them, then the game state.
-		State.Hold(G_GameState, GS_Level)
+		State.Hold(Game.GameState, GS_Level)
 			.OnExit([] { C_SetupConsole(640, 200, false); })
 			.Hold(ScreenFrameBuffer, &Screen)
 			.Hold(ConsoleFont, &Font)
@@ -80,9 +80,9 @@ protected:
 		C_ResetCompletion();
 		ChatMode = 0;
 		M_MenuOpen = 0;
-		G_DemoPlayback = false;
-		G_PendingAction = GA_Nothing;
-		GameTicCount = 0;
+		Game.DemoPlayback = false;
+		Game.PendingAction = GA_Nothing;
+		Net.GameTicCount = 0;
 		RunConsoleText("clear");
 	}
 

@@ -22,6 +22,7 @@
 #include "play/actors/p_player.h"
 #include "tests/console/console_support.h"
 #include "tests/support/objectclasses.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -52,27 +53,24 @@ protected:
 	void SetUp() override
 	{
 		RegisterClassesOnce();
-		SavedGameType = GameProfile.GameType;
-		SavedState = G_GameState;
+		State.Keep(GameProfile.GameType).Keep(Game.GameState);
 		BeginLocalNetCmdTic();
 		D_ClearLocalNetCmds();
 		G_ResetCheatSequences();
-		G_ConsolePlayerNumber = 0;
+		Game.ConsolePlayerNumber = 0;
 		for (FPlayer &player : G_Players)
 			player.Cheats = 0;
 		snprintf(G_Players[1].UserInfo.Name, sizeof(G_Players[1].UserInfo.Name), "Mallory");
-		G_GameState = GS_Level;
+		Game.GameState = GS_Level;
 	}
 
 	void TearDown() override
 	{
 		D_ClearLocalNetCmds();
-		G_NetworkGame = false;
+		Game.NetworkGame = false;
 		SetCheats(false);
 		SetDeathmatch(0);
 		G_FreeSkillDefs();
-		GameProfile.GameType = SavedGameType;
-		G_GameState = SavedState;
 		LevelState.Flags2 = 0;
 		BotController.FreezeFlags = 0;
 		for (FPlayer &player : G_Players)
@@ -91,8 +89,7 @@ protected:
 		return eaten;
 	}
 
-	uint32_t SavedGameType = 0;
-	int SavedState = 0;
+	FScopedState State;
 };
 
 TEST_F(Cheats, GuardHoldsOnlyWithoutSvCheatsInAForbiddingGame)
@@ -115,7 +112,7 @@ TEST_F(Cheats, GuardHoldsOnlyWithoutSvCheatsInAForbiddingGame)
 		G_FreeSkillDefs();
 		if (c.NoCheatSkill)
 			DefineNoCheatSkill();
-		G_NetworkGame = c.Network;
+		Game.NetworkGame = c.Network;
 		SetDeathmatch(c.Deathmatch ? 1 : 0);
 		SetCheats(c.SvCheats);
 		EXPECT_EQ(C_CheatGuardHolds(), c.Holds);
@@ -197,7 +194,7 @@ TEST_F(Cheats, ArgumentSlotsTakeOnlyLettersAndDigits)
 TEST_F(Cheats, GuardedSequenceIsRefusedInANetworkGame)
 {
 	GameProfile.GameType = GAME_Tesk;
-	G_NetworkGame = true;
+	Game.NetworkGame = true;
 	const std::string printed = Printed([] { Type("wugo"); });
 	EXPECT_EQ(printed, "sv_cheats must be true to enable this command.\n");
 	EXPECT_EQ(LocalNetBytes(), "");
@@ -258,7 +255,7 @@ TEST_F(Cheats, CheatsWithoutABodyStillToggleWhatNeedsNone)
 
 TEST_F(Cheats, ReceivedCheatsObeyTheGuardSilently)
 {
-	G_NetworkGame = true;
+	Game.NetworkGame = true;
 	EXPECT_EQ(Printed([] {
 		G_ApplyCheat(1, 0);
 		G_CheatGive(1, "all", 1);

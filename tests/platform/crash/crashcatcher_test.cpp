@@ -100,7 +100,7 @@ TEST(CrashCatcher, FaultInALevelWritesTheWholeLog)
 	const FChildResult result = RunChild(dir, [] {
 		const char *argv[] = {"quorl", "-warp", "fault"};
 		ProgramArgs.SetFromArgv(3, const_cast<char **>(argv));
-		G_GameState = GS_Level;
+		Game.GameState = GS_Level;
 		strcpy(LevelState.MapName, "MAP07");
 		Install("quorl-crash.log");
 		WriteToUnmappedPage();
@@ -123,7 +123,7 @@ TEST(CrashCatcher, FaultOutsideALevelSaysSo)
 {
 	FTempDir dir;
 	const FChildResult result = RunChild(dir, [] {
-		G_GameState = GS_TitlePages;
+		Game.GameState = GS_TitlePages;
 		Install("quorl-crash.log");
 		WriteToUnmappedPage();
 	});

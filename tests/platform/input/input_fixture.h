@@ -71,7 +71,7 @@ protected:
 	void SetUp() override
 	{
 		State.Keep(M_MenuOpen).Keep(ConsoleState).Keep(ChatMode);
-		State.Keep(G_Paused).Keep(G_DemoPlayback).Keep(G_GameState);
+		State.Keep(Game.Paused).Keep(Game.DemoPlayback).Keep(Game.GameState);
 		D_InstallPlatformHooks();
 		GP2X_SetPadRegisterReader([](uint16_t &a, uint16_t &b, uint16_t &c) {
 			a = Pad.R1184;
@@ -104,9 +104,9 @@ protected:
 		M_MenuOpen = 0;
 		ConsoleState = CST_Hidden;
 		ChatMode = 0;
-		G_Paused = 0;
-		G_DemoPlayback = false;
-		G_GameState = GS_Level;
+		Game.Paused = 0;
+		Game.DemoPlayback = false;
+		Game.GameState = GS_Level;
 		MotionX = MotionY = 0;
 		I_UpdateInputMode();
 		I_UpdateInputMode();

@@ -112,9 +112,9 @@ TEST_F(InputMode, WindowedMouseIsFreeOutsidePlay)
 	} released[] = {{"paused", 1, false, GS_Level}, {"demo", 0, true, GS_Level}, {"title", 0, false, GS_TitlePages}};
 	for (const auto &c : released)
 	{
-		G_Paused = c.Paused;
-		G_DemoPlayback = c.Demo;
-		G_GameState = c.State;
+		Game.Paused = c.Paused;
+		Game.DemoPlayback = c.Demo;
+		Game.GameState = c.State;
 		I_UpdateInputMode();
 		EXPECT_FALSE(I_IsMouseGrabbed()) << c.Name;
 		SetGameInput();
@@ -137,7 +137,7 @@ TEST_F(InputMode, FullScreenKeepsTheMouse)
 {
 	ASSERT_NE(SDL_SetVideoMode(320, 200, 8, SDL_FULLSCREEN), nullptr);
 	ConsoleState = CST_Down;
-	G_GameState = GS_TitlePages;
+	Game.GameState = GS_TitlePages;
 	I_UpdateInputMode();
 	const bool grabbed = I_IsMouseGrabbed();
 	ASSERT_NE(SDL_SetVideoMode(320, 200, 8, 0), nullptr);

@@ -32,7 +32,7 @@ protected:
 	void SetUp() override
 	{
 		// Commands wait while the game starts up.
-		G_GameState = GS_FullConsole;
+		Game.GameState = GS_FullConsole;
 		C_RunCommand("fullscreen false", 0);
 		C_RunCommand("vid_displaybits 8", 0);
 		if (VideoObject == nullptr)

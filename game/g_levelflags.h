@@ -1,0 +1,49 @@
+// The bits of the level's two flag words (LevelState.Flags and Flags2), each
+// named once here: the map definitions set them, the level flow, the
+// renderer, the map loader and the cheats read them.
+#pragma once
+
+#include <cstdint>
+
+// Level flags, first word.
+enum : uint32_t
+{
+	LEVEL_NoIntermission = 0x1,
+	LEVEL_NoInventoryBar = 0x2,
+	LEVEL_DoubleSky = 0x4,
+	LEVEL_HasFadeTable = 0x8,
+	LEVEL_ForceNoSkyStretch = 0x2000,
+	LEVEL_NoJump = 0x4000,
+	LEVEL_AllowJump = 0x8000,
+	LEVEL_NoFreelook = 0x10000,
+	LEVEL_AllowFreelook = 0x20000,
+	LEVEL_Lightning = 0x1000000,
+	LEVEL_LookupName = 0x4000000,
+	// The map is in the extended (scripted) format.
+	LEVEL_ExtendedMap = 0x8000000,
+	// The level was left through a map-change command rather than an exit.
+	LEVEL_ChangedByCommand = 0x40000000,
+	LEVEL_Visited = 0x80000000,
+};
+
+// Level flags, second word.
+enum : uint32_t
+{
+	LEVEL2_MapRevealed = 0x2,
+	LEVEL2_LaxMonsterActivation = 0x4,
+	LEVEL2_MissilesActivateImpact = 0x10,
+	LEVEL2_KeepFullInventory = 0x40,
+	LEVEL2_MusicGiven = 0x80,
+	LEVEL2_MonsterFallingDamage = 0x100,
+	LEVEL2_ClipMidTextures = 0x200,
+	LEVEL2_WrapMidTextures = 0x400,
+	LEVEL2_NoCrouch = 0x800,
+	LEVEL2_AllowCrouch = 0x1000,
+	LEVEL2_NoMonsters = 0x10000,
+	LEVEL2_InfiniteFlight = 0x20000,
+	// A player who dies in a single-player game may respawn instead of
+	// reloading.
+	LEVEL2_AllowRespawn = 0x40000,
+	LEVEL2_TeamplayOn = 0x80000,
+	LEVEL2_TeamplayOff = 0x100000,
+};
