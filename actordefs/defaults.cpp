@@ -39,9 +39,6 @@ constexpr int32_t LastTextProperty = DP_PlayerMorphWeapon;
 constexpr size_t MaxTagLength = 255;
 // State numbers 0..254 index a class's states; any other value is no state.
 constexpr int32_t MaxStateNumber = 254;
-// Profile flags that tell the fourth game's demo data sets apart.
-constexpr uint32_t GPF_DemoData = 0x4;
-constexpr uint32_t GPF_NewDemoData = 0x100;
 
 // The labels the state numbers set, in their order.
 constexpr const char *ActorStateLabels[] = {
@@ -129,15 +126,15 @@ void SetTag(const char *text)
 
 bool ConversationIdApplies(int32_t number)
 {
-	const uint32_t demoBits = GameProfile.Flags & (GPF_DemoData | GPF_NewDemoData);
+	const uint32_t demoBits = GameProfile.Flags & (GPF_Teaser | GPF_NewerTeaser);
 	switch (number)
 	{
 	case DP_ConversationID:
-		return (GameProfile.Flags & GPF_DemoData) == 0;
+		return (GameProfile.Flags & GPF_Teaser) == 0;
 	case DP_ConversationIDDemoOld:
-		return demoBits == GPF_DemoData;
+		return demoBits == GPF_Teaser;
 	default:
-		return demoBits == (GPF_DemoData | GPF_NewDemoData);
+		return demoBits == (GPF_Teaser | GPF_NewerTeaser);
 	}
 }
 

@@ -3,13 +3,14 @@
 // the words after '$' that chat substitution replaces with facts about the
 // sender, and the line's drawing (with the scoreboard that shares its slot in
 // the frame).
+#include "console/c_chat.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "console/c_buttons.h"
-#include "console/c_chat.h"
 #include "console/c_console.h"
 #include "console/c_consolescreen.h"
 #include "console/c_cvars.h"

@@ -1,13 +1,14 @@
 // The general console commands: console control, map changes, information
 // listings, the version, errors on request, scripts, field of view and the
 // renderer's settings. Whatever changes the game travels as a net command.
+#include "console/c_cmds.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "console/c_cmds.h"
 #include "console/c_console.h"
 #include "console/c_dispatch.h"
 #include "console/c_print.h"

@@ -39,13 +39,14 @@ enum EGameProfileFlags : uint32_t
 	// The second game's episode menu has its two extra episodes (the expanded
 	// edition gets the bit when its data set is known).
 	GPF_ExtraEpisodes = 0x40,
+	// With GPF_Teaser: the fourth game's newer demo data set.
+	GPF_NewerTeaser = 0x100,
 	// Bits the profiles carry that nothing in this engine reads; kept so that
 	// the profile words stay what they are.
 	GPF_Unread02 = 0x2,
 	GPF_Unread08 = 0x8,
 	GPF_Unread10 = 0x10,
 	GPF_Unread80 = 0x80,
-	GPF_Unread100 = 0x100,
 };
 
 // A game's presentation, as a row of the profile table (d_profiles.cpp);

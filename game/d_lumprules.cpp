@@ -9,9 +9,6 @@
 
 namespace
 {
-// Profile flag of the fourth game's editions that carry voice lumps.
-constexpr uint32_t ProfileHasVoices = 4;
-
 const FSpriteRename FourthGameSprites[] = {
 	{"MISL", "SMIS"}, {"ARM1", "ARM3"}, {"ARM2", "ARM4"}, {"PMAP", "SMAP"}, {"TLMP", "TECH"}, {"TRE1", "TRET"},
 	{"BAR1", "BARC"}, {"SHT2", "MPUF"}, {"BARL", "BBAR"}, {"TRCH", "TRHL"}, {"SHRD", "SHAR"}, {"BLST", "MAUL"},
@@ -52,7 +49,7 @@ FLumpGameRules RunningGameRules()
 		rules.SpriteRenameCount = game.Count;
 		break;
 	}
-	rules.MainFileHasVoices = GameProfile.GameType == GAME_Vendil && (GameProfile.Flags & ProfileHasVoices) != 0;
+	rules.MainFileHasVoices = GameProfile.GameType == GAME_Vendil && (GameProfile.Flags & GPF_Teaser) != 0;
 	return rules;
 }
 

@@ -257,7 +257,7 @@ const FGameProfile Profiles[11] = {
 	},
 	// P11
 	{
-		.Flags = GPF_NumberedMaps | GPF_Teaser | GPF_Unread10 | GPF_Unread80 | GPF_Unread100,
+		.Flags = GPF_NumberedMaps | GPF_Teaser | GPF_Unread10 | GPF_Unread80 | GPF_NewerTeaser,
 		.TitlePage = "TITLEPIC",
 		.CreditPage1 = "CREDIT",
 		.CreditPage2 = "CREDIT",

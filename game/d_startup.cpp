@@ -8,6 +8,8 @@
 // and runs in the one thinker tic near the end; the game switches are read
 // after the variables' first callbacks; the start-up screen lives from its
 // stage until just before the real display replaces the start-up canvas.
+#include "game/d_startup.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -42,7 +44,6 @@
 #include "game/d_netcmd.h"
 #include "game/d_netgame.h"
 #include "game/d_recover.h"
-#include "game/d_startup.h"
 #include "game/d_title.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"

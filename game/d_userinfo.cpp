@@ -5,6 +5,8 @@
 //
 // Every machine applies the same text to a player on the same tic, so nothing
 // here may depend on local state other than the console player's variables.
+#include "game/d_userinfo.h"
+
 #include "game/d_userinfotext.h"
 
 #include <cctype>

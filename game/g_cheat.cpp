@@ -37,9 +37,6 @@ using namespace CheatItems;
 
 namespace
 {
-// First flag word of an actor: it can be hurt.
-constexpr uint32_t MF_SHOOTABLE = 0x4;
-
 // A text in capitals and underscores is a string-table key.
 const char *MessageText(const char *text)
 {
@@ -481,9 +478,9 @@ void G_CheatSuicide(int player)
 	AActor *body = G_Players[player].Body;
 	if (body == nullptr)
 		return;
-	body->flagword1 |= MF_SHOOTABLE;
+	body->flagword1 |= AActor::MF_SHOOTABLE;
 	P_InflictDamage(body, nullptr, nullptr, 1000000, "Suicide", 0);
-	body->flagword1 &= ~MF_SHOOTABLE;
+	body->flagword1 &= ~AActor::MF_SHOOTABLE;
 }
 
 const char *G_MorphMessage(int player, FObjectClass *morphClass, bool keep)

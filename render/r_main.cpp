@@ -1,6 +1,8 @@
 // The renderer's start-up and shutdown, the counts the start-up screen
 // shows, the sky set-up, flat alignment, the polygon test renderer's
 // switches and the camera textures, which no definition can make here.
+#include "render/r_main.h"
+
 #include <climits>
 
 #include "console/c_print.h"
@@ -13,7 +15,6 @@
 #include "platform/i_main.h"
 #include "render/r_anim.h"
 #include "render/r_light.h"
-#include "render/r_main.h"
 #include "render/r_polytest.h"
 #include "render/r_tables.h"
 #include "render/r_translate.h"

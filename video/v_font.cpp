@@ -7,6 +7,8 @@
 // every text colour's ramp, so a font drawn in any colour keeps its shading.
 // Glyphs of a series belong to the texture registry; sheet and box glyphs are
 // cut into small textures of their own that the font owns.
+#include "video/v_font.h"
+
 #include "video/v_fontparts.h"
 
 #include <algorithm>

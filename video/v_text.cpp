@@ -6,13 +6,14 @@
 // places the glyphs the same way. Positions advance in the caller's
 // coordinates; only DRAW_CleanSize, which scales sizes and leaves positions,
 // makes the advance itself larger.
+#include "video/v_text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "video/v_font.h"
-#include "video/v_text.h"
 #include "video/v_video.h"
 
 namespace

@@ -6,6 +6,8 @@
 // and the real display are up, so the first screen is a frame buffer in
 // memory that shows nothing; the mode set-up of the second video stage
 // replaces it by the back end's frame buffer.
+#include "video/v_video.h"
+
 #include <algorithm>
 
 #include "console/c_console.h"
@@ -21,7 +23,6 @@
 #include "video/v_modes.h"
 #include "video/v_palette.h"
 #include "video/v_picture.h"
-#include "video/v_video.h"
 
 // The screen size and depth asked for when the command line names none.
 CVAR(Int, vid_defwidth, 320, CVF_Saved)
