@@ -72,6 +72,29 @@ struct FWallColumn
 	fixed_t LightScale;
 };
 
+// num / den as a 16.16 fraction clamped to 0..1. Both may use up to 52
+// bits; they are scaled down together until the shifted numerator fits.
+int64_t WallFraction(int64_t num, int64_t den)
+{
+	if (den == 0)
+		return 0;
+	if (den < 0)
+	{
+		den = -den;
+		num = -num;
+	}
+	if (num <= 0)
+		return 0;
+	if (num >= den)
+		return FRACUNIT;
+	while (den >= (int64_t(1) << 46))
+	{
+		den >>= 1;
+		num >>= 1;
+	}
+	return den > 0 ? (num << 16) / den : 0;
+}
+
 FWallColumn ColumnOf(const FWallSetup &wall, int x)
 {
 	const FRenderFrame &view = RenderFrame;
@@ -80,13 +103,12 @@ FWallColumn ColumnOf(const FWallSetup &wall, int x)
 	const int64_t dx = wall.B.Side - ax, dz = wall.B.Depth - az;
 	const int64_t den = view.FocalX8 * dx - offset * dz;
 	const int64_t num = offset * az - view.FocalX8 * ax;
-	int64_t t = den != 0 ? (num << 16) / den : 0;
-	t = std::clamp<int64_t>(t, 0, FRACUNIT);
 	FWallColumn out;
+	const int64_t t = WallFraction(num, den);
 	out.Depth = std::max(az + ((dz * t) >> 16), ViewNearDepth);
 	out.U = wall.UA + (((wall.UB - wall.UA) * t) >> 16);
-	out.Scale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalY) << 4) / out.Depth, SmallestScale, INT32_MAX));
-	out.LightScale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalX) << 4) / out.Depth, 0, INT32_MAX));
+	out.Scale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalY) << FRACBITS) / out.Depth, SmallestScale, INT32_MAX));
+	out.LightScale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalX) << FRACBITS) / out.Depth, 0, INT32_MAX));
 	return out;
 }
 
@@ -479,9 +501,11 @@ FWallTiers ChooseTiers(const FWallSetup &wall)
 	}
 	tiers.BackCeiling = R_CeilingHeight(back) - eye;
 	tiers.BackFloor = R_FloorHeight(back) - eye;
-	// Two skies meet without a wall between them.
+	// Two skies meet without a wall between them: the front ceiling takes the
+	// back's height, so no upper wall is drawn and the sky fills the rows
+	// down to the back's ceiling.
 	if (skyCeiling && back->CeilingTexture == LevelSkyFlat)
-		tiers.BackCeiling = tiers.FrontCeiling;
+		tiers.FrontCeiling = tiers.BackCeiling;
 	if (!tiers.Solid)
 	{
 		tiers.MarkCeiling = tiers.MarkCeiling && !SamePlanes(front, back, true);

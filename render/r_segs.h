@@ -14,8 +14,8 @@ struct FSeg;
 struct FSide;
 struct FVisPlane;
 
-// Depth of the near plane in view-space units.
-constexpr int64_t ViewNearDepth = 4;
+// Depth of the near plane in view-space units (a quarter of a map unit).
+constexpr int64_t ViewNearDepth = FRACUNIT / 4;
 
 // A wall as the BSP walk hands it over: its ends in view space after near
 // clipping, with the distance along the side's texture at each end (16.16).

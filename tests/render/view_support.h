@@ -19,6 +19,7 @@
 #include "tests/support/palettewriter.h"
 #include "tests/support/scopedstate.h"
 #include "tests/support/testtexture.h"
+#include "tests/support/undrawnpixels.h"
 #include "video/v_palette.h"
 #include "video/v_picture.h"
 #include "video/v_texture.h"
