@@ -69,13 +69,6 @@ void TwoRooms(FTestLevel &map, int west, int east, int northEast, int wall, int 
 	map.Publish();
 }
 
-FUndrawnPixels UndrawnIn(const FViewPoint &view)
-{
-	return FindUndrawnPixels(Width, Height, [&view](DCanvas &canvas) {
-		R_RenderViewToCanvas(&canvas, 0, 0, canvas.Width, canvas.Height, view);
-	});
-}
-
 std::string Describe(const FUndrawnPixels &holes)
 {
 	return std::to_string(holes.Count) + " undrawn pixels in " + std::to_string(holes.Columns) + " columns, first at " +
@@ -85,37 +78,63 @@ std::string Describe(const FUndrawnPixels &holes)
 
 // Between two sky sectors no upper wall is drawn: the front ceiling takes the
 // back's height and the sky fills what lies above, whichever side is higher.
+// A sky sector closed to nothing (floor and ceiling at one height, as the
+// games' maps fence outdoor areas) is where the other rule left holes: the
+// rows between the two ceilings got no wall, no sky and no plane.
 TEST_F(RenderHoles, TwoSkyCeilingsOfDifferentHeightsLeaveNoHole)
 {
 	UseSky();
 	// Without falloff every colour is the texture's own.
 	R_SetLightVisibility(0.0f);
-	for (const auto &[westCeiling, eastCeiling] : {std::pair{128, 256}, std::pair{256, 128}, std::pair{96, 400}})
+	struct Case
+	{
+		int WestFloor, WestCeiling, EastFloor, EastCeiling;
+	} const cases[] = {
+		{0, 128, 0, 256},
+		{0, 256, 0, 128},
+		{0, 96, 0, 400},
+		{0, 64, 0, 0},     // closed at the floor
+		{0, 200, 96, 96},  // closed, raised
+		{0, 128, 48, 48},
+		{48, 256, 0, 64},
+	};
+	for (const Case &c : cases)
 	{
 		FTestLevel map;
-		const int west = map.AddSector(0, westCeiling, 255, Floor, Ceiling);
-		const int east = map.AddSector(0, eastCeiling, 255, Floor, Ceiling);
+		const int west = map.AddSector(c.WestFloor, c.WestCeiling, 255, Floor, Ceiling);
+		const int east = map.AddSector(c.EastFloor, c.EastCeiling, 255, Floor, Ceiling);
 		TwoRooms(map, west, east, 256, Wall, Step);
-		for (const FViewPoint &view : {ViewFrom(-128, 0, 41), ViewFrom(-200, 100, 41, ANGLE_45 / 3),
-			     ViewFrom(128, 0, 41, ANGLE_180), ViewFrom(-40, -200, 80, ANGLE_90 - ANGLE_45 / 2)})
+		const std::string what = std::to_string(c.WestFloor) + ".." + std::to_string(c.WestCeiling) + " beside " +
+			std::to_string(c.EastFloor) + ".." + std::to_string(c.EastCeiling);
+		std::vector<FViewPoint> views;
+		for (const FLevelCorner &at : {FLevelCorner{-128, 0}, FLevelCorner{-200, 100}, FLevelCorner{-40, -200}})
+			for (angle_t angle : {angle_t(0), ANGLE_45 / 3, ANGLE_90 - ANGLE_45 / 2, ANGLE_270 + ANGLE_45})
+				views.push_back(ViewFrom(at.X, at.Y, c.WestFloor + 41, angle));
+		if (c.EastCeiling - c.EastFloor > 41)
+			views.push_back(ViewFrom(128, 0, c.EastFloor + 41, ANGLE_180));
+		for (const FViewPoint &view : views)
 		{
 			FViewPoint up = view;
 			up.Pitch = -int32_t(ANGLE_90 / 6);
 			for (const FViewPoint &v : {view, up})
 			{
-				const FUndrawnPixels holes = UndrawnIn(v);
-				EXPECT_EQ(holes.Count, 0) << westCeiling << "/" << eastCeiling << " from " << (v.X >> FRACBITS) << ","
-				                          << (v.Y >> FRACBITS) << ": " << Describe(holes);
+				const FUndrawnPixels holes = UndrawnPixelsIn(v);
+				EXPECT_EQ(holes.Count, 0) << what << ", from " << (v.X >> FRACBITS) << "," << (v.Y >> FRACBITS)
+				                          << " at angle " << std::hex << v.Angle << std::dec << ": " << Describe(holes);
 			}
 		}
-		// No upper wall between the skies: the column straight ahead runs from
-		// sky into the far wall without the step's colour.
+		// No upper wall between the skies: straight ahead, the step's colour
+		// starts no higher than the top of a lower wall (the east floor, 128
+		// units off: 192 rows per unit at distance 1 on this window), and the
+		// top row is sky or the far wall.
 		FViewCanvas canvas(Width, Height);
-		canvas.Draw(ViewFrom(-128, 0, 41));
-		SaveViewPicture(canvas.Canvas, "two_skies_" + std::to_string(westCeiling) + "_" + std::to_string(eastCeiling));
-		for (int y = 0; y < Height / 2; ++y)
-			ASSERT_NE(canvas.At(160, y), StepColor) << y;
-		EXPECT_TRUE(canvas.At(160, 0) == SkyColor || canvas.At(160, 0) == WallColor);
+		canvas.Draw(ViewFrom(-128, 0, c.WestFloor + 41));
+		SaveViewPicture(canvas.Canvas, "two_skies_" + std::to_string(c.WestCeiling) + "_" + std::to_string(c.EastFloor) +
+			"_" + std::to_string(c.EastCeiling));
+		const int lowerTop = Height / 2 - (c.EastFloor - c.WestFloor - 41) * 192 / 128;
+		for (int y = 0; y < lowerTop - 1; ++y)
+			ASSERT_NE(canvas.At(160, y), StepColor) << what << ", row " << y;
+		EXPECT_TRUE(canvas.At(160, 0) == SkyColor || canvas.At(160, 0) == WallColor) << what;
 	}
 }
 
@@ -135,7 +154,7 @@ TEST_F(RenderHoles, EyeOnAWallsExtensionLeavesNoCrack)
 		for (int turn = -12; turn <= 12; ++turn)
 		{
 			FViewPoint view = ViewFrom(-distance, 100, 41, angle_t(int64_t(turn) * 3 * (int64_t(ANGLE_90) / 90)));
-			const FUndrawnPixels holes = UndrawnIn(view);
+			const FUndrawnPixels holes = UndrawnPixelsIn(view);
 			EXPECT_EQ(holes.Count, 0) << "eye " << distance << " units from the wall's end, turned " << turn * 3
 			                          << " degrees: " << Describe(holes);
 			++views;
@@ -155,7 +174,7 @@ TEST_F(RenderHoles, MissingWallTextureLeavesTheWallUndrawn)
 	map.AddLine(se, sw, sector, -1, Wall);
 	map.AddLine(sw, nw, sector, -1, Wall);
 	map.Publish();
-	const FUndrawnPixels holes = UndrawnIn(ViewFrom(0, 0, 41));
+	const FUndrawnPixels holes = UndrawnPixelsIn(ViewFrom(0, 0, 41));
 	// The east wall spans the middle columns; its rows (55..150 at the centre,
 	// see the wall-rows view test) are the only undrawn ones.
 	EXPECT_GT(holes.Count, 0);
@@ -164,7 +183,7 @@ TEST_F(RenderHoles, MissingWallTextureLeavesTheWallUndrawn)
 	EXPECT_EQ(canvas.At(160, 100), 0);
 	EXPECT_EQ(canvas.At(160, 10), CeilingColor);
 	EXPECT_EQ(canvas.At(160, 230), FloorColor);
-	EXPECT_EQ(UndrawnIn(ViewFrom(0, 0, 41, ANGLE_90)).Count, 0) << "the north wall is drawn";
+	EXPECT_EQ(UndrawnPixelsIn(ViewFrom(0, 0, 41, ANGLE_90)).Count, 0) << "the north wall is drawn";
 }
 
 // Sector light in steps of 16 and four tables per step: level L starts at

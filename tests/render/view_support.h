@@ -262,6 +262,15 @@ inline FViewPoint ViewFrom(int x, int y, int z, angle_t angle = 0)
 	return view;
 }
 
+// The pixels of a view (320 x 240 unless said otherwise) that were never
+// drawn: the hole check of tests/support/undrawnpixels.h.
+inline FUndrawnPixels UndrawnPixelsIn(const FViewPoint &view, int width = 320, int height = 240)
+{
+	return FindUndrawnPixels(width, height, [&view](DCanvas &canvas) {
+		R_RenderViewToCanvas(&canvas, 0, 0, canvas.Width, canvas.Height, view);
+	});
+}
+
 // Leaves the picture in test-output/render/ beside the engine program, for
 // a person to look at; the tests never compare it.
 inline void SaveViewPicture(const DCanvas &canvas, const std::string &name)

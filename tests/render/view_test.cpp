@@ -93,6 +93,7 @@ TEST_F(RenderView, WallAtAKnownDistanceSpansTheExpectedRows)
 	for (int y = 0; y < 240; ++y)
 		for (int x = 0; x < 320; ++x)
 			ASSERT_NE(canvas.At(x, y), 77) << x << "," << y;
+	EXPECT_EQ(UndrawnPixelsIn(ViewFrom(0, 0, 41)).Count, 0);
 }
 
 TEST_F(RenderView, LookingUpMovesTheHorizonDown)
@@ -124,6 +125,7 @@ TEST_F(RenderView, SkyFillsTheCeilingAndTheWindowKeepsToItsRectangle)
 	SaveViewPicture(canvas.Canvas, "sky_window");
 	EXPECT_EQ(canvas.At(60, 16), SkyColor);
 	EXPECT_EQ(canvas.At(60, 93), FloorColor);
+	EXPECT_EQ(UndrawnPixelsIn(ViewFrom(0, 0, 41)).Count, 0);
 	for (int y = 0; y < 110; ++y)
 		for (int x = 0; x < 130; ++x)
 		{
@@ -237,6 +239,8 @@ TEST_F(RenderView, TwoSidedLineShowsTheStepAndTheRoomBeyond)
 			runs.push_back(canvas.At(160, y));
 	const std::vector<uint8_t> want = {BandA, CeilingColor, WallColor, FloorColor, BandA, FloorColor};
 	EXPECT_EQ(runs, want);
+	for (angle_t angle : {angle_t(0), ANGLE_45, ANGLE_90, ANGLE_180 + ANGLE_45})
+		EXPECT_EQ(UndrawnPixelsIn(ViewFrom(-128, 0, 41, angle)).Count, 0) << angle;
 }
 
 TEST_F(RenderView, StrangeViewpointsDrawSafely)
