@@ -11,7 +11,6 @@
 #include "maps/p_level.h"
 #include "render/r_planes.h"
 #include "render/r_segs.h"
-#include "render/r_tables.h"
 #include "render/r_things.h"
 #include "render/r_view.h"
 
@@ -183,17 +182,6 @@ bool EyeFacesSeg(const FSeg &seg)
 	return ex * dy - ey * dx >= 0;
 }
 
-// The seg's length in 16.16 units, from its direction's sine and cosine.
-int64_t SegLength(const FSeg &seg)
-{
-	const int64_t dx = int64_t(seg.EndVertex->X) - seg.StartVertex->X;
-	const int64_t dy = int64_t(seg.EndVertex->Y) - seg.StartVertex->Y;
-	const unsigned fine = R_VectorAngle(seg.StartVertex->X, seg.StartVertex->Y, seg.EndVertex->X, seg.EndVertex->Y) >>
-		AngleToFineShift;
-	const int64_t length = (dx * FineSineTable[fine + FineAngles / 4] + dy * FineSineTable[fine]) >> FRACBITS;
-	return length > 0 ? length : 0;
-}
-
 void AddLine(const FSeg &seg)
 {
 	if (seg.Linedef == nullptr || seg.Sidedef == nullptr || seg.FrontSector == nullptr ||
@@ -207,7 +195,7 @@ void AddLine(const FSeg &seg)
 	if (wall.A.Depth < ViewNearDepth && wall.B.Depth < ViewNearDepth)
 		return;
 	wall.UA = int64_t(seg.Offset) + seg.Sidedef->TextureOffset;
-	wall.UB = wall.UA + SegLength(seg);
+	wall.UB = wall.UA + std::max<int64_t>(R_DistanceAlongSeg(seg, seg.EndVertex->X, seg.EndVertex->Y), 0);
 	if (wall.A.Depth < ViewNearDepth)
 		ClipToNear(wall.A, wall.UA, wall.B, wall.UB);
 	else if (wall.B.Depth < ViewNearDepth)

@@ -11,13 +11,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 #include "game/g_level.h"
 #include "maps/p_level.h"
 #include "render/r_light.h"
 #include "render/r_main.h"
 #include "render/r_planes.h"
+#include "render/r_tables.h"
 #include "render/r_translate.h"
 #include "video/v_palette.h"
 #include "video/v_texture.h"
@@ -194,6 +194,14 @@ FTexture *WallTexture(int id)
 }
 }  // namespace
 
+int64_t R_DistanceAlongSeg(const FSeg &seg, fixed_t x, fixed_t y)
+{
+	const fixed_t sx = seg.StartVertex->X, sy = seg.StartVertex->Y;
+	const unsigned fine = R_VectorAngle(sx, sy, seg.EndVertex->X, seg.EndVertex->Y) >> AngleToFineShift;
+	const int64_t dx = int64_t(x) - sx, dy = int64_t(y) - sy;
+	return (dx * FineSineTable[fine + FineAngles / 4] + dy * FineSineTable[fine]) >> FRACBITS;
+}
+
 int64_t R_RowOfHeight(int64_t height, fixed_t scale)
 {
 	// Heights beyond half the coordinate range take a coarser product that
@@ -366,14 +374,11 @@ void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal
 	const int64_t unitsY = (int64_t(decal.YScale) << FRACBITS) / texScaleY;
 	if (unitsX <= 0 || unitsY <= 0 || unitsX > (int64_t(256) << FRACBITS) || unitsY > (int64_t(256) << FRACBITS))
 		return;
-	// The anchor's distance along the seg from its start, 16.16.
-	const double dx = double(seg->EndVertex->X) - seg->StartVertex->X;
-	const double dy = double(seg->EndVertex->Y) - seg->StartVertex->Y;
-	const double length = std::sqrt(dx * dx + dy * dy);
-	if (length <= 0)
+	if (seg->StartVertex->X == seg->EndVertex->X && seg->StartVertex->Y == seg->EndVertex->Y)
 		return;
-	const double along = ((double(decal.X) - seg->StartVertex->X) * dx + (double(decal.Y) - seg->StartVertex->Y) * dy) / length;
-	const int64_t left = int64_t(along) + seg->Offset + seg->Sidedef->TextureOffset - int64_t(tex->LeftOffset) * unitsX;
+	// The anchor's distance along the seg from its start, 16.16.
+	const int64_t along = R_DistanceAlongSeg(*seg, decal.X, decal.Y);
+	const int64_t left = along + seg->Offset + seg->Sidedef->TextureOffset - int64_t(tex->LeftOffset) * unitsX;
 	const int64_t topHeight = int64_t(decal.Z) + int64_t(tex->TopOffset) * unitsY - RenderFrame.Z;
 	const fixed_t rowsPerUnit = fixed_t(std::clamp<int64_t>((int64_t(1) << 32) / unitsY, 1, INT32_MAX));
 

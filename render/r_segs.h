@@ -116,6 +116,11 @@ struct FMaskedColumn
 };
 void R_DrawMaskedColumn(const FMaskedColumn &column, FColumnDrawer drawer, FColumnDrawArgs &args, int x);
 
+// How far along the seg, from its start vertex, a map point lies (16.16):
+// its offset projected on the seg's direction, through the direction's
+// angle and the fine sine table, so a frame needs no square root.
+int64_t R_DistanceAlongSeg(const FSeg &seg, fixed_t x, fixed_t y);
+
 // The row of a height (16.16 relative to the eye) at a scale, 16.16 pixels.
 int64_t R_RowOfHeight(int64_t height, fixed_t scale);
 // The first row whose centre lies at or below a 16.16 pixel position.
