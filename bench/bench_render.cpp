@@ -7,7 +7,9 @@
 // reported (0 unless a wall lacks its texture), for those views, the view
 // from the first start in its own direction, and for four
 // views (east, north, west, south) from the middle of every sector whose
-// middle lies inside it and holds a standing eye.
+// middle lies inside it and holds a standing eye. A wall whose texture is
+// missing is left undrawn on purpose (as the maps were made for); for the
+// check such sides get a stand-in texture, and their count is reported.
 //
 //   bench_render data.wad MAP01 [--png picture.png]
 //
@@ -44,6 +46,44 @@ constexpr int Height = 240;
 // The eye stands this high over the floor, and needs this much room.
 constexpr fixed_t EyeHeight = 41 * FRACUNIT;
 constexpr fixed_t EyeRoom = 56 * FRACUNIT;
+
+// The sides whose wall needs a texture they lack: the middle of a one-sided
+// line, the upper part where the back ceiling is lower (unless both are sky)
+// and the lower part where the back floor is higher. Each gets the stand-in
+// until the returned list is put back.
+struct FMissingTexture
+{
+	int *Slot;
+	int Was;
+};
+std::vector<FMissingTexture> StandInMissingTextures(int standIn)
+{
+	std::vector<FMissingTexture> changed;
+	auto need = [&](int &slot) {
+		if (slot > 0)
+			return;
+		changed.push_back({&slot, slot});
+		slot = standIn;
+	};
+	const auto isSky = [](const FSector *s) { return LevelSkyFlat > 0 && s->CeilingTexture == LevelSkyFlat; };
+	for (const FSeg &seg : Level.Segs)
+	{
+		FSide *side = const_cast<FSide *>(seg.Sidedef);
+		const FSector *front = seg.FrontSector, *back = seg.BackSector;
+		if (side == nullptr || front == nullptr)
+			continue;
+		if (back == nullptr)
+		{
+			need(side->MidTexture);
+			continue;
+		}
+		if (R_CeilingHeight(back) < R_CeilingHeight(front) && !(isSky(front) && isSky(back)))
+			need(side->TopTexture);
+		if (R_FloorHeight(back) > R_FloorHeight(front))
+			need(side->BottomTexture);
+	}
+	return changed;
+}
 
 bool WritePng(const DSimpleCanvas &canvas, const std::string &path)
 {
@@ -172,6 +212,11 @@ int Run(const char *programPath, const char *dataFile, const char *mapName, cons
 			checked.push_back(view);
 		}
 	}
+	int standIn = 0;
+	for (const FSide &side : Level.Sides)
+		if (standIn <= 0)
+			standIn = side.MidTexture;
+	const std::vector<FMissingTexture> missing = StandInMissingTextures(standIn);
 	int undrawn = 0, viewsWithHoles = 0, firstView = -1;
 	FUndrawnPixels first;
 	for (int i = 0; i < int(checked.size()); ++i)
@@ -189,6 +234,9 @@ int Run(const char *programPath, const char *dataFile, const char *mapName, cons
 		}
 	}
 
+	for (const FMissingTexture &slot : missing)
+		*slot.Slot = slot.Was;
+
 	double sum = 0;
 	for (double t : times)
 		sum += t;
@@ -200,6 +248,7 @@ int Run(const char *programPath, const char *dataFile, const char *mapName, cons
 	printf("walls %.3f ms, planes %.3f ms, masked %.3f ms (mean per frame)\n", wall / Frames, plane / Frames,
 		masked / Frames);
 	const int views = int(checked.size());
+	printf("walls lacking a texture they need (left undrawn, not counted below): %d\n", int(missing.size()));
 	if (firstView < 0)
 		printf("undrawn pixels: 0 in %d views\n", views);
 	else
