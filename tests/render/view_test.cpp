@@ -278,3 +278,30 @@ TEST_F(RenderView, StrangeViewpointsDrawSafely)
 		}
 	}
 }
+
+// The sky's scroll is counted in fixed point per frame: columns = speed x
+// tics, with the speed converted once when the level sets or changes it.
+TEST(RenderSky, ScrollFollowsTheLevelsSpeeds)
+{
+	FScopedState state;
+	state.Keep(LevelState.Sky1Speed).Keep(LevelState.Sky2Speed).Keep(R_Sky);
+	LevelState.Sky1Speed = 0.5f;
+	LevelState.Sky2Speed = -2.0f;
+	R_PrepareSky();
+	struct Case
+	{
+		ESkyLayer Layer;
+		int32_t Tics;
+		int64_t Columns;
+	} const cases[] = {
+		{ESkyLayer::First, 0, 0},
+		{ESkyLayer::First, 35, 17},
+		{ESkyLayer::First, 35 * 60 * 60, 63000},
+		{ESkyLayer::Second, 10, -20},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(R_SkyScroll(c.Layer, c.Tics), c.Columns) << c.Tics;
+	// A speed the level changes later counts from the next frame on.
+	LevelState.Sky1Speed = float(1.5 * 0.035);
+	EXPECT_NEAR(double(R_SkyScroll(ESkyLayer::First, 35 * 100)), 1.5 * 0.035 * 35 * 100, 1.0);
+}
