@@ -131,7 +131,7 @@ TEST_F(RenderHoles, TwoSkyCeilingsOfDifferentHeightsLeaveNoHole)
 		canvas.Draw(ViewFrom(-128, 0, c.WestFloor + 41));
 		SaveViewPicture(canvas.Canvas, "two_skies_" + std::to_string(c.WestCeiling) + "_" + std::to_string(c.EastFloor) +
 			"_" + std::to_string(c.EastCeiling));
-		const int lowerTop = Height / 2 - (c.EastFloor - c.WestFloor - 41) * 192 / 128;
+		const int lowerTop = std::min(Height / 2 - (c.EastFloor - c.WestFloor - 41) * 192 / 128, Height);
 		for (int y = 0; y < lowerTop - 1; ++y)
 			ASSERT_NE(canvas.At(160, y), StepColor) << what << ", row " << y;
 		EXPECT_TRUE(canvas.At(160, 0) == SkyColor || canvas.At(160, 0) == WallColor) << what;

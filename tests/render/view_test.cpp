@@ -1,6 +1,7 @@
 // The 3D view by pixel facts: where the horizon and a wall at a known
 // distance fall, which colours floor, ceiling and sky give, pegging, light,
-// which lines count as seen, and that nothing is written outside the window.
+// which lines count as seen, that nothing is written outside the window, and
+// the sky's scroll.
 // Each view is also left as a picture in test-output/render/.
 #include <gtest/gtest.h>
 
