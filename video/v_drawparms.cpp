@@ -109,6 +109,16 @@ void ReadTag(const FDrawTagItem &tag, FDrawParms &parms, FPlacement &place)
 	}
 }
 
+// The canvas pixels a virtual screen covers.
+FAspectArea VirtualScreenArea(const DCanvas *canvas, const FPlacement &place)
+{
+	if (place.KeepAspect && !place.NoWidescreenFix)
+		return V_AspectArea(canvas->Width, canvas->Height);
+	if (place.VirtualCentred)
+		return V_AspectArea(canvas->Width, canvas->Height, EAspectFit::Columns);
+	return {0, 0, canvas->Width, canvas->Height};
+}
+
 // Moves the position and size from the coordinates the tags give into canvas
 // pixels.
 void Place(const DCanvas *canvas, int x, int y, FDrawParms &parms, const FPlacement &place)
@@ -120,9 +130,7 @@ void Place(const DCanvas *canvas, int x, int y, FDrawParms &parms, const FPlacem
 
 	if (place.VirtualWidth > 0 && place.VirtualHeight > 0)
 	{
-		const FAspectArea area = place.KeepAspect && !place.NoWidescreenFix ? V_AspectArea(canvas->Width, canvas->Height)
-			: place.VirtualCentred ? V_AspectArea(canvas->Width, canvas->Height, EAspectFit::Columns)
-			: FAspectArea{0, 0, canvas->Width, canvas->Height};
+		const FAspectArea area = VirtualScreenArea(canvas, place);
 		const double sx = double(area.Width) / place.VirtualWidth;
 		const double sy = double(area.Height) / place.VirtualHeight;
 		px = area.Left + px * sx;
