@@ -1,7 +1,15 @@
 // bench_render: how long the 3D view takes. Loads a game data file and one of
 // its maps, draws 300 frames at 320 x 240 along a fixed path (a turn on the
 // spot while circling the first player start) and prints the mean and the
-// 95th-percentile frame time with the wall, plane and masked shares.
+// 95th-percentile frame time with the wall, plane and masked shares. Each
+// view of the path is then drawn again, untimed, over 0 and over 255: a
+// pixel that differs was never drawn, and the count of such pixels is
+// reported (0 unless a wall lacks its texture), for those views, the view
+// from the first start in its own direction, and for four
+// views (east, north, west, south) from the middle of every sector whose
+// middle lies inside it and holds a standing eye. A wall whose texture is
+// missing is left undrawn on purpose (as the maps were made for); for the
+// check such sides get a stand-in texture, and their count is reported.
 //
 //   bench_render data.wad MAP01 [--png picture.png]
 //
@@ -25,6 +33,7 @@
 #include "render/r_main.h"
 #include "render/r_tables.h"
 #include "render/r_view.h"
+#include "tests/support/undrawnpixels.h"
 #include "video/v_palette.h"
 #include "video/v_texture.h"
 #include "video/v_video.h"
@@ -34,6 +43,47 @@ namespace
 constexpr int Frames = 300;
 constexpr int Width = 320;
 constexpr int Height = 240;
+// The eye stands this high over the floor, and needs this much room.
+constexpr fixed_t EyeHeight = 41 * FRACUNIT;
+constexpr fixed_t EyeRoom = 56 * FRACUNIT;
+
+// The sides whose wall needs a texture they lack: the middle of a one-sided
+// line, the upper part where the back ceiling is lower (unless both are sky)
+// and the lower part where the back floor is higher. Each gets the stand-in
+// until the returned list is put back.
+struct FMissingTexture
+{
+	int *Slot;
+	int Was;
+};
+std::vector<FMissingTexture> StandInMissingTextures(int standIn)
+{
+	std::vector<FMissingTexture> changed;
+	auto need = [&](int &slot) {
+		if (slot > 0)
+			return;
+		changed.push_back({&slot, slot});
+		slot = standIn;
+	};
+	const auto isSky = [](const FSector *s) { return LevelSkyFlat > 0 && s->CeilingTexture == LevelSkyFlat; };
+	for (const FSeg &seg : Level.Segs)
+	{
+		FSide *side = const_cast<FSide *>(seg.Sidedef);
+		const FSector *front = seg.FrontSector, *back = seg.BackSector;
+		if (side == nullptr || front == nullptr)
+			continue;
+		if (back == nullptr)
+		{
+			need(side->MidTexture);
+			continue;
+		}
+		if (R_CeilingHeight(back) < R_CeilingHeight(front) && !(isSky(front) && isSky(back)))
+			need(side->TopTexture);
+		if (R_FloorHeight(back) > R_FloorHeight(front))
+			need(side->BottomTexture);
+	}
+	return changed;
+}
 
 bool WritePng(const DSimpleCanvas &canvas, const std::string &path)
 {
@@ -86,14 +136,18 @@ int Run(const char *programPath, const char *dataFile, const char *mapName, cons
 	canvas.Lock();
 	std::vector<double> times;
 	double wall = 0, plane = 0, masked = 0;
-	for (int i = 0; i < Frames; ++i)
-	{
+	auto pathView = [&](int i) {
 		const angle_t turn = angle_t(uint64_t(i) * 0x100000000ull / Frames);
 		FViewPoint view;
 		view.X = centreX + FineSineTable[(turn >> AngleToFineShift) + FineAngles / 4] * 16;
 		view.Y = centreY + FineSineTable[turn >> AngleToFineShift] * 16;
 		view.Z = eye;
 		view.Angle = turn;
+		return view;
+	};
+	for (int i = 0; i < Frames; ++i)
+	{
+		const FViewPoint view = pathView(i);
 		const auto begin = std::chrono::steady_clock::now();
 		R_RenderViewToCanvas(&canvas, 0, 0, Width, Height, view);
 		times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
@@ -129,6 +183,60 @@ int Run(const char *programPath, const char *dataFile, const char *mapName, cons
 	}
 	canvas.Unlock();
 
+	std::vector<FViewPoint> checked;
+	for (int i = 0; i < Frames; ++i)
+		checked.push_back(pathView(i));
+	// The view a game starts with: on the first start, facing its way.
+	FViewPoint startView;
+	startView.X = centreX;
+	startView.Y = centreY;
+	startView.Z = eye;
+	startView.Angle = angle_t(uint64_t(uint32_t(((start.Angle % 360) + 360) % 360)) * 0x100000000ull / 360);
+	checked.push_back(startView);
+	for (int i = 0; i < Level.Sectors.Size(); ++i)
+	{
+		const FSector &sector = Level.Sectors[i];
+		const fixed_t x = fixed_t((int64_t(sector.Bbox[BOXLEFT]) + sector.Bbox[BOXRIGHT]) / 2);
+		const fixed_t y = fixed_t((int64_t(sector.Bbox[BOXTOP]) + sector.Bbox[BOXBOTTOM]) / 2);
+		const FSubsector *inside = R_SubsectorAtPoint(x, y);
+		// An eye must fit: a closed door's sector shows nothing from inside.
+		if (inside == nullptr || inside->Sector != &sector || sector.CeilingTexZ - sector.FloorTexZ < EyeRoom)
+			continue;
+		for (angle_t angle : {angle_t(0), ANGLE_90, ANGLE_180, ANGLE_270})
+		{
+			FViewPoint view;
+			view.X = x;
+			view.Y = y;
+			view.Z = sector.FloorTexZ + EyeHeight;
+			view.Angle = angle;
+			checked.push_back(view);
+		}
+	}
+	int standIn = 0;
+	for (const FSide &side : Level.Sides)
+		if (standIn <= 0)
+			standIn = side.MidTexture;
+	const std::vector<FMissingTexture> missing = StandInMissingTextures(standIn);
+	int undrawn = 0, viewsWithHoles = 0, firstView = -1;
+	FUndrawnPixels first;
+	for (int i = 0; i < int(checked.size()); ++i)
+	{
+		const FViewPoint view = checked[size_t(i)];
+		const FUndrawnPixels holes = FindUndrawnPixels(Width, Height, [&view](DCanvas &target) {
+			R_RenderViewToCanvas(&target, 0, 0, target.Width, target.Height, view);
+		});
+		undrawn += holes.Count;
+		viewsWithHoles += holes.Count > 0;
+		if (holes.Count > 0 && firstView < 0)
+		{
+			firstView = i;
+			first = holes;
+		}
+	}
+
+	for (const FMissingTexture &slot : missing)
+		*slot.Slot = slot.Was;
+
 	double sum = 0;
 	for (double t : times)
 		sum += t;
@@ -139,6 +247,13 @@ int Run(const char *programPath, const char *dataFile, const char *mapName, cons
 	printf("mean %.3f ms, 95th percentile %.3f ms\n", sum / Frames, p95);
 	printf("walls %.3f ms, planes %.3f ms, masked %.3f ms (mean per frame)\n", wall / Frames, plane / Frames,
 		masked / Frames);
+	const int views = int(checked.size());
+	printf("walls lacking a texture they need (left undrawn, not counted below): %d\n", int(missing.size()));
+	if (firstView < 0)
+		printf("undrawn pixels: 0 in %d views\n", views);
+	else
+		printf("undrawn pixels: %d in %d of %d views (the first in view %d, at %d,%d)\n", undrawn, viewsWithHoles,
+			views, firstView, first.FirstX, first.FirstY);
 	return 0;
 }
 }  // namespace

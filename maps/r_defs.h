@@ -32,6 +32,16 @@ struct FVertex
 struct FSectorPlane
 {
 	fixed_t A, B, C, D, InvC;
+
+	// The plane's height over (x, y): ((-d - ((a x + b y) >> 16)) x invC) >> 16,
+	// the sum formed in 64 bits and shifted once; the result wraps to 32
+	// bits as on the device.
+	fixed_t HeightAt(fixed_t x, fixed_t y) const
+	{
+		const int64_t along = (int64_t(A) * x + int64_t(B) * y) >> 16;
+		const uint32_t d = uint32_t(-int64_t(D) - along);
+		return fixed_t(uint32_t((int64_t(int32_t(d)) * InvC) >> 16));
+	}
 };
 
 // Sector special bits above the type in the low byte.
@@ -97,6 +107,20 @@ struct FSector
 	int16_t SoundZone;
 	// The box of the sector's lines: top, bottom, left, right.
 	fixed_t Bbox[4];
+
+	// The lowest floor of a neighbour (through the two-sided lines, in line
+	// order, start vertex before end vertex) that lies strictly below this
+	// sector's own floor at the same vertex; this sector's own floor height
+	// at its first line's start vertex when none does, FloorTexZ for a
+	// sector without lines. The vertex it lies at goes to *vertex (when not
+	// null; untouched for a sector without lines).
+	fixed_t FindLowestFloorPoint(FVertex **vertex) const;
+	// A new light colour (and desaturation) or a new fade colour: ColorMap
+	// becomes the shared record with the changed values and the others
+	// kept. The old record is left as it is, since other sectors may share
+	// it.
+	void SetColor(int red, int green, int blue, int desaturation);
+	void SetFade(int red, int green, int blue);
 };
 
 // Side flag bits.

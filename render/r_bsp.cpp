@@ -6,7 +6,6 @@
 #include "render/r_bsp.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "game/g_level.h"
 #include "maps/p_level.h"
@@ -162,26 +161,41 @@ bool SameLook(const FSector *a, const FSector *b)
 		a->FloorSkyBox == b->FloorSkyBox && a->CeilingSkyBox == b->CeilingSkyBox;
 }
 
+// Is the eye on the seg's right or on its line? Only that face is drawn; a
+// seg seen edge-on is kept, and its ends decide whether it covers a column.
+// Exact while every difference fits 31 bits, so that the products fit 63;
+// farther apart, all four are halved together until they do.
+bool EyeFacesSeg(const FSeg &seg)
+{
+	const int64_t sx = seg.StartVertex->X, sy = seg.StartVertex->Y;
+	int64_t dx = int64_t(seg.EndVertex->X) - sx, dy = int64_t(seg.EndVertex->Y) - sy;
+	int64_t ex = int64_t(RenderFrame.X) - sx, ey = int64_t(RenderFrame.Y) - sy;
+	constexpr int64_t Fits = int64_t(1) << 31;
+	auto large = [](int64_t v) { return v >= Fits || v <= -Fits; };
+	while (large(dx) || large(dy) || large(ex) || large(ey))
+	{
+		dx >>= 1;
+		dy >>= 1;
+		ex >>= 1;
+		ey >>= 1;
+	}
+	return ex * dy - ey * dx >= 0;
+}
+
 void AddLine(const FSeg &seg)
 {
 	if (seg.Linedef == nullptr || seg.Sidedef == nullptr || seg.FrontSector == nullptr ||
 		seg.StartVertex == nullptr || seg.EndVertex == nullptr)
 		return;
-	const FRenderFrame &view = RenderFrame;
-	// Only the front face is drawn: the eye must be on the seg's right.
-	const int64_t sx = seg.StartVertex->X, sy = seg.StartVertex->Y;
-	const int64_t dx = (int64_t(seg.EndVertex->X) - sx) >> 8, dy = (int64_t(seg.EndVertex->Y) - sy) >> 8;
-	const int64_t ex = (int64_t(view.X) - sx) >> 8, ey = (int64_t(view.Y) - sy) >> 8;
-	if (ex * dy - ey * dx <= 0)
+	if (!EyeFacesSeg(seg))
 		return;
 
 	FWallSetup wall{&seg, R_ToViewSpace(seg.StartVertex->X, seg.StartVertex->Y),
 		R_ToViewSpace(seg.EndVertex->X, seg.EndVertex->Y), 0, 0, true};
 	if (wall.A.Depth < ViewNearDepth && wall.B.Depth < ViewNearDepth)
 		return;
-	const double length = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)) * 256.0;
 	wall.UA = int64_t(seg.Offset) + seg.Sidedef->TextureOffset;
-	wall.UB = wall.UA + int64_t(length);
+	wall.UB = wall.UA + std::max<int64_t>(R_DistanceAlongSeg(seg, seg.EndVertex->X, seg.EndVertex->Y), 0);
 	if (wall.A.Depth < ViewNearDepth)
 		ClipToNear(wall.A, wall.UA, wall.B, wall.UB);
 	else if (wall.B.Depth < ViewNearDepth)

@@ -34,11 +34,12 @@ void UpdateFalloff()
 	PlaneFalloff = int64_t(lost * 65536.0);
 }
 
-// The table a light level starts from when seen up close.
+// The table a light level starts from when seen up close: light counts in
+// steps of 16, each step four tables, as the maps were lit for.
 int StartLevel(int light)
 {
 	light = light < 0 ? 0 : light > 255 ? 255 : light;
-	return (255 - light) >> 2;
+	return (LightSteps - 1 - light / LightStepSize) * TablesPerLightStep;
 }
 
 int ClampLevel(int64_t level)

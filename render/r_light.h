@@ -14,6 +14,11 @@ struct FSide;
 struct FLine;
 
 constexpr int NUMCOLORMAPS = 32;
+// Light levels count in 16 steps of 16; each step is four tables darker up
+// close, so level L starts at table (15 - L / 16) x 4.
+constexpr int LightSteps = 16;
+constexpr int LightStepSize = 16;
+constexpr int TablesPerLightStep = 4;
 // Each unit of a player's extra light brightens the view by this much.
 constexpr int ExtraLightUnit = 16;
 // The fixed colour map the lowest extra light value asks for.

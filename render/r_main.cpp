@@ -4,6 +4,7 @@
 #include "render/r_main.h"
 
 #include <climits>
+#include <cstring>
 
 #include "console/c_print.h"
 #include "core/farchive.h"
@@ -90,6 +91,39 @@ int R_CountTextureLumps()
 	return count + TextureDirectoryEntries("TEXTURE1") + TextureDirectoryEntries("TEXTURE2");
 }
 
+namespace
+{
+uint32_t FloatBits(float value)
+{
+	uint32_t bits;
+	memcpy(&bits, &value, sizeof(bits));
+	return bits;
+}
+
+// Converts a speed again when the level changed it: the only floating-point
+// step of the sky, and not one per frame.
+void RefreshScroll(float speed, fixed_t &scroll, uint32_t &bits)
+{
+	const uint32_t now = FloatBits(speed);
+	if (now == bits)
+		return;
+	bits = now;
+	const double fixed = double(speed) * FRACUNIT;
+	scroll = fixed_t(fixed >= INT32_MAX ? INT32_MAX : fixed <= INT32_MIN ? INT32_MIN : fixed != fixed ? 0 : fixed);
+}
+}  // namespace
+
+int64_t R_SkyScroll(ESkyLayer layer, int32_t levelTime)
+{
+	if (layer == ESkyLayer::Second)
+	{
+		RefreshScroll(LevelState.Sky2Speed, R_Sky.Scroll2, R_Sky.ScrollBits2);
+		return (int64_t(R_Sky.Scroll2) * levelTime) >> FRACBITS;
+	}
+	RefreshScroll(LevelState.Sky1Speed, R_Sky.Scroll1, R_Sky.ScrollBits1);
+	return (int64_t(R_Sky.Scroll1) * levelTime) >> FRACBITS;
+}
+
 void R_PrepareSky()
 {
 	R_Sky.Texture1 = LevelSky1Texture > 0 ? LevelSky1Texture : 0;
@@ -97,6 +131,10 @@ void R_PrepareSky()
 	R_Sky.Stretch = r_stretchsky && (LevelState.Flags & LEVEL_ForceNoSkyStretch) == 0;
 	R_Sky.RowScale1 = RowScaleFor(R_Sky.Texture1, R_Sky.Stretch);
 	R_Sky.RowScale2 = RowScaleFor(R_Sky.Texture2, R_Sky.Stretch);
+	R_Sky.ScrollBits1 = ~FloatBits(LevelState.Sky1Speed);
+	R_Sky.ScrollBits2 = ~FloatBits(LevelState.Sky2Speed);
+	R_SkyScroll(ESkyLayer::First, 0);
+	R_SkyScroll(ESkyLayer::Second, 0);
 }
 
 // The flat's picture at map point p is read at rotate(p, -angle) + offset,

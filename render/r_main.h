@@ -122,7 +122,20 @@ struct FSkySetup
 	bool Stretch;
 	// Texture rows per 16.16 sky unit, for each texture: 1.0 unstretched.
 	fixed_t RowScale1, RowScale2;
+	// The level's scroll speeds (sky columns per tic) in 16.16, and the bits
+	// of the speeds they were made from: the frame compares the bits and
+	// converts again only when a speed changed.
+	fixed_t Scroll1, Scroll2;
+	uint32_t ScrollBits1, ScrollBits2;
 };
+// The sky's scroll in columns at a level time (tics), for the first or the
+// second sky.
+enum class ESkyLayer
+{
+	First,
+	Second,
+};
+int64_t R_SkyScroll(ESkyLayer layer, int32_t levelTime);
 constexpr int SkyStretchHeight = 228;
 extern FSkySetup R_Sky;
 EXTERN_CVAR(Bool, r_stretchsky)

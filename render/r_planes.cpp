@@ -195,9 +195,8 @@ void DrawSkyPlane(const FVisPlane &plane)
 		return;
 	const FRenderFrame &view = RenderFrame;
 	const bool second = plane.SkyTexture == R_Sky.Texture2 && plane.SkyTexture != R_Sky.Texture1;
-	const float speed = second ? LevelState.Sky2Speed : LevelState.Sky1Speed;
 	const fixed_t rowScale = second ? R_Sky.RowScale2 : R_Sky.RowScale1;
-	const unsigned scroll = unsigned(int(speed * float(LevelState.LevelTime)));
+	const unsigned scroll = unsigned(R_SkyScroll(second ? ESkyLayer::Second : ESkyLayer::First, LevelState.LevelTime));
 	const int64_t unitsPerRow = (int64_t(160) << 32) / std::max<fixed_t>(view.FocalY, 1);
 	const fixed_t step = fixed_t(std::min<int64_t>((unitsPerRow * rowScale) >> FRACBITS, 0x7FFFFFFF));
 	const uint8_t *colormap = view.FixedMap != nullptr ? view.FixedMap : R_ColormapTables(nullptr);

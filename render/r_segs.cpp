@@ -11,13 +11,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 #include "game/g_level.h"
 #include "maps/p_level.h"
 #include "render/r_light.h"
 #include "render/r_main.h"
 #include "render/r_planes.h"
+#include "render/r_tables.h"
 #include "render/r_translate.h"
 #include "video/v_palette.h"
 #include "video/v_texture.h"
@@ -70,6 +70,29 @@ struct FWallColumn
 	fixed_t LightScale;
 };
 
+// num / den as a 16.16 fraction clamped to 0..1. Both may use up to 52
+// bits; they are scaled down together until the shifted numerator fits.
+int64_t WallFraction(int64_t num, int64_t den)
+{
+	if (den == 0)
+		return 0;
+	if (den < 0)
+	{
+		den = -den;
+		num = -num;
+	}
+	if (num <= 0)
+		return 0;
+	if (num >= den)
+		return FRACUNIT;
+	while (den >= (int64_t(1) << 46))
+	{
+		den >>= 1;
+		num >>= 1;
+	}
+	return den > 0 ? (num << 16) / den : 0;
+}
+
 FWallColumn ColumnOf(const FWallSetup &wall, int x)
 {
 	const FRenderFrame &view = RenderFrame;
@@ -78,13 +101,12 @@ FWallColumn ColumnOf(const FWallSetup &wall, int x)
 	const int64_t dx = wall.B.Side - ax, dz = wall.B.Depth - az;
 	const int64_t den = view.FocalX8 * dx - offset * dz;
 	const int64_t num = offset * az - view.FocalX8 * ax;
-	int64_t t = den != 0 ? (num << 16) / den : 0;
-	t = std::clamp<int64_t>(t, 0, FRACUNIT);
 	FWallColumn out;
+	const int64_t t = WallFraction(num, den);
 	out.Depth = std::max(az + ((dz * t) >> 16), ViewNearDepth);
 	out.U = wall.UA + (((wall.UB - wall.UA) * t) >> 16);
-	out.Scale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalY) << 4) / out.Depth, SmallestScale, INT32_MAX));
-	out.LightScale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalX) << 4) / out.Depth, 0, INT32_MAX));
+	out.Scale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalY) << FRACBITS) / out.Depth, SmallestScale, INT32_MAX));
+	out.LightScale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalX) << FRACBITS) / out.Depth, 0, INT32_MAX));
 	return out;
 }
 
@@ -169,6 +191,14 @@ FTexture *WallTexture(int id)
 	return id > 0 ? TextureRegistry.Translated(id) : nullptr;
 }
 }  // namespace
+
+int64_t R_DistanceAlongSeg(const FSeg &seg, fixed_t x, fixed_t y)
+{
+	const fixed_t sx = seg.StartVertex->X, sy = seg.StartVertex->Y;
+	const unsigned fine = R_VectorAngle(sx, sy, seg.EndVertex->X, seg.EndVertex->Y) >> AngleToFineShift;
+	const int64_t dx = int64_t(x) - sx, dy = int64_t(y) - sy;
+	return (dx * FineSineTable[fine + FineAngles / 4] + dy * FineSineTable[fine]) >> FRACBITS;
+}
 
 int64_t R_RowOfHeight(int64_t height, fixed_t scale)
 {
@@ -342,14 +372,11 @@ void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal
 	const int64_t unitsY = (int64_t(decal.YScale) << FRACBITS) / texScaleY;
 	if (unitsX <= 0 || unitsY <= 0 || unitsX > (int64_t(256) << FRACBITS) || unitsY > (int64_t(256) << FRACBITS))
 		return;
-	// The anchor's distance along the seg from its start, 16.16.
-	const double dx = double(seg->EndVertex->X) - seg->StartVertex->X;
-	const double dy = double(seg->EndVertex->Y) - seg->StartVertex->Y;
-	const double length = std::sqrt(dx * dx + dy * dy);
-	if (length <= 0)
+	if (seg->StartVertex->X == seg->EndVertex->X && seg->StartVertex->Y == seg->EndVertex->Y)
 		return;
-	const double along = ((double(decal.X) - seg->StartVertex->X) * dx + (double(decal.Y) - seg->StartVertex->Y) * dy) / length;
-	const int64_t left = int64_t(along) + seg->Offset + seg->Sidedef->TextureOffset - int64_t(tex->LeftOffset) * unitsX;
+	// The anchor's distance along the seg from its start, 16.16.
+	const int64_t along = R_DistanceAlongSeg(*seg, decal.X, decal.Y);
+	const int64_t left = along + seg->Offset + seg->Sidedef->TextureOffset - int64_t(tex->LeftOffset) * unitsX;
 	const int64_t topHeight = int64_t(decal.Z) + int64_t(tex->TopOffset) * unitsY - RenderFrame.Z;
 	const fixed_t rowsPerUnit = fixed_t(std::clamp<int64_t>((int64_t(1) << 32) / unitsY, 1, INT32_MAX));
 
@@ -477,9 +504,11 @@ FWallTiers ChooseTiers(const FWallSetup &wall)
 	}
 	tiers.BackCeiling = R_CeilingHeight(back) - eye;
 	tiers.BackFloor = R_FloorHeight(back) - eye;
-	// Two skies meet without a wall between them.
+	// Two skies meet without a wall between them: the front ceiling takes the
+	// back's height, so no upper wall is drawn and the sky fills the rows
+	// down to the back's ceiling.
 	if (skyCeiling && back->CeilingTexture == LevelSkyFlat)
-		tiers.BackCeiling = tiers.FrontCeiling;
+		tiers.FrontCeiling = tiers.BackCeiling;
 	if (!tiers.Solid)
 	{
 		tiers.MarkCeiling = tiers.MarkCeiling && !SamePlanes(front, back, true);

@@ -14,8 +14,8 @@ struct FSeg;
 struct FSide;
 struct FVisPlane;
 
-// Depth of the near plane in view-space units.
-constexpr int64_t ViewNearDepth = 4;
+// Depth of the near plane in view-space units (a quarter of a map unit).
+constexpr int64_t ViewNearDepth = FRACUNIT / 4;
 
 // A wall as the BSP walk hands it over: its ends in view space after near
 // clipping, with the distance along the side's texture at each end (16.16).
@@ -115,6 +115,11 @@ struct FMaskedColumn
 	bool Repeat = false;
 };
 void R_DrawMaskedColumn(const FMaskedColumn &column, FColumnDrawer drawer, FColumnDrawArgs &args, int x);
+
+// How far along the seg, from its start vertex, a map point lies (16.16):
+// its offset projected on the seg's direction, through the direction's
+// angle and the fine sine table, so a frame needs no square root.
+int64_t R_DistanceAlongSeg(const FSeg &seg, fixed_t x, fixed_t y);
 
 // The row of a height (16.16 relative to the eye) at a scale, 16.16 pixels.
 int64_t R_RowOfHeight(int64_t height, fixed_t scale);

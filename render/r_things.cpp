@@ -58,7 +58,7 @@ bool Overflowed;
 TArray<int16_t> ClipTop, ClipBottom;
 TArray<uint16_t> SubsectorParticles;
 
-constexpr int64_t NearestSprite = 64;  // view-space units
+constexpr int64_t NearestSprite = 4 * FRACUNIT;  // view-space units
 
 FVisSprite *NewSprite()
 {
@@ -270,8 +270,8 @@ void R_ProjectThing(const FThingSprite &thing, AActor *actor)
 		return;
 	const int64_t left = -int64_t(flip ? tex->Width - tex->LeftOffset : tex->LeftOffset) * unitsX;
 	const int64_t right = left + int64_t(tex->Width) * unitsX;
-	const int64_t left8 = ProjectX8(p.Side + (left >> 12), p.Depth);
-	const int64_t right8 = ProjectX8(p.Side + (right >> 12), p.Depth);
+	const int64_t left8 = ProjectX8(p.Side + left, p.Depth);
+	const int64_t right8 = ProjectX8(p.Side + right, p.Depth);
 	int x1, x2;
 	if (!Columns(left8, right8, x1, x2))
 		return;
@@ -282,7 +282,7 @@ void R_ProjectThing(const FThingSprite &thing, AActor *actor)
 	sprite->X1 = x1;
 	sprite->X2 = x2;
 	sprite->Depth = p.Depth;
-	sprite->Scale = fixed_t(std::min<int64_t>((int64_t(view.FocalY) << 4) / p.Depth, INT32_MAX));
+	sprite->Scale = fixed_t(std::min<int64_t>((int64_t(view.FocalY) << FRACBITS) / p.Depth, INT32_MAX));
 	sprite->RowsPerUnit = fixed_t(std::clamp<int64_t>((int64_t(1) << 32) / unitsY, 1, INT32_MAX));
 	sprite->TopHeight = int64_t(thing.Z) - thing.FootClip + int64_t(tex->TopOffset) * unitsY - view.Z;
 	sprite->BottomHeight = sprite->TopHeight - int64_t(tex->Height) * unitsY;
@@ -307,7 +307,7 @@ void R_ProjectThing(const FThingSprite &thing, AActor *actor)
 	const FSector *sector = where != nullptr ? where->Sector : nullptr;
 	const FColormap *colormap = sector != nullptr ? sector->ColorMap : nullptr;
 	const int light = sector != nullptr ? std::clamp(sector->LightLevel + R_ExtraLight() * ExtraLightUnit, 0, 255) : 255;
-	const fixed_t lightScale = fixed_t(std::min<int64_t>((int64_t(view.FocalX) << 4) / p.Depth, INT32_MAX));
+	const fixed_t lightScale = fixed_t(std::min<int64_t>((int64_t(view.FocalX) << FRACBITS) / p.Depth, INT32_MAX));
 	const int level = (thing.DrawFlags & RF_FullBright) ? 0 : R_WallLightLevel(light, lightScale);
 	sprite->Colormap = R_LightTable(colormap, level);
 	const FTranslationTable *translation = thing.Translation != 0 ? R_GetTranslation(thing.Translation) : nullptr;
@@ -377,7 +377,7 @@ void R_AddParticles(const FSubsector *subsector)
 		// A square of Size units, at least a pixel, centred on the particle.
 		const int64_t half = int64_t(std::max<int>(particle.Size, 1)) << (FRACBITS - 1);
 		int x1, x2;
-		if (!Columns(ProjectX8(p.Side - (half >> 12), p.Depth), ProjectX8(p.Side + (half >> 12), p.Depth), x1, x2))
+		if (!Columns(ProjectX8(p.Side - half, p.Depth), ProjectX8(p.Side + half, p.Depth), x1, x2))
 			continue;
 		FVisSprite *sprite = NewSprite();
 		if (sprite == nullptr)
@@ -387,7 +387,7 @@ void R_AddParticles(const FSubsector *subsector)
 		sprite->X1 = x1;
 		sprite->X2 = x2;
 		sprite->Depth = p.Depth;
-		sprite->Scale = fixed_t(std::min<int64_t>((int64_t(view.FocalY) << 4) / p.Depth, INT32_MAX));
+		sprite->Scale = fixed_t(std::min<int64_t>((int64_t(view.FocalY) << FRACBITS) / p.Depth, INT32_MAX));
 		sprite->TopHeight = int64_t(particle.PosZ) + half - view.Z;
 		sprite->BottomHeight = int64_t(particle.PosZ) - half - view.Z;
 		sprite->GX = particle.PosX;

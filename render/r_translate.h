@@ -66,6 +66,20 @@ constexpr int MaxTranslationsPerList = 65535;
 
 // Rebuilds the player's two colour translations from colour, skin and team.
 void R_MakePlayerColors(int player);
+// Which of a player's two colour translations: the first draws the player
+// and most pictures in the player's colour; the second is the one the status
+// bars' "translatable" pictures and gems of the second and third games use.
+enum class EPlayerTranslation
+{
+	First,
+	Second,
+};
+// The slot after the eight players': the player-setup preview, which has a
+// first translation only.
+constexpr int PlayerSetupPreviewSlot = MAXPLAYERS;
+// The player translations (lists 1 and 2) by player slot; null for a slot
+// or a translation that does not exist.
+FTranslationTable *R_PlayerTranslations(int slot, EPlayerTranslation which);
 // Fills a table for a player colour (0xRRGGBB) on a skin's colour range.
 void R_PlayerTranslationFromColor(uint32_t color, int skin, FTranslationTable *table);
 // Translation by packed id: list 1-8 in bits 16-23, index in bits 0-15; null

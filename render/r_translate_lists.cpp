@@ -138,6 +138,14 @@ void R_PlayerTranslationFromColor(uint32_t color, int skin, FTranslationTable *t
 	table->UpdateNative();
 }
 
+FTranslationTable *R_PlayerTranslations(int slot, EPlayerTranslation which)
+{
+	const uint32_t list = which == EPlayerTranslation::Second ? TRANSLATION_PlayersExtra : TRANSLATION_Players;
+	if (slot < 0 || slot > PlayerSetupPreviewSlot)
+		return nullptr;
+	return R_GetTranslation(PackTranslationId(list, uint32_t(slot)));
+}
+
 void R_MakePlayerColors(int player)
 {
 	if (player < 0 || player >= MAXPLAYERS)

@@ -145,8 +145,8 @@ struct FPredictionScope
 FViewSpacePoint R_ToViewSpace(fixed_t x, fixed_t y)
 {
 	const FRenderFrame &view = RenderFrame;
-	const int64_t dx = (int64_t(x) - view.X) >> 12;
-	const int64_t dy = (int64_t(y) - view.Y) >> 12;
+	const int64_t dx = int64_t(x) - view.X;
+	const int64_t dy = int64_t(y) - view.Y;
 	return {(dx * view.Sin - dy * view.Cos) >> FRACBITS, (dx * view.Cos + dy * view.Sin) >> FRACBITS};
 }
 

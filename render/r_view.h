@@ -3,9 +3,11 @@
 // set-up writes it once per frame; the BSP walk, the walls, the planes and
 // the masked pass only read it.
 //
-// Coordinates in view space are measured in sixteenths of a map unit (wide
-// enough for any two points of a map, fine enough for the nearest wall), so
-// every product of the column loops fits 64 bits.
+// Coordinates in view space keep the map's full 16.16 precision: two points
+// on one line through the eye then project to the same column, so a wall
+// seen edge-on leaves no crack between its neighbours. Any two points of a
+// map are less than 2^33 apart, so the products of the projection fit 64
+// bits; the column loop scales its one wide product down before dividing.
 #pragma once
 
 #include <cstdint>
@@ -65,7 +67,7 @@ extern TArray<fixed_t> ViewColumnSlope;
 // The window is clipped to the canvas; nothing is drawn without a level.
 void R_RenderViewToCanvas(DCanvas *canvas, int left, int top, int width, int height, const FViewPoint &view);
 
-// A view-space position (sixteenths of a unit): Side to the right, Depth ahead.
+// A view-space position (16.16 map units): Side to the right, Depth ahead.
 struct FViewSpacePoint
 {
 	int64_t Side, Depth;

@@ -217,30 +217,21 @@ void DCanvas::FillWithTexture(int left, int top, int right, int bottom, FTexture
 
 void DCanvas::FillAspectBars(FTexture *texture)
 {
-	const int aspect = V_AspectClass(Width, Height);
 	const auto fill = [this, texture](int left, int top, int right, int bottom) {
+		if (left >= right || top >= bottom)
+			return;
 		if (texture != nullptr)
 			FillWithTexture(left, top, right, bottom, texture);
 		else
 			ClearRect(left, top, right, bottom, GamePalette.BlackIndex, 0);
 	};
-	if (aspect == 4)
-	{
-		// Taller than 4:3: bars above and below the centred area.
-		const int areaHeight = int(int64_t(Width) * 3 / 4);
-		const int bar = (Height - areaHeight) / 2;
-		if (bar <= 0)
-			return;
-		fill(0, 0, Width, bar);
-		fill(0, bar + areaHeight, Width, Height);
-		return;
-	}
-	const int areaWidth = int(int64_t(Width) * V_AspectColumns(aspect) / 48);
-	const int bar = (Width - areaWidth) / 2;
-	if (bar <= 0)
-		return;
-	fill(0, 0, bar, Height);
-	fill(bar + areaWidth, 0, Width, Height);
+	// Bars above and below the area on a screen taller than 4:3, at its
+	// sides on a wider one.
+	const FAspectArea area = V_AspectArea(Width, Height);
+	fill(0, 0, Width, area.Top);
+	fill(0, area.Top + area.Height, Width, Height);
+	fill(0, area.Top, area.Left, area.Top + area.Height);
+	fill(area.Left + area.Width, area.Top, Width, area.Top + area.Height);
 }
 
 void DCanvas::GetBlock(int x, int y, int width, int height, uint8_t *dest)

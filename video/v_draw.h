@@ -22,8 +22,8 @@ enum EDrawTag : uint32_t
 	DRAW_End = 0,
 	DRAW_CleanSize = 0x40001000,  // size scaled by the clean factors, position kept
 	DRAW_Virtual320,              // position and size on a virtual 320 x 200 screen
-	DRAW_VirtualWidth,            // the virtual screen's width
-	DRAW_VirtualHeight,           // and height
+	DRAW_VirtualWidth,            // the virtual screen's width and height: a 4:3 screen,
+	DRAW_VirtualHeight,           // placed in the centred 4:3 area of other shapes
 	DRAW_Masked,                  // 0 draws transparent pixels as index 0
 	DRAW_Unused32,                // accepted and ignored
 	DRAW_Width,                   // destination width in pixels
@@ -48,7 +48,7 @@ enum EDrawTag : uint32_t
 	DRAW_ClipRight,
 	DRAW_HudRules,                // 0: negative coordinates count from the far edges
 	                              // (scaled with hud_scale); 1: x from the centre
-	DRAW_NoWidescreenFix,
+	DRAW_NoWidescreenFix,         // the virtual screen covers the whole canvas
 	DRAW_Style,                   // an FBlendStyle's packed 32 bits
 	DRAW_TextLength,              // characters of a text drawn
 };

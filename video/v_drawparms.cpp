@@ -25,6 +25,11 @@ struct FPlacement
 	int VirtualWidth = 0;
 	int VirtualHeight = 0;
 	bool VirtualCentred = false;
+	// A virtual screen of a given size is the 4:3 screen the art was drawn
+	// for: on other shapes it fills the centred 4:3 area and keeps its
+	// aspect, unless the caller asks for the whole canvas.
+	bool KeepAspect = false;
+	bool NoWidescreenFix = false;
 	bool Clean = false;
 	bool CleanSize = false;
 	int HudRules = -1;
@@ -52,8 +57,15 @@ void ReadTag(const FDrawTagItem &tag, FDrawParms &parms, FPlacement &place)
 			place.VirtualCentred = tag.Tag == DRAW_Virtual320Center;
 		}
 		break;
-	case DRAW_VirtualWidth: place.VirtualWidth = int(value); break;
-	case DRAW_VirtualHeight: place.VirtualHeight = int(value); break;
+	case DRAW_VirtualWidth:
+		place.VirtualWidth = int(value);
+		place.KeepAspect = true;
+		break;
+	case DRAW_VirtualHeight:
+		place.VirtualHeight = int(value);
+		place.KeepAspect = true;
+		break;
+	case DRAW_NoWidescreenFix: place.NoWidescreenFix = value != 0; break;
 	case DRAW_Masked: parms.Masked = value != 0; break;
 	case DRAW_Width: place.Width = double(value); break;
 	case DRAW_Height: place.Height = double(value); break;
@@ -92,10 +104,19 @@ void ReadTag(const FDrawTagItem &tag, FDrawParms &parms, FPlacement &place)
 		break;
 	// Text draws read these; a picture has no use for them.
 	case DRAW_Unused32:
-	case DRAW_NoWidescreenFix:
 	case DRAW_TextLength: break;
 	default: C_DebugPrint("Unknown draw tag 0x%x ignored\n", unsigned(tag.Tag)); break;
 	}
+}
+
+// The canvas pixels a virtual screen covers.
+FAspectArea VirtualScreenArea(const DCanvas *canvas, const FPlacement &place)
+{
+	if (place.KeepAspect && !place.NoWidescreenFix)
+		return V_AspectArea(canvas->Width, canvas->Height);
+	if (place.VirtualCentred)
+		return V_AspectArea(canvas->Width, canvas->Height, EAspectFit::Columns);
+	return {0, 0, canvas->Width, canvas->Height};
 }
 
 // Moves the position and size from the coordinates the tags give into canvas
@@ -109,17 +130,11 @@ void Place(const DCanvas *canvas, int x, int y, FDrawParms &parms, const FPlacem
 
 	if (place.VirtualWidth > 0 && place.VirtualHeight > 0)
 	{
-		double areaWidth = canvas->Width;
-		double areaLeft = 0;
-		if (place.VirtualCentred)
-		{
-			areaWidth = canvas->Width * V_AspectColumns(V_AspectClass(canvas->Width, canvas->Height)) / 48.0;
-			areaLeft = (canvas->Width - areaWidth) / 2;
-		}
-		const double sx = areaWidth / place.VirtualWidth;
-		const double sy = double(canvas->Height) / place.VirtualHeight;
-		px = areaLeft + px * sx;
-		py *= sy;
+		const FAspectArea area = VirtualScreenArea(canvas, place);
+		const double sx = double(area.Width) / place.VirtualWidth;
+		const double sy = double(area.Height) / place.VirtualHeight;
+		px = area.Left + px * sx;
+		py = area.Top + py * sy;
 		width *= sx;
 		height *= sy;
 	}

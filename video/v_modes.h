@@ -57,6 +57,19 @@ void V_Shutdown();
 int V_AspectClass(int width, int height);
 // Width of the 4:3 area in 48ths of the screen width, by aspect class.
 int V_AspectColumns(int aspectClass);
+// The 4:3 area of a screen, centred: narrower than a wide screen, shorter
+// than a 5:4 one, the whole of a 4:3 one. Full-screen pictures keep their
+// aspect in it; DCanvas::FillAspectBars fills what lies outside it.
+struct FAspectArea
+{
+	int Left, Top, Width, Height;
+};
+enum class EAspectFit
+{
+	Both,     // narrower or shorter, whichever the shape needs
+	Columns,  // only ever narrower (the centred 320-wide screen)
+};
+FAspectArea V_AspectArea(int width, int height, EAspectFit fit = EAspectFit::Both);
 // Sets CleanXfac and CleanYfac for a screen of that size: both
 // max(1, min(W43 / 320, H / 200)), W43 being the width of its 4:3 area.
 void V_CalcCleanFactors(int width, int height);

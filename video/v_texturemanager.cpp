@@ -145,6 +145,23 @@ int64_t ClampedCount(int64_t count, size_t recordSize, const FBoundedReader &lum
 	return count < 0 ? 0 : fits;
 }
 
+// A PNAMES name is looked for as the games' own data expects: in the patch
+// namespace (where plain lumps of a WAD count too), then as any lump of that
+// name, the latest one winning; real data names sprite frames as patches.
+// Zip members outside the known folders answer to their full names only.
+int FindPatchLump(const char *name)
+{
+	const int patch = W_FindLumpNum(name, NSP_PATCHES);
+	if (patch >= 0)
+		return patch;
+	int found = -1;
+	int cursor = 0;
+	for (int lump = W_NextMatch(name, &cursor, true); lump >= 0; lump = W_NextMatch(name, &cursor, true))
+		if (W_LumpNamespace(lump) != NSP_HIDDEN)
+			found = lump;
+	return found;
+}
+
 void LoadPatchNames()
 {
 	FLumpBytes pnames;
@@ -164,7 +181,7 @@ void LoadPatchNames()
 	{
 		char name[9];
 		names.NameAt(size_t(i) * PatchNameSize, name);
-		PatchTable.Push({.Lump = W_FindLumpNum(name, NSP_PATCHES)});
+		PatchTable.Push({.Lump = FindPatchLump(name)});
 	}
 }
 

@@ -49,6 +49,8 @@ struct FAspectShape
 };
 
 constexpr FAspectShape AspectShapes[] = {{48}, {36}, {40}, {48}, {48}};
+// The class of screens taller than 4:3 (5:4).
+constexpr int TallAspectClass = 4;
 
 // A size from the command line, else the stored default; nonsense is
 // reported and replaced by the built-in default.
@@ -93,6 +95,18 @@ int V_AspectColumns(int aspectClass)
 	if (aspectClass < 0 || aspectClass >= int(sizeof(AspectShapes) / sizeof(AspectShapes[0])))
 		return 48;
 	return AspectShapes[aspectClass].Columns;
+}
+
+FAspectArea V_AspectArea(int width, int height, EAspectFit fit)
+{
+	const int aspect = V_AspectClass(width, height);
+	if (aspect == TallAspectClass && fit == EAspectFit::Both)
+	{
+		const int areaHeight = int(std::min<int64_t>(int64_t(width) * 3 / 4, height));
+		return {0, (height - areaHeight) / 2, width, areaHeight};
+	}
+	const int areaWidth = int(int64_t(width) * V_AspectColumns(aspect) / 48);
+	return {(width - areaWidth) / 2, 0, areaWidth, height};
 }
 
 void V_InitScreen()

@@ -88,3 +88,35 @@ TEST_F(RenderBorder, BorderGoesAroundTheWindowWhileItsCounterRuns)
 	R_ApplyViewSize();
 	EXPECT_TRUE(ViewFillsScreen);
 }
+
+// The top count (the given name R_BorderTopRedrawCount) redraws only the rows
+// above the window, where the console and the notify lines were, and runs
+// down with the whole border's count too.
+TEST_F(RenderBorder, TopCountRedrawsOnlyTheRowsAboveTheWindow)
+{
+	State.Keep(ViewBorderRefreshCount).Keep(ViewBorderTopRefreshCount);
+	screenblocks = 5;
+	R_ApplyViewSize();
+	ASSERT_EQ(ViewAreaTop, 52);
+	ViewBorderRefreshCount = 0;
+	ViewBorderTopRefreshCount = 2;
+	Fill();
+	R_RefreshViewBorder(false);
+	EXPECT_EQ(ViewBorderTopRefreshCount, 1);
+	EXPECT_EQ(At(0, 0), 0);
+	EXPECT_EQ(At(319, 51), 0);
+	EXPECT_EQ(At(79, 100), Sentinel) << "the sides wait for the whole border's count";
+	EXPECT_EQ(At(100, 156), Sentinel);
+	EXPECT_EQ(At(160, 100), Sentinel);
+
+	// A whole-border frame counts the top down with it.
+	ViewBorderRefreshCount = 1;
+	Fill();
+	R_RefreshViewBorder(false);
+	EXPECT_EQ(ViewBorderRefreshCount, 0);
+	EXPECT_EQ(ViewBorderTopRefreshCount, 0);
+	EXPECT_EQ(At(79, 100), 0);
+	Fill();
+	R_RefreshViewBorder(false);
+	EXPECT_EQ(At(0, 0), Sentinel) << "both counts have run out";
+}

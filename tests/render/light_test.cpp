@@ -4,6 +4,7 @@
 // span.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -232,6 +233,38 @@ TEST(RenderLight, FalloffWithDistanceAndVisibility)
 	R_SetLightVisibility(-3.0f);
 	EXPECT_EQ(R_GetLightVisibility(), 0.0f);
 	R_SetLightVisibility(8.0f);
+}
+
+TEST(RenderLight, LightLevelsStartAtTheClassicTables)
+{
+	// Steps of 16 light, four tables each; 0..15 and 16..31 both give more
+	// than the darkest table and are clamped to it.
+	struct Case
+	{
+		int Light;
+		int Table;
+	} const cases[] = {
+		{0, 31}, {15, 31}, {16, 31}, {64, 31}, {96, 31}, {112, 31}, {127, 31}, {128, 28}, {144, 24}, {160, 20},
+		{175, 20}, {176, 16}, {192, 12}, {208, 8}, {224, 4}, {239, 4}, {240, 0}, {255, 0},
+	};
+	R_SetLightProjection(160 * FRACUNIT);
+	R_SetLightVisibility(0.0f);
+	for (const Case &c : cases)
+	{
+		const int classic = std::min((15 - c.Light / 16) * 4, NUMCOLORMAPS - 1);
+		ASSERT_EQ(classic, c.Table) << c.Light;
+		EXPECT_EQ(R_WallLightLevel(c.Light, FRACUNIT), c.Table) << "wall at light " << c.Light;
+		EXPECT_EQ(R_PlaneLightLevel(c.Light, 160 * FRACUNIT), c.Table) << "plane at light " << c.Light;
+	}
+	// With the usual visibility a wall at scale 1 (160 units off) is eight
+	// tables brighter than far away, and a plane row at 160 units alike.
+	R_SetLightVisibility(8.0f);
+	for (const Case &c : cases)
+	{
+		const int want = std::clamp((15 - c.Light / 16) * 4 - 8, 0, NUMCOLORMAPS - 1);
+		EXPECT_EQ(R_WallLightLevel(c.Light, FRACUNIT), want) << "wall at light " << c.Light;
+		EXPECT_EQ(R_PlaneLightLevel(c.Light, 160 * FRACUNIT), want) << "plane at light " << c.Light;
+	}
 }
 
 TEST(RenderLight, SectorAndSideLightRules)

@@ -91,6 +91,8 @@ TEST_F(RenderTranslation, IceAndPlayerColours)
 	}
 	EXPECT_GT(Rgb(ice->Remap[white])[0], Rgb(ice->Remap[dark])[0]);
 
+	FScopedState state;
+	state.Hold(G_Players[2].UserInfo);
 	G_Players[2].UserInfo.Color = 0xFF0000;
 	G_Players[2].UserInfo.Team = 255;
 	G_Players[2].UserInfo.Skin = 0;
@@ -107,7 +109,33 @@ TEST_F(RenderTranslation, IceAndPlayerColours)
 		EXPECT_LT(last[2], 100);
 		EXPECT_EQ(last[1], 0);
 	}
-	G_Players[2].UserInfo = FUserInfo{};
+}
+
+// Two tables per player and the set-up preview's one, the same tables the
+// packed ids of lists 1 and 2 reach.
+TEST_F(RenderTranslation, PlayerTranslationsByPlayerSlot)
+{
+	for (int slot = 0; slot < MAXPLAYERS; ++slot)
+	{
+		FTranslationTable *first = R_PlayerTranslations(slot, EPlayerTranslation::First);
+		FTranslationTable *second = R_PlayerTranslations(slot, EPlayerTranslation::Second);
+		ASSERT_NE(first, nullptr) << slot;
+		ASSERT_NE(second, nullptr) << slot;
+		EXPECT_NE(first, second) << slot;
+		EXPECT_EQ(first, R_GetTranslation(PackTranslationId(TRANSLATION_Players, uint32_t(slot)))) << slot;
+		EXPECT_EQ(second, R_GetTranslation(PackTranslationId(TRANSLATION_PlayersExtra, uint32_t(slot)))) << slot;
+	}
+	FTranslationTable *preview = R_PlayerTranslations(PlayerSetupPreviewSlot, EPlayerTranslation::First);
+	ASSERT_NE(preview, nullptr);
+	EXPECT_EQ(R_PlayerTranslations(PlayerSetupPreviewSlot, EPlayerTranslation::Second), nullptr);
+	for (int slot : {-1, PlayerSetupPreviewSlot + 1, 1000})
+		for (EPlayerTranslation which : {EPlayerTranslation::First, EPlayerTranslation::Second})
+			EXPECT_EQ(R_PlayerTranslations(slot, which), nullptr) << slot;
+
+	// The preview is filled by the colour code like any player's table.
+	R_PlayerTranslationFromColor(0x00FF00, -1, preview);
+	EXPECT_EQ(preview->Remap[0x70], TestCubeIndex(0, 5, 0));
+	EXPECT_EQ(R_GetTranslation(PackTranslationId(TRANSLATION_Players, MAXPLAYERS))->Remap[0x70], TestCubeIndex(0, 5, 0));
 }
 
 TEST_F(RenderTranslation, RangesEqualityAndCopies)

@@ -19,6 +19,7 @@
 #include "tests/support/palettewriter.h"
 #include "tests/support/scopedstate.h"
 #include "tests/support/testtexture.h"
+#include "tests/support/undrawnpixels.h"
 #include "video/v_palette.h"
 #include "video/v_picture.h"
 #include "video/v_texture.h"
@@ -259,6 +260,15 @@ inline FViewPoint ViewFrom(int x, int y, int z, angle_t angle = 0)
 	view.Z = z * FRACUNIT;
 	view.Angle = angle;
 	return view;
+}
+
+// The pixels of a view (320 x 240 unless said otherwise) that were never
+// drawn: the hole check of tests/support/undrawnpixels.h.
+inline FUndrawnPixels UndrawnPixelsIn(const FViewPoint &view, int width = 320, int height = 240)
+{
+	return FindUndrawnPixels(width, height, [&view](DCanvas &canvas) {
+		R_RenderViewToCanvas(&canvas, 0, 0, canvas.Width, canvas.Height, view);
+	});
 }
 
 // Leaves the picture in test-output/render/ beside the engine program, for

@@ -1,6 +1,7 @@
 // The 3D view by pixel facts: where the horizon and a wall at a known
 // distance fall, which colours floor, ceiling and sky give, pegging, light,
-// which lines count as seen, and that nothing is written outside the window.
+// which lines count as seen, that nothing is written outside the window, and
+// the sky's scroll.
 // Each view is also left as a picture in test-output/render/.
 #include <gtest/gtest.h>
 
@@ -93,6 +94,7 @@ TEST_F(RenderView, WallAtAKnownDistanceSpansTheExpectedRows)
 	for (int y = 0; y < 240; ++y)
 		for (int x = 0; x < 320; ++x)
 			ASSERT_NE(canvas.At(x, y), 77) << x << "," << y;
+	EXPECT_EQ(UndrawnPixelsIn(ViewFrom(0, 0, 41)).Count, 0);
 }
 
 TEST_F(RenderView, LookingUpMovesTheHorizonDown)
@@ -124,6 +126,7 @@ TEST_F(RenderView, SkyFillsTheCeilingAndTheWindowKeepsToItsRectangle)
 	SaveViewPicture(canvas.Canvas, "sky_window");
 	EXPECT_EQ(canvas.At(60, 16), SkyColor);
 	EXPECT_EQ(canvas.At(60, 93), FloorColor);
+	EXPECT_EQ(UndrawnPixelsIn(ViewFrom(0, 0, 41)).Count, 0);
 	for (int y = 0; y < 110; ++y)
 		for (int x = 0; x < 130; ++x)
 		{
@@ -237,6 +240,8 @@ TEST_F(RenderView, TwoSidedLineShowsTheStepAndTheRoomBeyond)
 			runs.push_back(canvas.At(160, y));
 	const std::vector<uint8_t> want = {BandA, CeilingColor, WallColor, FloorColor, BandA, FloorColor};
 	EXPECT_EQ(runs, want);
+	for (angle_t angle : {angle_t(0), ANGLE_45, ANGLE_90, ANGLE_180 + ANGLE_45})
+		EXPECT_EQ(UndrawnPixelsIn(ViewFrom(-128, 0, 41, angle)).Count, 0) << angle;
 }
 
 TEST_F(RenderView, StrangeViewpointsDrawSafely)
@@ -273,4 +278,31 @@ TEST_F(RenderView, StrangeViewpointsDrawSafely)
 			}
 		}
 	}
+}
+
+// The sky's scroll is counted in fixed point per frame: columns = speed x
+// tics, with the speed converted once when the level sets or changes it.
+TEST(RenderSky, ScrollFollowsTheLevelsSpeeds)
+{
+	FScopedState state;
+	state.Keep(LevelState.Sky1Speed).Keep(LevelState.Sky2Speed).Keep(R_Sky);
+	LevelState.Sky1Speed = 0.5f;
+	LevelState.Sky2Speed = -2.0f;
+	R_PrepareSky();
+	struct Case
+	{
+		ESkyLayer Layer;
+		int32_t Tics;
+		int64_t Columns;
+	} const cases[] = {
+		{ESkyLayer::First, 0, 0},
+		{ESkyLayer::First, 35, 17},
+		{ESkyLayer::First, 35 * 60 * 60, 63000},
+		{ESkyLayer::Second, 10, -20},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(R_SkyScroll(c.Layer, c.Tics), c.Columns) << c.Tics;
+	// A speed the level changes later counts from the next frame on.
+	LevelState.Sky1Speed = float(1.5 * 0.035);
+	EXPECT_NEAR(double(R_SkyScroll(ESkyLayer::First, 35 * 100)), 1.5 * 0.035 * 35 * 100, 1.0);
 }

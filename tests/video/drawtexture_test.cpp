@@ -84,8 +84,11 @@ TEST_F(FDrawTextureTest, TagsPlaceScaleAndClipThePicture)
 			{{10, 5, 120}, {11, 6, Background}}},
 		{"fill colour", 10, 5, {Tag(DRAW_FillColor, 7)}, {10, 5, 14, 8}, {{10, 5, 7}, {13, 7, 7}, {11, 6, Background}}},
 		{"unmasked: transparent pixels become 0", 10, 5, {Tag(DRAW_Masked, 0)}, {10, 5, 14, 8}, {{11, 6, 0}}},
-		{"virtual screen", 5, 2, {Tag(DRAW_VirtualWidth, 32), Tag(DRAW_VirtualHeight, 20)}, {10, 4, 18, 10},
+		{"virtual screen over the whole canvas", 5, 2,
+			{Tag(DRAW_VirtualWidth, 32), Tag(DRAW_VirtualHeight, 20), Tag(DRAW_NoWidescreenFix, 1)}, {10, 4, 18, 10},
 			{{10, 4, 20}, {17, 9, 43}}},
+		{"virtual screen in the 4:3 area of a 16:10 canvas", 0, 0,
+			{Tag(DRAW_VirtualWidth, 32), Tag(DRAW_VirtualHeight, 20)}, {5, 0, 12, 6}, {{5, 0, 20}}},
 		{"HUD rules: negative coordinates from the far edges", -10, -5, {Tag(DRAW_HudRules, 0)},
 			{54, 35, 58, 38}, {{54, 35, 20}}},
 		{"HUD rules 1: x from the centre", -2, 5, {Tag(DRAW_HudRules, 1)}, {30, 5, 34, 8}, {{30, 5, 20}}},
@@ -137,6 +140,57 @@ TEST_F(FDrawTextureTest, CleanFactorsScale)
 	Draw(canvas, picture, -10, 2, {Tag(DRAW_HudRules, 0)});
 	hud_scale = false;
 	EXPECT_EQ(canvas.Changed(), (FRect{44, 4, 52, 10}));
+}
+
+// A full-screen picture (a virtual screen of its own size, as title pages
+// and finale stages are drawn) keeps its aspect in the centred 4:3 area of
+// any screen, and the bars around that area are filled.
+TEST_F(FDrawTextureTest, FullScreenPicturesKeepTheirAspectCentred)
+{
+	const int left = TestCubeIndex(5, 0, 0), right = TestCubeIndex(0, 5, 0), top = TestCubeIndex(0, 0, 5);
+	const int bottom = TestCubeIndex(5, 5, 0), middle = TestCubeIndex(3, 3, 3), sentinel = TestCubeIndex(1, 2, 3);
+	FTestTexture page(320, 200, [=](int x, int y) {
+		return x == 0 ? left : x == 319 ? right : y == 0 ? top : y == 199 ? bottom : middle;
+	});
+	const int black = GamePalette.BlackIndex;
+	struct FCase
+	{
+		int Width, Height;
+		int AreaLeft, AreaTop, AreaRight, AreaBottom;  // exclusive right and bottom
+	} const cases[] = {
+		{640, 360, 80, 0, 560, 360},   // 16:9: the title loses nothing, 80-pixel bars
+		{320, 240, 0, 0, 320, 240},    // 4:3: the whole screen
+		{800, 500, 67, 0, 733, 500},   // 16:10
+		{320, 256, 0, 8, 320, 248},    // 5:4: bars above and below
+	};
+	for (const FCase &c : cases)
+	{
+		DSimpleCanvas canvas(c.Width, c.Height);
+		canvas.Lock();
+		canvas.ClearRect(0, 0, c.Width, c.Height, sentinel, 0);
+		V_DrawTagged(&canvas, &page, 0, 0, DRAW_VirtualWidth, 320u, DRAW_VirtualHeight, 200u, DRAW_Masked, 0u, DRAW_End);
+		canvas.FillAspectBars(nullptr);
+		auto at = [&canvas](int x, int y) { return int(canvas.Buffer[ptrdiff_t(y) * canvas.Pitch + x]); };
+		const int midX = (c.AreaLeft + c.AreaRight) / 2, midY = (c.AreaTop + c.AreaBottom) / 2;
+		const std::string size = std::to_string(c.Width) + "x" + std::to_string(c.Height);
+		EXPECT_EQ(at(c.AreaLeft, midY), left) << size;
+		EXPECT_EQ(at(c.AreaRight - 1, midY), right) << size;
+		EXPECT_EQ(at(midX, c.AreaTop), top) << size;
+		EXPECT_EQ(at(midX, c.AreaBottom - 1), bottom) << size;
+		EXPECT_EQ(at(midX, midY), middle) << size;
+		// Every pixel is the picture's or the border's: none keeps the sentinel.
+		int border = 0, kept = 0;
+		for (int y = 0; y < c.Height; ++y)
+			for (int x = 0; x < c.Width; ++x)
+			{
+				const bool inside = x >= c.AreaLeft && x < c.AreaRight && y >= c.AreaTop && y < c.AreaBottom;
+				kept += at(x, y) == sentinel;
+				border += !inside && at(x, y) == black;
+			}
+		EXPECT_EQ(kept, 0) << size;
+		EXPECT_EQ(border, c.Width * c.Height - (c.AreaRight - c.AreaLeft) * (c.AreaBottom - c.AreaTop)) << size;
+		canvas.Unlock();
+	}
 }
 
 TEST_F(FDrawTextureTest, AlphaAndAlphaChannelBlend)

@@ -112,6 +112,40 @@ TEST_F(TextureManager, WallsAreComposedFromPatchesInBothRecordLayouts)
 	EXPECT_EQ(block, (std::vector<uint8_t>{0, R + 1, B + 1, 0, 0, B + 1, 0, 0, 0}));
 }
 
+// A PNAMES name is found outside the patch markers too, as the games' own
+// data needs (it names sprite frames as wall patches); only a name that no
+// lump has is reported.
+TEST_F(TextureManager, PatchNamesFindLumpsOutsideThePatchMarkers)
+{
+	FWadWriter wad;
+	wad.Lump("PNAMES", BuildPnamesLump({"P1", "SPRTA0", "NOWHERE"}));
+	wad.Lump("TEXTURE1", BuildTextureLump({
+		{"MIXED", 4, 2, {{0, 0, 0}, {2, 0, 1}}},
+		{"HALFGONE", 4, 2, {{0, 0, 0}, {2, 0, 2}}},
+	}));
+	wad.Lump("P1", SolidPatch(2, 2, RedIndex));
+	wad.Lump("S_START");
+	wad.Lump("SPRTA0", SolidPatch(2, 2, BlueIndex));
+	wad.Lump("S_END");
+	Load({Dir.Write("sprites.wad", wad.Build())});
+	FOutputCapture capture(1);
+	R_InitTextureManager();
+	const std::string printed = capture.Finish();
+
+	const int R = RedIndex, B = BlueIndex;
+	FTexture *mixed = R_FindTexture("MIXED", USE_Wall);
+	ASSERT_NE(mixed, nullptr);
+	EXPECT_EQ(Indexes(mixed), (std::vector<int>{R, R, B, B, R, R, B, B}));
+	EXPECT_EQ(printed.find("texture MIXED"), std::string::npos) << printed;
+	// The sprite is still a sprite frame as well.
+	EXPECT_GE(W_FindLumpNum("SPRTA0", NSP_SPRITES), 0);
+
+	FTexture *halfGone = R_FindTexture("HALFGONE", USE_Wall);
+	ASSERT_NE(halfGone, nullptr);
+	EXPECT_EQ(Indexes(halfGone), (std::vector<int>{R, R, T, T, R, R, T, T}));
+	EXPECT_NE(printed.find("TEXTURE1: texture HALFGONE: patch 2 has no lump"), std::string::npos) << printed;
+}
+
 TEST_F(TextureManager, StartUpRegistersEverySourceAndReportsBadData)
 {
 	const std::string printed = LoadStandardData();
