@@ -32,10 +32,12 @@ enum : uint32_t
 {
 	LEVEL2_LaxMonsterActivation = 0x4,
 	LEVEL2_MissilesActivateImpact = 0x10,
+	LEVEL2_TimeFreeze = 0x20,
 	LEVEL2_MusicGiven = 0x80,
 	LEVEL2_MonsterFallingDamage = 0x100,
 	LEVEL2_NoCrouch = 0x800,
 	LEVEL2_AllowCrouch = 0x1000,
+	LEVEL2_PauseMusicInMenus = 0x2000,
 	LEVEL2_InfiniteFlight = 0x20000,
 };
 

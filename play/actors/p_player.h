@@ -90,6 +90,7 @@ struct FPlayer
 	fixed_t CrouchViewDelta;
 	int8_t CrouchDir;
 	int8_t CrouchRequest;      // 1 stand up, -1 crouch down
+	fixed_t eyeZ;              // height of the view this tic; 1 before any view was set up
 };
 
 extern FPlayer G_Players[MAXPLAYERS];
@@ -112,6 +113,12 @@ void P_SetWeaponSprite(FPlayer *player, int32_t layer, FActorState *state);
 
 // The player's third-person camera bit of Cheats.
 constexpr uint32_t PLF_ChaseCamera = 0x20;
+// Bits of Cheats the play code reads: no damage below 1000; the user of the
+// time freeze, whom the frozen world does not stop.
+constexpr uint32_t PLF_GODMODE = 0x2;
+constexpr uint32_t PLF_TIMEFREEZE = 0x8000;
+// One tic of a present player: the tic command moves the body.
+void P_RunPlayerTic(FPlayer *player);
 // Around each drawn frame: the local player moved ahead by the commands the
 // game has not run yet, and put back afterwards.
 void P_RunPrediction();
