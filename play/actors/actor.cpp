@@ -86,9 +86,13 @@ void AActor::UnlinkFromTIDHash()
 
 // Each item's destruction should take it out of the chain. One that does not
 // (a faulty class) is unlinked here, or the loop would never end; its next
-// link is read before its destruction, which may free it at once.
+// link is read before its destruction, which may free it at once. An item's
+// own invchain is the next item of its owner's chain, not an inventory of
+// its own: destroying an item never follows it.
 void AActor::DestroyInventoryChain()
 {
+	if (FetchClass()->IsDescendantOf(&AInventory::StaticClass))
+		return;
 	while (invchain != nullptr)
 	{
 		AInventory *item = invchain;
@@ -99,8 +103,11 @@ void AActor::DestroyInventoryChain()
 	}
 }
 
+// A second call finds the actor out of every list already and does nothing.
 void AActor::Destroy()
 {
+	if ((ObjectFlags & OF_PendingDestroy) != 0)
+		return;
 	DestroyInventoryChain();
 	UnlinkFromTIDHash();
 	P_UnlinkThing(this);
