@@ -1,7 +1,8 @@
 // The actor classes: AActor, the base of every map object, and APlayerPawn,
-// the body of a player. AActor's record is complete; most of what reads and
-// moves it arrives with the actor code. The default constructor sets no field:
-// every value comes from the class's default instance (core/objectclass.h).
+// the body of a player. The record, its flag words, the TID hash and the
+// virtual operations through which native classes change behaviour. The
+// default constructor sets no field: every value comes from the class's
+// default instance (core/objectclass.h).
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include "tests/maps/maps_support.h"
 #include "tests/play/actors/actors_support.h"
 #include "tests/play/actors/recorders.h"
+#include "tests/support/capture.h"
 
 namespace
 {
@@ -308,7 +309,9 @@ TEST_F(TidHash, ALevelStartEmptiesTheHash)
 	AActor *traveller = WithTID(12);
 	traveller->MoveToStatList(STAT_TRAVELLING);
 	WithTID(140);
+	FOutputCapture quiet(1);  // the fixture map's textures are not loaded
 	P_PrepareLevel("MAP01", 0);
+	quiet.Finish();
 	for (AActor *head : AActor::TIDHash)
 		EXPECT_EQ(head, nullptr);
 	traveller->tidprevlink = nullptr;
