@@ -41,10 +41,21 @@ AActor::AActor(const AActor &other) : DThinker(MAX_STATNUM)
 
 AActor::~AActor() = default;
 
+// An actor that outlives the level (a travelling body) drops out with its
+// links cleared: a link left pointing at a chain head would later unlink
+// whatever the next level put there.
 void AActor::ClearTIDHash()
 {
 	for (AActor *&head : TIDHash)
+	{
+		for (AActor *actor = head, *next; actor != nullptr; actor = next)
+		{
+			next = actor->tidnext;
+			actor->tidnext = nullptr;
+			actor->tidprevlink = nullptr;
+		}
 		head = nullptr;
+	}
 }
 
 // An actor linked already leaves its chain first, so a second link cannot

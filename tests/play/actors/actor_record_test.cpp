@@ -314,12 +314,22 @@ TEST_F(TidHash, ALevelStartEmptiesTheHash)
 	quiet.Finish();
 	for (AActor *head : AActor::TIDHash)
 		EXPECT_EQ(head, nullptr);
-	traveller->tidprevlink = nullptr;
+	EXPECT_EQ(traveller->tidprevlink, nullptr) << "its link no longer points into a chain";
+	EXPECT_EQ(traveller->TID, 12) << "it relinks itself when it arrives";
+
+	// A later link puts it into the new level's chain without disturbing it.
+	AActor *local = WithTID(12);
+	traveller->LinkToTIDHash();
+	EXPECT_EQ(Find(12), (std::vector<AActor *>{traveller, local}));
 	traveller->Destroy();
+	EXPECT_EQ(Find(12), std::vector<AActor *>{local});
 	P_ReleaseLevelData();
 
-	WithTID(3);
+	AActor *a = WithTID(3);
+	AActor *b = WithTID(131);
 	AActor::ClearTIDHash();
 	EXPECT_TRUE(Find(3).empty());
+	EXPECT_EQ(a->tidprevlink, nullptr);
+	EXPECT_EQ(b->tidnext, nullptr);
 }
 }  // namespace
