@@ -20,6 +20,8 @@ struct FDehackedMiscValues
 {
 	int32_t GodHealth = 100;
 	int32_t GreenArmorClass = 1;
+	// "No Autofreeze": nothing dies the ice death unless its class has one.
+	int32_t NoAutofreeze = 0;
 };
 
 extern FDehackedMiscValues DehackedMiscValues;

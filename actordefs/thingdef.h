@@ -3,5 +3,11 @@
 
 #include <cstdint>
 
+class AActor;
+
 // The line special's number for a lower-case name, 0 when none has that name.
 int32_t FindLineSpecial(const char *name);
+
+// The value of a stored damage expression for the actor; 0 for a number no
+// expression has.
+int32_t DEF_EvaluateExpressionInt(int32_t expression, AActor *actor);

@@ -246,7 +246,7 @@ CONSOLE_COMMAND(items)
 	while (DThinker *thinker = walker.Next())
 	{
 		AActor *item = static_cast<AActor *>(thinker);
-		if ((item->flagword1 & AActor::MF_SPECIAL) != 0)
+		if ((item->flagword1 & AActor::MF_PICKUPITEM) != 0)
 			PrintActorLine(item);
 	}
 }

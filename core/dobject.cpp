@@ -156,9 +156,11 @@ DObject::~DObject()
 	ClearReferencesTo(this);
 }
 
+// Zeroed, as CreateObject's blocks are without a defaults image: fields the
+// constructor leaves to the image are never read uninitialised.
 void *DObject::operator new(size_t size)
 {
-	return M_AllocChecked(size);
+	return M_CallocChecked(1, size);
 }
 
 void DObject::operator delete(void *block)

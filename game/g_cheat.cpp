@@ -200,26 +200,26 @@ bool NeedsMet(ECheatNeeds needs, const FCheatTarget &target)
 	return false;
 }
 
-const char *FlipGod(const FCheatTarget &t) { return FlipCheatBit(t.Record, CF_Invulnerable, "STSTR_DQDON", "STSTR_DQDOFF"); }
-const char *FlipNoClip(const FCheatTarget &t) { return FlipCheatBit(t.Record, CF_NoClip, "STSTR_NCON", "STSTR_NCOFF"); }
-const char *FlipNoTarget(const FCheatTarget &t) { return FlipCheatBit(t.Record, CF_NoTarget, "notarget ON", "notarget OFF"); }
+const char *FlipGod(const FCheatTarget &t) { return FlipCheatBit(t.Record, PLF_GODMODE, "STSTR_DQDON", "STSTR_DQDOFF"); }
+const char *FlipNoClip(const FCheatTarget &t) { return FlipCheatBit(t.Record, PLF_NOCLIP, "STSTR_NCON", "STSTR_NCOFF"); }
+const char *FlipNoTarget(const FCheatTarget &t) { return FlipCheatBit(t.Record, PLF_NOTARGET, "notarget ON", "notarget OFF"); }
 const char *FlipFly(const FCheatTarget &t)
 {
-	return FlipCheatBit(t.Record, CF_Fly, "You feel lighter", "Gravity weighs you down");
+	return FlipCheatBit(t.Record, PLF_FLYCHEAT, "You feel lighter", "Gravity weighs you down");
 }
 const char *FlipOgreArmor(const FCheatTarget &t)
 {
-	return FlipCheatBit(t.Record, CF_OgreArmor, "\"Quake with fear!\"", "No more ogre armor");
+	return FlipCheatBit(t.Record, PLF_FRIGHTENER, "\"Quake with fear!\"", "No more ogre armor");
 }
 const char *FlipLeadBoots(const FCheatTarget &t)
 {
-	return FlipCheatBit(t.Record, CF_LeadBoots, "LEAD BOOTS ON", "LEAD BOOTS OFF");
+	return FlipCheatBit(t.Record, PLF_LEADBOOTS, "LEAD BOOTS ON", "LEAD BOOTS OFF");
 }
 
 // God mode that also fills the health of a player turning it on.
 const char *GodAndHealth(const FCheatTarget &t)
 {
-	if ((t.Record.Cheats & CF_Invulnerable) == 0 && t.Alive && t.Body != nullptr)
+	if ((t.Record.Cheats & PLF_GODMODE) == 0 && t.Alive && t.Body != nullptr)
 		SetHealth(t.Player, t.Body, DehackedMiscValues.GodHealth);
 	return FlipGod(t);
 }
@@ -293,7 +293,7 @@ const char *KillMonsters(const FCheatTarget &)
 
 const char *FlipChaseCam(const FCheatTarget &t)
 {
-	const char *message = FlipCheatBit(t.Record, CF_ChaseCam, "chasecam ON", "chasecam OFF");
+	const char *message = FlipCheatBit(t.Record, PLF_CHASECAM, "chasecam ON", "chasecam OFF");
 	R_ResetViewInterpolation();
 	return message;
 }
@@ -386,7 +386,7 @@ const char *ResurrectPlayer(const FCheatTarget &t)
 
 const char *Thaw(const FCheatTarget &t)
 {
-	t.Record.Cheats &= ~(CF_Frozen | CF_TotallyFrozen);
+	t.Record.Cheats &= ~(PLF_FROZEN | PLF_LOCKED);
 	return nullptr;
 }
 

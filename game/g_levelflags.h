@@ -32,6 +32,8 @@ enum : uint32_t
 	LEVEL2_MapRevealed = 0x2,
 	LEVEL2_LaxMonsterActivation = 0x4,
 	LEVEL2_MissilesActivateImpact = 0x10,
+	// The world stands still but for the players who used the time freeze.
+	LEVEL2_TimeFreeze = 0x20,
 	LEVEL2_KeepFullInventory = 0x40,
 	LEVEL2_MusicGiven = 0x80,
 	LEVEL2_MonsterFallingDamage = 0x100,
@@ -39,6 +41,7 @@ enum : uint32_t
 	LEVEL2_WrapMidTextures = 0x400,
 	LEVEL2_NoCrouch = 0x800,
 	LEVEL2_AllowCrouch = 0x1000,
+	LEVEL2_PauseMusicInMenus = 0x2000,
 	LEVEL2_NoMonsters = 0x10000,
 	LEVEL2_InfiniteFlight = 0x20000,
 	// A player who dies in a single-player game may respawn instead of

@@ -408,10 +408,10 @@ void G_ResetPlayersForNewGame()
 	{
 		FPlayer &player = G_Players[i];
 		const FUserInfo userInfo = player.UserInfo;
-		const uint32_t cheats = player.Cheats & CF_ChaseCam;
+		const uint32_t cheats = player.Cheats & PLF_CHASECAM;
 		player.Reset();
 		player.UserInfo = userInfo;
-		player.Cheats = (player.Cheats & ~CF_ChaseCam) | cheats;
+		player.Cheats = (player.Cheats & ~PLF_CHASECAM) | cheats;
 		player.PlayerState = PST_Dead;
 		G_PlayerInGame[i] = 0;
 	}

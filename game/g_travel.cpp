@@ -148,7 +148,7 @@ void G_ResetPlayerForRespawn(int playerNumber)
 	const FUserInfo userInfo = player.UserInfo;
 	APlayerPawn *body = player.Body;
 	FObjectClass *type = player.Class;
-	const uint32_t cheats = player.Cheats & CF_ChaseCam;
+	const uint32_t cheats = player.Cheats & PLF_CHASECAM;
 
 	player.Reset();
 
@@ -162,7 +162,7 @@ void G_ResetPlayerForRespawn(int playerNumber)
 	player.UserInfo = userInfo;
 	player.Body = body;
 	player.Class = type;
-	player.Cheats = (player.Cheats & ~CF_ChaseCam) | cheats;
+	player.Cheats = (player.Cheats & ~PLF_CHASECAM) | cheats;
 	// Buttons still held from before the spawn must not fire at once.
 	player.OldButtons = 255;
 	player.AttackDown = true;

@@ -19,6 +19,7 @@
 #include "objects/a_keys.h"
 #include "platform/i_error.h"
 #include "platform/i_main.h"
+#include "play/actors/actor.h"
 #include "play/actors/b_announcer.h"
 #include "play/actors/p_effect.h"
 #include "play/actors/p_mobj.h"
@@ -136,6 +137,7 @@ void P_PrepareLevel(const char *mapName, int32_t startPosition)
 	P_CloseMapRecord(record);
 
 	P_LoadDialogues(mapName);
+	AActor::ClearTIDHash();
 	for (FThingRecord &thing : result.Things)
 		P_PlaceMapThing(&thing, startPosition);
 	PO_Init();

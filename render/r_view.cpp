@@ -257,7 +257,7 @@ void DFrameBuffer::RenderPlayerView(FPlayer *player)
 			int64_t(camera->Z) + (ownBody ? camera->playerrecord->ViewHeight : camera->height / 2), INT32_MIN, INT32_MAX)),
 		.Angle = camera->Angle,
 		.Pitch = camera->Pitch};
-	if ((player->Cheats & CF_ChaseCam) != 0)
+	if ((player->Cheats & PLF_CHASECAM) != 0)
 	{
 		P_PlaceChaseCamera(camera);
 		if (ChaseCameraSector != nullptr)
@@ -276,7 +276,7 @@ void DFrameBuffer::RenderPlayerView(FPlayer *player)
 	point.Angle = at.Angle;
 	point.Pitch = at.Pitch;
 	point.FOV = R_FieldOfView;
-	const bool chasing = (player->Cheats & CF_ChaseCam) != 0 && ChaseCameraSector != nullptr;
+	const bool chasing = (player->Cheats & PLF_CHASECAM) != 0 && ChaseCameraSector != nullptr;
 	point.Camera = chasing ? nullptr : camera;
 	R_RenderViewToCanvas(canvas, left, top, width, height, point);
 	// The weapon shows only when the player looks out of its own body.

@@ -21,6 +21,10 @@ void S_RefreshChannels(AActor *listener);
 void S_PauseAudio(bool keepMusic);
 void S_ResumeAudio();
 
+// The actor goes away: its playing sounds carry on from its last position,
+// with no actor to follow.
+void S_ReleaseActorSounds(AActor *actor);
+
 // Plays a named sound that has no position in the world.
 void S_LocalSound(int channel, const char *name, float volume, int attenuation);
 

@@ -11,6 +11,7 @@ void S_InitData() {}  // STANDIN
 void S_RefreshChannels(AActor *) {}  // STANDIN
 void S_PauseAudio(bool) {}  // STANDIN
 void S_ResumeAudio() {}  // STANDIN
+void S_ReleaseActorSounds(AActor *) {}  // STANDIN
 void S_LocalSound(int, const char *, float, int) {}  // STANDIN
 void S_LevelSoundSetup() {}  // STANDIN
 

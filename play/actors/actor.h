@@ -1,13 +1,15 @@
 // The actor classes: AActor, the base of every map object, and APlayerPawn,
-// the body of a player. AActor's record is complete; most of what reads and
-// moves it arrives with the actor code. The default constructor sets no field:
-// every value comes from the class's default instance (core/objectclass.h).
+// the body of a player. The record, its flag words, the TID hash and the
+// virtual operations through which native classes change behaviour. The
+// default constructor sets no field: every value comes from the class's
+// default instance (core/objectclass.h).
 #pragma once
 
 #include <cstdint>
 
 #include "core/basictypes.h"
 #include "core/dthinker.h"
+#include "core/name.h"
 
 class AInventory;
 class DBaseDecal;
@@ -17,16 +19,16 @@ struct FSector;
 struct FBlockLink;
 struct FSectorNode;
 struct FConversationNode;
+struct FSectorPlane;
 
 class AActor : public DThinker
 {
 	DECLARE_OBJECT_CLASS(AActor, DThinker)
 public:
-	// Bits of the first flag word. The definition language names a few of
-	// them differently (MF_SPECIAL is PICKUPITEM there).
+	// Bits of the first flag word.
 	enum : uint32_t
 	{
-		MF_SPECIAL = 0x1,
+		MF_PICKUPITEM = 0x1,
 		MF_SOLID = 0x2,
 		MF_SHOOTABLE = 0x4,
 		MF_NOSECTOR = 0x8,
@@ -230,10 +232,14 @@ public:
 	AActor *alerttarget;       // the actor whose sound alerted it
 	int32_t reactiontime;
 	int32_t targetlock;
-	FPlayer *playerrecord;     // null unless a player controls it
-	union
+	FPlayer *playerrecord;     // null unless a player controls it; may be null for a pawn
+	// The last player (0..7) a monster looked at while TIDtoHate is 0, and
+	// the last actor while it is not. Two fields, not one: a player number
+	// left over from before a TIDtoHate change must never be read as an
+	// actor, and a pointer does not fit the savegame's 32 bits anyway.
+	struct
 	{
-		int32_t Player;        // while TIDtoHate is 0
+		int32_t Player;
 		AActor *Actor;
 	} lastlookat;
 	int16_t spawnspotx, spawnspoty, spawnspotz;
@@ -277,12 +283,126 @@ public:
 	DBaseDecal *decal;         // a name index until the decal library resolves it
 	fixed_t ticstartx, ticstarty, ticstartz;
 
+	// Both constructors put the actor into stat 127's fresh list. The default
+	// constructor sets nothing else: the class's default instance supplies
+	// every field. The copy takes every field of the source except its
+	// places in the world's lists (see actor.cpp).
+	AActor();
+	AActor(const AActor &other);
+	AActor &operator=(const AActor &) = delete;
+	~AActor() override;
+
+	// The virtual operations. Callers always go through the table: native
+	// classes change the behaviour by overriding.
+	void Serialize(FArchive &arc) override;
+	// Destroys the inventory, leaves the TID hash, the sector, the touched
+	// sectors and the blockmap and lets its sounds play on; then the thinker
+	// part.
+	void Destroy() override;
+	void Tick() override;
+	// Once after every spawn outside map loading, and after a map thing is
+	// placed: a dormant actor is made dormant properly (Deactivate).
+	virtual void BeginPlay();
+	// After BeginPlay, for map things only: a random start into the first
+	// state, the angle snapped to MapAngleStep, then ApplyMapThingFlags.
+	virtual void PostMapSpawn();
+	virtual void ApplyMapThingFlags();
+	// Only for a monster that is alive or frozen.
+	virtual void Activate(AActor *activator);
+	virtual void Deactivate(AActor *activator);
+	// The angle map things are snapped down to.
+	virtual angle_t MapAngleStep();
+	virtual bool SuggestMissileAttack(fixed_t distance);
+	virtual void Die(AActor *source, AActor *inflictor);
+	virtual void PreExplode();
+	virtual void GetExplodeParms(int32_t &damage, int32_t &distance, bool &hurtSource);
+	// Called on the inflictor: the damage to deal to the target, -1 for none.
+	virtual int32_t ApplySpecialDamage(AActor *target, int32_t damage);
+	// Called on the target: the damage its death states allow for the type,
+	// -1 for none.
+	virtual int32_t FilterDamageByDeathType(int32_t damage, FNameRef damageType);
+	// Native classes drop their own items here when they have no drop list.
+	virtual void DropClassItems();
+	// How fast footclip grows when sinking into the floor and shrinks when
+	// rising.
+	virtual fixed_t GetSinkSpeed();
+	virtual fixed_t GetRiseSpeed();
+	// Hit the floor while falling, before the landing sound.
+	virtual void LandedOnFloor();
+	virtual void BouncePlane(const FSectorPlane *plane);
+	// Called on a missile that hit a reflective actor: 0 when the missile is
+	// reflected (angle changed), 1 when not.
+	virtual int32_t ReflectAngle(AActor *reflector, angle_t &angle);
+	virtual bool AcceptBlast(AActor *source);
+	// Called on a searcher for each candidate of a blockmap search.
+	virtual bool AcceptSearchTarget(AActor *candidate);
+	// A charging actor ran into another.
+	virtual void ChargeImpact(AActor *victim);
+	// Called on a missile touching an actor: 0 blocked, 1 passes through, -1
+	// the generic missile rules.
+	virtual int32_t MissileContactRule(AActor *victim);
+	virtual bool IsHostileTarget(AActor *other);
+	virtual bool CheckMeleeRange();
+	// Another actor touched this PICKUPITEM actor.
+	virtual void Touch(AActor *toucher);
+	virtual void AddInventory(AInventory *item);
+	virtual void RemoveInventory(AInventory *item);
 	// Uses an item of this actor's inventory; true when it was used up or
 	// took effect.
 	virtual bool UseInventory(AInventory *item);
 	// Drops an item of this actor's inventory into the world; the dropped
 	// item, or null when it could not be dropped.
 	virtual AInventory *DropInventory(AInventory *item);
+	// Kill-all damage until the health stops changing; true when it was
+	// alive to be hit.
+	virtual bool KillAllDamage();
+	// The topmost monster class of the actor's lineage (its own class when it
+	// is no monster): missiles of one species do not hurt each other.
+	virtual FObjectClass *SpeciesClass();
+	// damage x (draw & mask + base), or base x damage with mask 0; a stored
+	// expression's value for an expression number.
+	virtual int32_t GetMissileDamage(int32_t mask, int32_t base);
+	virtual bool UpdateWaterLevel(fixed_t oldZ, bool splash);
+
+	// The TID hash: 128 chains by TID & 127, each linked through tidnext
+	// with tidprevlink pointing at the link that points at the actor.
+	static constexpr int NumTIDChains = 128;
+	static AActor *TIDHash[NumTIDChains];
+	// Empties every chain; when a level starts.
+	static void ClearTIDHash();
+	// Puts the actor at the head of its chain; with TID 0 only nulls its
+	// links. Changing a TID is unlink, set, link.
+	void LinkToTIDHash();
+	// Leaves the chain when linked and sets TID to 0.
+	void UnlinkFromTIDHash();
+
+	// What sectorprevlink holds while the actor is in no sector's list. Only
+	// ever compared: it is no address.
+	static constexpr uintptr_t UnlinkedSectorLink = 0xBEEFCAFE;
+	bool IsInSectorList() const
+	{
+		return sectorprevlink != nullptr && reinterpret_cast<uintptr_t>(sectorprevlink) != UnlinkedSectorLink;
+	}
+
+	// Option bits of the map thing an actor came from (spawnoptions).
+	enum : uint16_t
+	{
+		MTF_AMBUSH = 0x8,
+		MTF_DORMANT = 0x10,
+		MTF_SHADOW = 0x800,
+		MTF_ALTSHADOW = 0x1000,  // drawn not at all, unless MTF_SHADOW
+		MTF_FRIENDLY = 0x2000,
+		MTF_STANDSTILL = 0x4000,
+	};
+
+	// The damage value that names a stored expression: 0x40000000 and up.
+	static constexpr int32_t DamageExpressionFlag = 0x40000000;
+	static constexpr int32_t DamageExpressionMask = 0x3FFFFFFF;
+
+private:
+	void DestroyInventoryChain();
+	void RemoveFromTIDChain();
+public:
 
 	// The state of a top-level label of the actor's class, or null.
 	FActorState *FindState(int32_t label) const;

@@ -28,8 +28,13 @@ public:
 	DArgs *BotsToAdd = nullptr;
 	int32_t BotsToAddCount = 0;
 	int32_t NextBotToAdd = 0;
-	// Bit 0 the current freeze state, bit 1 the requested one.
+	// BOTFREEZE_* bits.
 	uint8_t FreezeFlags = 0;
+	enum : uint8_t
+	{
+		BOTFREEZE_On = 0x1,         // bots stand still
+		BOTFREEZE_Requested = 0x2,  // the freeze flips at the next tic whose level time divides by 4
+	};
 };
 
 extern DTavinMaster BotController;

@@ -15,5 +15,13 @@ void P_InflictDamage(AActor *target, AActor *inflictor, AActor *source, int32_t 
 // that percentage of the maximum.
 void P_AddHealth(AActor *actor, int32_t amount);
 
+// Whether the actor behaves as a fast monster: ALWAYSFAST, or the skill's
+// fast monsters unless NEVERFAST.
+bool P_IsFastActor(const AActor *actor);
+
+// Adds poison to a player: the poisoner's, on behalf of the source (or null).
+struct FPlayer;
+void P_PoisonPlayer(FPlayer *player, AActor *poisoner, AActor *source, int32_t amount);
+
 // Kills every monster that is not dormant; returns how many died.
 int32_t P_KillAllMonsters();

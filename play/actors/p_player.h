@@ -41,20 +41,30 @@ enum EPlayerState : uint8_t
 	PST_Entering = 3,
 };
 
-// Bits of FPlayer::Cheats, set by the cheats and read by the game and the
-// renderer.
-enum ECheatBits : uint32_t
+// The player's state flags (FPlayer::Cheats), set by the cheats and the
+// power-ups and read by the game, the play code and the renderer.
+enum EPlayerStateFlags : uint32_t
 {
-	CF_NoClip = 0x1,
-	CF_Invulnerable = 0x2,
-	CF_LeadBoots = 0x4,
-	CF_NoTarget = 0x8,
-	CF_Fly = 0x10,
+	PLF_NOCLIP = 0x1,
+	// No damage below 1000; the air supply is refilled.
+	PLF_GODMODE = 0x2,
+	PLF_LEADBOOTS = 0x4,
+	PLF_NOTARGET = 0x8,
+	PLF_FLYCHEAT = 0x10,
 	// The third-person camera; the one bit that a respawn or a new level keeps.
-	CF_ChaseCam = 0x20,
-	CF_Frozen = 0x40,
-	CF_OgreArmor = 0x400,
-	CF_TotallyFrozen = 0x1000,
+	PLF_CHASECAM = 0x20,
+	PLF_FROZEN = 0x40,
+	PLF_VIEWTOBODY = 0x80,
+	PLF_FRIGHTENER = 0x400,
+	PLF_INSTANTSWITCH = 0x800,
+	PLF_LOCKED = 0x1000,
+	PLF_PREDICTING = 0x2000,
+	PLF_WEAPONREADY = 0x4000,
+	// The user of the time freeze, whom the frozen world does not stop.
+	PLF_TIMEFREEZE = 0x8000,
+	PLF_DRAIN = 0x10000,
+	PLF_REGENERATION = 0x20000,
+	PLF_HIGHJUMP = 0x40000,
 };
 
 struct FPlayer
@@ -106,6 +116,7 @@ struct FPlayer
 	fixed_t CrouchViewDelta;
 	int8_t CrouchDir;
 	int8_t CrouchRequest;      // 1 stand up, -1 crouch down
+	fixed_t eyeZ;              // height of the view this tic; 1 before any view was set up
 };
 
 extern FPlayer G_Players[MAXPLAYERS];
@@ -126,6 +137,8 @@ void P_SetupBuiltinPlayerClasses();
 void P_ApplyPlayerSkins();
 void P_SetWeaponSprite(FPlayer *player, int32_t layer, FActorState *state);
 
+// One tic of a present player: the tic command moves the body.
+void P_RunPlayerTic(FPlayer *player);
 // Around each drawn frame: the local player moved ahead by the commands the
 // game has not run yet, and put back afterwards.
 void P_RunPrediction();

@@ -4,9 +4,7 @@
 #include <cstdlib>
 
 #include "core/dthinker.h"
-#include "game/d_netcmd.h"
-#include "game/g_demo.h"
-#include "game/g_game.h"
+#include "core/farchive.h"
 #include "maps/p_setup.h"
 #include "play/actors/actor.h"
 #include "play/actors/b_bot.h"
@@ -16,10 +14,8 @@
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_playerdefaults.h"
-#include "play/actors/p_tick.h"
 #include "play/actors/b_announcer.h"
 #include "play/actors/p_sight.h"
-#include "render/r_interpolate.h"
 #include "render/r_main.h"
 
 FPlayer G_Players[MAXPLAYERS] = {};
@@ -27,7 +23,6 @@ uint8_t G_PlayerInGame[MAXPLAYERS] = {};
 FPlayerClassEntry *PlayerClassList = nullptr;
 int32_t PlayerClassCount = 0;
 AActor *AimLineTarget = nullptr;
-bool NoViewInterpolation = false;
 DTavinMaster BotController;
 int32_t BotSupportCycles = 0;
 int32_t BotItemChecks = 0;
@@ -94,29 +89,34 @@ void P_FireHitscanNamedPuff(AActor *, angle_t, fixed_t, angle_t, int32_t, const 
 bool P_TraceLine(fixed_t, fixed_t, fixed_t, FSector *, fixed_t, fixed_t, fixed_t, fixed_t, uint32_t,
                  FTraceResults &) { return false; }  // STANDIN
 
+void AActor::Serialize(FArchive &arc)  // STANDIN
+{
+	Super::Serialize(arc);
+}
+void AActor::Tick() {}  // STANDIN
+bool AActor::SuggestMissileAttack(fixed_t) { return false; }  // STANDIN
+void AActor::Die(AActor *, AActor *) {}  // STANDIN
+void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
+bool AActor::IsHostileTarget(AActor *) { return false; }  // STANDIN
+bool AActor::CheckMeleeRange() { return false; }  // STANDIN
+void AActor::AddInventory(AInventory *) {}  // STANDIN
+void AActor::RemoveInventory(AInventory *) {}  // STANDIN
+bool AActor::UpdateWaterLevel(fixed_t, bool) { return false; }  // STANDIN
 bool AActor::UseInventory(AInventory *) { return false; }  // STANDIN
 AInventory *AActor::DropInventory(AInventory *) { return nullptr; }  // STANDIN
 
 bool P_IsTeammate(AActor *, AActor *) { return false; }  // STANDIN
 void P_InflictDamage(AActor *, AActor *, AActor *, int32_t, const char *, uint32_t) {}  // STANDIN
 void P_AddHealth(AActor *, int32_t) {}  // STANDIN
+void P_PoisonPlayer(FPlayer *, AActor *, AActor *, int32_t) {}  // STANDIN
+void P_RunPlayerTic(FPlayer *) {}  // STANDIN
+bool P_HasLineOfSight(AActor *, AActor *, uint32_t) { return false; }  // STANDIN
 int32_t P_KillAllMonsters() { return 0; }  // STANDIN
 
 void P_ParticleBurst(AActor *) {}  // STANDIN
-
-// Only the thinkers run yet; the world stands still while paused and, unless
-// a demo plays back, while any player's screen wipe runs.
-void P_AdvanceWorldTic()  // STANDIN
-{
-	NoViewInterpolation = true;
-	if (Game.Paused != 0)
-		return;
-	if (!Game.DemoPlayback && WipingPlayerMask != 0)
-		return;
-	NoViewInterpolation = false;
-	R_UpdateInterpolations();
-	DThinker::TickAllThinkers();
-}
+void P_UpdateParticles() {}  // STANDIN
+void P_RunActorEffects() {}  // STANDIN
+void P_TraceBleedFrom(int32_t, AActor *, AActor *) {}  // STANDIN
 
 void DTavinMaster::RunTic(int32_t) {}  // STANDIN
 void DTavinMaster::RemoveAllBots(bool) {}  // STANDIN

@@ -14,3 +14,5 @@ void P_ParseSwitchDef(FScriptScanner &sc);
 void P_ParseAnimatedDoor(FScriptScanner &sc);
 // Reads every TERRAIN lump.
 void P_ReadTerrainDefinitions();
+// Ends a deathmatch level whose time limit has run out; once per play tic.
+void P_CheckTimeLimit();

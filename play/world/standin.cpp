@@ -15,3 +15,4 @@ void P_LoadSwitchTable() {}  // STANDIN
 void P_ParseSwitchDef(FScriptScanner &) {}  // STANDIN
 void P_ParseAnimatedDoor(FScriptScanner &) {}  // STANDIN
 void P_ReadTerrainDefinitions() {}  // STANDIN
+void P_CheckTimeLimit() {}  // STANDIN

@@ -196,6 +196,12 @@ TEST(ClassRegistry, DerivedClassCopiesItsParent)
 	EXPECT_EQ(object->Class, imp);
 	EXPECT_EQ(object->FetchClass(), imp);
 	EXPECT_EQ(object->GetClass(), &actor);
+	// The pattern filled the inventory and TID links too, which a real
+	// default instance never has: destruction follows them.
+	AActor *instance = static_cast<AActor *>(object);
+	instance->invchain = nullptr;
+	instance->TID = 0;
+	instance->tidprevlink = nullptr;
 	object->Destroy();
 	DObject::DestroyPendingObjects();
 }

@@ -50,6 +50,8 @@ public:
 	FBaseStatusBar(const FBaseStatusBar &) = delete;
 	FBaseStatusBar &operator=(const FBaseStatusBar &) = delete;
 
+	// Once per play tic.
+	virtual void Tick();
 	// state 0, 1 or 2.
 	virtual void Draw(int state);
 	virtual void AttachToPlayer(FPlayer *player);

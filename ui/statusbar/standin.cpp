@@ -22,6 +22,7 @@ DHUDMessage::~DHUDMessage() { delete[] Text; }  // STANDIN
 
 FBaseStatusBar::FBaseStatusBar() {}  // STANDIN
 FBaseStatusBar::~FBaseStatusBar() {}  // STANDIN
+void FBaseStatusBar::Tick() {}  // STANDIN
 void FBaseStatusBar::Draw(int) {}  // STANDIN
 void FBaseStatusBar::AttachToPlayer(FPlayer *) {}  // STANDIN
 int FBaseStatusBar::GetPlayerNumber() { return 0; }  // STANDIN

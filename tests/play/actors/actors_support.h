@@ -1,0 +1,93 @@
+// What the actor tests share: a small monster lineage (imp, imp lord, imp
+// king), a barrel that is no monster, items that do and do not leave their
+// owner's chain when destroyed, hand-made label trees, and a fixture that
+// links the classes to their records, builds their defaults and puts all of
+// it back, actors included, when the test ends.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "actordefs/defaults.h"
+#include "actordefs/info.h"
+#include "objects/a_inventory.h"
+#include "play/actors/actor.h"
+#include "tests/support/scopedstate.h"
+
+class ATestImp : public AActor
+{
+	DECLARE_OBJECT_CLASS(ATestImp, AActor)
+};
+
+class ATestImpLord : public ATestImp
+{
+	DECLARE_OBJECT_CLASS(ATestImpLord, ATestImp)
+};
+
+class ATestImpKing : public ATestImpLord
+{
+	DECLARE_OBJECT_CLASS(ATestImpKing, ATestImpLord)
+};
+
+class ATestBarrel : public AActor
+{
+	DECLARE_OBJECT_CLASS(ATestBarrel, AActor)
+};
+
+// An item whose destruction takes it out of its owner's chain, as items do.
+class ATestKeepsake : public AInventory
+{
+	DECLARE_OBJECT_CLASS(ATestKeepsake, AInventory)
+public:
+	void Destroy() override;
+};
+
+constexpr int32_t ImpStateCount = 3;
+extern FActorState ImpStates[ImpStateCount];
+extern FActorClassInfo ImpInfo, ImpLordInfo, ImpKingInfo, BarrelInfo, KeepsakeInfo;
+
+// A label of a hand-made tree: name, state, sub-labels.
+struct FLabelSpec
+{
+	int32_t Name;
+	FActorState *State;
+	std::vector<FLabelSpec> Children;
+};
+
+// A label level in the stored order (by name index); null for no labels.
+FActorStateLabels *MakeLabels(std::vector<FLabelSpec> specs);
+
+// A class by name: the program's own when it has one, else one derived
+// from the imp for the test program's lifetime.
+FObjectClass *ClassNamedOrDerived(const char *name);
+
+class FActorFixture
+{
+public:
+	FActorFixture();
+	~FActorFixture();
+	FActorFixture(const FActorFixture &) = delete;
+	FActorFixture &operator=(const FActorFixture &) = delete;
+
+	template <typename T = AActor>
+	T *Spawn(FObjectClass &type)
+	{
+		return static_cast<T *>(type.CreateObject());
+	}
+	template <typename T>
+	T *Spawn()
+	{
+		return Spawn<T>(T::StaticClass);
+	}
+	// Gives the class a hand-made label tree until the fixture goes.
+	void SetLabels(FActorClassInfo &info, std::vector<FLabelSpec> specs);
+
+	FScopedState State;
+};
+
+// A field of a class's default instance, which is never constructed.
+template <typename T>
+DEFAULTS_ACCESS T DefaultField(const FObjectClass &type, T AActor::*field)
+{
+	return reinterpret_cast<const AActor *>(type.Defaults)->*field;
+}

@@ -1,0 +1,26 @@
+# The play tests watch what the actor code and the tic runner call. The linker
+# sends these calls to the recorders of tests/play/actors/recorders.cpp, which
+# log them, answer as the test asks and otherwise pass them on.
+set(QUORL_PLAY_RECORDED_CALLS
+  _Z12S_PauseAudiob
+  _Z13S_ResumeAudiov
+  _Z14P_RunPlayerTicP7FPlayer
+  _Z16P_CheckTimeLimitv
+  _Z17P_RunActorEffectsv
+  _Z17P_UpdateParticlesv
+  _Z20P_ResetSightCountersb
+  _Z22R_UpdateInterpolationsv
+  _ZN11FLevelState18ClearSectorScrollsEv
+  _Z12P_EnterStateP6AActorP11FActorState
+  _Z14P_PoisonPlayerP7FPlayerP6AActorS2_i
+  _Z15P_InflictDamageP6AActorS0_S0_iPKcj
+  _Z16P_HasLineOfSightP6AActorS0_j
+  _Z16P_TraceBleedFromiP6AActorS0_
+  _Z25DEF_EvaluateExpressionIntiP6AActor
+  _Z20S_ReleaseActorSoundsP6AActor
+  _Z13P_UnlinkThingP6AActor)
+if(TARGET play_actors_tests)
+  foreach(symbol IN LISTS QUORL_PLAY_RECORDED_CALLS)
+    target_link_options(play_actors_tests PRIVATE "LINKER:--wrap=${symbol}")
+  endforeach()
+endif()

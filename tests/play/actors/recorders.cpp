@@ -1,0 +1,174 @@
+// The recorders the linker puts in front of the play code's calls.
+#include "tests/play/actors/recorders.h"
+
+#include <string>
+
+#include "actordefs/info.h"
+#include "play/actors/actor.h"
+#include "play/actors/p_player.h"
+
+FPlayRecorder PlayRecorder;
+
+void RecordPlayCall(const std::string &line)
+{
+	if (PlayRecorder.Recording)
+		PlayRecorder.Log.push_back(line);
+}
+
+namespace
+{
+int PlayerNumberOf(const FPlayer *player)
+{
+	return int(player - G_Players);
+}
+}  // namespace
+
+struct FLevelState;
+
+extern "C" {
+void __real__Z12S_PauseAudiob(bool keepMusic);
+void __real__Z13S_ResumeAudiov();
+void __real__Z14P_RunPlayerTicP7FPlayer(FPlayer *player);
+void __real__Z16P_CheckTimeLimitv();
+void __real__Z17P_RunActorEffectsv();
+void __real__Z17P_UpdateParticlesv();
+void __real__Z20P_ResetSightCountersb(bool full);
+void __real__Z22R_UpdateInterpolationsv();
+void __real__ZN11FLevelState18ClearSectorScrollsEv(FLevelState *level);
+void __real__Z12P_EnterStateP6AActorP11FActorState(AActor *actor, FActorState *state);
+void __real__Z14P_PoisonPlayerP7FPlayerP6AActorS2_i(FPlayer *player, AActor *poisoner, AActor *source,
+                                                     int32_t amount);
+void __real__Z15P_InflictDamageP6AActorS0_S0_iPKcj(AActor *target, AActor *inflictor, AActor *source,
+                                                    int32_t damage, const char *type, uint32_t flags);
+bool __real__Z16P_HasLineOfSightP6AActorS0_j(AActor *looker, AActor *target, uint32_t flags);
+void __real__Z16P_TraceBleedFromiP6AActorS0_(int32_t damage, AActor *actor, AActor *attacker);
+int32_t __real__Z25DEF_EvaluateExpressionIntiP6AActor(int32_t expression, AActor *actor);
+void __real__Z20S_ReleaseActorSoundsP6AActor(AActor *actor);
+void __real__Z13P_UnlinkThingP6AActor(AActor *actor);
+
+void __wrap__Z12S_PauseAudiob(bool keepMusic)
+{
+	RecordPlayCall(keepMusic ? "pause sound, keep music" : "pause sound and music");
+	__real__Z12S_PauseAudiob(keepMusic);
+}
+
+void __wrap__Z13S_ResumeAudiov()
+{
+	RecordPlayCall("resume sound");
+	__real__Z13S_ResumeAudiov();
+}
+
+void __wrap__Z14P_RunPlayerTicP7FPlayer(FPlayer *player)
+{
+	RecordPlayCall("player " + std::to_string(PlayerNumberOf(player)));
+	__real__Z14P_RunPlayerTicP7FPlayer(player);
+}
+
+void __wrap__Z16P_CheckTimeLimitv()
+{
+	RecordPlayCall("time limit");
+	__real__Z16P_CheckTimeLimitv();
+}
+
+void __wrap__Z17P_RunActorEffectsv()
+{
+	RecordPlayCall("effects");
+	__real__Z17P_RunActorEffectsv();
+}
+
+void __wrap__Z17P_UpdateParticlesv()
+{
+	RecordPlayCall("particles");
+	__real__Z17P_UpdateParticlesv();
+}
+
+void __wrap__Z20P_ResetSightCountersb(bool full)
+{
+	RecordPlayCall(full ? "sight reset full" : "sight reset");
+	__real__Z20P_ResetSightCountersb(full);
+}
+
+void __wrap__Z22R_UpdateInterpolationsv()
+{
+	RecordPlayCall("interpolations");
+	__real__Z22R_UpdateInterpolationsv();
+}
+
+void __wrap__ZN11FLevelState18ClearSectorScrollsEv(FLevelState *level)
+{
+	RecordPlayCall("sector scrolls");
+	__real__ZN11FLevelState18ClearSectorScrollsEv(level);
+}
+
+void __wrap__Z12P_EnterStateP6AActorP11FActorState(AActor *actor, FActorState *state)
+{
+	if (!PlayRecorder.Recording)
+	{
+		__real__Z12P_EnterStateP6AActorP11FActorState(actor, state);
+		return;
+	}
+	RecordPlayCall("enter state");
+	actor->curstate = state;
+}
+
+void __wrap__Z14P_PoisonPlayerP7FPlayerP6AActorS2_i(FPlayer *player, AActor *poisoner, AActor *source,
+                                                     int32_t amount)
+{
+	RecordPlayCall("poison");
+	if (PlayRecorder.Recording)
+	{
+		PlayRecorder.PoisonedPlayer = player;
+		PlayRecorder.PoisonSource = source;
+		PlayRecorder.PoisonAmount = amount;
+	}
+	__real__Z14P_PoisonPlayerP7FPlayerP6AActorS2_i(player, poisoner, source, amount);
+}
+
+void __wrap__Z15P_InflictDamageP6AActorS0_S0_iPKcj(AActor *target, AActor *inflictor, AActor *source,
+                                                    int32_t damage, const char *type, uint32_t flags)
+{
+	if (!PlayRecorder.Recording)
+	{
+		__real__Z15P_InflictDamageP6AActorS0_S0_iPKcj(target, inflictor, source, damage, type, flags);
+		return;
+	}
+	RecordPlayCall("damage " + std::to_string(damage) + " " + (type != nullptr ? type : "(none)"));
+	if (PlayRecorder.Damage)
+		PlayRecorder.Damage(target, inflictor, source, damage, type);
+}
+
+bool __wrap__Z16P_HasLineOfSightP6AActorS0_j(AActor *looker, AActor *target, uint32_t flags)
+{
+	if (!PlayRecorder.Recording)
+		return __real__Z16P_HasLineOfSightP6AActorS0_j(looker, target, flags);
+	RecordPlayCall("sight");
+	return PlayRecorder.SightAnswer;
+}
+
+void __wrap__Z16P_TraceBleedFromiP6AActorS0_(int32_t damage, AActor *actor, AActor *attacker)
+{
+	RecordPlayCall("bleed " + std::to_string(damage));
+	__real__Z16P_TraceBleedFromiP6AActorS0_(damage, actor, attacker);
+}
+
+int32_t __wrap__Z25DEF_EvaluateExpressionIntiP6AActor(int32_t expression, AActor *actor)
+{
+	RecordPlayCall("expression " + std::to_string(expression));
+	const auto found = PlayRecorder.Expressions.find(expression);
+	if (PlayRecorder.Recording && found != PlayRecorder.Expressions.end())
+		return found->second;
+	return __real__Z25DEF_EvaluateExpressionIntiP6AActor(expression, actor);
+}
+
+void __wrap__Z20S_ReleaseActorSoundsP6AActor(AActor *actor)
+{
+	RecordPlayCall("release sounds");
+	__real__Z20S_ReleaseActorSoundsP6AActor(actor);
+}
+
+void __wrap__Z13P_UnlinkThingP6AActor(AActor *actor)
+{
+	RecordPlayCall("unlink thing");
+	__real__Z13P_UnlinkThingP6AActor(actor);
+}
+}

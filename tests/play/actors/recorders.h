@@ -1,0 +1,50 @@
+// What the play tests see of the calls the actor code and the tic runner
+// make: one log of names in call order, and the answers the fakes give.
+// The linker routes the calls here (recorders.cmake); with Recording off the
+// calls pass straight on to the engine's own functions and log nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class AActor;
+struct FPlayer;
+
+struct FPlayRecorder
+{
+	bool Recording = false;
+	std::vector<std::string> Log;
+	// The damage function: called for every P_InflictDamage while recording.
+	std::function<void(AActor *target, AActor *inflictor, AActor *source, int32_t damage, const char *type)> Damage;
+	bool SightAnswer = false;
+	// Stored damage expressions by number; others evaluate as the engine's do.
+	std::map<int32_t, int32_t> Expressions;
+	// The last arguments of the calls the tests look into.
+	FPlayer *PoisonedPlayer = nullptr;
+	AActor *PoisonSource = nullptr;
+	int32_t PoisonAmount = 0;
+};
+
+extern FPlayRecorder PlayRecorder;
+
+// Starts a fresh log with the fakes at their defaults, and stops recording
+// when it goes.
+class FRecordingScope
+{
+public:
+	FRecordingScope()
+	{
+		PlayRecorder = FPlayRecorder{};
+		PlayRecorder.Recording = true;
+	}
+	~FRecordingScope() { PlayRecorder = FPlayRecorder{}; }
+	FRecordingScope(const FRecordingScope &) = delete;
+	FRecordingScope &operator=(const FRecordingScope &) = delete;
+};
+
+// Adds a line to the log while recording (for the tests' own thinkers and
+// status bar).
+void RecordPlayCall(const std::string &line);
