@@ -191,7 +191,7 @@ void C_BackupDemoCVars()
 	for (FBaseCVar *var = FBaseCVar::GetFirst(); var != nullptr; var = var->GetNext())
 	{
 		const uint32_t flags = var->GetFlags();
-		if (!(flags & (CVF_ServerInfo | CVF_DemoHeader)) || (flags & CVF_NextGame))
+		if (!(flags & (CVF_ServerInfo | CVF_DemoHeader)))
 			continue;
 		DemoBackup.Push({ CopyString(var->GetName()), CopyString(var->GetText()) });
 	}
@@ -199,7 +199,18 @@ void C_BackupDemoCVars()
 
 void C_RestoreDemoCVars()
 {
+	// Stored at once, the player's own values, so none is queued for the next
+	// game or sent to other players; a next-game variable also queues its
+	// value behind any the demo left queued, so the next game keeps it too.
 	for (const FDemoBackup &entry : DemoBackup)
-		C_SetCVarByName(entry.Name, entry.Value);
+	{
+		FBaseCVar *var = C_LookupCVar(entry.Name);
+		if (var == nullptr)
+			continue;
+		const UCVarValue value = UCVarValue::FromString(entry.Value);
+		var->SetValueImmediate(value, CVAR_String);
+		if (var->GetFlags() & CVF_NextGame)
+			var->SetValue(value, CVAR_String);
+	}
 	ForgetDemoBackup();
 }

@@ -351,35 +351,53 @@ void LoadDemoBytes()
 	free(bytes);
 }
 
-void AbandonPlayback()
+// A timed demo runs one tic per frame and may draw nothing; once it is over,
+// for whatever reason, the loop must run and draw as before, and the end of
+// a later demo must not be taken for the end of the timed run.
+void ClearTimedModes()
 {
-	Game.DemoPlayback = false;
-	DemoPlayedAlone = false;
-	Game.PendingAction = GA_Nothing;
-	FreeBuffer();
-	C_RestoreDemoCVars();
+	Timing = false;
+	SingleTicMode = false;
+	DemoNoDraw = false;
 }
 
-void EndPlayback()
+// Undoes what the demo set up, leaving what follows it to the caller. The
+// variables are restored once the demo's network game is over, so that no
+// restored setting is taken for a change to send to other players.
+void RestoreAfterPlayback()
 {
 	D_InitLocalUserInfo();
-	const int elapsed = std::max(I_GetTimeTics(false) - TimingStartTic, 1);
-	const int gameTics = Net.GameTicCount - TimingStartGameTic;
-	C_RestoreDemoCVars();
 	FreeBuffer();
 	MultiplayerDemo = false;
 	Game.NetworkGame = false;
 	Game.MultiplayerGame = false;
-	SingleTicMode = false;
 	Game.DemoPlayback = false;
+	C_RestoreDemoCVars();
 	Game.ConsolePlayerNumber = 0;
 	for (int i = 1; i < MAXPLAYERS; ++i)
 		G_PlayerInGame[i] = 0;
 	G_Players[0].Camera = nullptr;
+}
 
-	if (Timing)
+// A demo that could not start undoes as much as one that ended.
+void AbandonPlayback()
+{
+	RestoreAfterPlayback();
+	ClearTimedModes();
+	DemoPlayedAlone = false;
+	Game.PendingAction = GA_Nothing;
+}
+
+void EndPlayback()
+{
+	const int elapsed = std::max(I_GetTimeTics(false) - TimingStartTic, 1);
+	const int gameTics = Net.GameTicCount - TimingStartGameTic;
+	const bool timed = Timing;
+	RestoreAfterPlayback();
+	ClearTimedModes();
+
+	if (timed)
 	{
-		Timing = false;
 		fprintf(stderr, "timed %d gametics in %d realtics (%.1f fps)\n(This is not really an error.)\n", gameTics,
 			elapsed, double(gameTics) * TICRATE / double(elapsed));
 		fflush(stderr);
@@ -424,6 +442,9 @@ void G_BeginDemoRecording(const char *name)
 	Buffer.assign(BufferStep, 0);
 	Position = 0;
 	DemoRecording = true;
+	// A "stop" given before the recording began (on the command line, say)
+	// would end it at its first tic and leave an empty demo.
+	DemoStopRequested = false;
 	Game.GameInProgress = false;
 	if (!ExitHookAdded)
 	{
@@ -562,6 +583,15 @@ void G_EndDemo()
 		EndRecording();
 }
 
+void G_CancelDemoPlayback()
+{
+	if (!Game.DemoPlayback)
+		return;
+	RestoreAfterPlayback();
+	ClearTimedModes();
+	DemoPlayedAlone = false;
+}
+
 void G_RequestDemoPlayback(const char *name) { RequestPlayback(name); }
 
 void G_RequestTimedDemo(const char *name)
@@ -575,7 +605,15 @@ void G_RequestTimedDemo(const char *name)
 void G_StartDemoPlayback()
 {
 	Game.PendingAction = GA_Nothing;
-	LoadDemoBytes();
+	try
+	{
+		LoadDemoBytes();
+	}
+	catch (const CRecoverableError &)
+	{
+		AbandonPlayback();
+		throw;
+	}
 	C_Print("Playing demo %s\n", DemoName.c_str());
 	C_BackupDemoCVars();
 	if (Buffer.size() < 4 || memcmp(Buffer.data(), "FORM", 4) != 0)
