@@ -199,18 +199,13 @@ void C_BackupDemoCVars()
 
 void C_RestoreDemoCVars()
 {
-	// Stored at once, the player's own values, so none is queued for the next
-	// game or sent to other players; a next-game variable also queues its
-	// value behind any the demo left queued, so the next game keeps it too.
+	// Stored at once: these are the player's own values, not changes to wait
+	// for the next game or to send to other players. A change the player made
+	// during the demo stays queued for the next game.
 	for (const FDemoBackup &entry : DemoBackup)
 	{
-		FBaseCVar *var = C_LookupCVar(entry.Name);
-		if (var == nullptr)
-			continue;
-		const UCVarValue value = UCVarValue::FromString(entry.Value);
-		var->SetValueImmediate(value, CVAR_String);
-		if (var->GetFlags() & CVF_NextGame)
-			var->SetValue(value, CVAR_String);
+		if (FBaseCVar *var = C_LookupCVar(entry.Name))
+			var->SetValueImmediate(UCVarValue::FromString(entry.Value), CVAR_String);
 	}
 	ForgetDemoBackup();
 }

@@ -294,8 +294,14 @@ bool G_ReadDemoHeader(char *mapName)
 		{
 			// Only game settings: a demo from an add-on must not change
 			// anything that outlives its playback.
+			// They are the settings of the game the demo starts at once, so
+			// they are stored now rather than queued for the next game: a
+			// demo refused after this chunk must leave none of them waiting.
 			const uint8_t *cursor = data;
+			const int state = Game.GameState;
+			Game.GameState = GS_FullConsole;
 			C_ReadCVarInfoString(&cursor, data + length, CVF_ServerInfo | CVF_DemoHeader);
+			Game.GameState = state;
 		}
 		else if (memcmp(id, "NETD", 4) == 0)
 			multiplayer = true;

@@ -2,21 +2,26 @@
 // their refusal, the level-end record and the change modes between clusters
 // and hubs, the hand-over to the next level with its autosaver, endings that
 // survive every copy, the `map` and `open` commands, and a missing map inside
-// the main loop.
+// the main loop; a demo that a new game replaces, and the settings a demo
+// gives back when it ends.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/c_console.h"
 #include "console/c_dispatch.h"
 #include "core/dthinker.h"
+#include "core/m_argv.h"
 #include "core/m_random.h"
 #include "core/objectclass.h"
 #include "core/w_wad.h"
 #include "game/d_main.h"
 #include "game/d_net.h"
+#include "game/d_title.h"
 #include "game/g_autosaver.h"
+#include "game/g_demo.h"
 #include "game/g_endseq.h"
 #include "game/g_game.h"
 #include "game/g_level.h"
@@ -32,6 +37,7 @@
 #include "play/actors/p_player.h"
 #include "scripting/p_scriptvars.h"
 #include "tests/support/capture.h"
+#include "tests/support/demowriter.h"
 #include "tests/support/objectclasses.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/mapwriter.h"
@@ -497,4 +503,163 @@ TEST_F(LevelFlow, ALivingPlayersBodyTravelsWithItsInventoryToTheStart)
 	EXPECT_EQ(body->Y, 320 * FRACUNIT);
 	EXPECT_EQ(body->Angle, 5u) << "keep facing";
 	EXPECT_EQ(body->Pitch, 7);
+}
+
+namespace
+{
+// One player idling on the map, with the variables text of its "VARS" chunk;
+// without a body it is a demo that fails after setting its variables.
+std::string IdleDemo(const char *map, const std::string &vars = "", bool withBody = true)
+{
+	std::string chunks = DemoHeaderChunk(521, 515, map, 0) + DemoUserInfoChunk(0);
+	chunks += DemoChunk("VARS", vars + '\0') + DemoCompChunk(0);
+	if (withBody)
+		chunks += DemoChunk("BODY", std::string(35, '\2') + '\7');
+	return DemoForm(chunks);
+}
+
+// The kinds of playback: the title cycle's, one asked for alone, a timed one.
+enum class EPlayback
+{
+	Title,
+	Alone,
+	Timed,
+};
+
+class DemoFlow : public LevelFlow
+{
+protected:
+	void SetUp() override
+	{
+		LevelFlow::SetUp();
+		DemoState.Keep(DemoPlayedAlone).Keep(DemoNoDraw).Keep(SingleTicMode).Keep(TitleAdvancePending);
+		DemoState.OnExit([skillWas = int(skill), deathmatchWas = int(deathmatch)] {
+			skill.SetValueImmediate(UCVarValue::FromInt(skillWas), CVAR_Int);
+			deathmatch.SetValueImmediate(UCVarValue::FromInt(deathmatchWas), CVAR_Int);
+			C_ApplyLatchedCVars();
+		});
+		TitleAdvancePending = false;
+	}
+
+	// Plays the demo file as the title cycle, a "playdemo" or a "timedemo"
+	// does; the title cycle runs with the title pages up.
+	std::string Play(const std::string &bytes, EPlayback kind = EPlayback::Title)
+	{
+		const std::string path = Dir.Write("d.lmp", bytes);
+		Game.GameState = GS_TitlePages;
+		DemoPlayedAlone = kind != EPlayback::Title;
+		if (kind == EPlayback::Timed)
+			G_RequestTimedDemo(path.c_str());
+		else
+			G_RequestDemoPlayback(path.c_str());
+		FOutputCapture capture(1);
+		G_StartDemoPlayback();
+		return capture.Finish();
+	}
+
+	FScopedState DemoState;
+};
+}  // namespace
+
+// "map" typed while a demo plays: the new game is what the next tic shows,
+// not the title pages, a console or the end of a timed run.
+TEST_F(DemoFlow, ANewGameStartedDuringADemoWins)
+{
+	for (EPlayback kind : {EPlayback::Title, EPlayback::Alone, EPlayback::Timed})
+	{
+		SCOPED_TRACE(int(kind));
+		Play(IdleDemo("MAP01"), kind);
+		ASSERT_TRUE(Game.DemoPlayback);
+		ASSERT_STREQ(LevelState.MapName, "MAP01");
+
+		FOutputCapture capture(1);
+		C_RunCommand("map MAP02", 0);
+		ASSERT_EQ(Game.PendingAction, GA_DeferredNewGame);
+		G_PerformDeferredNewGame();
+		capture.Finish();
+
+		EXPECT_FALSE(Game.DemoPlayback);
+		EXPECT_STREQ(LevelState.MapName, "MAP02");
+		EXPECT_EQ(Game.GameState, GS_Level);
+		EXPECT_EQ(Game.PendingAction, GA_Nothing);
+		EXPECT_FALSE(TitleAdvancePending) << "the next tic would show the title pages";
+		EXPECT_FALSE(SingleTicMode);
+		EXPECT_FALSE(DemoNoDraw);
+	}
+}
+
+TEST_F(DemoFlow, EverySettingADemoMakesIsGivenBackWhenItEnds)
+{
+	const std::string vars = "\\skill\\4\\deathmatch\\1";
+	const struct
+	{
+		const char *Name;
+		std::string Demo;
+		bool Plays;
+	} cases[] = {
+		{"played to its end", IdleDemo("MAP01", vars), true},
+		{"refused after its variables", IdleDemo("MAP01", vars, false), false},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		skill.SetValueImmediate(UCVarValue::FromInt(1), CVAR_Int);
+		deathmatch.SetValueImmediate(UCVarValue::FromInt(0), CVAR_Int);
+		Play(c.Demo);
+		ASSERT_EQ(Game.DemoPlayback, c.Plays);
+		if (c.Plays)
+		{
+			EXPECT_EQ(int(skill), 4);
+			EXPECT_EQ(int(deathmatch), 1);
+			FOutputCapture capture(1);
+			G_EndDemo();
+			capture.Finish();
+			// The title cycle's demo hands back to it.
+			EXPECT_TRUE(TitleAdvancePending);
+			TitleAdvancePending = false;
+		}
+		EXPECT_EQ(int(skill), 1);
+		EXPECT_EQ(int(deathmatch), 0);
+		// Nothing of the demo's is waiting for the next game either.
+		StartOn("MAP01");
+		EXPECT_EQ(int(skill), 1);
+		EXPECT_EQ(int(deathmatch), 0);
+	}
+}
+
+// A timed demo that cannot start hands the loop back its drawing and its
+// pace, and the end of the next demo is not taken for the timed run's end.
+TEST_F(DemoFlow, AFailedTimedDemoUndoesItsModes)
+{
+	std::vector<std::string> saved;
+	for (int i = 0; i < ProgramArgs.ArgCount(); ++i)
+		saved.push_back(ProgramArgs.ArgAt(i));
+	FScopedState args;
+	args.OnExit([saved] {
+		std::vector<const char *> argv;
+		for (const std::string &arg : saved)
+			argv.push_back(arg.c_str());
+		ProgramArgs.SetFromArgv(int(argv.size()), argv.data());
+	});
+	if (ProgramArgs.ArgCount() == 0)
+		ProgramArgs.PushArg("quorl");
+	ProgramArgs.PushArg("-nodraw");
+	const std::string refused = Play(IdleDemo("MAP01", "", false), EPlayback::Timed);
+	EXPECT_NE(refused.find("Demo has no BODY chunk!"), std::string::npos) << refused;
+	EXPECT_FALSE(Game.DemoPlayback);
+	EXPECT_FALSE(SingleTicMode);
+	EXPECT_FALSE(DemoNoDraw);
+
+	// A timed demo of a map that is not there raises its error.
+	EXPECT_THROW(Play(IdleDemo("MAP99"), EPlayback::Timed), CRecoverableError);
+	EXPECT_FALSE(Game.DemoPlayback);
+	EXPECT_FALSE(SingleTicMode);
+	EXPECT_FALSE(DemoNoDraw);
+
+	Play(IdleDemo("MAP01"), EPlayback::Alone);
+	ASSERT_TRUE(Game.DemoPlayback);
+	FOutputCapture capture(1);
+	G_EndDemo();
+	EXPECT_EQ(capture.Finish(), "Demo ended.\n");
+	EXPECT_EQ(Game.PendingAction, GA_FullConsole);
 }
