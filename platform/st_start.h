@@ -76,3 +76,8 @@ extern FStartupScreen *StartupScreen;
 FStartupScreen *ST_Init(int maxProgress);
 // Deletes the start-up screen, if there is one, and clears the pointer.
 void DeleteStartupScreen();
+
+// The end-screen hook that the menus call once quitting is confirmed. This
+// platform has no end screen: the process ends with status 0 through the
+// normal exit path, whose exit functions clean up and hand the device back.
+[[noreturn]] void ST_ShowEndScreenAndExit();
