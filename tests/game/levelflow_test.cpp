@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -557,35 +558,68 @@ protected:
 		return capture.Finish();
 	}
 
+	bool NewGameWinsOver(EPlayback kind);
+	bool FailedTimedDemosUndoTheirModes();
+
+	// Ends a death test's child with the status, leaving no directory behind
+	// (its exit skips the fixture's clean-up).
+	[[noreturn]] void ExitWith(int status)
+	{
+		std::error_code error;
+		std::filesystem::remove_all(Dir.Path(), error);
+		exit(status);
+	}
+
 	FScopedState DemoState;
 };
 }  // namespace
 
 // "map" typed while a demo plays: the new game is what the next tic shows,
-// not the title pages, a console or the end of a timed run.
+// not the title pages, a console or the end of a timed run. True when so.
+bool DemoFlow::NewGameWinsOver(EPlayback kind)
+{
+	TitleAdvancePending = false;
+	Play(IdleDemo("MAP01"), kind);
+	if (!Game.DemoPlayback || strcmp(LevelState.MapName, "MAP01") != 0)
+	{
+		ADD_FAILURE() << "the demo did not start";
+		return false;
+	}
+	FOutputCapture capture(1);
+	C_RunCommand("map MAP02", 0);
+	EXPECT_EQ(Game.PendingAction, GA_DeferredNewGame);
+	G_PerformDeferredNewGame();
+	capture.Finish();
+
+	EXPECT_FALSE(Game.DemoPlayback);
+	EXPECT_STREQ(LevelState.MapName, "MAP02");
+	EXPECT_EQ(Game.GameState, GS_Level);
+	EXPECT_EQ(Game.PendingAction, GA_Nothing);
+	EXPECT_FALSE(TitleAdvancePending) << "the next tic would show the title pages";
+	EXPECT_FALSE(SingleTicMode);
+	EXPECT_FALSE(DemoNoDraw);
+	return !Game.DemoPlayback && strcmp(LevelState.MapName, "MAP02") == 0 && Game.GameState == GS_Level &&
+	       Game.PendingAction == GA_Nothing && !TitleAdvancePending && !SingleTicMode && !DemoNoDraw;
+}
+
 TEST_F(DemoFlow, ANewGameStartedDuringADemoWins)
 {
-	for (EPlayback kind : {EPlayback::Title, EPlayback::Alone, EPlayback::Timed})
+	for (EPlayback kind : {EPlayback::Title, EPlayback::Alone})
 	{
-		SCOPED_TRACE(int(kind));
-		Play(IdleDemo("MAP01"), kind);
-		ASSERT_TRUE(Game.DemoPlayback);
-		ASSERT_STREQ(LevelState.MapName, "MAP01");
-
-		FOutputCapture capture(1);
-		C_RunCommand("map MAP02", 0);
-		ASSERT_EQ(Game.PendingAction, GA_DeferredNewGame);
-		G_PerformDeferredNewGame();
-		capture.Finish();
-
-		EXPECT_FALSE(Game.DemoPlayback);
-		EXPECT_STREQ(LevelState.MapName, "MAP02");
-		EXPECT_EQ(Game.GameState, GS_Level);
-		EXPECT_EQ(Game.PendingAction, GA_Nothing);
-		EXPECT_FALSE(TitleAdvancePending) << "the next tic would show the title pages";
-		EXPECT_FALSE(SingleTicMode);
-		EXPECT_FALSE(DemoNoDraw);
+		SCOPED_TRACE(kind == EPlayback::Title ? "title demo" : "demo played alone");
+		NewGameWinsOver(kind);
 	}
+}
+
+// The end of a timed demo ends the program, so this one runs apart: it must
+// go on to its own exit status, not end with the timing report.
+using DemoFlowDeathTest = DemoFlow;
+constexpr int WonOverTheTimedDemo = 7;
+TEST_F(DemoFlowDeathTest, ANewGameStartedDuringATimedDemoWins)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(ExitWith(NewGameWinsOver(EPlayback::Timed) ? WonOverTheTimedDemo : 1),
+		::testing::ExitedWithCode(WonOverTheTimedDemo), "");
 }
 
 TEST_F(DemoFlow, EverySettingADemoMakesIsGivenBackWhenItEnds)
@@ -628,8 +662,9 @@ TEST_F(DemoFlow, EverySettingADemoMakesIsGivenBackWhenItEnds)
 }
 
 // A timed demo that cannot start hands the loop back its drawing and its
-// pace, and the end of the next demo is not taken for the timed run's end.
-TEST_F(DemoFlow, AFailedTimedDemoUndoesItsModes)
+// pace, and the end of the next demo is not taken for the timed run's end
+// (which would end the program: this runs apart, to its own exit status).
+bool DemoFlow::FailedTimedDemosUndoTheirModes()
 {
 	std::vector<std::string> saved;
 	for (int i = 0; i < ProgramArgs.ArgCount(); ++i)
@@ -644,22 +679,31 @@ TEST_F(DemoFlow, AFailedTimedDemoUndoesItsModes)
 	if (ProgramArgs.ArgCount() == 0)
 		ProgramArgs.PushArg("quorl");
 	ProgramArgs.PushArg("-nodraw");
+
 	const std::string refused = Play(IdleDemo("MAP01", "", false), EPlayback::Timed);
 	EXPECT_NE(refused.find("Demo has no BODY chunk!"), std::string::npos) << refused;
-	EXPECT_FALSE(Game.DemoPlayback);
-	EXPECT_FALSE(SingleTicMode);
-	EXPECT_FALSE(DemoNoDraw);
+	bool undone = !Game.DemoPlayback && !SingleTicMode && !DemoNoDraw;
+	EXPECT_TRUE(undone) << "after a demo without a body";
 
 	// A timed demo of a map that is not there raises its error.
 	EXPECT_THROW(Play(IdleDemo("MAP99"), EPlayback::Timed), CRecoverableError);
-	EXPECT_FALSE(Game.DemoPlayback);
-	EXPECT_FALSE(SingleTicMode);
-	EXPECT_FALSE(DemoNoDraw);
+	undone = undone && !Game.DemoPlayback && !SingleTicMode && !DemoNoDraw;
+	EXPECT_TRUE(undone) << "after a demo of a missing map";
 
 	Play(IdleDemo("MAP01"), EPlayback::Alone);
-	ASSERT_TRUE(Game.DemoPlayback);
+	EXPECT_TRUE(Game.DemoPlayback);
 	FOutputCapture capture(1);
 	G_EndDemo();
-	EXPECT_EQ(capture.Finish(), "Demo ended.\n");
+	const std::string ended = capture.Finish();
+	EXPECT_EQ(ended, "Demo ended.\n");
 	EXPECT_EQ(Game.PendingAction, GA_FullConsole);
+	return undone && ended == "Demo ended.\n" && Game.PendingAction == GA_FullConsole;
+}
+
+constexpr int UndidTheModes = 7;
+TEST_F(DemoFlowDeathTest, AFailedTimedDemoUndoesItsModes)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(ExitWith(FailedTimedDemosUndoTheirModes() ? UndidTheModes : 1),
+		::testing::ExitedWithCode(UndidTheModes), "");
 }
