@@ -1,7 +1,8 @@
 // The start-up screen: progress during start-up and, in a network game, the
 // wait for the other players. On this device the only screen is the terminal
 // one, which writes to standard error and reads 'Q' from standard input while
-// it waits for the network.
+// it waits for the network. The end-screen hook is here too: this platform
+// has no end screen, only the end of the process.
 #pragma once
 
 #include <cstdint>
