@@ -194,6 +194,19 @@ void EndRecordingAtExit()
 
 // ---- Reading ------------------------------------------------------------
 
+// Next-game settings wait for the next game except in the full-screen
+// console; while one lives, the game state says so, and it is put back
+// however the reading ends.
+struct FStoreSettingsAtOnce
+{
+	FStoreSettingsAtOnce() : Saved(Game.GameState) { Game.GameState = GS_FullConsole; }
+	~FStoreSettingsAtOnce() { Game.GameState = Saved; }
+	FStoreSettingsAtOnce(const FStoreSettingsAtOnce &) = delete;
+	FStoreSettingsAtOnce &operator=(const FStoreSettingsAtOnce &) = delete;
+
+	int Saved;
+};
+
 uint32_t Big(const uint8_t *at, int bytes)
 {
 	uint32_t value = 0;
@@ -298,10 +311,8 @@ bool G_ReadDemoHeader(char *mapName)
 			// they are stored now rather than queued for the next game: a
 			// demo refused after this chunk must leave none of them waiting.
 			const uint8_t *cursor = data;
-			const int state = Game.GameState;
-			Game.GameState = GS_FullConsole;
+			const FStoreSettingsAtOnce atOnce;
 			C_ReadCVarInfoString(&cursor, data + length, CVF_ServerInfo | CVF_DemoHeader);
-			Game.GameState = state;
 		}
 		else if (memcmp(id, "NETD", 4) == 0)
 			multiplayer = true;
