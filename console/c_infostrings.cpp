@@ -191,7 +191,7 @@ void C_BackupDemoCVars()
 	for (FBaseCVar *var = FBaseCVar::GetFirst(); var != nullptr; var = var->GetNext())
 	{
 		const uint32_t flags = var->GetFlags();
-		if (!(flags & (CVF_ServerInfo | CVF_DemoHeader)) || (flags & CVF_NextGame))
+		if (!(flags & (CVF_ServerInfo | CVF_DemoHeader)))
 			continue;
 		DemoBackup.Push({ CopyString(var->GetName()), CopyString(var->GetText()) });
 	}
@@ -199,7 +199,13 @@ void C_BackupDemoCVars()
 
 void C_RestoreDemoCVars()
 {
+	// Stored at once: these are the player's own values, not changes to wait
+	// for the next game or to send to other players. A change the player made
+	// during the demo stays queued for the next game.
 	for (const FDemoBackup &entry : DemoBackup)
-		C_SetCVarByName(entry.Name, entry.Value);
+	{
+		if (FBaseCVar *var = C_LookupCVar(entry.Name))
+			var->SetValueImmediate(UCVarValue::FromString(entry.Value), CVAR_String);
+	}
 	ForgetDemoBackup();
 }

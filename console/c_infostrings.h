@@ -27,8 +27,8 @@ bool C_WriteCVarInfoString(uint8_t **cursor, const uint8_t *end, uint32_t mask, 
 // no NUL ends the text before end.
 bool C_ReadCVarInfoString(const uint8_t **cursor, const uint8_t *end, uint32_t allowedMask);
 
-// Saves the values of the server-info and demo-header variables (next-game
-// ones excepted) before a demo plays back; C_RestoreDemoCVars puts them back
+// Saves the values of the server-info and demo-header variables, next-game
+// ones included, before a demo plays back; C_RestoreDemoCVars puts them back
 // and forgets them.
 void C_BackupDemoCVars();
 void C_RestoreDemoCVars();

@@ -9,6 +9,7 @@
 #include "core/stringtable.h"
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
+#include "game/d_userinfotext.h"
 #include "game/g_game.h"
 #include "game/g_level.h"
 #include "play/actors/p_player.h"

@@ -150,5 +150,3 @@ void D_CloseLocalTic();
 void D_SaveBotViews();
 void D_RestoreBotViews();
 
-// The frags that count against the frag limit for a player (0..7).
-int D_FragsForLimit(int player);

@@ -3,6 +3,7 @@
 #include "game/d_platformhooks.h"
 
 #include "console/c_console.h"
+#include "console/c_cvars.h"
 #include "game/d_event.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
@@ -13,6 +14,17 @@
 #include "sound/s_sound.h"
 #include "ui/menus/am_automap.h"
 #include "ui/menus/m_menu.h"
+
+// The choice of end screen, kept in the configuration for the platforms that
+// have one; this platform's end-screen hook shows none. The platform layer
+// cannot own a console variable, so it lives with the other hooks.
+CUSTOM_CVAR(Int, showentesk, 0, CVF_Saved | CVF_Global)
+{
+	if (self < 0)
+		self = 0;
+	else if (self > 2)
+		self = 2;
+}
 
 namespace
 {

@@ -22,7 +22,10 @@ void D_RecoverFromError()
 		ScreenFrameBuffer->Unlock();
 	BotController.RemoveAllBots(true);
 	D_QuitNetGame();
-	if (DemoRecording || Game.DemoPlayback)
+	// A demo cut short by the error has no timing to report and no title page
+	// to go on to; a recording keeps what it has.
+	G_CancelDemoPlayback();
+	if (DemoRecording)
 		G_EndDemo();
 	Net.ClearTables();
 	G_ResetPlayersForNewGame();

@@ -451,11 +451,14 @@ void D_Startup()
 	RunStartupThinkerTic();
 
 	// Playback starts a new game on the map, so a recording of a restored
-	// savegame could never be played back.
+	// savegame could never be played back; and one buffer holds the demo
+	// being recorded or the one being played, never both.
 	if (const char *demo = ProgramArgs.SwitchValue("-record"))
 	{
 		if (ProgramArgs.FindSwitch("-loadgame") != 0)
 			C_Print("Cannot record a demo of a loaded game\n");
+		else if (ProgramArgs.FindSwitch("-playdemo") != 0 || ProgramArgs.FindSwitch("-timedemo") != 0)
+			C_Print("Cannot record a demo while playing one back\n");
 		else
 		{
 			G_BeginDemoRecording(demo);

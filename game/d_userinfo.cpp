@@ -9,6 +9,7 @@
 
 #include "game/d_userinfotext.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -375,6 +376,49 @@ void D_SetPlayerTeam(int player, int newTeam, bool announce)
 			C_Print("%s is now a loner\n", info.Name);
 	}
 	R_MakePlayerColors(player);
+}
+
+namespace
+{
+// The player's team when it counts: team play on and a team that exists.
+bool PlaysForTeam(int player, int *team)
+{
+	*team = G_Players[player].UserInfo.Team;
+	return teamplay && TEAMINFO_ValidTeam(*team);
+}
+}  // namespace
+
+int D_FragsForLimit(int player)
+{
+	int team = NoTeam;
+	if (!PlaysForTeam(player, &team))
+		return G_Players[player].Frags;
+	int total = 0;
+	for (int p = 0; p < MAXPLAYERS; ++p)
+	{
+		if (G_PlayerInGame[p] && G_Players[p].UserInfo.Team == team)
+			total += G_Players[p].Frags;
+	}
+	return total;
+}
+
+void D_GetPlayerColorHSV(int player, float *hue, float *saturation, float *value)
+{
+	const uint32_t own = G_Players[player].UserInfo.Color;
+	V_RGBtoHSV(float(own >> 16 & 0xFF) / 255.0f, float(own >> 8 & 0xFF) / 255.0f, float(own & 0xFF) / 255.0f, hue,
+		saturation, value);
+	int team = NoTeam;
+	if (!PlaysForTeam(player, &team))
+		return;
+	// The team's hue, with a little of the player's own saturation and value
+	// left, so that team mates stay told apart.
+	const uint32_t color = TeamDefs[unsigned(team)]->PlayerColor;
+	float teamHue, teamSaturation, teamValue;
+	V_RGBtoHSV(float(color >> 16 & 0xFF) / 255.0f, float(color >> 8 & 0xFF) / 255.0f, float(color & 0xFF) / 255.0f,
+		&teamHue, &teamSaturation, &teamValue);
+	*hue = teamHue;
+	*saturation = std::clamp(teamSaturation + 0.15f * *saturation - 0.075f, 0.0f, 1.0f);
+	*value = std::clamp(teamValue + 0.5f * *value - 0.25f, 0.0f, 1.0f);
 }
 
 int D_ChooseRandomTeam()

@@ -30,6 +30,14 @@ FRefString D_UserInfoString(int player, bool compact);
 // use, else one of the smallest.
 int D_ChooseRandomTeam();
 
+// The frags that count against the frag limit for a player (0..7): with team
+// play, the total of every player in the game on the same team.
+int D_FragsForLimit(int player);
+
+// The hue (degrees), saturation and value (0..1) the player is drawn in: the
+// player's own colour, blended toward the team's colour with team play on.
+void D_GetPlayerColorHSV(int player, float *hue, float *saturation, float *value);
+
 // 0 male, 1 female ("female"), 2 other ("other" or "cyborg").
 int D_GenderFromName(const char *text);
 // The player class of that name; 0 when fewer than two classes exist, -1

@@ -194,6 +194,19 @@ void EndRecordingAtExit()
 
 // ---- Reading ------------------------------------------------------------
 
+// Next-game settings wait for the next game except in the full-screen
+// console; while one lives, the game state says so, and it is put back
+// however the reading ends.
+struct FStoreSettingsAtOnce
+{
+	FStoreSettingsAtOnce() : Saved(Game.GameState) { Game.GameState = GS_FullConsole; }
+	~FStoreSettingsAtOnce() { Game.GameState = Saved; }
+	FStoreSettingsAtOnce(const FStoreSettingsAtOnce &) = delete;
+	FStoreSettingsAtOnce &operator=(const FStoreSettingsAtOnce &) = delete;
+
+	int Saved;
+};
+
 uint32_t Big(const uint8_t *at, int bytes)
 {
 	uint32_t value = 0;
@@ -294,7 +307,11 @@ bool G_ReadDemoHeader(char *mapName)
 		{
 			// Only game settings: a demo from an add-on must not change
 			// anything that outlives its playback.
+			// They are the settings of the game the demo starts at once, so
+			// they are stored now rather than queued for the next game: a
+			// demo refused after this chunk must leave none of them waiting.
 			const uint8_t *cursor = data;
+			const FStoreSettingsAtOnce atOnce;
 			C_ReadCVarInfoString(&cursor, data + length, CVF_ServerInfo | CVF_DemoHeader);
 		}
 		else if (memcmp(id, "NETD", 4) == 0)
@@ -351,35 +368,53 @@ void LoadDemoBytes()
 	free(bytes);
 }
 
-void AbandonPlayback()
+// A timed demo runs one tic per frame and may draw nothing; once it is over,
+// for whatever reason, the loop must run and draw as before, and the end of
+// a later demo must not be taken for the end of the timed run.
+void ClearTimedModes()
 {
-	Game.DemoPlayback = false;
-	DemoPlayedAlone = false;
-	Game.PendingAction = GA_Nothing;
-	FreeBuffer();
-	C_RestoreDemoCVars();
+	Timing = false;
+	SingleTicMode = false;
+	DemoNoDraw = false;
 }
 
-void EndPlayback()
+// Undoes what the demo set up, leaving what follows it to the caller. The
+// variables are restored once the demo's network game is over, so that no
+// restored setting is taken for a change to send to other players.
+void RestoreAfterPlayback()
 {
 	D_InitLocalUserInfo();
-	const int elapsed = std::max(I_GetTimeTics(false) - TimingStartTic, 1);
-	const int gameTics = Net.GameTicCount - TimingStartGameTic;
-	C_RestoreDemoCVars();
 	FreeBuffer();
 	MultiplayerDemo = false;
 	Game.NetworkGame = false;
 	Game.MultiplayerGame = false;
-	SingleTicMode = false;
 	Game.DemoPlayback = false;
+	C_RestoreDemoCVars();
 	Game.ConsolePlayerNumber = 0;
 	for (int i = 1; i < MAXPLAYERS; ++i)
 		G_PlayerInGame[i] = 0;
 	G_Players[0].Camera = nullptr;
+}
 
-	if (Timing)
+// A demo that could not start undoes as much as one that ended.
+void AbandonPlayback()
+{
+	RestoreAfterPlayback();
+	ClearTimedModes();
+	DemoPlayedAlone = false;
+	Game.PendingAction = GA_Nothing;
+}
+
+void EndPlayback()
+{
+	const int elapsed = std::max(I_GetTimeTics(false) - TimingStartTic, 1);
+	const int gameTics = Net.GameTicCount - TimingStartGameTic;
+	const bool timed = Timing;
+	RestoreAfterPlayback();
+	ClearTimedModes();
+
+	if (timed)
 	{
-		Timing = false;
 		fprintf(stderr, "timed %d gametics in %d realtics (%.1f fps)\n(This is not really an error.)\n", gameTics,
 			elapsed, double(gameTics) * TICRATE / double(elapsed));
 		fflush(stderr);
@@ -424,6 +459,9 @@ void G_BeginDemoRecording(const char *name)
 	Buffer.assign(BufferStep, 0);
 	Position = 0;
 	DemoRecording = true;
+	// A "stop" given before the recording began (on the command line, say)
+	// would end it at its first tic and leave an empty demo.
+	DemoStopRequested = false;
 	Game.GameInProgress = false;
 	if (!ExitHookAdded)
 	{
@@ -562,6 +600,15 @@ void G_EndDemo()
 		EndRecording();
 }
 
+void G_CancelDemoPlayback()
+{
+	if (!Game.DemoPlayback)
+		return;
+	RestoreAfterPlayback();
+	ClearTimedModes();
+	DemoPlayedAlone = false;
+}
+
 void G_RequestDemoPlayback(const char *name) { RequestPlayback(name); }
 
 void G_RequestTimedDemo(const char *name)
@@ -575,7 +622,15 @@ void G_RequestTimedDemo(const char *name)
 void G_StartDemoPlayback()
 {
 	Game.PendingAction = GA_Nothing;
-	LoadDemoBytes();
+	try
+	{
+		LoadDemoBytes();
+	}
+	catch (const CRecoverableError &)
+	{
+		AbandonPlayback();
+		throw;
+	}
 	C_Print("Playing demo %s\n", DemoName.c_str());
 	C_BackupDemoCVars();
 	if (Buffer.size() < 4 || memcmp(Buffer.data(), "FORM", 4) != 0)

@@ -18,6 +18,10 @@ extern bool DemoPlayedAlone;
 
 // Ends the demo being recorded (writing it out) or played back.
 void G_EndDemo();
+// Ends a playback that something else takes over from (a new game, an
+// error): what the demo set is undone, and nothing follows its end (no title
+// page, no timing report, no console).
+void G_CancelDemoPlayback();
 
 // Queue a demo for playback, or for a timed run (game action 7).
 void G_RequestDemoPlayback(const char *name);

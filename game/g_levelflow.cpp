@@ -13,7 +13,6 @@
 #include "console/c_buttons.h"
 #include "console/c_console.h"
 #include "console/c_cvars.h"
-#include "console/c_infostrings.h"
 #include "console/c_print.h"
 #include "core/m_random.h"
 #include "core/w_wad.h"
@@ -399,11 +398,9 @@ void G_ResetPlayersForNewGame()
 	StatusBarRedrawCount = DisplayPages();
 	Game.NetworkGame = false;
 	Game.MultiplayerGame = false;
-	if (Game.DemoPlayback)
-	{
-		C_RestoreDemoCVars();
-		G_EndDemo();
-	}
+	// The new game replaces the demo: ending it the usual way would ask the
+	// title cycle for its next page, which would throw this game away.
+	G_CancelDemoPlayback();
 	for (int i = 0; i < MAXPLAYERS; ++i)
 	{
 		FPlayer &player = G_Players[i];

@@ -29,9 +29,12 @@ namespace
 {
 TArray<FLevelDef> LevelDefs;
 TArray<FClusterDef> ClusterDefs;
-// The defaults of the current text, and the record of every map without a
-// definition.
-FLevelDef DefaultLevelDef;
+// The defaults of the text being read, which its "defaultmap" block sets for
+// the maps that text defines, and the record of every map without a
+// definition, which keeps the built-in defaults: an add-on's defaults must
+// not reach maps it never defined.
+FLevelDef TextDefaults;
+FLevelDef UndefinedLevelDef;
 FClusterDef EmptyClusterDef;
 
 // In the order of MapInfoTopLevelWords.
@@ -105,12 +108,12 @@ void FreeClusterStrings(FClusterDef &cluster)
 // records never share memory.
 void CopyFromDefaults(FLevelDef &level)
 {
-	level = DefaultLevelDef;
-	level.Music = CopyOrNull(DefaultLevelDef.Music);
+	level = TextDefaults;
+	level.Music = CopyOrNull(TextDefaults.Music);
 	level.LevelName = nullptr;
-	level.F1Picture = CopyOrNull(DefaultLevelDef.F1Picture);
-	level.InterMusic = CopyOrNull(DefaultLevelDef.InterMusic);
-	level.SpecialActions = CopySpecialActions(DefaultLevelDef.SpecialActions);
+	level.F1Picture = CopyOrNull(TextDefaults.F1Picture);
+	level.InterMusic = CopyOrNull(TextDefaults.InterMusic);
+	level.SpecialActions = CopySpecialActions(TextDefaults.SpecialActions);
 	level.Snapshot = nullptr;
 	level.DeferredScripts = nullptr;
 }
@@ -159,8 +162,8 @@ FLevelDef *FindExactLevelDef(const char *name8)
 
 void ReadMapBlock(FScriptScanner &sc)
 {
-	uint32_t flags = DefaultLevelDef.Flags;
-	uint32_t flags2 = DefaultLevelDef.Flags2;
+	uint32_t flags = TextDefaults.Flags;
+	uint32_t flags2 = TextDefaults.Flags2;
 	sc.SC_RequireString();
 	char mapName[9];
 	if (IsNumberedName(sc.TokenText))
@@ -219,12 +222,12 @@ void ReadMapBlock(FScriptScanner &sc)
 
 void ReadDefaultMapBlock(FScriptScanner &sc)
 {
-	G_SetLevelDefDefaults(&DefaultLevelDef);
-	uint32_t flags = DefaultLevelDef.Flags;
-	uint32_t flags2 = DefaultLevelDef.Flags2;
-	G_ReadMapInfoBlock(sc, MapKeywords, &DefaultLevelDef, nullptr, flags, flags2);
-	DefaultLevelDef.Flags = flags;
-	DefaultLevelDef.Flags2 = flags2;
+	G_SetLevelDefDefaults(&TextDefaults);
+	uint32_t flags = TextDefaults.Flags;
+	uint32_t flags2 = TextDefaults.Flags2;
+	G_ReadMapInfoBlock(sc, MapKeywords, &TextDefaults, nullptr, flags, flags2);
+	TextDefaults.Flags = flags;
+	TextDefaults.Flags2 = flags2;
 }
 
 void ReadClusterBlock(FScriptScanner &sc)
@@ -405,7 +408,8 @@ void G_ReadMapInfoText(int lump)
 {
 	const char *name = W_LumpFullName(lump);
 	FScriptScanner sc(lump, name != nullptr ? name : "MAPINFO");
-	G_SetLevelDefDefaults(&DefaultLevelDef);
+	G_SetLevelDefDefaults(&TextDefaults);
+	G_SetLevelDefDefaults(&UndefinedLevelDef);
 	MapInfoNumberedMaps = false;
 	while (sc.SC_NextString())
 	{
@@ -457,7 +461,8 @@ void G_UnloadMapInfo()
 		FreeClusterStrings(cluster);
 	ClusterDefs.Clear();
 	ClearEpisodes();
-	G_SetLevelDefDefaults(&DefaultLevelDef);
+	G_SetLevelDefDefaults(&TextDefaults);
+	G_SetLevelDefDefaults(&UndefinedLevelDef);
 }
 
 void G_SetDefaultEpisodes()
@@ -511,7 +516,7 @@ bool G_IsEpisodeOffered(int index)
 FLevelDef *G_FindLevelDef(const char *mapName)
 {
 	FLevelDef *level = mapName != nullptr ? FindExactLevelDef(mapName) : nullptr;
-	return level != nullptr ? level : &DefaultLevelDef;
+	return level != nullptr ? level : &UndefinedLevelDef;
 }
 
 FLevelDef *G_FindLevelDefByNumber(int levelNum)

@@ -630,9 +630,8 @@ void G_ReadSaveGame()
 	Game.DemoPlayback = false;
 	const FRefString path = PendingLoadName;
 	PendingLoadName = "";
-	// A savegame that cannot be loaded must not be what the next death
-	// reloads: the map restarts instead.
-	LastSaveGameName = "";
+	// The last good savegame stays what the next death reloads until this one
+	// has loaded: another file that fails must not cost the player that save.
 	SavegameInProgress = true;
 	bool loaded = false;
 	try
@@ -646,7 +645,14 @@ void G_ReadSaveGame()
 	}
 	SavegameInProgress = false;
 	if (loaded)
+	{
 		LastSaveGameName = path;
+		return;
+	}
+	// The last savegame itself failing is no longer one to go back to: the
+	// next death restarts the map instead of failing again.
+	if (strcmp(LastSaveGameName.GetChars(), path.GetChars()) == 0)
+		LastSaveGameName = "";
 }
 
 void G_PerformAutosave()

@@ -32,9 +32,6 @@
 #include "play/actors/p_player.h"
 #include "ui/menus/m_menu.h"
 
-// Without teams every player's frags are their own.
-int D_FragsForLimit(int player) { return G_Players[player].Frags; }  // STANDIN
-
 namespace
 {
 // The first byte of a server-info payload holds the name's length in the low

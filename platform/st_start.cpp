@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -23,6 +24,8 @@
 FStartupScreen *StartupScreen;
 
 void FStartupScreen::ShowStageText(const char *, int) {}
+
+void ST_ShowEndScreenAndExit() { exit(0); }
 void FStartupScreen::AddStartupLine(const char *) {}
 
 namespace {

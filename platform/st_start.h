@@ -1,7 +1,8 @@
 // The start-up screen: progress during start-up and, in a network game, the
 // wait for the other players. On this device the only screen is the terminal
 // one, which writes to standard error and reads 'Q' from standard input while
-// it waits for the network.
+// it waits for the network. The end-screen hook is here too: this platform
+// has no end screen, only the end of the process.
 #pragma once
 
 #include <cstdint>
@@ -76,3 +77,8 @@ extern FStartupScreen *StartupScreen;
 FStartupScreen *ST_Init(int maxProgress);
 // Deletes the start-up screen, if there is one, and clears the pointer.
 void DeleteStartupScreen();
+
+// The end-screen hook that the menus call once quitting is confirmed. This
+// platform has no end screen: the process ends with status 0 through the
+// normal exit path, whose exit functions clean up and hand the device back.
+[[noreturn]] void ST_ShowEndScreenAndExit();

@@ -2,8 +2,11 @@
 // players' colours, the corpses that keep them, and the standard tables
 // (the frozen look among them). Lists 7 and 8 grow as the definitions and
 // the blood colours add theirs; list 4 is the level's script translations.
+#include <algorithm>
+#include <cmath>
+
 #include "core/tarray.h"
-#include "game/teaminfo.h"
+#include "game/d_userinfotext.h"
 #include "play/actors/p_player.h"
 #include "render/r_sprites.h"
 #include "render/r_translate.h"
@@ -69,11 +72,11 @@ void BuildIceTable(FTranslationTable &table)
 
 uint32_t PlayerColor(int player)
 {
-	const FPlayer &record = G_Players[player];
-	const int team = record.UserInfo.Team;
-	if (team != 255 && TEAMINFO_ValidTeam(team))
-		return TeamDefs[unsigned(team)]->PlayerColor;
-	return record.UserInfo.Color;
+	float hue, saturation, value, red, green, blue;
+	D_GetPlayerColorHSV(player, &hue, &saturation, &value);
+	V_HSVtoRGB(&red, &green, &blue, hue, saturation, value);
+	auto byte = [](float c) { return uint32_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
+	return byte(red) << 16 | byte(green) << 8 | byte(blue);
 }
 }  // namespace
 

@@ -183,7 +183,7 @@ TEST_F(InfoStrings, DemoBackupKeepsAnyNumberOfServerSettings)
 	for (int i = 0; i < 40; ++i)
 		EXPECT_EQ(**many[i], i);
 	EXPECT_STREQ(*is_alpha, "kept");
-	EXPECT_EQ(*is_nextgame, 2);
+	EXPECT_EQ(*is_nextgame, 1);
 
 	// The backup is forgotten once restored.
 	Set(is_alpha, "after");

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,6 +173,62 @@ std::vector<FChunk> WalkForm(const std::string &file, const char *type)
 		at += 8 + stored;
 	}
 	return chunks;
+}
+
+// One buffer holds the demo being played or the one being recorded: asking
+// for both is refused at start-up, and the playback goes on unharmed.
+TEST(DemoProgram, RecordingWhilePlayingBackIsRefusedAtStartUp)
+{
+	const struct
+	{
+		std::vector<std::string> Args;
+		const char *Then;  // what the playback prints when it ends as it should
+	} cases[] = {
+		{{"-playdemo", "d", "-record", "r"}, "Demo ended."},
+		{{"-record", "r", "-timedemo", "d", "-nodraw"}, "(This is not really an error.)"},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Args[0] + " " + c.Args[1] + " " + c.Args[2]);
+		FTempDir dir;
+		InstallQuorl(dir);
+		dir.Write("d.lmp", IdleDemo("MAP01", 35));
+		FProgramRun run;
+		run.Args = c.Args;
+		run.StopWhen = AnyOutputHas(c.Then);
+		const FProgramResult result = RunInstalledQuorl(dir, run);
+		EXPECT_NE(result.Out.find("Cannot record a demo while playing one back\n"), std::string::npos) << result.Out;
+		EXPECT_NE((result.Out + result.Err).find(c.Then), std::string::npos) << result.Out << result.Err;
+		EXPECT_EQ(result.Out.find("Demo is mangled!"), std::string::npos) << result.Out;
+		EXPECT_EQ(result.Out.find("recorded"), std::string::npos) << result.Out;
+		EXPECT_FALSE(std::filesystem::exists(dir.File("r.lmp")));
+	}
+}
+
+// "+stop" runs before the recording begins; it must not end it at once.
+TEST(DemoProgram, AStopBeforeTheRecordingBeganLeavesTheDemoItsTics)
+{
+	FTempDir dir;
+	InstallQuorl(dir);
+	const FProgramResult result =
+		RunCopy(dir, {"-record", "r", "-warp", "1", "+stop"}, OutputHas("\034+MAP01"));
+	ASSERT_TRUE(result.Stopped) << result.Out << result.Err;
+	const std::vector<FChunk> chunks = WalkForm(ReadFileText(dir.File("r.lmp")), "QLEM");
+	ASSERT_EQ(chunks.size(), 5u) << result.Out;
+	std::string body = chunks[4].Data;
+	uLongf inflated = 0;
+	for (char byte : chunks[3].Data)
+		inflated = (inflated << 8) | uint8_t(byte);
+	if (inflated != 0)
+	{
+		body.assign(inflated, '\0');
+		ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(body.data()), &inflated,
+					  reinterpret_cast<const Bytef *>(chunks[4].Data.data()), uLong(chunks[4].Data.size())),
+			Z_OK);
+		body.resize(inflated);
+	}
+	// The program ran on for a second after the level began: many tics.
+	EXPECT_GT(body.size(), 10u) << result.Out;
 }
 
 // The interrupt, sent once the level has run for a moment, makes the program

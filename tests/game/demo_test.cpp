@@ -311,6 +311,40 @@ TEST_F(DemoTest, RecordingPlaysBackEveryCommandAndChatByte)
 	std::remove(path.c_str());
 }
 
+// A "stop" given before the recording began (as "+stop" on the command line
+// is) does not end the recording at its first tic; one given during it does.
+TEST_F(DemoTest, OnlyAStopDuringTheRecordingEndsIt)
+{
+	const std::string path = ::testing::TempDir() + "demo_stop.lmp";
+	std::remove(path.c_str());
+	FScopedState state;
+	state.Keep(DemoStopRequested);
+	memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
+	G_PlayerInGame[0] = 1;
+	G_Players[0].Cmd = {};
+	Net.TicRepeatFactor = 1;
+	Net.GameTicCount = 0;
+
+	DemoStopRequested = true;
+	G_BeginDemoRecording(path.c_str());
+	G_WriteDemoHeader("MAP01");
+	FOutputCapture capture(1);
+	const FTicCmd idle{};
+	for (int t = 0; t < 3; ++t, ++Net.GameTicCount)
+		G_RecordDemoTic(&idle, 0, 0);
+	EXPECT_TRUE(DemoRecording);
+
+	DemoStopRequested = true;
+	G_RecordDemoTic(&idle, 0, 0);
+	EXPECT_NE(capture.Finish().find("Demo " + path + " recorded"), std::string::npos);
+	EXPECT_FALSE(DemoRecording);
+	EXPECT_FALSE(DemoStopRequested);
+	const std::vector<FChunk> chunks = ChunksOf(ReadFile(path));
+	ASSERT_EQ(chunks.size(), 5u);
+	EXPECT_EQ(chunks[4].Data, std::string("\2\2\2\7", 4));
+	std::remove(path.c_str());
+}
+
 TEST_F(DemoTest, TimedDemoEndReportsAndExitsCleanly)
 {
 	EXPECT_EXIT(

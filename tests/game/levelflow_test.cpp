@@ -2,21 +2,27 @@
 // their refusal, the level-end record and the change modes between clusters
 // and hubs, the hand-over to the next level with its autosaver, endings that
 // survive every copy, the `map` and `open` commands, and a missing map inside
-// the main loop.
+// the main loop; a demo that a new game replaces, and the settings a demo
+// gives back when it ends.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/c_console.h"
 #include "console/c_dispatch.h"
 #include "core/dthinker.h"
+#include "core/m_argv.h"
 #include "core/m_random.h"
 #include "core/objectclass.h"
 #include "core/w_wad.h"
 #include "game/d_main.h"
 #include "game/d_net.h"
+#include "game/d_title.h"
 #include "game/g_autosaver.h"
+#include "game/g_demo.h"
 #include "game/g_endseq.h"
 #include "game/g_game.h"
 #include "game/g_level.h"
@@ -32,6 +38,7 @@
 #include "play/actors/p_player.h"
 #include "scripting/p_scriptvars.h"
 #include "tests/support/capture.h"
+#include "tests/support/demowriter.h"
 #include "tests/support/objectclasses.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/mapwriter.h"
@@ -497,4 +504,206 @@ TEST_F(LevelFlow, ALivingPlayersBodyTravelsWithItsInventoryToTheStart)
 	EXPECT_EQ(body->Y, 320 * FRACUNIT);
 	EXPECT_EQ(body->Angle, 5u) << "keep facing";
 	EXPECT_EQ(body->Pitch, 7);
+}
+
+namespace
+{
+// One player idling on the map, with the variables text of its "VARS" chunk;
+// without a body it is a demo that fails after setting its variables.
+std::string IdleDemo(const char *map, const std::string &vars = "", bool withBody = true)
+{
+	std::string chunks = DemoHeaderChunk(521, 515, map, 0) + DemoUserInfoChunk(0);
+	chunks += DemoChunk("VARS", vars + '\0') + DemoCompChunk(0);
+	if (withBody)
+		chunks += DemoChunk("BODY", std::string(35, '\2') + '\7');
+	return DemoForm(chunks);
+}
+
+// The kinds of playback: the title cycle's, one asked for alone, a timed one.
+enum class EPlayback
+{
+	Title,
+	Alone,
+	Timed,
+};
+
+class DemoFlow : public LevelFlow
+{
+protected:
+	void SetUp() override
+	{
+		LevelFlow::SetUp();
+		DemoState.Keep(DemoPlayedAlone).Keep(DemoNoDraw).Keep(SingleTicMode).Keep(TitleAdvancePending);
+		DemoState.OnExit([skillWas = int(skill), deathmatchWas = int(deathmatch)] {
+			skill.SetValueImmediate(UCVarValue::FromInt(skillWas), CVAR_Int);
+			deathmatch.SetValueImmediate(UCVarValue::FromInt(deathmatchWas), CVAR_Int);
+			C_ApplyLatchedCVars();
+		});
+		TitleAdvancePending = false;
+	}
+
+	// Plays the demo file as the title cycle, a "playdemo" or a "timedemo"
+	// does; the title cycle runs with the title pages up.
+	std::string Play(const std::string &bytes, EPlayback kind = EPlayback::Title)
+	{
+		const std::string path = Dir.Write("d.lmp", bytes);
+		Game.GameState = GS_TitlePages;
+		DemoPlayedAlone = kind != EPlayback::Title;
+		if (kind == EPlayback::Timed)
+			G_RequestTimedDemo(path.c_str());
+		else
+			G_RequestDemoPlayback(path.c_str());
+		FOutputCapture capture(1);
+		G_StartDemoPlayback();
+		return capture.Finish();
+	}
+
+	bool NewGameWinsOver(EPlayback kind);
+	bool FailedTimedDemosUndoTheirModes();
+
+	// Ends a death test's child with the status, leaving no directory behind
+	// (its exit skips the fixture's clean-up).
+	[[noreturn]] void ExitWith(int status)
+	{
+		std::error_code error;
+		std::filesystem::remove_all(Dir.Path(), error);
+		exit(status);
+	}
+
+	FScopedState DemoState;
+};
+}  // namespace
+
+// "map" typed while a demo plays: the new game is what the next tic shows,
+// not the title pages, a console or the end of a timed run. True when so.
+bool DemoFlow::NewGameWinsOver(EPlayback kind)
+{
+	TitleAdvancePending = false;
+	Play(IdleDemo("MAP01"), kind);
+	if (!Game.DemoPlayback || strcmp(LevelState.MapName, "MAP01") != 0)
+	{
+		ADD_FAILURE() << "the demo did not start";
+		return false;
+	}
+	FOutputCapture capture(1);
+	C_RunCommand("map MAP02", 0);
+	EXPECT_EQ(Game.PendingAction, GA_DeferredNewGame);
+	G_PerformDeferredNewGame();
+	capture.Finish();
+
+	EXPECT_FALSE(Game.DemoPlayback);
+	EXPECT_STREQ(LevelState.MapName, "MAP02");
+	EXPECT_EQ(Game.GameState, GS_Level);
+	EXPECT_EQ(Game.PendingAction, GA_Nothing);
+	EXPECT_FALSE(TitleAdvancePending) << "the next tic would show the title pages";
+	EXPECT_FALSE(SingleTicMode);
+	EXPECT_FALSE(DemoNoDraw);
+	return !Game.DemoPlayback && strcmp(LevelState.MapName, "MAP02") == 0 && Game.GameState == GS_Level &&
+	       Game.PendingAction == GA_Nothing && !TitleAdvancePending && !SingleTicMode && !DemoNoDraw;
+}
+
+TEST_F(DemoFlow, ANewGameStartedDuringADemoWins)
+{
+	for (EPlayback kind : {EPlayback::Title, EPlayback::Alone})
+	{
+		SCOPED_TRACE(kind == EPlayback::Title ? "title demo" : "demo played alone");
+		NewGameWinsOver(kind);
+	}
+}
+
+// The end of a timed demo ends the program, so this one runs apart: it must
+// go on to its own exit status, not end with the timing report.
+using DemoFlowDeathTest = DemoFlow;
+constexpr int WonOverTheTimedDemo = 7;
+TEST_F(DemoFlowDeathTest, ANewGameStartedDuringATimedDemoWins)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(ExitWith(NewGameWinsOver(EPlayback::Timed) ? WonOverTheTimedDemo : 1),
+		::testing::ExitedWithCode(WonOverTheTimedDemo), "");
+}
+
+TEST_F(DemoFlow, EverySettingADemoMakesIsGivenBackWhenItEnds)
+{
+	const std::string vars = "\\skill\\4\\deathmatch\\1";
+	const struct
+	{
+		const char *Name;
+		std::string Demo;
+		bool Plays;
+	} cases[] = {
+		{"played to its end", IdleDemo("MAP01", vars), true},
+		{"refused after its variables", IdleDemo("MAP01", vars, false), false},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		skill.SetValueImmediate(UCVarValue::FromInt(1), CVAR_Int);
+		deathmatch.SetValueImmediate(UCVarValue::FromInt(0), CVAR_Int);
+		Play(c.Demo);
+		ASSERT_EQ(Game.DemoPlayback, c.Plays);
+		if (c.Plays)
+		{
+			EXPECT_EQ(int(skill), 4);
+			EXPECT_EQ(int(deathmatch), 1);
+			FOutputCapture capture(1);
+			G_EndDemo();
+			capture.Finish();
+			// The title cycle's demo hands back to it.
+			EXPECT_TRUE(TitleAdvancePending);
+			TitleAdvancePending = false;
+		}
+		EXPECT_EQ(int(skill), 1);
+		EXPECT_EQ(int(deathmatch), 0);
+		// Nothing of the demo's is waiting for the next game either.
+		StartOn("MAP01");
+		EXPECT_EQ(int(skill), 1);
+		EXPECT_EQ(int(deathmatch), 0);
+	}
+}
+
+// A timed demo that cannot start hands the loop back its drawing and its
+// pace, and the end of the next demo is not taken for the timed run's end
+// (which would end the program: this runs apart, to its own exit status).
+bool DemoFlow::FailedTimedDemosUndoTheirModes()
+{
+	std::vector<std::string> saved;
+	for (int i = 0; i < ProgramArgs.ArgCount(); ++i)
+		saved.push_back(ProgramArgs.ArgAt(i));
+	FScopedState args;
+	args.OnExit([saved] {
+		std::vector<const char *> argv;
+		for (const std::string &arg : saved)
+			argv.push_back(arg.c_str());
+		ProgramArgs.SetFromArgv(int(argv.size()), argv.data());
+	});
+	if (ProgramArgs.ArgCount() == 0)
+		ProgramArgs.PushArg("quorl");
+	ProgramArgs.PushArg("-nodraw");
+
+	const std::string refused = Play(IdleDemo("MAP01", "", false), EPlayback::Timed);
+	EXPECT_NE(refused.find("Demo has no BODY chunk!"), std::string::npos) << refused;
+	bool undone = !Game.DemoPlayback && !SingleTicMode && !DemoNoDraw;
+	EXPECT_TRUE(undone) << "after a demo without a body";
+
+	// A timed demo of a map that is not there raises its error.
+	EXPECT_THROW(Play(IdleDemo("MAP99"), EPlayback::Timed), CRecoverableError);
+	undone = undone && !Game.DemoPlayback && !SingleTicMode && !DemoNoDraw;
+	EXPECT_TRUE(undone) << "after a demo of a missing map";
+
+	Play(IdleDemo("MAP01"), EPlayback::Alone);
+	EXPECT_TRUE(Game.DemoPlayback);
+	FOutputCapture capture(1);
+	G_EndDemo();
+	const std::string ended = capture.Finish();
+	EXPECT_EQ(ended, "Demo ended.\n");
+	EXPECT_EQ(Game.PendingAction, GA_FullConsole);
+	return undone && ended == "Demo ended.\n" && Game.PendingAction == GA_FullConsole;
+}
+
+constexpr int UndidTheModes = 7;
+TEST_F(DemoFlowDeathTest, AFailedTimedDemoUndoesItsModes)
+{
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(ExitWith(FailedTimedDemosUndoTheirModes() ? UndidTheModes : 1),
+		::testing::ExitedWithCode(UndidTheModes), "");
 }

@@ -260,6 +260,36 @@ TEST_F(MapInfoText, RedefinitionStartsFromTheCurrentDefaults)
 	EXPECT_EQ(level->Flags, 0x4000u);
 }
 
+// An add-on's defaults are for the maps it defines: neither the game's own
+// maps nor a map nobody defined takes them.
+TEST_F(MapInfoText, AnAddOnsDefaultsStayWithItsOwnMaps)
+{
+	Read("map MAP01 \"game\"");
+	Read("defaultmap par 5 nojump\n"
+	     "map MAP02 \"add-on\"");
+	const struct
+	{
+		const char *Map;
+		int Par;
+		uint32_t Flags;
+	} cases[] = {
+		{"MAP02", 5, 0x4000u},
+		{"MAP01", 0, 0u},
+		{"MAP09", 0, 0u},
+	};
+	for (const auto &c : cases)
+	{
+		const FLevelDef *level = G_FindLevelDef(c.Map);
+		EXPECT_EQ(level->ParTime, c.Par) << c.Map;
+		EXPECT_EQ(level->Flags, c.Flags) << c.Map;
+	}
+	G_SetLevelMapName("MAP09");
+	G_InitLevelState();
+	EXPECT_STREQ(LevelState.LevelName, "Unnamed");
+	EXPECT_TRUE(G_JumpAllowed());
+	LevelState = FLevelState{};
+}
+
 TEST_F(MapInfoText, LevelNumbersFromNames)
 {
 	Read("map A \"a\" levelnum 4\nmap B \"b\" levelnum 4\nmap E2M5 \"c\"\nmap 123456789 \"d\"\nmap MAP00 \"e\"");

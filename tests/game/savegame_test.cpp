@@ -383,12 +383,13 @@ TEST_F(Savegame, EditedCopiesAreRefusedAndTheGameGoesOn)
 		EXPECT_EQ(Load(copy), c.Printed);
 		EXPECT_EQ(Game.GameState, GS_Level);
 		EXPECT_EQ(LevelState.KilledMonsters, 42);
-		EXPECT_TRUE(LastSaveGameName.IsEmpty());
+		// The next death still goes back to the last good savegame.
+		EXPECT_STREQ(LastSaveGameName.GetChars(), good.c_str());
 	}
 	EXPECT_EQ(Load(Root.File("missing.qls")), "Could not read savegame '" + Root.File("missing.qls") + "'\n");
 }
 
-TEST_F(Savegame, AFailedLoadIsNotReloadedOnTheNextDeath)
+TEST_F(Savegame, ALastSavegameThatFailsToLoadIsNotReloadedOnTheNextDeath)
 {
 	const std::string path = Root.Write("broken.qls", "not a savegame");
 	LastSaveGameName = path.c_str();

@@ -363,6 +363,80 @@ TEST_F(UserInfo, TeamChangesAreAnnouncedOrRefused)
 		"Team changing has been disabled!\n");
 }
 
+TEST_F(UserInfo, TheFragLimitCountsTheWholeTeamInTeamPlay)
+{
+	DefineTeams(2);
+	FScopedState kept;
+	for (FPlayer &p : G_Players)
+		kept.Keep(p.Frags);
+	// Player 4 is on team 0 but not in the game.
+	const int teams[] = {0, 0, 1, 255, 0};
+	const int frags[] = {3, 4, 10, 20, 100};
+	for (int p = 0; p < 5; ++p)
+	{
+		G_PlayerInGame[p] = p < 4;
+		G_Players[p].UserInfo.Team = uint8_t(teams[p]);
+		G_Players[p].Frags = frags[p];
+	}
+	const struct
+	{
+		bool TeamPlay;
+		int Counted[4];
+	} cases[] = {
+		{false, {3, 4, 10, 20}},
+		{true, {7, 7, 10, 20}},
+	};
+	for (const auto &c : cases)
+	{
+		SetBool(teamplay, c.TeamPlay);
+		for (int p = 0; p < 4; ++p)
+			EXPECT_EQ(D_FragsForLimit(p), c.Counted[p]) << "player " << p << " team play " << c.TeamPlay;
+	}
+}
+
+TEST_F(UserInfo, ThePlayersColourTakesTheTeamsHueOnlyInTeamPlay)
+{
+	DefineTeams(2);
+	TeamDefs[0]->PlayerColor = 0x408040;  // hue 120, saturation 0.5, value 0.502
+	const struct
+	{
+		bool TeamPlay;
+		uint8_t Team;
+		uint32_t Own;
+		float Hue, Saturation, Value;
+	} cases[] = {
+		// Team play off: the player's own colour, whatever team is named.
+		{false, 0, 0xFF0000, 0.0f, 1.0f, 1.0f},
+		{false, 255, 0x808080, 0.0f, 0.0f, 0.502f},
+		// Team play on: the team's hue, a blend of saturation and value.
+		{true, 0, 0x808080, 120.0f, 0.425f, 0.503f},
+		{true, 0, 0xFF0000, 120.0f, 0.575f, 0.752f},
+		{true, 0, 0x000000, 120.0f, 0.425f, 0.252f},
+		// No valid team: the player's own colour.
+		{true, 255, 0x0000FF, 240.0f, 1.0f, 1.0f},
+	};
+	for (const auto &c : cases)
+	{
+		SetBool(teamplay, c.TeamPlay);
+		G_Players[1].UserInfo.Team = c.Team;
+		G_Players[1].UserInfo.Color = c.Own;
+		float hue = -1, saturation = -1, value = -1;
+		D_GetPlayerColorHSV(1, &hue, &saturation, &value);
+		SCOPED_TRACE(testing::Message() << std::hex << c.Own << std::dec << " team " << int(c.Team) << " team play "
+		                                << c.TeamPlay);
+		EXPECT_NEAR(hue, c.Hue, 0.01f);
+		EXPECT_NEAR(saturation, c.Saturation, 0.005f);
+		EXPECT_NEAR(value, c.Value, 0.005f);
+	}
+	// Bright team colours stay within range.
+	TeamDefs[0]->PlayerColor = 0xFFFFFF;
+	G_Players[1].UserInfo.Color = 0xFFFFFF;
+	float hue, saturation, value;
+	D_GetPlayerColorHSV(1, &hue, &saturation, &value);
+	EXPECT_EQ(value, 1.0f);
+	EXPECT_NEAR(saturation, 0.0f, 0.001f);
+}
+
 TEST_F(UserInfo, PlayerInfoListsAndDescribes)
 {
 	G_PlayerInGame[2] = 1;
