@@ -318,7 +318,8 @@ TEST(MapsNodeBuild, SameMapGivesTheSameTreeEverywhere)
 	FNodeBuildOutput ring = BuildFixture(RingRoundPillarFixture());
 	EXPECT_GT(ring.Vertices.size(), RingRoundPillarFixture().Input.Vertices.size()) << "the fixture should split segs";
 	EXPECT_EQ(HashOutput(ring), 9387953454573545448u);
-	EXPECT_EQ(HashOutput(BuildFixture(LargeGridFixture(12))), 17593564909122213088u);
+	// Large enough that only a sample of its lines is tried at the upper nodes.
+	EXPECT_EQ(HashOutput(BuildFixture(LargeGridFixture(12))), 4545770344465321951u);
 }
 
 TEST(MapsNodeBuild, RefusesMapsItCannotBuild)
