@@ -19,7 +19,9 @@ namespace
 {
 const char *const Pages[] = {"TITLEPIC", "CREDIT", "HELP", "M_PAUSE"};
 const char *const BorderPieces[] = {"BRDR_TL", "BRDR_T", "BRDR_TR", "BRDR_L", "BRDR_R", "BRDR_BL", "BRDR_B", "BRDR_BR"};
-const char *const Maps[] = {"MAP01", "MAP02"};
+// MAP31 and MAP32 are the benchmark map (bench/run), outside the maps
+// played in order.
+const char *const Maps[] = {"MAP01", "MAP02", "MAP31", "MAP32"};
 // An animation runs through the flats between its first and last name in
 // lump order, so the liquid's frames stay together.
 const char *const Flats[] = {"F_SKY1", "GRNROCK", "SLIME16", FloorFlatName, CeilingFlatName, LiquidFlatNames[0],
