@@ -1,6 +1,6 @@
 // The node builder. Each set of segs is split by the partition with the
 // lowest score (8 per seg it splits plus the difference of the two sides'
-// counts, ties to the earliest seg of the set) until no partition divides a
+// counts, ties to the earliest seg tried) until no partition divides a
 // set; such a set is a subsector. A large set tries only the lines of a
 // bounded number of segs spread evenly through it (every line when none of
 // those divides it), so a node costs a fixed multiple of its set's size and
