@@ -11,11 +11,17 @@
 // missing is left undrawn on purpose (as the maps were made for); for the
 // check such sides get a stand-in texture, and their count is reported.
 //
-//   bench_render data.wad MAP01 [--png picture.png]
+//   bench_render data.wad MAP01 [--png picture.png] [--survey | --load-only]
 //
 // --png also writes a paletted PNG of one more frame, drawn from the east end
 // of the first sector open to the sky (else from the start), so that the
 // picture shows walls, floor and sky.
+//
+// --survey draws instead one frame from each view of a fixed survey spread
+// across the whole map (a grid of points, each looking another way), and
+// --load-only draws nothing. Both are meant to run under callgrind (bench/run),
+// which counts the instructions of each frame and of the map load; the times
+// printed are then of no use.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +29,8 @@
 #include <exception>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "core/m_png.h"
 #include "core/w_wad.h"
@@ -85,6 +93,71 @@ std::vector<FMissingTexture> StandInMissingTextures(int standIn)
 	return changed;
 }
 
+// The survey: a grid of points over the map's extent, those in a sector with
+// room for the eye kept, bounded so a run under callgrind stays short.
+constexpr int SurveyGrid = 10;
+
+enum EBenchMode
+{
+	BM_Circle,
+	BM_Survey,
+	BM_LoadOnly
+};
+
+std::vector<FViewPoint> SurveyViews()
+{
+	fixed_t left = INT32_MAX, right = INT32_MIN, bottom = INT32_MAX, top = INT32_MIN;
+	for (const FVertex &vertex : Level.Vertices)
+	{
+		left = std::min(left, vertex.X);
+		right = std::max(right, vertex.X);
+		bottom = std::min(bottom, vertex.Y);
+		top = std::max(top, vertex.Y);
+	}
+	std::vector<FViewPoint> views;
+	for (int row = 0; row < SurveyGrid; ++row)
+		for (int column = 0; column < SurveyGrid; ++column)
+		{
+			FViewPoint view;
+			// Cell centres nudged off any grid the map itself is drawn on.
+			view.X = fixed_t(left + (int64_t(right) - left) * (2 * column + 1) / (2 * SurveyGrid)) + 13 * FRACUNIT;
+			view.Y = fixed_t(bottom + (int64_t(top) - bottom) * (2 * row + 1) / (2 * SurveyGrid)) + 7 * FRACUNIT;
+			const FSubsector *where = R_SubsectorAtPoint(view.X, view.Y);
+			if (where == nullptr || where->Sector == nullptr)
+				continue;
+			const FSector &sector = *where->Sector;
+			if (sector.CeilingTexZ - sector.FloorTexZ < EyeHeight + 8 * FRACUNIT)
+				continue;
+			view.Z = sector.FloorTexZ + EyeHeight;
+			// Turned by a fixed odd step, so the views look every way.
+			view.Angle = angle_t(uint32_t(row * SurveyGrid + column) * 0x9E3779B9u);
+			views.push_back(view);
+		}
+	return views;
+}
+
+// The high-water mark of this program's own memory. The kernel's resource
+// count keeps the peak of whatever ran in the process before it was started
+// (a large script that started it, say), so it is read only where the
+// per-program figure is missing.
+long PeakResidentKilobytes()
+{
+	if (FILE *status = fopen("/proc/self/status", "r"))
+	{
+		char line[256];
+		long kilobytes = -1;
+		while (fgets(line, sizeof(line), status) != nullptr)
+			if (sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1)
+				break;
+		fclose(status);
+		if (kilobytes >= 0)
+			return kilobytes;
+	}
+	rusage usage = {};
+	getrusage(RUSAGE_SELF, &usage);
+	return usage.ru_maxrss;
+}
+
 bool WritePng(const DSimpleCanvas &canvas, const std::string &path)
 {
 	// Written under a temporary name and moved into place once complete.
@@ -104,7 +177,7 @@ bool WritePng(const DSimpleCanvas &canvas, const std::string &path)
 	return true;
 }
 
-int Run(const char *programPath, const char *dataFile, const char *mapName, const char *pngPath)
+int Run(const char *programPath, const char *dataFile, const char *mapName, const char *pngPath, EBenchMode mode)
 {
 	// The engine's package beside the program holds the classic-map
 	// translation; the data file decides which game's rules apply.
@@ -134,6 +207,20 @@ int Run(const char *programPath, const char *dataFile, const char *mapName, cons
 
 	DSimpleCanvas canvas(Width, Height);
 	canvas.Lock();
+	if (mode != BM_Circle)
+	{
+		int drawn = 0;
+		if (mode == BM_Survey)
+			for (const FViewPoint &view : SurveyViews())
+			{
+				R_RenderViewToCanvas(&canvas, 0, 0, Width, Height, view);
+				++drawn;
+			}
+		canvas.Unlock();
+		printf("%d survey views of %s at %dx%d\n", drawn, mapName, Width, Height);
+		printf("peak RSS %ld KB\n", PeakResidentKilobytes());
+		return 0;
+	}
 	std::vector<double> times;
 	double wall = 0, plane = 0, masked = 0;
 	auto pathView = [&](int i) {
@@ -254,6 +341,7 @@ int Run(const char *programPath, const char *dataFile, const char *mapName, cons
 	else
 		printf("undrawn pixels: %d in %d of %d views (the first in view %d, at %d,%d)\n", undrawn, viewsWithHoles,
 			views, firstView, first.FirstX, first.FirstY);
+	printf("peak RSS %ld KB\n", PeakResidentKilobytes());
 	return 0;
 }
 }  // namespace
@@ -261,22 +349,27 @@ int Run(const char *programPath, const char *dataFile, const char *mapName, cons
 int main(int argc, char **argv)
 {
 	const char *pngPath = nullptr;
+	EBenchMode mode = BM_Circle;
 	std::vector<const char *> positional;
 	for (int i = 1; i < argc; ++i)
 	{
 		if (strcmp(argv[i], "--png") == 0 && i + 1 < argc)
 			pngPath = argv[++i];
+		else if (strcmp(argv[i], "--survey") == 0)
+			mode = BM_Survey;
+		else if (strcmp(argv[i], "--load-only") == 0)
+			mode = BM_LoadOnly;
 		else
 			positional.push_back(argv[i]);
 	}
 	if (positional.size() != 2)
 	{
-		fprintf(stderr, "usage: bench_render data.wad MAP [--png picture.png]\n");
+		fprintf(stderr, "usage: bench_render data.wad MAP [--png picture.png] [--survey | --load-only]\n");
 		return 2;
 	}
 	try
 	{
-		return Run(argv[0], positional[0], positional[1], pngPath);
+		return Run(argv[0], positional[0], positional[1], pngPath, mode);
 	}
 	catch (const CRecoverableError &error)
 	{

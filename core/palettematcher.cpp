@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr int FirstPickableIndex = 1;
-constexpr int EndPickableIndex = 255;
 constinit FPaletteMatcher::FColorSearch Search = nullptr;
 }  // namespace
 
@@ -22,6 +20,6 @@ void FPaletteMatcher::SetSearch(FColorSearch search)
 int FPaletteMatcher::Pick(int red, int green, int blue) const
 {
 	if (Palette == nullptr || Search == nullptr)
-		return FirstPickableIndex;
-	return Search(Palette, red, green, blue, FirstPickableIndex, EndPickableIndex);
+		return FirstPickable;
+	return Search(Palette, red, green, blue, FirstPickable, EndPickable);
 }

@@ -27,6 +27,10 @@ public:
 	// search) is set.
 	int Pick(int red, int green, int blue) const;
 
+	// The range Pick searches: [FirstPickable, EndPickable).
+	static constexpr int FirstPickable = 1;
+	static constexpr int EndPickable = 255;
+
 private:
 	const uint8_t *Palette = nullptr;
 };

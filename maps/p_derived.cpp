@@ -5,7 +5,8 @@
 // machine derives the same data.
 #include "maps/p_loadmap.h"
 
-#include <map>
+#include <algorithm>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -130,15 +131,43 @@ uint32_t TurnSize(angle_t from, angle_t to)
 	return turn > 0x80000000u ? 0u - turn : turn;
 }
 
+// A side by one of its end points; a table of these sorted by point, then by
+// side, finds every side that starts or ends at a point by one binary search.
+struct FSideAtPoint
+{
+	FPointKey Point;
+	int32_t Side;
+
+	bool operator<(const FSideAtPoint &other) const
+	{
+		return Point != other.Point ? Point < other.Point : Side < other.Side;
+	}
+};
+
+using FSideTable = std::vector<FSideAtPoint>;
+
+std::pair<FSideTable::const_iterator, FSideTable::const_iterator> SidesAt(const FSideTable &table,
+	const FVertex *vertex)
+{
+	const FPointKey point = KeyOf(vertex);
+	const auto first = std::lower_bound(table.begin(), table.end(), FSideAtPoint{point, INT32_MIN});
+	auto last = first;
+	while (last != table.end() && last->Point == point)
+		++last;
+	return {first, last};
+}
+
 // Of the candidate sides of the same sector, the one that turns least from
 // this side, then the lowest index.
-int32_t PickNeighbour(int32_t side, const std::vector<int32_t> &candidates, bool before)
+int32_t PickNeighbour(int32_t side, const FSideTable &table, const FVertex *at, bool before)
 {
 	const angle_t own = SideAngle(side);
 	int32_t best = -1;
 	uint32_t bestTurn = 0;
-	for (int32_t other : candidates)
+	const auto [first, last] = SidesAt(table, at);
+	for (auto candidate = first; candidate != last; ++candidate)
 	{
+		const int32_t other = candidate->Side;
 		if (other == side || Level.Sides[other].Sector != Level.Sides[side].Sector)
 			continue;
 		const angle_t theirs = SideAngle(other);
@@ -155,24 +184,22 @@ int32_t PickNeighbour(int32_t side, const std::vector<int32_t> &candidates, bool
 
 void P_FindSideNeighbours()
 {
-	std::map<FPointKey, std::vector<int32_t>> starting, ending;
+	FSideTable starting, ending;
+	starting.reserve(size_t(Level.Sides.Size()));
+	ending.reserve(size_t(Level.Sides.Size()));
 	for (int32_t s = 0; s < Level.Sides.Size(); ++s)
 	{
 		const FSideEnds ends = SideEnds(s);
-		starting[KeyOf(ends.Start)].push_back(s);
-		ending[KeyOf(ends.End)].push_back(s);
+		starting.push_back({KeyOf(ends.Start), s});
+		ending.push_back({KeyOf(ends.End), s});
 	}
-	static const std::vector<int32_t> none;
-	auto at = [](const std::map<FPointKey, std::vector<int32_t>> &table, const FVertex *vertex)
-		-> const std::vector<int32_t> & {
-		const auto found = table.find(KeyOf(vertex));
-		return found != table.end() ? found->second : none;
-	};
+	std::sort(starting.begin(), starting.end());
+	std::sort(ending.begin(), ending.end());
 	for (int32_t s = 0; s < Level.Sides.Size(); ++s)
 	{
 		const FSideEnds ends = SideEnds(s);
-		Level.Sides[s].LeftNeighbour = PickNeighbour(s, at(ending, ends.Start), true);
-		Level.Sides[s].RightNeighbour = PickNeighbour(s, at(starting, ends.End), false);
+		Level.Sides[s].LeftNeighbour = PickNeighbour(s, ending, ends.Start, true);
+		Level.Sides[s].RightNeighbour = PickNeighbour(s, starting, ends.End, false);
 	}
 }
 

@@ -1,7 +1,11 @@
 // The node builder. Each set of segs is split by the partition with the
 // lowest score (8 per seg it splits plus the difference of the two sides'
-// counts, ties to the earliest seg of the set) until no partition divides a
-// set; such a set is a subsector. Products of map coordinates need up to 68
+// counts, ties to the earliest seg tried) until no partition divides a
+// set; such a set is a subsector. A large set tries only the lines of a
+// bounded number of segs spread evenly through it (every line when none of
+// those divides it), so a node costs a fixed multiple of its set's size and
+// the whole build grows about as n log n rather than with the square of the
+// line count. Products of map coordinates need up to 68
 // bits, so the geometry runs on a small two-word integer type of its own:
 // floating point may round differently from machine to machine, and the
 // device's 32-bit compiler has no 128-bit integers.
@@ -188,10 +192,17 @@ angle_t OctantAngle(uint64_t x, uint64_t y)
 // far further from any line they are not on.
 constexpr uint64_t OnLineTolerance = 2;
 
+// How many segs of a set lend their lines as partition candidates; a set of
+// no more segs tries every line it holds.
+constexpr size_t PartitionSample = 32;
+
 struct FPartition
 {
 	int64_t X, Y, DX, DY;
 	int32_t Line, Side;
+	// OnLineTolerance scaled by the direction's larger component, the
+	// partition's own measure of a cross product.
+	uint64_t Tolerance;
 };
 
 struct FWorkSeg
@@ -268,7 +279,13 @@ private:
 	int VertexSide(const FPartition &p, int32_t vertex) const;
 	ESegPlace Place(const FPartition &p, const FWorkSeg &seg) const;
 	FPartition PartitionOf(const FWorkSeg &seg) const;
+	struct FChoice
+	{
+		int32_t Best = -1;
+		int64_t Score = INT64_MAX;
+	};
 	int32_t ChoosePartition(const std::vector<int32_t> &set);
+	void TryPartition(const std::vector<int32_t> &set, int32_t candidate, FChoice &choice);
 	int32_t SplitPoint(const FPartition &p, const FWorkSeg &seg);
 	void BoxOf(const std::vector<int32_t> &set, fixed_t box[4]) const;
 	uint32_t BuildSubtree(std::vector<int32_t> &set);
@@ -284,8 +301,7 @@ FWide FNodeBuilder::Cross(const FPartition &p, int32_t vertex) const
 // 1 left (back), -1 right (front), 0 on the partition.
 int FNodeBuilder::VertexSide(const FPartition &p, int32_t vertex) const
 {
-	uint64_t reach = Magnitude(p.DX) > Magnitude(p.DY) ? Magnitude(p.DX) : Magnitude(p.DY);
-	uint64_t tolerance = reach * OnLineTolerance;
+	const uint64_t tolerance = p.Tolerance;
 	// Directions fit 32 bits; with offsets below 2^31 as well both products
 	// and their difference fit one word, the usual case on a map.
 	const FNodeBuildVertex &v = Out.Vertices[vertex];
@@ -345,54 +361,63 @@ FPartition FNodeBuilder::PartitionOf(const FWorkSeg &seg) const
 		dx >>= 1;
 		dy >>= 1;
 	}
-	return {start.X, start.Y, dx, dy, seg.Line, seg.Side};
+	const uint64_t reach = Magnitude(dx) > Magnitude(dy) ? Magnitude(dx) : Magnitude(dy);
+	return {start.X, start.Y, dx, dy, seg.Line, seg.Side, reach * OnLineTolerance};
 }
 
 // The seg of the set whose line divides it best, or -1 when none divides it.
+// A large set first tries an even sample of its segs' lines; only when none
+// of them divides it are the rest tried, so a subsector is never made of a
+// set some line would still divide.
 int32_t FNodeBuilder::ChoosePartition(const std::vector<int32_t> &set)
 {
 	++Stamp;
-	int32_t best = -1;
-	int64_t bestScore = INT64_MAX;
+	FChoice choice;
+	const size_t step = set.size() / PartitionSample + 1;
+	for (size_t i = 0; i < set.size(); i += step)
+		TryPartition(set, set[i], choice);
+	if (choice.Best >= 0 || step == 1)
+		return choice.Best;
 	for (int32_t candidate : set)
-	{
-		const FWorkSeg &seg = Segs[candidate];
-		if (seg.Poly || OnPath[seg.Line] != 0)
-			continue;
-		uint32_t &stamp = CandidateStamps[size_t(seg.Line) * 2 + size_t(seg.Side)];
-		if (stamp == Stamp)
-			continue;
-		stamp = Stamp;
+		TryPartition(set, candidate, choice);
+	return choice.Best;
+}
 
-		FPartition partition = PartitionOf(seg);
-		int64_t front = 0, back = 0, splits = 0;
-		bool beaten = false;
-		for (int32_t other : set)
-		{
-			if (Segs[other].Poly)
-				continue;
-			switch (Place(partition, Segs[other]))
-			{
-			case SP_Front: ++front; break;
-			case SP_Back: ++back; break;
-			case SP_Split: ++splits; break;
-			}
-			if (splits * 8 >= bestScore)
-			{
-				beaten = true;
-				break;
-			}
-		}
-		if (beaten || front + splits == 0 || back + splits == 0)
+void FNodeBuilder::TryPartition(const std::vector<int32_t> &set, int32_t candidate, FChoice &choice)
+{
+	const FWorkSeg &seg = Segs[candidate];
+	if (seg.Poly || OnPath[seg.Line] != 0)
+		return;
+	uint32_t &stamp = CandidateStamps[size_t(seg.Line) * 2 + size_t(seg.Side)];
+	if (stamp == Stamp)
+		return;
+	stamp = Stamp;
+
+	FPartition partition = PartitionOf(seg);
+	int64_t front = 0, back = 0, splits = 0;
+	for (int32_t other : set)
+	{
+		if (Segs[other].Poly)
 			continue;
-		int64_t score = splits * 8 + (front > back ? front - back : back - front);
-		if (score < bestScore)
+		switch (Place(partition, Segs[other]))
 		{
-			bestScore = score;
-			best = candidate;
+		case SP_Front: ++front; break;
+		case SP_Back: ++back; break;
+		case SP_Split: ++splits; break;
 		}
+		if (splits * 8 >= choice.Score)
+			return;
 	}
-	return best;
+	if (front + splits == 0 || back + splits == 0)
+		return;
+	int64_t score = splits * 8 + (front > back ? front - back : back - front);
+	// Each pass goes through the set in order and the second runs only when
+	// the first chose nothing, so a tie keeps the earliest seg.
+	if (score < choice.Score)
+	{
+		choice.Score = score;
+		choice.Best = candidate;
+	}
 }
 
 int64_t ScaleDelta(int64_t delta, FU128 numerator, FU128 denominator)

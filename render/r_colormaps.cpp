@@ -59,7 +59,7 @@ void BuildSpecialColormaps()
 void UseBuiltDefault()
 {
 	const FColormap *built = GetSpecialLights(0xFFFFFF, 0, 0);
-	DefaultTables.assign(built->Maps, built->Maps + ColormapBytes);
+	DefaultTables.assign(built->Maps(), built->Maps() + ColormapBytes);
 	DefaultColormap = DefaultTables.data();
 }
 }  // namespace
@@ -93,7 +93,7 @@ const uint8_t *R_ColormapTables(const FColormap *colormap)
 	const bool plain = colormap == nullptr ||
 		(colormap->LightColor == 0xFFFFFF && colormap->FadeColor == 0 && colormap->Desaturation == 0);
 	if (!plain)
-		return colormap->Maps;
+		return colormap->Maps();
 	if (DefaultColormap == nullptr)
 		UseBuiltDefault();
 	return DefaultColormap;

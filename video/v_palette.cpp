@@ -10,6 +10,7 @@
 #include "video/v_palette.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -62,13 +63,101 @@ void BuildBlendTables(FGamePalette &palette)
 		}
 }
 
+// The cube is built block by block: for a block of 4 x 4 x 4 cells, an entry
+// whose nearest possible distance to the block's colours exceeds the farthest
+// distance of some other entry can win no cell in it, so each cell searches
+// only the entries left. Those stay in index order and a tie keeps the first,
+// which gives every cell the very index of the full search (the pickable
+// range, ties to the lower index) at a small part of its cost.
+constexpr int CubeSide = 32;
+constexpr int CubeBlockSide = 4;
+
+struct FCubeEntry
+{
+	int Red, Green, Blue;
+	uint8_t Index;
+};
+
+int Squared(int value)
+{
+	return value * value;
+}
+
+// The distance from a channel value to the nearest and the farthest value of
+// [low, high], squared.
+int NearestSquared(int value, int low, int high)
+{
+	return value < low ? Squared(low - value) : value > high ? Squared(value - high) : 0;
+}
+
+int FarthestSquared(int value, int low, int high)
+{
+	return Squared(value - low > high - value ? value - low : high - value);
+}
+
+void FillCubeBlock(FGamePalette &palette, const FCubeEntry *entries, int count, const int first[3])
+{
+	int low[3], high[3];
+	for (int c = 0; c < 3; ++c)
+	{
+		low[c] = Widen5(first[c]);
+		high[c] = Widen5(first[c] + CubeBlockSide - 1);
+	}
+	int bound = INT_MAX;
+	for (int i = 0; i < count; ++i)
+	{
+		const FCubeEntry &e = entries[i];
+		const int farthest = FarthestSquared(e.Red, low[0], high[0]) + FarthestSquared(e.Green, low[1], high[1]) +
+			FarthestSquared(e.Blue, low[2], high[2]);
+		bound = farthest < bound ? farthest : bound;
+	}
+	FCubeEntry candidates[256];
+	int candidateCount = 0;
+	for (int i = 0; i < count; ++i)
+	{
+		const FCubeEntry &e = entries[i];
+		const int nearest = NearestSquared(e.Red, low[0], high[0]) + NearestSquared(e.Green, low[1], high[1]) +
+			NearestSquared(e.Blue, low[2], high[2]);
+		if (nearest <= bound)
+			candidates[candidateCount++] = e;
+	}
+	for (int red = first[0]; red < first[0] + CubeBlockSide; ++red)
+		for (int green = first[1]; green < first[1] + CubeBlockSide; ++green)
+			for (int blue = first[2]; blue < first[2] + CubeBlockSide; ++blue)
+			{
+				const int r = Widen5(red), g = Widen5(green), b = Widen5(blue);
+				int best = 0;
+				int bestDistance = INT_MAX;
+				for (int i = 0; i < candidateCount; ++i)
+				{
+					const FCubeEntry &e = candidates[i];
+					const int distance = Squared(r - e.Red) + Squared(g - e.Green) + Squared(b - e.Blue);
+					if (distance < bestDistance)
+					{
+						bestDistance = distance;
+						best = i;
+					}
+				}
+				palette.ColorCube[red << 10 | green << 5 | blue] = candidates[best].Index;
+			}
+}
+
 void BuildColorCube(FGamePalette &palette)
 {
-	for (int red = 0; red < 32; ++red)
-		for (int green = 0; green < 32; ++green)
-			for (int blue = 0; blue < 32; ++blue)
-				palette.ColorCube[red << 10 | green << 5 | blue] =
-					uint8_t(PaletteMatcher.Pick(Widen5(red), Widen5(green), Widen5(blue)));
+	FCubeEntry entries[256];
+	int count = 0;
+	for (int i = FPaletteMatcher::FirstPickable; i < FPaletteMatcher::EndPickable; ++i)
+	{
+		const uint8_t *entry = palette.BaseColors + i * 4;
+		entries[count++] = {entry[2], entry[1], entry[0], uint8_t(i)};
+	}
+	for (int red = 0; red < CubeSide; red += CubeBlockSide)
+		for (int green = 0; green < CubeSide; green += CubeBlockSide)
+			for (int blue = 0; blue < CubeSide; blue += CubeBlockSide)
+			{
+				const int first[3] = {red, green, blue};
+				FillCubeBlock(palette, entries, count, first);
+			}
 }
 }  // namespace
 

@@ -86,8 +86,16 @@ struct FColormap
 	uint32_t LightColor;  // 0xRRGGBB
 	uint32_t FadeColor;   // 0xRRGGBB
 	int Desaturation;     // 0..255
-	const uint8_t *Maps;  // 32 x 256 bytes
 	FColormap *Next;
+
+	// The 32 x 256 bytes. Matching them costs 8192 colour searches, and the
+	// level's plain record is never read when the data has its own colour
+	// map, so they are matched on the first read.
+	const uint8_t *Maps() const;
+
+	// The record's own storage for the tables, and whether they are matched.
+	uint8_t *Storage = nullptr;
+	mutable bool Built = false;
 };
 
 // The record with these three values, made on first use.

@@ -4,12 +4,13 @@
 // Sectors point at these records and compare them by address, so a record is
 // made once per combination, never changes and lives as long as the program.
 // Making one matches 8192 colours, which is why they are found before they
-// are made.
+// are made and why the tables are matched only when first read.
+#include "video/v_palette.h"
+
 #include <memory>
 #include <vector>
 
 #include "core/palettematcher.h"
-#include "video/v_palette.h"
 
 FColormap *BaseColormap;
 
@@ -37,11 +38,11 @@ int Channel(uint32_t color, int shift)
 }
 
 // Level 0 is full light, level 31 nearly all fade colour.
-void BuildTables(FColormapRecord &record)
+void BuildTables(const FColormap &map, uint8_t *tables)
 {
-	const uint32_t light = record.Map.LightColor;
-	const uint32_t fade = record.Map.FadeColor;
-	const int desaturation = record.Map.Desaturation;
+	const uint32_t light = map.LightColor;
+	const uint32_t fade = map.FadeColor;
+	const int desaturation = map.Desaturation;
 	for (int i = 0; i < 256; ++i)
 	{
 		const uint8_t *entry = GamePalette.BaseColors + i * 4;
@@ -57,11 +58,21 @@ void BuildTables(FColormapRecord &record)
 			int out[3];
 			for (int c = 0; c < 3; ++c)
 				out[c] = (rgb[c] * (LightLevels - level) + Channel(fade, 16 - 8 * c) * level) / LightLevels;
-			record.Tables[level * 256 + i] = uint8_t(PaletteMatcher.Pick(out[0], out[1], out[2]));
+			tables[level * 256 + i] = uint8_t(PaletteMatcher.Pick(out[0], out[1], out[2]));
 		}
 	}
 }
 }  // namespace
+
+const uint8_t *FColormap::Maps() const
+{
+	if (!Built)
+	{
+		BuildTables(*this, Storage);
+		Built = true;
+	}
+	return Storage;
+}
 
 FColormap *GetSpecialLights(uint32_t lightColor, uint32_t fadeColor, int desaturation)
 {
@@ -76,8 +87,7 @@ FColormap *GetSpecialLights(uint32_t lightColor, uint32_t fadeColor, int desatur
 	record->Map.LightColor = lightColor;
 	record->Map.FadeColor = fadeColor;
 	record->Map.Desaturation = desaturation;
-	BuildTables(*record);
-	record->Map.Maps = record->Tables;
+	record->Map.Storage = record->Tables;
 	record->Map.Next = FirstColormap;
 	FirstColormap = &record->Map;
 	Records().push_back(std::move(record));

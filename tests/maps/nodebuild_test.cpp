@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "maps/p_nodebuild.h"
@@ -111,6 +114,115 @@ TEST(MapsNodeBuild, TreeFindsTheSectorOfEveryPoint)
 		EXPECT_GT(checked, 0);
 		EXPECT_EQ(mismatches, "");
 	}
+}
+
+// Little-endian fields of the generated data file; 0 past the end (the test
+// then fails on the counts it checks).
+uint32_t FieldAt(const std::string &bytes, size_t at, size_t size)
+{
+	uint32_t value = 0;
+	for (size_t i = 0; i < size && at + size <= bytes.size(); ++i)
+		value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+	return value;
+}
+
+// The generated data's benchmark map without its nodes (MAP32), read from the
+// classic lumps: about 9,000 lines and 1,600 sectors.
+FNodeFixture BenchmarkMapFixture()
+{
+	FNodeFixture fixture;
+	fixture.Name = "benchmark map";
+	std::ifstream file(QUORL_GAMEDATA_PATH, std::ios::binary);
+	const std::string wad((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	const uint32_t count = FieldAt(wad, 4, 4), directory = FieldAt(wad, 8, 4);
+	std::vector<std::pair<std::string, std::string>> lumps;
+	for (uint32_t i = 0; i < count && size_t(directory) + (i + 1) * 16 <= wad.size(); ++i)
+	{
+		const size_t entry = directory + i * 16;
+		const uint32_t offset = FieldAt(wad, entry, 4), size = FieldAt(wad, entry + 4, 4);
+		std::string name = wad.substr(entry + 8, 8);
+		name.resize(strnlen(name.c_str(), 8));
+		lumps.push_back({name, offset <= wad.size() ? wad.substr(offset, size) : std::string()});
+	}
+	size_t marker = 0;
+	while (marker < lumps.size() && lumps[marker].first != "MAP32")
+		++marker;
+	auto lump = [&](const char *name) -> std::string {
+		for (size_t i = marker + 1; i < lumps.size() && i < marker + 12; ++i)
+			if (lumps[i].first == name)
+				return lumps[i].second;
+		ADD_FAILURE() << "no " << name << " after MAP32 in " << QUORL_GAMEDATA_PATH;
+		return {};
+	};
+	const std::string vertexes = lump("VERTEXES"), linedefs = lump("LINEDEFS"), sidedefs = lump("SIDEDEFS");
+	for (size_t at = 0; at + 4 <= vertexes.size(); at += 4)
+		fixture.Input.Vertices.push_back({fixed_t(int16_t(FieldAt(vertexes, at, 2))) * FRACUNIT,
+			fixed_t(int16_t(FieldAt(vertexes, at + 2, 2))) * FRACUNIT});
+	auto sectorOf = [&](uint32_t side) {
+		return side == 0xFFFF || size_t(side) * 30 + 30 > sidedefs.size() ? -1
+			: int32_t(FieldAt(sidedefs, size_t(side) * 30 + 28, 2));
+	};
+	for (size_t at = 0; at + 14 <= linedefs.size(); at += 14)
+		fixture.Input.Lines.push_back({int32_t(FieldAt(linedefs, at, 2)), int32_t(FieldAt(linedefs, at + 2, 2)),
+			sectorOf(FieldAt(linedefs, at + 10, 2)), sectorOf(FieldAt(linedefs, at + 12, 2)),
+			int32_t(int16_t(FieldAt(linedefs, at + 6, 2)))});
+	fixture.PolyLines.assign(fixture.Input.Lines.size(), 0);
+	return fixture;
+}
+
+TEST(MapsNodeBuild, BenchmarkMapTreeHoldsEveryPointAndEverySeg)
+{
+	const FNodeFixture fixture = BenchmarkMapFixture();
+	ASSERT_GT(fixture.Input.Lines.size(), 8000u);
+	const FNodeBuildOutput output = BuildFixture(fixture);
+
+	// Every line side in the segs, whole: the map's lines never cross.
+	std::vector<int> pieces(fixture.Input.Lines.size() * 2, 0);
+	for (const FNodeBuildSeg &seg : output.Segs)
+		++pieces[size_t(seg.Line) * 2 + size_t(seg.Side)];
+	int lost = 0;
+	for (size_t i = 0; i < fixture.Input.Lines.size(); ++i)
+		for (int side = 0; side < 2; ++side)
+		{
+			const int32_t sector = side == 0 ? fixture.Input.Lines[i].FrontSector : fixture.Input.Lines[i].BackSector;
+			lost += (sector >= 0) != (pieces[i * 2 + size_t(side)] > 0);
+		}
+	EXPECT_EQ(lost, 0);
+
+	// Subsectors hold consecutive runs of segs and are each reached once.
+	int32_t next = 0;
+	for (const FNodeBuildSubsector &subsector : output.Subsectors)
+	{
+		EXPECT_EQ(subsector.FirstSeg, next);
+		EXPECT_GT(subsector.SegCount, 0);
+		next += subsector.SegCount;
+	}
+	EXPECT_EQ(size_t(next), output.Segs.size());
+	std::vector<int> reached(output.Subsectors.size(), 0);
+	for (size_t n = 0; n < output.Nodes.size(); ++n)
+		for (uint32_t child : output.Nodes[n].Child)
+		{
+			if (child & NF_Subsector)
+				++reached[child & ~NF_Subsector];
+			else
+				EXPECT_LT(child, n);
+		}
+	EXPECT_EQ(std::count(reached.begin(), reached.end(), 1), std::ptrdiff_t(reached.size()));
+
+	// Points spread over the map, off its 64-unit grid, find their sector.
+	int checked = 0, wrong = 0;
+	for (int y = -3100; y < 3100; y += 97)
+		for (int x = -3700; x < 3700; x += 89)
+		{
+			const FSectorProbe probe = BruteForceSectorAt(fixture, int64_t(x) * FRACUNIT, int64_t(y) * FRACUNIT);
+			if (!probe.Valid || probe.OnLine || probe.Sector < 0)
+				continue;
+			++checked;
+			const FNodeBuildSubsector &subsector = output.Subsectors[size_t(SubsectorAt(output, x * FRACUNIT, y * FRACUNIT))];
+			wrong += SectorOfSeg(fixture, output.Segs[size_t(subsector.FirstSeg)]) != probe.Sector;
+		}
+	EXPECT_GT(checked, 4000);
+	EXPECT_EQ(wrong, 0);
 }
 
 TEST(MapsNodeBuild, SegsCoverEachLineSideOnceAndPolyobjectLinesStayWhole)
@@ -318,7 +430,8 @@ TEST(MapsNodeBuild, SameMapGivesTheSameTreeEverywhere)
 	FNodeBuildOutput ring = BuildFixture(RingRoundPillarFixture());
 	EXPECT_GT(ring.Vertices.size(), RingRoundPillarFixture().Input.Vertices.size()) << "the fixture should split segs";
 	EXPECT_EQ(HashOutput(ring), 9387953454573545448u);
-	EXPECT_EQ(HashOutput(BuildFixture(LargeGridFixture(12))), 17593564909122213088u);
+	// Large enough that only a sample of its lines is tried at the upper nodes.
+	EXPECT_EQ(HashOutput(BuildFixture(LargeGridFixture(12))), 4545770344465321951u);
 }
 
 TEST(MapsNodeBuild, RefusesMapsItCannotBuild)

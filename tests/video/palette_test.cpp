@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "console/c_cvars.h"
+#include "core/palettematcher.h"
 #include "platform/i_error.h"
+#include "tests/support/scopedstate.h"
 #include "tests/video/video_support.h"
 #include "video/v_palette.h"
 #include "video/v_video.h"
@@ -81,6 +84,51 @@ TEST(GamePalette, DerivedIndexesTreatTheEndIndexesApart)
 	EXPECT_EQ(entry[0], 51);   // blue
 	EXPECT_EQ(entry[1], 102);  // green
 	EXPECT_EQ(entry[2], 255);  // red
+}
+
+// Palettes that stress the cube's pruned search: the test palette, scattered
+// colours, runs of duplicates (ties go to the lower index), one colour
+// everywhere, and a grey ramp with nothing near the saturated corners.
+std::vector<FPaletteColors> CubeTestPalettes()
+{
+	std::vector<FPaletteColors> palettes = {BuildCubeGreyPalette()};
+	FPaletteColors scattered{}, duplicated{}, single{}, ramp{};
+	uint32_t seed = 12345;
+	auto next = [&seed]() {
+		seed = seed * 1103515245u + 12345u;
+		return uint8_t(seed >> 16);
+	};
+	for (int i = 0; i < 256; ++i)
+	{
+		scattered[size_t(i)] = {next(), next(), next()};
+		duplicated[size_t(i)] = {uint8_t(i / 16 * 17), uint8_t(i / 32 * 36), uint8_t(i / 64 * 85)};
+		single[size_t(i)] = {90, 60, 30};
+		ramp[size_t(i)] = {uint8_t(i), uint8_t(i), uint8_t(i)};
+	}
+	palettes.insert(palettes.end(), {scattered, duplicated, single, ramp});
+	return palettes;
+}
+
+TEST(GamePalette, CubeHoldsTheFullSearchResultOfEveryCell)
+{
+	FScopedState state;
+	state.Keep(GamePalette);
+	auto widen = [](int value) { return (value << 3) | (value >> 2); };
+	for (const FPaletteColors &colors : CubeTestPalettes())
+	{
+		const std::string lump = BuildPlaypalLump({colors});
+		V_SetGamePalette(reinterpret_cast<const uint8_t *>(lump.data()));
+		int wrong = 0;
+		for (int cell = 0; cell < 32 * 32 * 32; ++cell)
+		{
+			const int expected = V_NearestColorIndex(GamePalette.BaseColors, widen(cell >> 10), widen(cell >> 5 & 31),
+				widen(cell & 31), FPaletteMatcher::FirstPickable, FPaletteMatcher::EndPickable);
+			wrong += GamePalette.ColorCube[cell] != expected;
+			EXPECT_EQ(GamePalette.ColorCube[cell], expected) << "cell " << cell;
+			if (wrong > 3)
+				break;
+		}
+	}
 }
 
 TEST(GamePalette, BlendStaysWithinOneStepOfTheExactMix)
@@ -264,12 +312,12 @@ TEST(SpecialLights, RecordsAreSharedAndFadeTowardTheFadeColour)
 	FColormap *red = GetSpecialLights(0xFF0000, 0, 0);
 	EXPECT_NE(red, plain);
 	const int white = TestCubeIndex(5, 5, 5);
-	EXPECT_EQ(plain->Maps[white], white);
-	EXPECT_EQ(red->Maps[white], TestCubeIndex(5, 0, 0));
-	EXPECT_EQ(plain->Maps[31 * 256 + white], 217);  // nearly black: the darkest grey
+	EXPECT_EQ(plain->Maps()[white], white);
+	EXPECT_EQ(red->Maps()[white], TestCubeIndex(5, 0, 0));
+	EXPECT_EQ(plain->Maps()[31 * 256 + white], 217);  // nearly black: the darkest grey
 	FColormap *grey = GetSpecialLights(0xFFFFFF, 0, 255);
-	EXPECT_EQ(grey->Maps[TestCubeIndex(5, 5, 5)], white);
-	const uint8_t *entry = GamePalette.BaseColors + 4 * grey->Maps[TestCubeIndex(0, 0, 5)];
+	EXPECT_EQ(grey->Maps()[TestCubeIndex(5, 5, 5)], white);
+	const uint8_t *entry = GamePalette.BaseColors + 4 * grey->Maps()[TestCubeIndex(0, 0, 5)];
 	EXPECT_EQ(entry[0], entry[1]) << "a fully desaturated colour is grey";
 	EXPECT_EQ(entry[1], entry[2]);
 

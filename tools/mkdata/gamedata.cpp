@@ -7,7 +7,7 @@
 //
 // The file carries its own map definitions, as an add-on with maps of its own
 // would: the package's text for this data set describes the second edition's
-// 32 maps, and these two keep their own names and their own ending.
+// 32 maps, and these keep their own names and their own ending.
 #include "tools/mkdata/mkdata.h"
 
 #include <cstdio>
@@ -19,7 +19,9 @@ namespace
 {
 const char *const Pages[] = {"TITLEPIC", "CREDIT", "HELP", "M_PAUSE"};
 const char *const BorderPieces[] = {"BRDR_TL", "BRDR_T", "BRDR_TR", "BRDR_L", "BRDR_R", "BRDR_BL", "BRDR_B", "BRDR_BR"};
-const char *const Maps[] = {"MAP01", "MAP02"};
+// MAP31 and MAP32 are the benchmark map (bench/run), outside the maps
+// played in order.
+const char *const Maps[] = {"MAP01", "MAP02", "MAP31", "MAP32"};
 // An animation runs through the flats between its first and last name in
 // lump order, so the liquid's frames stay together.
 const char *const Flats[] = {"F_SKY1", "GRNROCK", "SLIME16", FloorFlatName, CeilingFlatName, LiquidFlatNames[0],
@@ -47,6 +49,19 @@ const char *const MapDefinitions =
 	"\tsky1 SKY1 0\n"
 	"\tcluster 1\n"
 	"\tpar 45\n"
+	"\n"
+	"// The benchmark map, with its nodes and without; reached only by warping.\n"
+	"map MAP31 \"Measuring Grid\"\n"
+	"\tlevelnum 31\n"
+	"\tnext endcast\n"
+	"\tsky1 SKY1 0\n"
+	"\tcluster 1\n"
+	"\n"
+	"map MAP32 \"Measuring Grid Unbuilt\"\n"
+	"\tlevelnum 32\n"
+	"\tnext endcast\n"
+	"\tsky1 SKY1 0\n"
+	"\tcluster 1\n"
 	"\n"
 	"clearepisodes\n"
 	"episode MAP01\n"

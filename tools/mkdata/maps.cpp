@@ -138,5 +138,7 @@ FClassicMap BuildMap(const std::string &name)
 		room.Starts = PlayerStarts(-384, 0, 48);
 		return RoomMap(room);
 	}
+	if (name == "MAP31" || name == "MAP32")
+		return BuildBenchmarkMap(name == "MAP31");
 	throw std::invalid_argument("no map " + name);
 }

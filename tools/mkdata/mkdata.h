@@ -13,7 +13,8 @@
 
 // tesk2.wad: an IWAD with the palettes, colour maps, pages, border, pause
 // picture, small-font glyphs, flats (three of them the frames of an animated
-// liquid), one wall picture, the sky, two maps and their map definitions.
+// liquid), one wall picture, the sky, two maps and their map definitions, and
+// the benchmark map twice (with and without its nodes).
 std::string BuildGameData();
 
 // A member the package build makes rather than finds below package/.
@@ -53,8 +54,11 @@ std::string BuildFlat(const std::string &name);
 // STCFN033 ... STCFN095, the wall picture and the sky.
 FPictureImage BuildPicture(const std::string &name);
 
-// The maps by name: MAP01 and MAP02.
+// The maps by name: MAP01, MAP02 and the benchmark map as MAP31 (with its
+// nodes) and MAP32 (without).
 FClassicMap BuildMap(const std::string &name);
+// The benchmark map: about 9,000 lines and 1,600 sectors.
+FClassicMap BuildBenchmarkMap(bool withNodes);
 
 // Names the maps, flats and pictures share.
 extern const char *const WallPictureName;
