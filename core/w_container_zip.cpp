@@ -330,9 +330,12 @@ void W_AttachZipRootWads(FResourceFile &file, const TArray<FZipRootWad> &rootWad
 {
 	for (const FZipRootWad &wad : rootWads)
 	{
-		// The package's path has no bound, so the name is not cut to one.
+		// Cut to the bound of a member name, as a fixed buffer would, but
+		// without formatting into one (a cut there is a build warning).
 		FRefString name;
 		name.Printf("%s:%s", file.Path, wad.Name);
+		if (name.Len() > MaxNameLength)
+			name.Truncate(int(MaxNameLength));
 		uint8_t *image = ReadRootWad(file, wad);
 		if (image != nullptr)
 			W_AttachFile(name.GetChars(), image, int32_t(wad.Size));

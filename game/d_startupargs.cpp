@@ -133,6 +133,7 @@ int WholeNumber(const char *text)
 
 void ReadSkillSwitch()
 {
+	RequestedSkill = -1;
 	const char *value = ProgramArgs.SwitchValue("-skill");
 	if (value == nullptr)
 		return;

@@ -231,18 +231,24 @@ TEST_F(PrintPath, LogThatCannotBeStartedOrWrittenSaysSo)
 	ASSERT_EQ(stat(dir.File("taken").c_str(), &info), 0);
 	EXPECT_TRUE(S_ISDIR(info.st_mode));
 
-	// A full card: the failure is said once, however much is printed after it.
-	if (access("/dev/full", W_OK) != 0)
-		GTEST_SKIP() << "no /dev/full";
+	// A full card (a log with room for a few bytes): what fits stays, and the
+	// failure is said once however much is printed after it.
+	char room[8] = {};
+	FILE *full = fmemopen(room, sizeof(room), "w");
+	ASSERT_NE(full, nullptr);
+	setvbuf(full, nullptr, _IONBF, 0);
+	C_SetLogFile(full);
 	FOutputCapture out(1);
-	RunConsoleText("logfile /dev/full");
+	C_Print("first line\n");
 	C_Print("more\n");
 	C_Print("and more\n");
-	RunConsoleText("logfile");
+	C_SetLogFile(nullptr);
+	fclose(full);
 	const std::string printed = out.Finish();
-	const size_t said = printed.find("Could not write log /dev/full");
+	const size_t said = printed.find("Could not write log");
 	ASSERT_NE(said, std::string::npos) << printed;
 	EXPECT_EQ(printed.find("Could not write log", said + 1), std::string::npos) << printed;
+	EXPECT_EQ(std::string(room, 7), "first l");
 }
 
 TEST_F(PrintPath, GameDataTextCannotLogOutsideItsPlace)
