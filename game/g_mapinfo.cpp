@@ -479,7 +479,7 @@ void G_SetDefaultEpisodes()
 		const int count = (GameProfile.Flags & GPF_FourthEpisode) ? 4 : 3;
 		for (int i = 0; i < count; ++i)
 		{
-			char map[8];
+			char map[16];  // room for any int, so the build never warns of a cut
 			snprintf(map, sizeof(map), "E%dM1", i + 1);
 			AddEpisode(map, Pictures[i], false, Keys[i]);
 		}
@@ -490,7 +490,7 @@ void G_SetDefaultEpisodes()
 	const int count = (GameProfile.Flags & GPF_ExtraEpisodes) ? 5 : 3;
 	for (int i = 0; i < count; ++i)
 	{
-		char map[8];
+		char map[16];
 		snprintf(map, sizeof(map), "E%dM1", i + 1);
 		AddEpisode(map, Texts[i], true, Keys[i]);
 	}
