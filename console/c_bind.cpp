@@ -117,6 +117,40 @@ const FKeyNameEntry IniKeyNames[] = {
 	{141, "KP-Equals"},
 };
 
+// A key without a name is "#N" in commands, which the ini reader takes for a
+// comment; the configuration file calls it "KeyN" instead.
+constexpr char UnnamedIniKeyPrefix[] = "Key";
+
+FRefString IniKeyName(int key)
+{
+	for (const FKeyNameEntry &entry : IniKeyNames)
+	{
+		if (entry.Key == key)
+			return entry.Name;
+	}
+	FRefString name = C_KeyName(key);
+	if (name.GetChars()[0] != '#')
+		return name;
+	name.Printf("%s%d", UnnamedIniKeyPrefix, key);
+	return name;
+}
+
+// "KeyN" of the configuration file (digits only), or -1.
+int FindUnnamedIniKey(const char *text)
+{
+	const size_t prefixLength = sizeof(UnnamedIniKeyPrefix) - 1;
+	if (strncasecmp(text, UnnamedIniKeyPrefix, prefixLength) != 0)
+		return -1;
+	const char *digits = text + prefixLength;
+	if (*digits < '0' || *digits > '9')
+		return -1;
+	char *end = nullptr;
+	const long key = strtol(digits, &end, 10);
+	if (*end != '\0' || key < 1 || key >= NUM_KEYS)
+		return -1;
+	return int(key);
+}
+
 FRefString KeyBindingTable[NUM_KEYS];
 FRefString DoubleBindingTable[NUM_KEYS];
 // Until this time a press of the key is a double click.
@@ -386,6 +420,8 @@ void C_BindKeyByName(const char *keyText, const char *command, bool doubleBindin
 			key = entry.Key;
 	}
 	if (key < 0)
+		key = FindUnnamedIniKey(keyText);
+	if (key < 0)
 		key = FindKey(keyText);
 	if (key >= 0)
 		StoreBinding(doubleBindings, key, command);
@@ -403,12 +439,7 @@ void C_WriteBindings(FConfigFile *config, bool doubleBindings, const char *filte
 			continue;
 		if (filter != nullptr && strcasecmp(binding.GetChars(), filter) != 0)
 			continue;
-		FRefString name = C_KeyName(key);
-		for (const FKeyNameEntry &entry : IniKeyNames)
-		{
-			if (entry.Key == key)
-				name = entry.Name;
-		}
+		const FRefString name = IniKeyName(key);
 		config->SetEntryValue(name.GetChars(), binding.GetChars(), false);
 		if (filter != nullptr)
 			StoreBinding(doubleBindings, key, "");

@@ -46,7 +46,9 @@ const char *C_GetBindingText(int key);
 void C_SetBindingText(const char *text, int key);
 // Binds by key name or "#N" in the normal or the double-click table. The names
 // LeftBracket, RightBracket, Equals and KP-Equals (any case) stand for the
-// keys the ini syntax cannot name. A text that names no key is ignored quietly.
+// keys the ini syntax cannot name, and "KeyN" for a key without a name (its
+// "#N" would start a comment there). A text that names no key is ignored
+// quietly.
 void C_BindKeyByName(const char *keyText, const char *command, bool doubleBinding);
 
 // Writes one entry per bound key of one table into the configuration file's

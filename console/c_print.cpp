@@ -9,6 +9,7 @@
 // itself draws every byte as a glyph and gets the text unchanged.
 #include "console/c_print.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -51,12 +52,14 @@ CVAR(Float, con_midtime, 3.0f, CVF_Saved)
 namespace
 {
 
-// The log: the file written to, and for a log opened by logfile the name it is
-// renamed to once it is complete. A file handed in by C_SetLogFile belongs to
-// its caller and has no final name.
+// The log: the file written to, and whether logfile opened it (a file handed
+// in by C_SetLogFile belongs to its caller). The log is written to its own
+// name and flushed after every write, so a crash or a kill keeps everything
+// printed before it and the file can be followed while the game runs.
 FILE *LogFile;
-FRefString LogFinalPath;
-FRefString LogTempPath;
+FRefString LogPath;
+bool LogOwned;
+bool LogWriteFailed;
 bool LogCloseRegistered;
 
 enum class ETerminal
@@ -99,45 +102,57 @@ FRefString FilterText(const char *text, ETerminal terminal)
 	return out;
 }
 
-void WriteToLog(const char *text)
+// A log that stops taking text (a full card) keeps what it holds; the failure
+// is said once, and nothing more is written to that file.
+void NoteLogWrite(bool written)
 {
-	if (LogFile == nullptr)
+	if (written || LogWriteFailed)
 		return;
-	const FRefString clean = FilterText(text, ETerminal::Log);
-	fwrite(clean.GetChars(), 1, clean.Len(), LogFile);
-	fflush(LogFile);
+	LogWriteFailed = true;
+	C_Print("Could not write log %s: %s\n", LogPath.IsEmpty() ? "file" : LogPath.GetChars(), strerror(errno));
 }
 
-// Closes a log that logfile opened and moves it to its name. A log that could
-// not be written completely leaves the file of that name as it was.
+void WriteLogBytes(const char *bytes, size_t length)
+{
+	if (LogFile == nullptr || LogWriteFailed)
+		return;
+	const bool written = fwrite(bytes, 1, length, LogFile) == length && fflush(LogFile) == 0;
+	NoteLogWrite(written);
+}
+
+void WriteToLog(const char *text)
+{
+	if (LogFile == nullptr || LogWriteFailed)
+		return;
+	const FRefString clean = FilterText(text, ETerminal::Log);
+	WriteLogBytes(clean.GetChars(), clean.Len());
+}
+
+// Closes a log that logfile opened.
 void FinishLog()
 {
 	FILE *file = LogFile;
+	const bool owned = LogOwned;
+	const bool failed = LogWriteFailed;
 	LogFile = nullptr;
-	if (file == nullptr || LogTempPath.IsEmpty())
+	LogOwned = false;
+	LogWriteFailed = false;
+	if (file == nullptr || !owned)
 		return;
-
-	bool written = fflush(file) == 0 && ferror(file) == 0;
-	written = fclose(file) == 0 && written;
-	if (!written || rename(LogTempPath.GetChars(), LogFinalPath.GetChars()) != 0)
-	{
-		remove(LogTempPath.GetChars());
-		C_Print("Could not save log %s\n", LogFinalPath.GetChars());
-	}
-	LogTempPath = "";
-	LogFinalPath = "";
+	if (fclose(file) != 0 && !failed)
+		C_Print("Could not write log %s: %s\n", LogPath.GetChars(), strerror(errno));
+	LogPath = "";
 }
 
 bool StartLog(const char *path)
 {
-	FRefString tempPath(path);
-	tempPath += ".tmp";
-	FILE *file = fopen(tempPath.GetChars(), "w");
+	FILE *file = fopen(path, "w");
 	if (file == nullptr)
 		return false;
 	LogFile = file;
-	LogTempPath = tempPath;
-	LogFinalPath = path;
+	LogOwned = true;
+	LogWriteFailed = false;
+	LogPath = path;
 	if (!LogCloseRegistered)
 	{
 		LogCloseRegistered = true;
@@ -171,7 +186,7 @@ bool DeveloperMessagesWanted() { return *developer; }
 // A fatal error ends the log with its message, so the log says why it stops.
 void WriteFatalErrorToLog(const char *message)
 {
-	if (LogFile == nullptr)
+	if (LogFile == nullptr || LogWriteFailed)
 		return;
 	fprintf(LogFile, "\n**** DIED WITH FATAL ERROR:\n%s\n", message);
 	fflush(LogFile);
@@ -215,11 +230,10 @@ void ShowCenterMessage(const char *text, bool bold)
 	if (LogFile != nullptr)
 	{
 		static const char separator[] = "\n<------------------------------->\n";
-		fputs(separator, LogFile);
-		const FRefString clean = FilterText(text, ETerminal::Log);
-		fwrite(clean.GetChars(), 1, clean.Len(), LogFile);
-		fputs(separator, LogFile);
-		fflush(LogFile);
+		FRefString logged(separator);
+		logged += FilterText(text, ETerminal::Log);
+		logged += separator;
+		WriteLogBytes(logged.GetChars(), logged.Len());
 	}
 
 	if (StatusBar == nullptr)

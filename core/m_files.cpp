@@ -21,6 +21,46 @@
 
 namespace
 {
+bool FailNextSafeCommit = false;
+bool FailSafeLinks = false;
+bool FailSafeTempFiles = false;
+
+// Symbolic links followed before the loop is taken for a cycle (the kernel's
+// own limit).
+constexpr int MaxLinksFollowed = 40;
+
+// The file a path ends at: symbolic links on the last component are followed
+// (a relative link from the directory of the link), so that a saved file
+// replaces the link's target and the link stays a link. A path that ends at
+// nothing is itself the file to create.
+FRefString ResolveFinalPath(const char *path)
+{
+	FRefString current(path);
+	for (int i = 0; i < MaxLinksFollowed; ++i)
+	{
+		struct stat info;
+		if (lstat(current.GetChars(), &info) != 0 || !S_ISLNK(info.st_mode))
+			return current;
+		char target[PATH_MAX];
+		const ssize_t length = readlink(current.GetChars(), target, sizeof(target) - 1);
+		if (length <= 0)
+			return current;
+		target[length] = '\0';
+		if (target[0] == '/')
+		{
+			current = target;
+			continue;
+		}
+		const int slash = current.LastIndexOf('/');
+		FRefString next;
+		if (slash >= 0)
+			next.AppendChars(current.GetChars(), size_t(slash + 1));
+		next += target;
+		current = next;
+	}
+	return current;
+}
+
 // The mode a plain fopen() would have given a new file, or the mode of the
 // file being replaced.
 mode_t NewFileMode(const char *path)
@@ -32,23 +72,103 @@ mode_t NewFileMode(const char *path)
 	umask(mask);
 	return 0666 & ~mask;
 }
+
+// The replaced file's owner goes to its replacement where the user may give
+// it (a user may keep a file's group); a refusal keeps the user's own.
+void KeepOwner(int fd, const char *path)
+{
+	struct stat info;
+	if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+		return;
+	[[maybe_unused]] const int ignored = fchown(fd, info.st_uid, info.st_gid);
+}
+
+bool WriteAll(int fd, const char *bytes, size_t length)
+{
+	size_t done = 0;
+	while (done < length)
+	{
+		const ssize_t wrote = write(fd, bytes + done, length - done);
+		if (wrote < 0 && errno == EINTR)
+			continue;
+		if (wrote <= 0)
+		{
+			if (wrote == 0)
+				errno = EIO;
+			return false;
+		}
+		done += size_t(wrote);
+	}
+	return true;
+}
+
+int LinkUnlessFailing(const char *from, const char *to)
+{
+	if (FailSafeLinks)
+	{
+		errno = EPERM;
+		return -1;
+	}
+	return link(from, to);
+}
+
+// Errors of link() that say the file system has no hard links (FAT, some
+// network shares) rather than that the name is taken.
+bool LinksUnsupported(int error)
+{
+	return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
 }  // namespace
 
-FSafeFileWriter::FSafeFileWriter(const char *path) : Path(path)
+FSafeFileWriter::FSafeFileWriter(const char *path) : Path(ResolveFinalPath(path))
 {
-	TempPath.Printf("%s.XXXXXX", path);
+	TempPath.Printf("%s.XXXXXX", Path.GetChars());
 	char *pattern = TempPath.PinBuffer();
-	const int fd = mkstemp(pattern);
+	int fd = -1;
+	if (FailSafeTempFiles)
+		errno = EACCES;
+	else
+		fd = mkstemp(pattern);
 	TempPath.UnpinBuffer();
 	if (fd < 0)
+	{
+		OpenInMemory();
 		return;
-	if (fchmod(fd, NewFileMode(path)) != 0 || (Stream = fdopen(fd, "wb")) == nullptr)
+	}
+	KeepOwner(fd, Path.GetChars());
+	if (fchmod(fd, NewFileMode(Path.GetChars())) != 0 || (Stream = fdopen(fd, "wb")) == nullptr)
 	{
 		const int error = errno;
 		close(fd);
 		unlink(TempPath.GetChars());
 		errno = error;
 	}
+}
+
+// A directory that takes no new file (the user may write the file but not
+// its directory) leaves writing the file where it is. The whole text goes to
+// memory first, so the file is only touched once everything to put in it
+// was produced.
+void FSafeFileWriter::OpenInMemory()
+{
+	const int error = errno;
+	if (error != EACCES && error != EPERM && error != EROFS)
+		return;
+	const int fd = open(Path.GetChars(), O_WRONLY);
+	if (fd < 0)
+	{
+		errno = error;
+		return;
+	}
+	Stream = open_memstream(&MemoryBytes, &MemoryLength);
+	if (Stream == nullptr)
+	{
+		close(fd);
+		errno = error;
+		return;
+	}
+	InPlaceFd = fd;
+	TempPath = "";
 }
 
 FSafeFileWriter::~FSafeFileWriter()
@@ -58,23 +178,41 @@ FSafeFileWriter::~FSafeFileWriter()
 
 void FSafeFileWriter::Abort()
 {
-	if (Stream == nullptr)
-		return;
 	const int error = errno;
-	fclose(Stream);
-	Stream = nullptr;
-	unlink(TempPath.GetChars());
+	if (Stream != nullptr)
+	{
+		fclose(Stream);
+		Stream = nullptr;
+		if (InPlaceFd < 0)
+			unlink(TempPath.GetChars());
+	}
+	DropInPlace();
 	errno = error;
 }
 
-namespace
+void FSafeFileWriter::DropInPlace()
 {
-bool FailNextSafeCommit = false;
+	if (InPlaceFd >= 0)
+		close(InPlaceFd);
+	InPlaceFd = -1;
+	free(MemoryBytes);
+	MemoryBytes = nullptr;
+	MemoryLength = 0;
 }
 
 void FSafeFileWriter::FailNextCommit()
 {
 	FailNextSafeCommit = true;
+}
+
+void FSafeFileWriter::FailLinks(bool fail)
+{
+	FailSafeLinks = fail;
+}
+
+void FSafeFileWriter::FailTempFiles(bool fail)
+{
+	FailSafeTempFiles = fail;
 }
 
 bool FSafeFileWriter::Commit()
@@ -92,6 +230,30 @@ bool FSafeFileWriter::CommitNew()
 	return Finish(false);
 }
 
+// The memory holds the whole file: write it over the old one, then cut the
+// old one's tail. A failure here may leave the file damaged, and says so.
+bool FSafeFileWriter::FinishInPlace(bool replace)
+{
+	if (!replace)
+	{
+		DropInPlace();
+		errno = EEXIST;
+		return false;
+	}
+	bool written = lseek(InPlaceFd, 0, SEEK_SET) == 0 && WriteAll(InPlaceFd, MemoryBytes, MemoryLength) &&
+	               ftruncate(InPlaceFd, off_t(MemoryLength)) == 0 && fsync(InPlaceFd) == 0;
+	int error = errno;
+	if (close(InPlaceFd) != 0 && written)
+	{
+		written = false;
+		error = errno;
+	}
+	InPlaceFd = -1;
+	DropInPlace();
+	errno = error;
+	return written;
+}
+
 bool FSafeFileWriter::Finish(bool replace, FVerifyWritten verify, void *context)
 {
 	if (Stream == nullptr)
@@ -100,7 +262,8 @@ bool FSafeFileWriter::Finish(bool replace, FVerifyWritten verify, void *context)
 	Stream = nullptr;
 	// The data must be on the card before the rename makes it the file: a
 	// power cut after the rename would otherwise leave an empty file.
-	bool flushed = fflush(stream) == 0 && ferror(stream) == 0 && fsync(fileno(stream)) == 0;
+	const bool inMemory = InPlaceFd >= 0;
+	bool flushed = fflush(stream) == 0 && ferror(stream) == 0 && (inMemory || fsync(fileno(stream)) == 0);
 	if (FailNextSafeCommit)
 	{
 		FailNextSafeCommit = false;
@@ -113,10 +276,16 @@ bool FSafeFileWriter::Finish(bool replace, FVerifyWritten verify, void *context)
 		error = errno;
 	if (!flushed || !closed)
 	{
-		unlink(TempPath.GetChars());
+		if (inMemory)
+			DropInPlace();
+		else
+			unlink(TempPath.GetChars());
 		errno = error;
 		return false;
 	}
+	// Verifying reads a file back; the bytes in memory are what was produced.
+	if (inMemory)
+		return FinishInPlace(replace);
 	if (verify != nullptr && !verify(TempPath.GetChars(), context))
 	{
 		error = errno;
@@ -125,20 +294,54 @@ bool FSafeFileWriter::Finish(bool replace, FVerifyWritten verify, void *context)
 		return false;
 	}
 	if (replace)
+		return MoveIntoPlace();
+	return MoveIntoFreeName();
+}
+
+bool FSafeFileWriter::MoveIntoPlace()
+{
+	if (rename(TempPath.GetChars(), Path.GetChars()) == 0)
+		return true;
+	const int error = errno;
+	unlink(TempPath.GetChars());
+	errno = error;
+	return false;
+}
+
+// link() refuses a name that is taken, where rename() would replace it. A
+// file system without hard links (the handheld's FAT card) reserves the
+// name by creating it exclusively instead, and the finished file is renamed
+// over that reservation.
+bool FSafeFileWriter::MoveIntoFreeName()
+{
+	if (LinkUnlessFailing(TempPath.GetChars(), Path.GetChars()) == 0)
 	{
-		if (rename(TempPath.GetChars(), Path.GetChars()) == 0)
-			return true;
+		unlink(TempPath.GetChars());
+		return true;
+	}
+	int error = errno;
+	if (!LinksUnsupported(error))
+	{
+		unlink(TempPath.GetChars());
+		errno = error;
+		return false;
+	}
+	const int reserved = open(Path.GetChars(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+	if (reserved < 0)
+	{
 		error = errno;
 		unlink(TempPath.GetChars());
 		errno = error;
 		return false;
 	}
-	// link() refuses a name that is taken, where rename() would replace it.
-	const bool linked = link(TempPath.GetChars(), Path.GetChars()) == 0;
+	close(reserved);
+	if (rename(TempPath.GetChars(), Path.GetChars()) == 0)
+		return true;
 	error = errno;
+	unlink(Path.GetChars());
 	unlink(TempPath.GetChars());
 	errno = error;
-	return linked;
+	return false;
 }
 
 int M_ReadWholeFile(const char *path, uint8_t **buffer)

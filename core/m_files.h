@@ -11,7 +11,11 @@
 
 // Writes a file under a temporary name in the same directory and only then
 // puts it in place, so a failed write never destroys the file it was meant to
-// replace. Destroying an uncommitted writer removes the temporary file.
+// replace. A path that is a symbolic link writes the link's target (beside
+// it, renamed over it), so the link stays; the replaced file's mode is kept.
+// Where the directory takes no new file but the file itself may be written,
+// the whole text is gathered in memory and written over the file at commit.
+// Destroying an uncommitted writer removes the temporary file.
 class FSafeFileWriter
 {
 public:
@@ -33,7 +37,8 @@ public:
 	using FVerifyWritten = bool (*)(const char *tempPath, void *context);
 	bool Commit(FVerifyWritten verify, void *context);
 	// The same, but the file only takes a name that is still free: an
-	// existing file of that name is never replaced (EEXIST).
+	// existing file of that name is never replaced (EEXIST). Needs no hard
+	// links.
 	bool CommitNew();
 	// Drops the temporary file.
 	void Abort();
@@ -41,13 +46,31 @@ public:
 	// Test seam: the next commit fails as a failed write would (EIO), so
 	// tests can show that a full disk keeps the old file.
 	static void FailNextCommit();
+	// Test seam: link() fails as on a file system without hard links (EPERM)
+	// until called with false.
+	static void FailLinks(bool fail);
+	// Test seam: the directory takes no new file (EACCES) until called with
+	// false, as for a user who may write the file but not its directory.
+	static void FailTempFiles(bool fail);
+
+	// The file the writer replaces: the path with its symbolic links followed.
+	const char *FinalPath() const { return Path.GetChars(); }
 
 private:
+	void OpenInMemory();
+	void DropInPlace();
 	bool Finish(bool replace, FVerifyWritten verify = nullptr, void *context = nullptr);
+	bool FinishInPlace(bool replace);
+	bool MoveIntoPlace();
+	bool MoveIntoFreeName();
 
 	FRefString Path;
 	FRefString TempPath;
 	FILE *Stream = nullptr;
+	// Writing in place: the file, and the memory the text is gathered in.
+	int InPlaceFd = -1;
+	char *MemoryBytes = nullptr;
+	size_t MemoryLength = 0;
 };
 
 // Reads the whole file into a new block (free() it); returns its length. A

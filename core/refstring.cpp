@@ -28,13 +28,11 @@ struct FRefString::FEmptyStorage
 };
 constinit FRefString::FEmptyStorage FRefString::SharedEmpty = {{0, 2, 2}, {}};
 
-// What the formatted appends write into: the string, and for AppendPrintf the
-// block it started with, which the arguments may point into.
+// What formatted text is written into: a fresh string that no argument can
+// point into.
 struct FRefString::FPrintfTarget
 {
 	FRefString *String;
-	char *Original;
-	char *Retired;  // Original once moved out of; freed when formatting ends
 };
 
 namespace
@@ -363,9 +361,7 @@ FRefString &FRefString::operator+=(const FRefString &other)
 
 void FRefString::AppendChars(const char *text, size_t count) { AppendBytes(text, count); }
 
-// Formatted text grows the buffer in steps of 128 characters. For
-// AppendPrintf the first growth moves to a new block and keeps the old one
-// until the end, because the arguments may still point into it.
+// Formatted text grows the buffer in steps of 128 characters.
 int FRefString::AppendPrintfOutput(void *user, const char *text, int count)
 {
 	if (count <= 0)
@@ -378,19 +374,7 @@ int FRefString::AppendPrintfOutput(void *user, const char *text, int count)
 
 	if (newLength > uint32_t(block->Capacity) || block->RefCount > 1)
 	{
-		size_t rounded = (newLength + 127) & ~size_t(127);
-		if (s.Chars == target->Original && block->RefCount <= 1)
-		{
-			char *fresh = AllocBlock(rounded);
-			memcpy(fresh, s.Chars, oldLength);
-			HeaderOf(fresh)->RefCount = block->RefCount;
-			target->Retired = s.Chars;
-			s.Chars = fresh;
-		}
-		else
-		{
-			s.ResizeBuffer(rounded);
-		}
+		s.ResizeBuffer((newLength + 127) & ~size_t(127));
 	}
 	memcpy(s.Chars + oldLength, text, size_t(count));
 	s.Chars[newLength] = '\0';
@@ -406,19 +390,14 @@ void FRefString::AppendPrintf(const char *format, ...)
 	va_end(args);
 }
 
+// The arguments may point into this string's own text, which appending in
+// place would change under them (spare room) or free (growth): the text is
+// formatted apart and appended whole.
 void FRefString::AppendPrintfV(const char *format, va_list args)
 {
-	FPrintfTarget target = {this, Chars, nullptr};
-	struct FFreeRetired
-	{
-		FPrintfTarget &Target;
-		~FFreeRetired()
-		{
-			if (Target.Retired != nullptr)
-				FreeBlock(Target.Retired);
-		}
-	} freeRetired{target};
-	FormatTextV(AppendPrintfOutput, &target, format, args);
+	FRefString formatted;
+	formatted.PrintfV(format, args);
+	AppendBytes(formatted.Chars, formatted.Len());
 }
 
 void FRefString::Printf(const char *format, ...)
@@ -440,7 +419,7 @@ void FRefString::PrintfV(const char *format, va_list args)
 		~FReleaseOld() { Release(Old); }
 	} releaseOld{Chars};
 	Chars = fresh;
-	FPrintfTarget target = {this, nullptr, nullptr};
+	FPrintfTarget target = {this};
 	FormatTextV(AppendPrintfOutput, &target, format, args);
 }
 

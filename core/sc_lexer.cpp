@@ -153,6 +153,14 @@ void FScriptLexer::CountLine()
 	Sc.CrossedLine = true;
 }
 
+// The author looks for the quote that never closed, so the error names the
+// line it opened on, not the line the scan gave up at.
+void FScriptLexer::RaiseUnterminatedString(int openingLine)
+{
+	Sc.LineNumber = openingLine;
+	Sc.SC_RaiseScriptError("Unterminated string constant");
+}
+
 void FScriptLexer::TakeSpan(const uchar *start)
 {
 	Sc.AppendToken(reinterpret_cast<const char *>(start), size_t(P - start));
@@ -236,6 +244,7 @@ bool FScriptLexer::SkipSpace(bool semicolonComments, bool cMode)
 void FScriptLexer::ScanQuotedString()
 {
 	P++;
+	const int openingLine = Sc.LineNumber;
 	const uchar *run = P;
 	auto flushRun = [&] {
 		Sc.AppendToken(reinterpret_cast<const char *>(run), size_t(P - run));
@@ -271,7 +280,7 @@ void FScriptLexer::ScanQuotedString()
 		if (Sc.CTokenStrings)
 		{
 			if (!Sc.QuoteEscapes || Sc.LastTokenChar() != '\\')
-				Sc.SC_RaiseScriptError("Unterminated string constant");
+				RaiseUnterminatedString(openingLine);
 			Sc.DropLastTokenChar();
 		}
 		Sc.AppendTokenChar('\n');
@@ -421,6 +430,7 @@ void FScriptLexer::ScanCNumber()
 void FScriptLexer::ScanCStringConstant()
 {
 	Sc.TokenKind = TK_StringConst;
+	const int openingLine = Sc.LineNumber;
 	const uchar *start = ++P;
 	while (P < End && *P != '"')
 	{
@@ -433,7 +443,7 @@ void FScriptLexer::ScanCStringConstant()
 		P++;
 	}
 	if (P >= End)
-		Sc.SC_RaiseScriptError("Unterminated string constant");
+		RaiseUnterminatedString(openingLine);
 	TakeSpan(start);
 	P++;
 }

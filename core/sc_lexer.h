@@ -108,6 +108,7 @@ private:
 	// The byte `offset` places ahead, or -1 past the end of the text.
 	int Peek(size_t offset) const { return P + offset < End ? P[offset] : -1; }
 	void CountLine();
+	[[noreturn]] void RaiseUnterminatedString(int openingLine);
 	// The token is the text from `start` up to the cursor.
 	void TakeSpan(const unsigned char *start);
 	void Deliver();

@@ -18,6 +18,7 @@
 #include "core/m_misc.h"
 #include "core/m_print.h"
 #include "core/w_containerparts.h"
+#include "core/refstring.h"
 #include "core/w_containers.h"
 
 namespace
@@ -329,10 +330,14 @@ void W_AttachZipRootWads(FResourceFile &file, const TArray<FZipRootWad> &rootWad
 {
 	for (const FZipRootWad &wad : rootWads)
 	{
-		char name[MaxNameLength + 1];
-		snprintf(name, sizeof name, "%s:%s", file.Path, wad.Name);
+		// Cut to the bound of a member name, as a fixed buffer would, but
+		// without formatting into one (a cut there is a build warning).
+		FRefString name;
+		name.Printf("%s:%s", file.Path, wad.Name);
+		if (name.Len() > MaxNameLength)
+			name.Truncate(int(MaxNameLength));
 		uint8_t *image = ReadRootWad(file, wad);
 		if (image != nullptr)
-			W_AttachFile(name, image, int32_t(wad.Size));
+			W_AttachFile(name.GetChars(), image, int32_t(wad.Size));
 	}
 }

@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "console/gameconfigfile.h"
 #include "console/m_config.h"
 #include "console/m_files.h"
 #include "core/m_argv.h"
 #include "core/m_misc.h"
+#include "core/m_print.h"
 #include "core/w_wad.h"
 #include "game/d_files.h"
 #include "game/d_gameflags.h"
@@ -252,6 +254,24 @@ int DefaultCandidate(const FGameDataCandidate *candidates, int count)
 	}
 	return 0;
 }
+// A "-iwad" that names nothing usable: the user expected that game, so the one
+// started instead comes after a line that says why.
+void SayWhyIwadIsUnused(const char *asked, const char *fileName)
+{
+	struct stat info;
+	const char *reason = nullptr;
+	if (stat(asked, &info) == 0 && S_ISDIR(info.st_mode))
+		reason = "it is a directory that holds no known game data file";
+	else if (stat(fileName, &info) == 0 && S_ISDIR(info.st_mode))
+		reason = "it is a directory, not a game data file";
+	else if (FileExists(fileName))
+		reason = "it is not a game data file";
+	else if (strchr(fileName, '/') == nullptr)
+		reason = "no file of that name is here or in the search directories";
+	else
+		reason = "the file does not exist";
+	C_Print("-iwad %s was not used: %s\n", asked, reason);
+}
 }  // namespace
 
 FRefString D_SubstitutePathVariables(const char *path)
@@ -337,6 +357,8 @@ int D_ChooseGameData(const char *packagePath)
 	if (!iwadFound)
 		ScanSearchDirectories(search);
 	iwadFound = !search.FirstName.IsEmpty() && !search.Slots[0].Path.IsEmpty();
+	if (!search.FirstName.IsEmpty() && !iwadFound)
+		SayWhyIwadIsUnused(ProgramArgs.SwitchValue("-iwad"), search.FirstName.GetChars());
 
 	FGameDataCandidate candidates[NumDataFileNames];
 	const int count = GatherCandidates(search, candidates);

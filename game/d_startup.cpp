@@ -442,6 +442,7 @@ void D_Startup()
 	D_ReadGameSwitches();
 	AddStartupLines();
 	ReadDefinitions();
+	D_CheckSkillSwitch();
 	SetUpActorClasses();
 	StartRendererAndDecals();
 	D_ApplyStartupPatches();

@@ -14,6 +14,9 @@ extern bool D_DevelopmentMode;
 // The game switches: rule flags, deathmatch, the start map with "-skill",
 // "-warp" and "+map", the development text, turbo and the time limit.
 void D_ReadGameSwitches();
+// Once the skills are defined: a "-skill" beyond them is refused and the skill
+// is what it was before the switch.
+void D_CheckSkillSwitch();
 // The DeHackEd patches of the command line (those of "-deh", else those of
 // "-bex"), else the first game's configured default patches; then the patch
 // lumps of the loaded files, the pickups they made and the actor numbers.

@@ -8,6 +8,7 @@
 // would lose the first start, so the stored command goes once the map is
 // known to exist.
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -20,6 +21,7 @@
 #include "console/c_waits.h"
 #include "console/gameconfigfile.h"
 #include "console/m_config.h"
+#include "core/basictypes.h"
 #include "core/files.h"
 #include "core/m_argv.h"
 #include "core/m_misc.h"
@@ -32,6 +34,7 @@
 #include "game/g_level.h"
 #include "game/g_mapinfo.h"
 #include "game/g_playercmds.h"
+#include "game/g_skill.h"
 
 char D_StartMap[9];
 bool D_AutoStart;
@@ -52,6 +55,11 @@ const FRuleSwitch RuleSwitches[] = {
 };
 
 const char *const DefaultPatchSection = "Tesk.DefaultDehacked";
+
+// Longer numbers than this are out of range for every numeric switch here.
+constexpr size_t MaxNumberDigits = 9;
+// The longest time limit whose tics still fit the level's tic counter.
+constexpr int MaxTimerMinutes = INT_MAX / (TICRATE * 60);
 
 int DecimalValue(const char *text) { return StrToLong32(text, 10); }
 
@@ -108,14 +116,37 @@ void SetDefaultStartMap()
 	D_AutoStart = false;
 }
 
+// The skill "-skill" asked for (0-based) until the skills are defined and it
+// can be checked against them, and the skill it replaced; -1 with none.
+int RequestedSkill = -1;
+int SkillBeforeSwitch = -1;
+
+// A whole decimal number of at most 9 digits, or -1.
+int WholeNumber(const char *text)
+{
+	if (text[0] < '0' || text[0] > '9' || strlen(text) > MaxNumberDigits)
+		return -1;
+	char *end = nullptr;
+	const long value = strtol(text, &end, 10);
+	return *end == '\0' ? int(value) : -1;
+}
+
 void ReadSkillSwitch()
 {
+	RequestedSkill = -1;
 	const char *value = ProgramArgs.SwitchValue("-skill");
 	if (value == nullptr)
 		return;
-	// The menus number skills from 1; a value of 0 gives -1, which every
-	// reader of skill range-checks.
-	skill = value[0] - '1';
+	// The menus number skills from 1.
+	const int number = WholeNumber(value);
+	if (number < 1)
+	{
+		C_Print("-skill %s is not a skill number (1 and up); the skill stays as it was\n", value);
+		return;
+	}
+	SkillBeforeSwitch = *skill;
+	RequestedSkill = number - 1;
+	skill = RequestedSkill;
 	D_AutoStart = true;
 }
 
@@ -210,9 +241,18 @@ void ReadTimerSwitches()
 {
 	if (const char *value = ProgramArgs.SwitchValue("-timer"))
 	{
-		const double minutes = strtod(value, nullptr);
-		C_Print("Levels will end after %g minute%s.\n", minutes, minutes > 1 ? "s" : "");
-		timelimit = float(minutes);
+		char *end = nullptr;
+		const double minutes = strtod(value, &end);
+		if (end == value || *end != '\0' || !std::isfinite(minutes) || minutes < 0 || minutes > MaxTimerMinutes)
+		{
+			C_Print("-timer %s is not a time in minutes (0 to %d); levels have no time limit from it\n", value,
+				MaxTimerMinutes);
+		}
+		else
+		{
+			C_Print("Levels will end after %g minute%s.\n", minutes, minutes > 1 ? "s" : "");
+			timelimit = float(minutes);
+		}
 	}
 	if (HasSwitch("-lpc"))
 	{
@@ -259,6 +299,18 @@ void D_ReadGameSwitches()
 		C_Print("%s", LANG_Lookup("D_DEVSTR"));
 	ReadTurboSwitch();
 	ReadTimerSwitches();
+}
+
+void D_CheckSkillSwitch()
+{
+	if (RequestedSkill < 0)
+		return;
+	const int requested = RequestedSkill;
+	RequestedSkill = -1;
+	if (requested < G_SkillCount())
+		return;
+	C_Print("-skill %d names no skill (there are %d); the skill stays as it was\n", requested + 1, G_SkillCount());
+	skill = SkillBeforeSwitch;
 }
 
 void D_ApplyStartupPatches()

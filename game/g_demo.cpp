@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -190,6 +191,17 @@ void EndRecordingAtExit()
 {
 	if (DemoRecording)
 		G_EndDemo();
+}
+
+// The demo is written only when the recording ends, after the game was
+// played: a place it can never be written to is said while the player can
+// still do something about it. Nothing is created by the check.
+void CheckDemoCanBeWritten()
+{
+	FSafeFileWriter probe(RecordFileName.c_str());
+	if (probe.File() != nullptr)
+		return;
+	C_Print("Demo %s cannot be written: %s\n", RecordFileName.c_str(), strerror(errno));
 }
 
 // ---- Reading ------------------------------------------------------------
@@ -456,6 +468,7 @@ void G_SetDemoBytesForTest(const uint8_t *bytes, size_t length)
 void G_BeginDemoRecording(const char *name)
 {
 	RecordFileName = FixDemoFileName(name);
+	CheckDemoCanBeWritten();
 	Buffer.assign(BufferStep, 0);
 	Position = 0;
 	DemoRecording = true;

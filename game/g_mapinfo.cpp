@@ -484,8 +484,7 @@ void G_SetDefaultEpisodes()
 		const int count = (GameProfile.Flags & GPF_FourthEpisode) ? 4 : 3;
 		for (int i = 0; i < count; ++i)
 		{
-			char map[8];
-			snprintf(map, sizeof(map), "E%dM1", i + 1);
+			const char map[] = {'E', char('1' + i), 'M', '1', '\0'};
 			AddEpisode(map, Pictures[i], false, Keys[i]);
 		}
 		return;
@@ -495,8 +494,7 @@ void G_SetDefaultEpisodes()
 	const int count = (GameProfile.Flags & GPF_ExtraEpisodes) ? 5 : 3;
 	for (int i = 0; i < count; ++i)
 	{
-		char map[8];
-		snprintf(map, sizeof(map), "E%dM1", i + 1);
+		const char map[] = {'E', char('1' + i), 'M', '1', '\0'};
 		AddEpisode(map, Texts[i], true, Keys[i]);
 	}
 }

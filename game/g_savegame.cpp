@@ -359,6 +359,31 @@ bool WriteAndCommit(FSafeFileWriter &writer, const char *description)
 
 // ---- Reading ---------------------------------------------------------------
 
+// The version number of "QUORLSAVE<n>", or -1 when the text is missing, has
+// anything but digits after the prefix, or names a version this reader
+// cannot take: one too old, or one newer than its own (a number too long to
+// be a version at all among them).
+int SaveVersionOf(const FPNGHandle *png)
+{
+	std::unique_ptr<char[]> text(M_PngGetTextChunk(png, "Quorl Save Version"));
+	const size_t prefix = sizeof(SaveVersionPrefix) - 1;
+	if (text == nullptr || strncmp(text.get(), SaveVersionPrefix, prefix) != 0)
+		return -1;
+	const char *digits = text.get() + prefix;
+	int version = 0;
+	for (const char *c = digits; *c != '\0'; ++c)
+	{
+		if (*c < '0' || *c > '9')
+			return -1;
+		version = version * 10 + (*c - '0');
+		if (version > SnapshotArchiveVersion)
+			return -1;
+	}
+	if (*digits == '\0' || version <= OldestRefusedVersion)
+		return -1;
+	return version;
+}
+
 // Steps before the game is touched: a refusal prints why and leaves the
 // running game alone.
 bool CheckSaveIdentity(const FPNGHandle *png)
@@ -374,15 +399,13 @@ bool CheckSaveIdentity(const FPNGHandle *png)
 		C_Print("Savegame is from another Quorl-based engine: %s\n", engine.get());
 		return false;
 	}
-	char version[20];
-	const size_t prefix = sizeof(SaveVersionPrefix) - 1;
-	if (!M_GetPNGTextBuffer(png, "Quorl Save Version", version, sizeof(version)) ||
-		strncmp(version, SaveVersionPrefix, prefix) != 0 || atoi(version + prefix) <= OldestRefusedVersion)
+	const int version = SaveVersionOf(png);
+	if (version < 0)
 	{
 		C_Print("Savegame is from an incompatible version\n");
 		return false;
 	}
-	ArchiveVersion = atoi(version + prefix);
+	ArchiveVersion = version;
 	return true;
 }
 

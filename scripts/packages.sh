@@ -26,3 +26,7 @@ quorl_install_packages() {
 
 QUORL_BUILD_PACKAGES=(cmake g++ pkg-config libsdl1.2-dev zlib1g-dev libjpeg62-turbo-dev)
 QUORL_TEST_PACKAGES=("${QUORL_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev python3)
+
+# The options both commands configure build/ with: the same ones, so that the
+# second command reuses what the first one built.
+QUORL_CONFIGURE_OPTIONS=(-DQUORL_WERROR=ON -DBUILD_TESTING=ON)

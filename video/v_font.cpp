@@ -140,16 +140,18 @@ bool FormatSeriesName(const char *nameTemplate, int number, char out[9])
 	const size_t prefix = size_t(percent - nameTemplate);
 	const size_t suffix = strlen(c + 1);
 	const int shown = std::max(count, width);
-	if (prefix + size_t(shown) + suffix > 8)
+	// Each part bounded on its own too, so the compiler sees the copies fit.
+	if (prefix > 8 || suffix > 8 || prefix + size_t(shown) + suffix > 8)
 		return false;
 	memcpy(out, nameTemplate, prefix);
-	char *p = out + prefix;
+	size_t at = prefix;
 	for (int i = shown; i > count; --i)
-		*p++ = '0';
-	while (count > 0)
-		*p++ = digits[--count];
-	memcpy(p, c + 1, suffix);
-	p[suffix] = '\0';
+		out[at++] = '0';
+	// The bound repeats the length check above for the compiler's sake.
+	while (count > 0 && at < 8)
+		out[at++] = digits[--count];
+	memcpy(out + at, c + 1, suffix);
+	out[at + suffix] = '\0';
 	return true;
 }
 

@@ -188,7 +188,9 @@ TEST_F(PrintPath, TerminalAndLogDropWhatWouldControlThem)
 	}
 }
 
-TEST_F(PrintPath, LogReplacesItsFileOnlyWhenStopped)
+// A log is read while the game runs and after a crash: every line is in the
+// named file as soon as it is printed, with no temporary name in between.
+TEST_F(PrintPath, LogIsInItsFileAsItIsWritten)
 {
 	FTempDir dir;
 	const std::string first = dir.Write("first.txt", "old contents\n");
@@ -196,39 +198,56 @@ TEST_F(PrintPath, LogReplacesItsFileOnlyWhenStopped)
 
 	RunConsoleText("logfile " + first);
 	C_Print("during the first\n");
-	EXPECT_EQ(ReadFileText(first), "old contents\n");
+	const std::string during = ReadFileText(first);
+	EXPECT_EQ(during.rfind("Log started: ", 0), 0u) << during;
+	EXPECT_NE(during.find("\nduring the first\n"), std::string::npos) << during;
+	struct stat info;
+	EXPECT_NE(stat((first + ".tmp").c_str(), &info), 0);
 
 	RunConsoleText("logfile " + second);
 	const std::string firstLog = ReadFileText(first);
-	EXPECT_EQ(firstLog.rfind("Log started: ", 0), 0u) << firstLog;
 	EXPECT_NE(firstLog.find("\nduring the first\nLog stopped: "), std::string::npos) << firstLog;
-	EXPECT_EQ(ReadFileText(second), "");
+	EXPECT_EQ(ReadFileText(second).rfind("Log started: ", 0), 0u);
 
 	RunConsoleText("logfile");
 	const std::string secondLog = ReadFileText(second);
-	EXPECT_EQ(secondLog.rfind("Log started: ", 0), 0u) << secondLog;
 	EXPECT_NE(secondLog.find("\nLog stopped: "), std::string::npos) << secondLog;
 	EXPECT_EQ(C_GetLogFile(), nullptr);
 }
 
-TEST_F(PrintPath, LogThatCannotBeWrittenOrSavedSaysSo)
+TEST_F(PrintPath, LogThatCannotBeStartedOrWrittenSaysSo)
 {
 	FTempDir dir;
 	dir.MakeDir("taken");
-	FOutputCapture out(1);
-	RunConsoleText("logfile " + dir.File("missing/log.txt"));
-	EXPECT_EQ(C_GetLogFile(), nullptr);
-
-	// A directory of that name cannot be replaced by the finished log.
-	RunConsoleText("logfile " + dir.File("taken"));
-	RunConsoleText("logfile");
-	const std::string printed = out.Finish();
-	EXPECT_NE(printed.find("Could not start log\n"), std::string::npos) << printed;
-	EXPECT_NE(printed.find("Could not save log " + dir.File("taken")), std::string::npos) << printed;
+	for (const std::string &path : {dir.File("missing/log.txt"), dir.File("taken")})
+	{
+		FOutputCapture out(1);
+		RunConsoleText("logfile " + path);
+		EXPECT_EQ(C_GetLogFile(), nullptr) << path;
+		EXPECT_NE(out.Finish().find("Could not start log\n"), std::string::npos) << path;
+	}
 	struct stat info;
 	ASSERT_EQ(stat(dir.File("taken").c_str(), &info), 0);
 	EXPECT_TRUE(S_ISDIR(info.st_mode));
-	EXPECT_NE(stat(dir.File("taken.tmp").c_str(), &info), 0);
+
+	// A full card (a log with room for a few bytes): what fits stays, and the
+	// failure is said once however much is printed after it.
+	char room[8] = {};
+	FILE *full = fmemopen(room, sizeof(room), "w");
+	ASSERT_NE(full, nullptr);
+	setvbuf(full, nullptr, _IONBF, 0);
+	C_SetLogFile(full);
+	FOutputCapture out(1);
+	C_Print("first line\n");
+	C_Print("more\n");
+	C_Print("and more\n");
+	C_SetLogFile(nullptr);
+	fclose(full);
+	const std::string printed = out.Finish();
+	const size_t said = printed.find("Could not write log");
+	ASSERT_NE(said, std::string::npos) << printed;
+	EXPECT_EQ(printed.find("Could not write log", said + 1), std::string::npos) << printed;
+	EXPECT_EQ(std::string(room, 7), "first l");
 }
 
 TEST_F(PrintPath, GameDataTextCannotLogOutsideItsPlace)

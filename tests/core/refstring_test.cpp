@@ -128,7 +128,8 @@ TEST(RefString, JoiningParts)
 }
 
 // Appends and formats whose source lies in the string's own buffer, with the
-// buffer unique and shared, short and long enough to move.
+// buffer unique (exactly sized or with room to spare) and shared, short and
+// long enough to move.
 TEST(RefString, SourcesInItsOwnBuffer)
 {
 	for (const std::string &start : {std::string("abc"), LongText})
@@ -149,14 +150,19 @@ TEST(RefString, SourcesInItsOwnBuffer)
 		};
 		for (const FCase &c : cases)
 		{
-			for (bool shared : {false, true})
+			// Unique and exactly sized, unique with room to spare (formatted
+			// text grows in steps), and shared.
+			for (const char *layout : {"exact", "roomy", "shared"})
 			{
+				const bool shared = strcmp(layout, "shared") == 0;
 				FRefString t(start.c_str());
+				if (strcmp(layout, "roomy") == 0)
+					t.Printf("%s", start.c_str());
 				FRefString sharer;
 				if (shared)
 					sharer = t;
 				c.Edit(t);
-				EXPECT_EQ(t.GetChars(), c.Expected) << (shared ? "shared" : "unique");
+				EXPECT_EQ(t.GetChars(), c.Expected) << layout;
 				EXPECT_EQ(t.Len(), c.Expected.size());
 				if (shared)
 				{

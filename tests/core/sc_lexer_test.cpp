@@ -234,7 +234,10 @@ TEST(LexerTable, RefusedTexts)
 		{"#inc", cTokens, unexpected(1, '#')},
 		{"x 'TNT1\n'", cTokens, unexpected(1, '\'')},
 		{"'", cTokens, unexpected(1, '\'')},
-		{"\"never closed", cTokens, "Script error, \"t\" line 2:\nUnterminated string constant\n"},
+		// Unterminated strings are reported where the quote opened.
+		{"\"never closed", cTokens, "Script error, \"t\" line 1:\nUnterminated string constant\n"},
+		{"x\n\"a\nb\nc", cTokens, "Script error, \"t\" line 2:\nUnterminated string constant\n"},
+		{"x\n\"a\\\nb\nc\"", {.CTokenStrings = true}, "Script error, \"t\" line 2:\nUnterminated string constant\n"},
 		{"\"a\nb\"", {.CTokenStrings = true}, "Script error, \"t\" line 1:\nUnterminated string constant\n"},
 		{"\"a\\\nb\"", {.CTokenStrings = true, .Escapes = false},
 		 "Script error, \"t\" line 1:\nUnterminated string constant\n"},

@@ -369,6 +369,16 @@ TEST_F(Savegame, EditedCopiesAreRefusedAndTheGameGoesOn)
 			"Savegame is from an incompatible version\n"},
 		{"OtherPrefix", EditText(file, "Quorl Save Version", "OTHERSAVE748"),
 			"Savegame is from an incompatible version\n"},
+		// The number is read whole: nothing past its digits, nothing beyond
+		// this reader's own version, however many digits it has.
+		{"NewerVersion", EditText(file, "Quorl Save Version", "QUORLSAVE749"),
+			"Savegame is from an incompatible version\n"},
+		{"OverlongVersion", EditText(file, "Quorl Save Version", "QUORLSAVE74800000000000000"),
+			"Savegame is from an incompatible version\n"},
+		{"VersionWithTail", EditText(file, "Quorl Save Version", "QUORLSAVE748x"),
+			"Savegame is from an incompatible version\n"},
+		{"NoVersionNumber", EditText(file, "Quorl Save Version", "QUORLSAVE"),
+			"Savegame is from an incompatible version\n"},
 		{"MissingWad", EditText(file, "Game WAD", "nosuch.wad"), "This savegame needs these wads:\nnosuch.wad\n"},
 		{"NoMap", EditText(file, "Current Map", nullptr), "Savegame is missing the current map\n"},
 		{"Text", "just some text\n", "'" + copy + "' is not a valid (PNG) savegame\n"},

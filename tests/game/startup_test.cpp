@@ -99,15 +99,24 @@ TEST_F(StartupSwitches, WarpBuildsTheStartMapOfTheGamesNumbering)
 	}
 }
 
-TEST_F(StartupSwitches, SkillCountsFromOneSoZeroGivesMinusOne)
+// Skills count from 1; what names no skill number is refused and the skill
+// stays as it was.
+TEST_F(StartupSwitches, SkillCountsFromOneAndRefusesWhatIsNoSkillNumber)
 {
-	const std::pair<const char *, int> cases[] = {{"0", -1}, {"3", 2}, {"5", 4}};
-	for (const auto &[value, expected] : cases)
+	const struct
 	{
-		SetCommandLine({"-skill", value});
+		const char *Value;
+		int Expected;
+		bool Starts;
+	} cases[] = {{"3", 2, true}, {"5", 4, true}, {"0", 1, false}, {"x", 1, false}, {"-1", 1, false},
+		{"12345678901", 1, false}};
+	for (const auto &c : cases)
+	{
+		skill = 1;
+		SetCommandLine({"-skill", c.Value});
 		D_ReadGameSwitches();
-		EXPECT_EQ(*skill, expected) << value;
-		EXPECT_TRUE(D_AutoStart);
+		EXPECT_EQ(*skill, c.Expected) << c.Value;
+		EXPECT_EQ(D_AutoStart, c.Starts) << c.Value;
 	}
 }
 

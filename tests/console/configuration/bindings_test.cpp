@@ -21,6 +21,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/scopedstate.h"
+#include "tests/support/tempdir.h"
 
 namespace
 {
@@ -325,7 +326,7 @@ TEST_F(Bindings, WrittenUnderIniSafeNamesAndReadBack)
 	config.SelectSection("Double", true);
 	C_WriteBindings(&config, true, nullptr);
 	EXPECT_EQ(SectionEntries(config, "Normal"),
-		"Equals=c|LeftBracket=a|RightBracket=b|space=+JUMP|#84=d|KP-Equals=+jump");
+		"Equals=c|LeftBracket=a|RightBracket=b|space=+JUMP|Key84=d|KP-Equals=+jump");
 	EXPECT_EQ(SectionEntries(config, "Double"), "KP-Equals=e");
 
 	// The saved names read back onto the same keys, in any case.
@@ -352,6 +353,43 @@ TEST_F(Bindings, WrittenUnderIniSafeNamesAndReadBack)
 	EXPECT_STREQ(C_GetBindingText(141), "");
 	EXPECT_STREQ(C_GetBindingText(26), "a");
 	EXPECT_EQ(ConsoleOutput("doublebind kp="), "\"kp=\" = \"f\"\n");
+}
+
+// Keys without a name are "#N" in commands, a comment to the ini reader: the
+// file written must bring every one of them back.
+TEST_F(Bindings, UnnamedKeysSurviveTheConfigurationFile)
+{
+	EXPECT_EQ(ConsoleOutput("bind #84 d; bind #89 e; doublebind #89 f"), "");
+	FTempDir dir;
+	const std::string path = dir.File("bindings.ini");
+	{
+		FConfigFile config;
+		config.SetPath(path.c_str());
+		config.SelectSection("Normal", true);
+		C_WriteBindings(&config, false, nullptr);
+		config.SelectSection("Double", true);
+		C_WriteBindings(&config, true, nullptr);
+		ASSERT_TRUE(config.WriteFile());
+	}
+	C_ClearAllBindings();
+	FConfigFile read(path.c_str());
+	const char *key;
+	const char *value;
+	for (const bool doubleBindings : {false, true})
+	{
+		ASSERT_TRUE(read.SelectSection(doubleBindings ? "Double" : "Normal", false));
+		while (read.NextEntry(key, value))
+			C_BindKeyByName(key, value, doubleBindings);
+	}
+	EXPECT_STREQ(C_GetBindingText(84), "d");
+	EXPECT_STREQ(C_GetBindingText(89), "e");
+	EXPECT_EQ(ConsoleOutput("doublebind #89"), "\"#89\" = \"f\"\n");
+	// Only digits after the prefix name a key.
+	for (const char *name : {"Key", "Key84x", "Key0", "Key-3", "Key99999"})
+	{
+		C_BindKeyByName(name, "g", false);
+		EXPECT_STREQ(C_GetBindingText(84), "d") << name;
+	}
 }
 
 TEST_F(Bindings, GameDataBindingsRunUnderItsOriginAndAreNotSaved)

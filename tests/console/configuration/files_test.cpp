@@ -454,6 +454,23 @@ TEST_F(Screenshots, WrittenFileAndFailures)
 	EXPECT_EQ(out.Finish(), "Could not create screenshot.\n");
 }
 
+// The handheld's FAT card has no hard links; screenshots are still taken,
+// and a taken name is still never written over.
+TEST_F(Screenshots, TakenOnAFileSystemWithoutHardLinks)
+{
+	struct FLinksBack
+	{
+		~FLinksBack() { FSafeFileWriter::FailLinks(false); }
+	} linksBack;
+	FSafeFileWriter::FailLinks(true);
+	const std::string path = M_ScreenshotPath(nullptr, &When).GetChars();
+	EXPECT_EQ(Write(path, PalettedImage(320, 200)), "Captured " + path + "\n");
+	const std::string written = ReadFileText(path);
+	EXPECT_FALSE(written.empty());
+	EXPECT_EQ(Write(path, PalettedImage(321, 200)), "Could not create screenshot.\n");
+	EXPECT_EQ(ReadFileText(path), written);
+}
+
 TEST_F(Screenshots, PngOfAPalettedScreen)
 {
 	C_SetCVarByName("screenshot_type", "png");
