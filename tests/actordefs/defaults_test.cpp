@@ -15,6 +15,7 @@
 #include "game/d_gameprofile.h"
 #include "games/vendil/p_conversation.h"
 #include "tests/actordefs/actordefs_support.h"
+#include "tests/support/actorrecords.h"
 
 namespace
 {
@@ -26,17 +27,7 @@ protected:
 		LinkTestRecords(State);
 		State.Keep(GameProfile).Keep(ClassBeingDefined).Keep(DefaultsBeingDefined);
 		for (FActorClassInfo *info : {&AActorClassInfo, &TrooperInfo, &SergeantInfo, &RocketInfo})
-		{
-			FObjectClass *type = info->Class;
-			State.Hold(type->Defaults).Hold(info->StateLabels).Keep(type->Symbols.ParentSymbols);
-			State.OnExit([type, info] {
-				free(type->Defaults);
-				type->Defaults = nullptr;
-				DestroyStateLabels(info->StateLabels);
-				info->StateLabels = nullptr;
-				type->Meta.Clear();
-			});
-		}
+			HoldBuiltDefaults(State, info);
 	}
 
 	// A field of a class's default instance.

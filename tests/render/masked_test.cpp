@@ -20,9 +20,6 @@
 
 namespace
 {
-constexpr uint8_t WallColor = TestCubeIndex(5, 0, 0);
-constexpr uint8_t FloorColor = TestCubeIndex(0, 5, 0);
-constexpr uint8_t CeilingColor = TestCubeIndex(0, 0, 5);
 constexpr uint8_t SpriteColor = TestCubeIndex(5, 5, 5);
 constexpr uint8_t BackColor = TestCubeIndex(2, 2, 2);
 constexpr uint8_t MiddleColor = TestCubeIndex(0, 0, 0);
@@ -42,17 +39,12 @@ AActor *ReadTestThing(AActor *actor, FThingSprite &out)
 	return reinterpret_cast<AActor *>(thing->Next);
 }
 
-class RenderMasked : public ::testing::Test
+class RenderMasked : public FRoomViewTest
 {
 protected:
 	void SetUp() override
 	{
-		LoadRenderTestPalette();
-		R_InitColormaps();
-		R_SetViewLight(0, 0);
-		Wall = AddSolidTexture(WallColor);
-		Floor = AddSolidTexture(FloorColor);
-		Ceiling = AddSolidTexture(CeilingColor);
+		FRoomViewTest::SetUp();
 		// A 16 x 64 picture standing on its origin.
 		FTestTexture *picture = new FTestTexture(16, 64, [](int, int) { return SpriteColor; });
 		picture->LeftOffset = 8;
@@ -110,7 +102,7 @@ protected:
 	}
 
 	FTestLevel Map;
-	int Wall = 0, Floor = 0, Ceiling = 0, Picture = 0, Back = 0;
+	int Picture = 0, Back = 0;
 };
 
 int CountColor(const FViewCanvas &canvas, uint8_t color)

@@ -11,24 +11,16 @@
 
 namespace
 {
-constexpr uint8_t WallColor = TestCubeIndex(5, 0, 0);
-constexpr uint8_t FloorColor = TestCubeIndex(0, 5, 0);
-constexpr uint8_t CeilingColor = TestCubeIndex(0, 0, 5);
 constexpr uint8_t SkyColor = TestCubeIndex(5, 5, 0);
 constexpr uint8_t StepColor = TestCubeIndex(5, 0, 5);
 constexpr int Width = 320, Height = 240;
 
-class RenderHoles : public ::testing::Test
+class RenderHoles : public FRoomViewTest
 {
 protected:
 	void SetUp() override
 	{
-		LoadRenderTestPalette();
-		R_InitColormaps();
-		R_SetViewLight(0, 0);
-		Wall = AddSolidTexture(WallColor);
-		Floor = AddSolidTexture(FloorColor);
-		Ceiling = AddSolidTexture(CeilingColor);
+		FRoomViewTest::SetUp();
 		Step = AddSolidTexture(StepColor);
 		State.OnExit([] {
 			LevelSky1Texture = 0;
@@ -47,7 +39,7 @@ protected:
 	}
 
 	FScopedState State;
-	int Wall = 0, Floor = 0, Ceiling = 0, Step = 0;
+	int Step = 0;
 };
 
 // West room x -256..0, east room x 0..256 split by the two-sided line at

@@ -14,6 +14,7 @@
 #include "core/m_png.h"
 #include "game/g_level.h"
 #include "maps/p_level.h"
+#include "render/r_light.h"
 #include "render/r_main.h"
 #include "render/r_view.h"
 #include "tests/support/palettewriter.h"
@@ -235,6 +236,29 @@ inline void AddSquareRoom(FTestLevel &level, int sector, int half, int wall)
 	level.AddLine(se, sw, sector, -1, wall);
 	level.AddLine(sw, nw, sector, -1, wall);
 }
+
+// The colours of a test room's solid textures.
+constexpr uint8_t WallColor = TestCubeIndex(5, 0, 0);
+constexpr uint8_t FloorColor = TestCubeIndex(0, 5, 0);
+constexpr uint8_t CeilingColor = TestCubeIndex(0, 0, 5);
+
+// A view test's start: the test palette and colour maps at full light, and a
+// solid texture for the walls, floors and ceilings of its rooms.
+class FRoomViewTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		LoadRenderTestPalette();
+		R_InitColormaps();
+		R_SetViewLight(0, 0);
+		Wall = AddSolidTexture(WallColor);
+		Floor = AddSolidTexture(FloorColor);
+		Ceiling = AddSolidTexture(CeilingColor);
+	}
+
+	int Wall = 0, Floor = 0, Ceiling = 0;
+};
 
 // A locked canvas filled with a sentinel colour.
 class FViewCanvas

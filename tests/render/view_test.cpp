@@ -14,24 +14,16 @@
 
 namespace
 {
-constexpr uint8_t WallColor = TestCubeIndex(5, 0, 0);
-constexpr uint8_t FloorColor = TestCubeIndex(0, 5, 0);
-constexpr uint8_t CeilingColor = TestCubeIndex(0, 0, 5);
 constexpr uint8_t SkyColor = TestCubeIndex(5, 5, 0);
 constexpr uint8_t BandA = TestCubeIndex(5, 0, 5);
 constexpr uint8_t BandB = TestCubeIndex(0, 5, 5);
 
-class RenderView : public ::testing::Test
+class RenderView : public FRoomViewTest
 {
 protected:
 	void SetUp() override
 	{
-		LoadRenderTestPalette();
-		R_InitColormaps();
-		R_SetViewLight(0, 0);
-		Wall = AddSolidTexture(WallColor);
-		Floor = AddSolidTexture(FloorColor);
-		Ceiling = AddSolidTexture(CeilingColor);
+		FRoomViewTest::SetUp();
 		// The sky flat comes back first, then the sky and the pictures go.
 		State.OnExit([] {
 			LevelSky1Texture = 0;
@@ -50,7 +42,6 @@ protected:
 	}
 
 	FTestLevel Map;
-	int Wall = 0, Floor = 0, Ceiling = 0;
 	FScopedState State;
 };
 

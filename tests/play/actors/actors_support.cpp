@@ -9,6 +9,7 @@
 #include "core/name.h"
 #include "game/d_gameprofile.h"
 #include "game/g_level.h"
+#include "tests/support/actorrecords.h"
 #include "tests/support/objectclasses.h"
 
 DEFINE_OBJECT_CLASS(ATestImp)
@@ -108,14 +109,7 @@ FActorFixture::FActorFixture()
 		if (info == &AActorClassInfo)
 			continue;
 		State.Hold(type->ActorInfo, info);
-		State.Hold(type->Defaults).Hold(info->StateLabels).Keep(type->Symbols.ParentSymbols);
-		State.OnExit([type, info] {
-			free(type->Defaults);
-			type->Defaults = nullptr;
-			DestroyStateLabels(info->StateLabels);
-			info->StateLabels = nullptr;
-			type->Meta.Clear();
-		});
+		HoldBuiltDefaults(State, info);
 	}
 	for (FActorClassInfo *info : TestInfos)
 		info->BuildDefaults();
