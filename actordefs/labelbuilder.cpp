@@ -49,6 +49,26 @@ FActorStateLabels *BuildLabelTree(std::vector<FStateLabelNode> &nodes)
 	          [](const FActorStateLabel &a, const FActorStateLabel &b) { return a.Name < b.Name; });
 	return level;
 }
+
+// The builder's node of a label path. With create, missing parts are added on
+// the way; without, a missing part gives null.
+FStateLabelNode *WalkBuilderPath(const char *label, bool create)
+{
+	TArray<int32_t> names;
+	SplitStateLabelPath(label, names);
+	std::vector<FStateLabelNode> *level = &LabelBuilder;
+	FStateLabelNode *node = nullptr;
+	for (int32_t name : names)
+	{
+		node = FindNode(*level, name);
+		if (node == nullptr && !create)
+			return nullptr;
+		if (node == nullptr)
+			node = &level->emplace_back(FStateLabelNode{name, nullptr, {}});
+		level = &node->Children;
+	}
+	return node;
+}
 }  // namespace
 
 void DEF_ClearLabelBuilder()
@@ -64,18 +84,7 @@ void DEF_PrimeLabelBuilder(const FActorStateLabels *labels)
 
 FStateLabelNode *DEF_FindOrAddLabel(const char *label)
 {
-	TArray<int32_t> names;
-	SplitStateLabelPath(label, names);
-	std::vector<FStateLabelNode> *level = &LabelBuilder;
-	FStateLabelNode *node = nullptr;
-	for (int32_t name : names)
-	{
-		node = FindNode(*level, name);
-		if (node == nullptr)
-			node = &level->emplace_back(FStateLabelNode{name, nullptr, {}});
-		level = &node->Children;
-	}
-	return node;
+	return WalkBuilderPath(label, true);
 }
 
 void DEF_SetStateLabel(const char *label, FActorState *state)
@@ -85,17 +94,7 @@ void DEF_SetStateLabel(const char *label, FActorState *state)
 
 FActorState *DEF_FindBuilderLabel(const char *label)
 {
-	TArray<int32_t> names;
-	SplitStateLabelPath(label, names);
-	std::vector<FStateLabelNode> *level = &LabelBuilder;
-	FStateLabelNode *node = nullptr;
-	for (int32_t name : names)
-	{
-		node = FindNode(*level, name);
-		if (node == nullptr)
-			return nullptr;
-		level = &node->Children;
-	}
+	const FStateLabelNode *node = WalkBuilderPath(label, false);
 	return node != nullptr ? node->Target : nullptr;
 }
 
