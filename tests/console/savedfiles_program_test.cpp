@@ -12,19 +12,6 @@
 #include "tests/support/programrunner.h"
 #include "tests/support/tempdir.h"
 
-namespace
-{
-bool HasLine(const std::string &text, const std::string &line)
-{
-	for (const std::string &candidate : SplitLines(text))
-	{
-		if (candidate == line)
-			return true;
-	}
-	return false;
-}
-}  // namespace
-
 // A user keeps the ini elsewhere and links to it: the save goes to the file
 // the link names, and the link stays a link.
 TEST(SavedFilesProgram, AnIniReachedThroughALinkKeepsTheLink)

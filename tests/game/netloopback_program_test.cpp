@@ -26,14 +26,6 @@ int RandomPort()
 	return std::uniform_int_distribution<int>(20000, 40000)(device);
 }
 
-bool HasLine(const std::string &text, const std::string &wanted)
-{
-	for (const std::string &line : SplitLines(text))
-		if (line == wanted)
-			return true;
-	return false;
-}
-
 struct FTicLog
 {
 	int RunTics = 0;

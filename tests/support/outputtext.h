@@ -27,6 +27,13 @@ inline std::vector<std::string> SplitLines(const std::string &text)
 	return lines;
 }
 
+// True when one of the text's lines is exactly line.
+inline bool HasLine(const std::string &text, const std::string &line)
+{
+	const std::vector<std::string> lines = SplitLines(text);
+	return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 // Each line followed by a line break.
 inline std::string JoinedLines(const std::vector<std::string> &lines)
 {

@@ -11,16 +11,6 @@
 
 namespace
 {
-bool HasLine(const std::string &text, const std::string &line)
-{
-	for (const std::string &candidate : SplitLines(text))
-	{
-		if (candidate == line)
-			return true;
-	}
-	return false;
-}
-
 std::vector<std::string> Sections(const std::string &text)
 {
 	std::vector<std::string> sections;
