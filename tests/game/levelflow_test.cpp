@@ -6,6 +6,8 @@
 // gives back when it ends.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -561,13 +563,15 @@ protected:
 	bool NewGameWinsOver(EPlayback kind);
 	bool FailedTimedDemosUndoTheirModes();
 
-	// Ends a death test's child with the status, leaving no directory behind
-	// (its exit skips the fixture's clean-up).
+	// Ends a death test's child with the status, leaving no directory behind.
+	// The child skips the fixture's clean-up, so it leaves by _exit: the leak
+	// check at a normal exit would count what the clean-up frees.
 	[[noreturn]] void ExitWith(int status)
 	{
 		std::error_code error;
 		std::filesystem::remove_all(Dir.Path(), error);
-		exit(status);
+		fflush(nullptr);
+		_exit(status);
 	}
 
 	FScopedState DemoState;

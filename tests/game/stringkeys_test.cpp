@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -28,10 +28,44 @@ std::string ReadSource(const std::filesystem::path &path)
 	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The quoted literal that starts at text[open] (a '"'), or "" when it holds
+// an escape or does not end.
+std::string LiteralAt(const std::string &text, size_t open)
+{
+	const size_t close = text.find('"', open + 1);
+	if (close == std::string::npos)
+		return "";
+	const std::string literal = text.substr(open + 1, close - open - 1);
+	return literal.find('\\') == std::string::npos ? literal : "";
+}
+
+// The literal argument of every LANG_Lookup call, and every literal of the
+// key families.
+void CollectKeys(const std::string &text, std::set<std::string> &keys)
+{
+	static const std::string call = "LANG_Lookup(";
+	for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1))
+	{
+		const size_t open = text.find_first_not_of(" \t\n", at + call.size());
+		if (open == std::string::npos || text[open] != '"')
+			continue;
+		const std::string literal = LiteralAt(text, open);
+		const size_t after = text.find_first_not_of(" \t\n", open + literal.size() + 2);
+		if (!literal.empty() && after != std::string::npos && text[after] == ')')
+			keys.insert(literal);
+	}
+	static const char *const families[] = {"\"STSTR_", "\"TXT_", "\"MNU_"};
+	for (const char *family : families)
+		for (size_t at = text.find(family); at != std::string::npos; at = text.find(family, at + 1))
+		{
+			const size_t end = text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_", at + strlen(family));
+			if (end != std::string::npos && end > at + strlen(family) && text[end] == '"')
+				keys.insert(text.substr(at + 1, end - at - 1));
+		}
+}
+
 std::set<std::string> KeysNamedByTheCode()
 {
-	static const std::regex lookup(R"re(LANG_Lookup\(\s*"([^"\\]+)"\s*\))re");
-	static const std::regex family(R"re("((?:STSTR|TXT|MNU)_[A-Z0-9_]+)")re");
 	std::set<std::string> keys;
 	for (const char *dir : CodeDirs)
 	{
@@ -43,11 +77,7 @@ std::set<std::string> KeysNamedByTheCode()
 			const std::string extension = entry.path().extension().string();
 			if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
 				continue;
-			const std::string text = ReadSource(entry.path());
-			for (const std::regex *pattern : {&lookup, &family})
-				for (auto it = std::sregex_iterator(text.begin(), text.end(), *pattern); it != std::sregex_iterator();
-					 ++it)
-					keys.insert((*it)[1].str());
+			CollectKeys(ReadSource(entry.path()), keys);
 		}
 	}
 	return keys;
