@@ -18,15 +18,12 @@ void S_LevelSoundSetup() {}  // STANDIN
 void S_PlayMusicOnce(const char *) {}  // STANDIN
 bool S_SwitchMusic(const char *, int, bool) { return false; }  // STANDIN
 
-void I_InitSoundSystem() {}  // STANDIN
-void I_DeleteSoundRenderer() {}  // STANDIN
 
 FReverbEnvironment *S_PresetEnvironment(int) { return nullptr; }  // STANDIN
 FReverbEnvironment *S_FindEnvironment(int) { return nullptr; }  // STANDIN
 void S_SerializeEnvironment(FArchive &, FReverbEnvironment *&) {}  // STANDIN
 void SN_HaltAllSequences() {}  // STANDIN
 void SN_ArchiveSequences(FArchive &) {}  // STANDIN
-void I_ReleaseAllSamples() {}  // STANDIN
 void S_LoadSoundData(uint32_t) {}  // STANDIN
 void S_ClearMusicVolumes() {}  // STANDIN
 void S_ClearPlayerSounds() {}  // STANDIN
