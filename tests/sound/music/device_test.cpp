@@ -135,12 +135,15 @@ TEST(SoundDeviceDeathTest, FatalErrorUnderTheLockStillEnds)
 	EXPECT_EXIT(
 		{
 			alarm(10);
-			atexit(I_DeleteSoundRenderer);
+			atexit([] {
+				I_DeleteSoundRenderer();
+				fputs("device closed\n", stderr);
+			});
 			I_InitSoundSystem();
 			FAudioLock lock;
 			FAudioLock inner;
 			I_DieWithError("under the lock");
 		},
-		testing::ExitedWithCode(255), "under the lock");
+		testing::ExitedWithCode(255), "under the lock(.|\n)*device closed");
 }
 }  // namespace
