@@ -369,12 +369,22 @@ void S_PlaySoundCore(const fixed_t *position, AActor *actor, int flags, int id, 
 		separationPending = true;
 	}
 
-	const uint32_t resolved = ResolveSound(uint32_t(id), actor, nullptr);
+	uint32_t resolved = ResolveSound(uint32_t(id), actor, nullptr);
 	FSoundInfo *entry = EntryOf(resolved);
 	if (entry == nullptr)
 		return;
 	if (entry->Sample == nullptr)
+	{
 		renderer->LoadSample(*entry);
+		// Loading may have turned the entry into a link.
+		if (entry->HasLink())
+		{
+			resolved = ResolveSound(resolved, actor, nullptr);
+			entry = EntryOf(resolved);
+			if (entry == nullptr)
+				return;
+		}
+	}
 	if (entry->Lump == SoundChannels.EmptyLump)
 		return;
 
