@@ -20,7 +20,8 @@ struct FTestSample
 	explicit FTestSample(const std::vector<int16_t> &samples, uint32_t rate = Rate)
 	{
 		auto *data = new uint8_t[(samples.size() + 2) * 2]();
-		memcpy(data, samples.data(), samples.size() * 2);
+		if (!samples.empty())
+			memcpy(data, samples.data(), samples.size() * 2);
 		Entry.Sample = data;
 		Entry.Samples = uint32_t(samples.size());
 		Entry.Rate = rate;

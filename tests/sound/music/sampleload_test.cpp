@@ -136,6 +136,7 @@ TEST_F(SampleLoadWadTest, StoresTheSampleAndSubstitutesDsemptyForWhatDoesNotLoad
 	EXPECT_EQ(tone.Rate, 11025u);
 	EXPECT_EQ(tone.Length, 1000u);
 	EXPECT_EQ(tone.Flags & SNDF_16Bit, 0);
+	renderer.FreeSample(tone);
 
 	for (const char *lump : {"DSBAD", static_cast<const char *>(nullptr)})
 	{
