@@ -4,8 +4,6 @@
 // Every iteration runs inside a handler for recoverable errors, so a failing
 // level, lump or command ends that game and drops to the console while the
 // program runs on.
-#include <SDL.h>
-
 #include "console/c_console.h"
 #include "console/c_print.h"
 #include "core/dobject.h"
@@ -21,6 +19,7 @@
 #include "platform/i_input.h"
 #include "play/actors/b_bot.h"
 #include "play/actors/p_player.h"
+#include "sound/s_audiolock.h"
 #include "sound/s_sound.h"
 #include "ui/menus/m_menu.h"
 
@@ -29,17 +28,6 @@ bool SingleTicMode;
 namespace
 {
 int LastSeenGameTic;
-
-// The audio callback runs on its own thread and reads the channels; the lock
-// is let go however the update ends.
-class FAudioLock
-{
-public:
-	FAudioLock() { SDL_LockAudio(); }
-	~FAudioLock() { SDL_UnlockAudio(); }
-	FAudioLock(const FAudioLock &) = delete;
-	FAudioLock &operator=(const FAudioLock &) = delete;
-};
 
 // Timed demos run exactly one tic per frame, without the network layer.
 void RunSingleTic()
@@ -81,6 +69,8 @@ void RunIterationSteps()
 		TryRunTics();
 
 	{
+		// The mixer reads the channels' voices; the guard lets go however
+		// the update ends.
 		FAudioLock lock;
 		S_RefreshChannels(G_Players[Game.ConsolePlayerNumber].Camera);
 	}

@@ -31,6 +31,7 @@
 #include "render/r_sprites.h"
 #include "scripting/p_scriptvars.h"
 #include "sound/s_sndseq.h"
+#include "sound/s_sound.h"
 #include "video/v_texture.h"
 
 bool DemoStartSetupFlag = true;
@@ -149,6 +150,7 @@ void P_ReleaseLevelData()
 {
 	// What still runs points into the level's arrays: stop it first.
 	SN_HaltAllSequences();
+	S_HaltAllChannels();
 	FScriptModule::UnloadAll();
 	P_FreeDialogues();
 	DThinker::ClearAllThinkers();

@@ -2,6 +2,8 @@
 // and the loading of one sound's sample.
 #pragma once
 
+class AActor;
+
 #include <cstdint>
 
 // Follows aliases from the id and has the sound renderer load the sample.
@@ -12,3 +14,6 @@ void S_ClearMusicVolumes();
 void S_ClearPlayerSounds();
 // Frees the ambient-sound records.
 void S_ClearAmbientSounds();
+// The sound a player-sound record plays for the actor's class and gender; 0
+// when there is none.
+uint32_t S_ResolveActorPlayerSound(AActor *actor, uint32_t id);

@@ -7,3 +7,5 @@ class FArchive;
 void SN_HaltAllSequences();
 // Writes or reads the running sequences; loading stops the running ones first.
 void SN_ArchiveSequences(FArchive &arc);
+// Advances every running sequence; once per frame from the channel update.
+void SN_RunSequences();

@@ -6,27 +6,22 @@
 #include "sound/s_sndseq.h"
 #include "sound/s_sndinfo.h"
 
-void S_Init() {}  // STANDIN
 void S_InitData() {}  // STANDIN
-void S_RefreshChannels(AActor *) {}  // STANDIN
 void S_PauseAudio(bool) {}  // STANDIN
 void S_ResumeAudio() {}  // STANDIN
-void S_ReleaseActorSounds(AActor *) {}  // STANDIN
-void S_LocalSound(int, const char *, float, int) {}  // STANDIN
 void S_LevelSoundSetup() {}  // STANDIN
 
 void S_PlayMusicOnce(const char *) {}  // STANDIN
 bool S_SwitchMusic(const char *, int, bool) { return false; }  // STANDIN
 
-void I_InitSoundSystem() {}  // STANDIN
-void I_DeleteSoundRenderer() {}  // STANDIN
 
 FReverbEnvironment *S_PresetEnvironment(int) { return nullptr; }  // STANDIN
 FReverbEnvironment *S_FindEnvironment(int) { return nullptr; }  // STANDIN
 void S_SerializeEnvironment(FArchive &, FReverbEnvironment *&) {}  // STANDIN
 void SN_HaltAllSequences() {}  // STANDIN
+void SN_RunSequences() {}  // STANDIN
+uint32_t S_ResolveActorPlayerSound(AActor *, uint32_t) { return 0; }  // STANDIN
 void SN_ArchiveSequences(FArchive &) {}  // STANDIN
-void I_ReleaseAllSamples() {}  // STANDIN
 void S_LoadSoundData(uint32_t) {}  // STANDIN
 void S_ClearMusicVolumes() {}  // STANDIN
 void S_ClearPlayerSounds() {}  // STANDIN
