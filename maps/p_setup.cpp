@@ -140,6 +140,7 @@ void P_PrepareLevel(const char *mapName, int32_t startPosition)
 	AActor::ClearTIDHash();
 	for (FThingRecord &thing : result.Things)
 		P_PlaceMapThing(&thing, startPosition);
+	P_FinishMapThings();
 	PO_Init();
 	P_CreateLevelSpecials();
 	PrecacheLevelTextures();
@@ -152,6 +153,8 @@ void P_ReleaseLevelData()
 	FScriptModule::UnloadAll();
 	P_FreeDialogues();
 	DThinker::ClearAllThinkers();
+	P_FreePolySpots();
+	PolyobjectCount = 0;
 	P_FreeMapGeometry();
 }
 

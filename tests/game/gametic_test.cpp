@@ -596,11 +596,11 @@ TEST_F(Respawn, ASinglePlayerWithoutRespawnReloadsTheLastSaveOrRestarts)
 		uint32_t Flags2;
 		int Action;
 		bool NameKept;
-		bool Placed;
+		bool Placed;  // a restart also puts the player on the reloaded map's start
 	} cases[] = {
 		{"a savegame to go back to", saved, 0, GA_LoadGame, true, false},
-		{"the savegame is gone", dir.File("gone.qls"), 0, GA_Nothing, false, false},
-		{"no savegame", "", 0, GA_Nothing, false, false},
+		{"the savegame is gone", dir.File("gone.qls"), 0, GA_Nothing, false, true},
+		{"no savegame", "", 0, GA_Nothing, false, true},
 		{"the level lets players respawn", saved, LEVEL2_AllowRespawn, GA_Nothing, true, true},
 	};
 	for (const FCase &c : cases)

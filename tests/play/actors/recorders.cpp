@@ -35,7 +35,7 @@ void __real__Z17P_UpdateParticlesv();
 void __real__Z20P_ResetSightCountersb(bool full);
 void __real__Z22R_UpdateInterpolationsv();
 void __real__ZN11FLevelState18ClearSectorScrollsEv(FLevelState *level);
-void __real__Z12P_EnterStateP6AActorP11FActorState(AActor *actor, FActorState *state);
+bool __real__Z12P_EnterStateP6AActorP11FActorState(AActor *actor, FActorState *state);
 void __real__Z14P_PoisonPlayerP7FPlayerP6AActorS2_i(FPlayer *player, AActor *poisoner, AActor *source,
                                                      int32_t amount);
 void __real__Z15P_InflictDamageP6AActorS0_S0_iPKcj(AActor *target, AActor *inflictor, AActor *source,
@@ -100,15 +100,13 @@ void __wrap__ZN11FLevelState18ClearSectorScrollsEv(FLevelState *level)
 	__real__ZN11FLevelState18ClearSectorScrollsEv(level);
 }
 
-void __wrap__Z12P_EnterStateP6AActorP11FActorState(AActor *actor, FActorState *state)
+bool __wrap__Z12P_EnterStateP6AActorP11FActorState(AActor *actor, FActorState *state)
 {
 	if (!PlayRecorder.Recording)
-	{
-		__real__Z12P_EnterStateP6AActorP11FActorState(actor, state);
-		return;
-	}
+		return __real__Z12P_EnterStateP6AActorP11FActorState(actor, state);
 	RecordPlayCall("enter state");
 	actor->curstate = state;
+	return true;
 }
 
 void __wrap__Z14P_PoisonPlayerP7FPlayerP6AActorS2_i(FPlayer *player, AActor *poisoner, AActor *source,
