@@ -107,7 +107,10 @@ bool PassesFilters(const FThingRecord &thing)
 {
 	if ((thing.Options & ModeBit()) == 0)
 		return false;
-	if ((thing.Options & uint32_t(G_GetSkillValue(SKILLP_SpawnFilter))) == 0)
+	// A skill that names no filter spawns the things of every skill: with a
+	// mask of 0 nothing at all would appear.
+	const uint32_t skillMask = uint32_t(G_GetSkillValue(SKILLP_SpawnFilter));
+	if (skillMask != 0 && (thing.Options & skillMask) == 0)
 		return false;
 	uint32_t classMask = 0;
 	if (!Game.MultiplayerGame)
@@ -202,6 +205,9 @@ FObjectClass *ClassOfThing(FThingRecord &thing)
 		C_Print("%s at (%i, %i) has no frames\n", type->TypeName.GetText(), int(thing.X), int(thing.Y));
 		type = UnknownClass();
 	}
+	// Without its defaults a class cannot be placed (start-up builds them).
+	if (type == nullptr || DefaultsOf(type) == nullptr)
+		return nullptr;
 	return type;
 }
 
