@@ -11,6 +11,10 @@
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
 #include "game/g_gamestate.h"
+#include "game/g_level.h"
+#include "maps/p_level.h"
+#include "maps/r_defs.h"
+#include "play/actors/p_player.h"
 #include "play/world/a_pointpusher.h"
 #include "tests/play/actors/actors_support.h"
 #include "tests/support/capture.h"
@@ -147,5 +151,63 @@ TEST_F(Summon, UnknownNamesNoArgumentAndTheCheatGuard)
 	const std::string refused = Printed("summon TestImp");
 	EXPECT_NE(refused, "");
 	EXPECT_EQ(LocalStream(), "") << "nothing is sent without sv_cheats";
+}
+}  // namespace
+
+namespace
+{
+FSectorPlane FlatPlane(int32_t height)
+{
+	return {0, 0, FRACUNIT, -height * FRACUNIT, FRACUNIT};
+}
+
+void RunSummonCommand(ENetCommand id, const char *name)
+{
+	std::string bytes(1, char(id));
+	bytes += name;
+	bytes += '\0';
+	ReceivedNetCmds[0][0].Store(reinterpret_cast<const uint8_t *>(bytes.data()), uint32_t(bytes.size()));
+	D_RunPlayerNetCommands(0, 0);
+}
+
+TEST_F(Summon, TheExecutorSpawnsInFrontOfTheSender)
+{
+	Fixture.State.Hold(Level).Hold(G_Players).Hold(G_PlayerInGame);
+	Level.Sectors = TLevelArray<FSector>(1);
+	Level.Subsectors = TLevelArray<FSubsector>(1);
+	Level.Sectors[0].FloorPlane = FlatPlane(0);
+	Level.Sectors[0].CeilingPlane = FlatPlane(256);
+	Level.Subsectors[0].Sector = &Level.Sectors[0];
+	G_PlayerInGame[0] = 1;
+	APlayerPawn *body = Fixture.Spawn<APlayerPawn>();
+	body->X = 64 * FRACUNIT;
+	body->Z = 16 * FRACUNIT;
+	body->radius = 16 * FRACUNIT;
+	body->Angle = 0;
+	body->playerrecord = &G_Players[0];
+	G_Players[0].Body = body;
+	struct FCase
+	{
+		ENetCommand Id;
+		bool Friendly;
+		int32_t Monsters;  // the level's total afterwards
+	} cases[] = {{NCMD_SUMMON, false, 1}, {NCMD_SUMMONFRIEND, true, 0}, {NCMD_SUMMONFOE, false, 1}};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(int(c.Id));
+		LevelState.TotalMonsters = 0;
+		Level.Sectors[0].ThingList = nullptr;
+		RunSummonCommand(c.Id, "TestImp");
+		AActor *spawned = Level.Sectors[0].ThingList;
+		ASSERT_NE(spawned, nullptr);
+		EXPECT_EQ(spawned->FetchClass(), &ATestImp::StaticClass);
+		// The body's radius and twice the imp's (20) in front, 8 units up.
+		EXPECT_EQ(spawned->X, (64 + 16 + 40) * FRACUNIT);
+		EXPECT_EQ(spawned->Y, 0);
+		EXPECT_EQ(spawned->Z, 24 * FRACUNIT);
+		EXPECT_EQ((spawned->flagword1 & AActor::MF_FRIENDLY) != 0, c.Friendly);
+		EXPECT_EQ(spawned->allyplayer, c.Friendly ? 1 : 0);
+		EXPECT_EQ(LevelState.TotalMonsters, c.Monsters);
+	}
 }
 }  // namespace
