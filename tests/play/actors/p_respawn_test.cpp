@@ -11,6 +11,7 @@
 #include "maps/r_defs.h"
 #include "play/actors/p_mobj.h"
 #include "tests/play/actors/actors_support.h"
+#include "tests/play/actors/recorders.h"
 
 namespace
 {
@@ -75,6 +76,22 @@ TEST(NightmareRespawn, TheRespawnTimeTheRhythmAndTheDraw)
 	EXPECT_EQ(CountImps(), 1);
 	EXPECT_EQ(corpse->ObjectFlags & OF_PendingDestroy, 0u);
 
+	// A blocked spot keeps the corpse, which tries again on the next beat.
+	{
+		FRecordingScope recording;
+		PlayRecorder.FitsAnswer = false;
+		int blockedTries = 0;
+		for (LevelState.LevelTime = 32; blockedTries < 5000 && PlayRecorder.Log.empty(); LevelState.LevelTime += 32)
+		{
+			P_NightmareRespawn(corpse);
+			++blockedTries;
+		}
+		ASSERT_FALSE(PlayRecorder.Log.empty());
+		EXPECT_EQ(CountImps(), 1) << "the blocked one is removed again";
+		EXPECT_EQ(corpse->ObjectFlags & OF_PendingDestroy, 0u);
+		EXPECT_EQ(LevelState.TotalMonsters, 1) << "and uncounted";
+	}
+
 	// On the rhythm the draw decides sooner or later.
 	int tries = 0;
 	for (LevelState.LevelTime = 32; (corpse->ObjectFlags & OF_PendingDestroy) == 0 && tries < 5000;
@@ -92,7 +109,7 @@ TEST(NightmareRespawn, TheRespawnTimeTheRhythmAndTheDraw)
 	EXPECT_EQ(born->spawnangle, 100);
 	EXPECT_EQ(born->Angle, 0x20000000u * 2);
 	EXPECT_EQ(born->reactiontime, 18);
-	EXPECT_EQ(born->respawncount, 1);
+	EXPECT_EQ(born->respawncount, 2) << "the blocked try counted too";
 	// The imp counts as a monster: the corpse's count was its own.
 	EXPECT_EQ(LevelState.TotalMonsters, 2);
 }

@@ -45,6 +45,7 @@ void __real__Z16P_TraceBleedFromiP6AActorS0_(int32_t damage, AActor *actor, AAct
 int32_t __real__Z25DEF_EvaluateExpressionIntiP6AActor(int32_t expression, AActor *actor);
 void __real__Z20S_ReleaseActorSoundsP6AActor(AActor *actor);
 void __real__Z13P_UnlinkThingP6AActor(AActor *actor);
+bool __real__Z15P_ActorFitsHereP6AActor(AActor *actor);
 void __real__Z20P_StartScriptsOfTypeiP6AActoriii(int type, AActor *activator, int arg0, int arg1, int arg2);
 
 void __wrap__Z12S_PauseAudiob(bool keepMusic)
@@ -176,5 +177,13 @@ void __wrap__Z20P_StartScriptsOfTypeiP6AActoriii(int type, AActor *activator, in
 	RecordPlayCall("scripts of type " + std::to_string(type));
 	if (!PlayRecorder.Recording)
 		__real__Z20P_StartScriptsOfTypeiP6AActoriii(type, activator, arg0, arg1, arg2);
+}
+
+bool __wrap__Z15P_ActorFitsHereP6AActor(AActor *actor)
+{
+	if (!PlayRecorder.Recording)
+		return __real__Z15P_ActorFitsHereP6AActor(actor);
+	RecordPlayCall("fits here");
+	return PlayRecorder.FitsAnswer;
 }
 }
