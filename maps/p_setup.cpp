@@ -153,8 +153,7 @@ void P_ReleaseLevelData()
 	FScriptModule::UnloadAll();
 	P_FreeDialogues();
 	DThinker::ClearAllThinkers();
-	P_FreePolySpots();
-	PolyobjectCount = 0;
+	P_ReleaseMapThings();
 	P_FreeMapGeometry();
 }
 

@@ -260,9 +260,17 @@ void SpawnThing(FObjectClass *type, const FThingRecord &thing)
 		z = CeilingSpawnZ;
 	else if ((defaults->flagword2 & AActor::MF2_SPAWNFLOAT) != 0)
 		z = RandomSpawnZ;
-	P_MapSpawning = true;
-	AActor *actor = P_CreateActor(type, x, y, z, false);
-	P_MapSpawning = false;
+	// Cleared again also when creation raises an error.
+	struct FMapSpawningScope
+	{
+		FMapSpawningScope() { P_MapSpawning = true; }
+		~FMapSpawningScope() { P_MapSpawning = false; }
+	};
+	AActor *actor = nullptr;
+	{
+		FMapSpawningScope spawning;
+		actor = P_CreateActor(type, x, y, z, false);
+	}
 	if (actor == nullptr)
 		return;
 	if (z == CeilingSpawnZ)
@@ -289,6 +297,14 @@ void SpawnThing(FObjectClass *type, const FThingRecord &thing)
 	actor->PostMapSpawn();
 }
 }  // namespace
+
+void P_ReleaseMapThings()
+{
+	P_FreePolySpots();
+	PolyobjectCount = 0;
+	CollectedDeathmatchSpots.clear();
+	CollectedDeathmatchSpots.shrink_to_fit();
+}
 
 void P_FreePolySpots()
 {

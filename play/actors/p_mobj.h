@@ -82,6 +82,9 @@ struct FPolySpot
 };
 extern FPolySpot *PolySpotList;
 void P_FreePolySpots();
+// With the level: the polyobject spots and their count, and deathmatch starts
+// gathered by a set-up that did not finish.
+void P_ReleaseMapThings();
 
 // Set while map things are placed: creation then skips BeginPlay and the
 // player body's floor test, which the placement does itself.
