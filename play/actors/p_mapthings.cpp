@@ -33,7 +33,6 @@
 #include "scripting/p_script.h"
 
 FPolySpot *PolySpotList = nullptr;
-void (*P_PlacePlayerHook)(FThingRecord *start, bool temporary) = nullptr;
 
 namespace
 {
@@ -452,11 +451,6 @@ void StartPlayerScripts(APlayerPawn *body, AActor *oldBody, uint8_t lifeState)
 
 void P_PlacePlayer(FThingRecord *start, bool temporary)
 {
-	if (P_PlacePlayerHook != nullptr)
-	{
-		P_PlacePlayerHook(start, temporary);
-		return;
-	}
 	const int32_t number = PlayerOfStartType(start->Type);
 	if (number < 0 || number >= MAXPLAYERS || !G_PlayerInGame[number])
 		return;

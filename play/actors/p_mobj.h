@@ -61,8 +61,6 @@ extern const std::array<fixed_t, BobPhases> BobWaveDelta;
 // Spawns the body of the player the start's type names. A temporary body
 // takes over no inventory, raises no weapon and starts no scripts.
 void P_PlacePlayer(FThingRecord *start, bool temporary);
-// A test seam: when set, placing a player only calls it.
-extern void (*P_PlacePlayerHook)(FThingRecord *start, bool temporary);
 // Turns one map thing into what its editor number makes it; player starts of
 // another start position are ignored.
 void P_PlaceMapThing(FThingRecord *thing, int32_t startPosition);

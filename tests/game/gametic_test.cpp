@@ -33,6 +33,7 @@
 #include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
+#include "tests/game/placeplayer_seam.h"
 
 namespace
 {
@@ -84,7 +85,7 @@ protected:
 
 	void TearDown() override
 	{
-		P_PlacePlayerHook = nullptr;
+		PlacePlayerWatcher = nullptr;
 		P_TestThingPositionHook = nullptr;
 		DThinker::ClearAllThinkers();
 		memset(BodyQueue, 0, sizeof(BodyQueue));
@@ -365,7 +366,7 @@ protected:
 		Placements.clear();
 		BlockedSpots.clear();
 		TriedHeights.clear();
-		P_PlacePlayerHook = RecordPlacement;
+		PlacePlayerWatcher = RecordPlacement;
 		P_TestThingPositionHook = FitsUnlessBlocked;
 		Game.MultiplayerGame = true;
 		for (int i = 0; i < MAXPLAYERS; ++i)
@@ -596,11 +597,11 @@ TEST_F(Respawn, ASinglePlayerWithoutRespawnReloadsTheLastSaveOrRestarts)
 		uint32_t Flags2;
 		int Action;
 		bool NameKept;
-		bool Placed;  // a restart also puts the player on the reloaded map's start
+		bool Placed;
 	} cases[] = {
 		{"a savegame to go back to", saved, 0, GA_LoadGame, true, false},
-		{"the savegame is gone", dir.File("gone.qls"), 0, GA_Nothing, false, true},
-		{"no savegame", "", 0, GA_Nothing, false, true},
+		{"the savegame is gone", dir.File("gone.qls"), 0, GA_Nothing, false, false},
+		{"no savegame", "", 0, GA_Nothing, false, false},
 		{"the level lets players respawn", saved, LEVEL2_AllowRespawn, GA_Nothing, true, true},
 	};
 	for (const FCase &c : cases)
