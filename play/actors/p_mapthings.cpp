@@ -56,9 +56,6 @@ constexpr int RespawnScriptType = 2;
 constexpr int EnterScriptType = 4;
 // How far in front of a start a network game's teleport fog appears.
 constexpr int64_t StartFogDistance = 20;
-// Until the player record keeps the class's view height, placement gives the
-// standard one.
-constexpr fixed_t StandInViewHeight = 41 * FRACUNIT;  // STANDIN
 constexpr float StandardFov = 90.0f;
 constexpr int32_t RespawnFogRhythm = 32;
 constexpr int32_t RespawnReactionTime = 18;
@@ -421,7 +418,7 @@ void ResetPlayerRecord(FPlayer &player, APlayerPawn *body)
 	player.CrouchOffset = player.CrouchViewDelta = 0;
 	player.CrouchDir = player.CrouchRequest = 0;
 	player.FOV = StandardFov;
-	player.ViewHeight = StandInViewHeight;
+	player.ViewHeight = P_ClassViewHeight(body->FetchClass());
 	player.Camera = body;
 }
 

@@ -55,6 +55,8 @@ void P_SetWeaponSprite(FPlayer *, int32_t, FActorState *) {}  // STANDIN
 void SetPlayerDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
 void P_ResetWeaponLayers(FPlayer *) {}  // STANDIN
 uint32_t P_ClassSpawnMask(int32_t) { return 0; }  // STANDIN
+// Every class has the standard eye height until the player classes land.
+fixed_t P_ClassViewHeight(const FObjectClass *) { return 41 * FRACUNIT; }  // STANDIN
 // Only the chain, the item ids and the owners move; the inventory bar's
 // fields come with the player pawn.
 void P_MoveInventoryFrom(AActor *oldBody, AActor *newBody)  // STANDIN
