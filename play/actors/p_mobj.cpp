@@ -18,6 +18,7 @@
 #include "play/actors/b_bot.h"
 #include "play/actors/p_inter.h"
 #include "play/actors/p_map.h"
+#include "render/r_things.h"
 
 // A sine of amplitude 8.0 over 64 phases, in exactly these values: they are
 // part of the game's determinism.
@@ -67,10 +68,10 @@ void ShowSpawnState(AActor *actor)
 		return;
 	actor->statetics = state->GetTics();
 	if (state->IsBright())
-		actor->drawflags |= 0x10;
+		actor->drawflags |= RF_FullBright;
 	else
-		actor->drawflags &= ~0x10u;
-	if (state->Sprite == 1)
+		actor->drawflags &= ~RF_FullBright;
+	if (state->Sprite == KeepSpriteNumber)
 		return;
 	actor->spriteindex = uint16_t(state->Sprite);
 	actor->frameindex = state->GetFrame();

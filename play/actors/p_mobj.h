@@ -13,6 +13,9 @@ class FObjectClass;
 struct FActorState;
 struct FThingRecord;
 
+// The sprite number of states that keep the sprite and frame the actor shows.
+constexpr uint32_t KeepSpriteNumber = 1;
+
 // Heights of P_CreateActor that are no absolute height.
 constexpr fixed_t FloorSpawnZ = fixed_t(0x80000000u);  // on the floor
 constexpr fixed_t CeilingSpawnZ = 0x7FFFFFFF;          // hanging from the ceiling

@@ -18,14 +18,11 @@
 #include "play/actors/p_inter.h"
 #include "play/actors/p_player.h"
 #include "render/r_sprites.h"
+#include "render/r_things.h"
 #include "render/r_translate.h"
 
 namespace
 {
-// Sprite 1 ("----") keeps the sprite and frame the actor shows.
-constexpr uint32_t KeepSpriteNumber = 1;
-// drawflags bit of a full-bright frame.
-constexpr uint32_t DrawFlagBright = 0x10;
 // The frozen colours: index 7 of the standard translations.
 constexpr uint32_t FrozenTranslationIndex = 7;
 // How far above the ceiling a hidden corpse is put.
@@ -91,9 +88,9 @@ void ShowState(AActor *actor, FActorState *state, bool skinRuleApplies)
 	actor->curstate = state;
 	actor->statetics = HalvedWhenFast(actor, state, state->GetTics());
 	if (state->IsBright())
-		actor->drawflags |= DrawFlagBright;
+		actor->drawflags |= RF_FullBright;
 	else
-		actor->drawflags &= ~DrawFlagBright;
+		actor->drawflags &= ~RF_FullBright;
 	if (state->Sprite == KeepSpriteNumber)
 		return;
 	actor->frameindex = state->GetFrame();
