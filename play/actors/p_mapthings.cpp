@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "console/c_print.h"
 #include "core/m_random.h"
@@ -177,7 +178,7 @@ bool HasFrames(const FActorState *state)
 	return state->Sprite < SpriteTable.Count && SpriteTable.Records[state->Sprite].NumFrames != 0;
 }
 
-FObjectClass *ClassOfThing(FThingRecord &thing)
+DEFAULTS_ACCESS FObjectClass *ClassOfThing(FThingRecord &thing)
 {
 	FObjectClass *type = nullptr;
 	if (thing.Type >= AmbientSoundFirstType && thing.Type <= AmbientSoundLastType)
@@ -219,7 +220,7 @@ bool DerivesFromNamed(const FObjectClass *type, const char *name)
 	return ancestor != nullptr && type->IsDescendantOf(ancestor);
 }
 
-bool SkippedByRules(const FObjectClass *type, const FThingRecord &thing)
+DEFAULTS_ACCESS bool SkippedByRules(const FObjectClass *type, const FThingRecord &thing)
 {
 	const AActor *defaults = DefaultsOf(type);
 	if (deathmatch != 0 && (defaults->flagword1 & AActor::MF_NOTDMATCH) != 0)
@@ -245,7 +246,7 @@ angle_t MapAngle(int32_t degrees)
 	return angle_t((uint64_t(turn) << 32) / DegreesPerTurn);
 }
 
-void SpawnThing(FObjectClass *type, const FThingRecord &thing)
+DEFAULTS_ACCESS void SpawnThing(FObjectClass *type, const FThingRecord &thing)
 {
 	const AActor *defaults = DefaultsOf(type);
 	const fixed_t x = fixed_t(thing.X) * FRACUNIT;
@@ -502,7 +503,7 @@ void P_PlacePlayer(FThingRecord *start, bool temporary)
 		StartPlayerScripts(body, oldBody, lifeState);
 }
 
-void P_NightmareRespawn(AActor *corpse)
+DEFAULTS_ACCESS void P_NightmareRespawn(AActor *corpse)
 {
 	const int32_t respawnTime = G_GetSkillValue(SKILLP_RespawnTime);
 	if (respawnTime == 0 || (corpse->flagword3 & AActor::MF3_ISMONSTER) == 0 ||

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "actordefs/classmeta.h"
+#include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "console/c_print.h"
 #include "core/objectclass.h"
@@ -198,7 +199,7 @@ void P_CountDownState(AActor *actor)
 	P_EnterState(actor, actor->curstate != nullptr ? actor->curstate->NextState : nullptr);
 }
 
-int32_t P_GibHealth(const AActor *actor)
+DEFAULTS_ACCESS int32_t P_GibHealth(const AActor *actor)
 {
 	const FObjectClass *type = const_cast<AActor *>(actor)->FetchClass();
 	const AActor *defaults = reinterpret_cast<const AActor *>(type->Defaults);

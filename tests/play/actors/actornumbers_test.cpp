@@ -6,6 +6,7 @@
 
 #include "actordefs/info.h"
 #include "console/c_cheatguard.h"
+#include "core/dthinker.h"
 #include "console/c_dispatch.h"
 #include "game/d_gameprofile.h"
 #include "game/d_net.h"
@@ -173,6 +174,8 @@ void RunSummonCommand(ENetCommand id, const char *name)
 TEST_F(Summon, TheExecutorSpawnsInFrontOfTheSender)
 {
 	Fixture.State.Hold(Level).Hold(G_Players).Hold(G_PlayerInGame);
+	// The actors leave their sectors before the level is put back.
+	Fixture.State.OnExit([] { DThinker::ClearAllThinkers(); });
 	Level.Sectors = TLevelArray<FSector>(1);
 	Level.Subsectors = TLevelArray<FSubsector>(1);
 	Level.Sectors[0].FloorPlane = FlatPlane(0);

@@ -58,6 +58,16 @@ void PrepareNativeClassesOnce()
 	(void)prepared;
 }
 
+// The flag words of a class's default instance, which is never constructed.
+DEFAULTS_ACCESS uint32_t &DefaultFlags3(FObjectClass &type)
+{
+	return reinterpret_cast<AActor *>(type.Defaults)->flagword3;
+}
+DEFAULTS_ACCESS uint32_t &DefaultFlags5(FObjectClass &type)
+{
+	return reinterpret_cast<AActor *>(type.Defaults)->flagword5;
+}
+
 FSectorPlane FlatPlane(int32_t height)
 {
 	return {0, 0, FRACUNIT, -height * FRACUNIT, FRACUNIT};
@@ -102,6 +112,8 @@ protected:
 	void SetUp() override
 	{
 		Fixture.State.Hold(Level).Hold(G_Players).Hold(G_PlayerInGame).Hold(P_MapSpawning);
+		// The actors leave their sectors before the level is put back.
+		Fixture.State.OnExit([] { DThinker::ClearAllThinkers(); });
 		Fixture.State.Hold(ImpInfo.Replacement).Hold(BarrelInfo.Replacee);
 		MakeOneSectorLevel(0, 128);
 	}
@@ -172,13 +184,14 @@ TEST_F(ActorCreation, TotalsReplacementAndFastMonsters)
 	EXPECT_EQ(imp->statetics, 10);
 
 	// A fast monster reacts at once.
-	AActor *defaults = reinterpret_cast<AActor *>(ATestImp::StaticClass.Defaults);
-	const uint32_t savedFlags3 = defaults->flagword3, savedFlags5 = defaults->flagword5;
-	defaults->flagword3 |= AActor::MF3_ISMONSTER;
-	defaults->flagword5 |= AActor::MF5_ALWAYSFAST;
+	uint32_t &flags3 = DefaultFlags3(ATestImp::StaticClass);
+	uint32_t &flags5 = DefaultFlags5(ATestImp::StaticClass);
+	const uint32_t savedFlags3 = flags3, savedFlags5 = flags5;
+	flags3 |= AActor::MF3_ISMONSTER;
+	flags5 |= AActor::MF5_ALWAYSFAST;
 	AActor *fast = P_CreateActor(&ATestImp::StaticClass, 0, 0, FloorSpawnZ, false);
-	defaults->flagword3 = savedFlags3;
-	defaults->flagword5 = savedFlags5;
+	flags3 = savedFlags3;
+	flags5 = savedFlags5;
 	EXPECT_EQ(fast->reactiontime, 0);
 	EXPECT_LT(fast->lastlookat.Player, 8);
 
@@ -349,9 +362,9 @@ TEST_F(MapThings, FiltersAndSkipRules)
 		{"no deathmatch bit", 1, true, false, 0x0307, false},
 		{"monsters off", 0, false, true, 0x0107, false},
 	};
-	AActor *defaults = reinterpret_cast<AActor *>(ATestImp::StaticClass.Defaults);
-	const uint32_t saved = defaults->flagword3;
-	defaults->flagword3 |= AActor::MF3_ISMONSTER;
+	uint32_t &flags3 = DefaultFlags3(ATestImp::StaticClass);
+	const uint32_t saved = flags3;
+	flags3 |= AActor::MF3_ISMONSTER;
 	for (const FCase &c : cases)
 	{
 		deathmatch = c.Deathmatch;
@@ -359,7 +372,7 @@ TEST_F(MapThings, FiltersAndSkipRules)
 		sv_nomonsters = c.NoMonsters;
 		EXPECT_EQ(Place(Thing(3001, 0, c.Options)) != nullptr, c.Placed) << c.Name;
 	}
-	defaults->flagword3 = saved;
+	flags3 = saved;
 }
 
 TEST_F(MapThings, PlayerStartsAndBodies)
@@ -407,6 +420,7 @@ TEST(MapThingsOfTheGeneratedData, SecondMapSpawnsItsThings)
 	state.OnExit([=] {
 		skill = savedSkill;
 		P_ReleaseLevelData();
+		G_UnloadMapInfo();
 		G_FreeSkillDefs();
 		Wads.Clear();
 	});

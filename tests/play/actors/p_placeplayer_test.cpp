@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dthinker.h"
 #include "game/d_gameflags.h"
 #include "game/g_bodyqueue.h"
 #include "game/g_gamestate.h"
@@ -28,6 +29,8 @@ protected:
 	void SetUp() override
 	{
 		Fixture.State.Hold(Level).Hold(G_Players).Hold(G_PlayerInGame).Hold(BodyQueue).Hold(Game, FGameState{});
+		// The actors leave their sectors before the level is put back.
+		Fixture.State.OnExit([] { DThinker::ClearAllThinkers(); });
 		const int savedFlags = dmflags2;
 		Fixture.State.OnExit([=] { dmflags2 = savedFlags; });
 		Level.Sectors = TLevelArray<FSector>(1);

@@ -3,6 +3,7 @@
 // stream's chance.
 #include <gtest/gtest.h>
 
+#include "core/dthinker.h"
 #include "core/sc_man.h"
 #include "game/g_level.h"
 #include "game/g_playercmds.h"
@@ -41,6 +42,8 @@ TEST(NightmareRespawn, TheRespawnTimeTheRhythmAndTheDraw)
 {
 	FActorFixture fixture;
 	fixture.State.Hold(Level);
+	// The actors leave their sectors before the level is put back.
+	fixture.State.OnExit([] { DThinker::ClearAllThinkers(); });
 	const int savedSkill = skill;
 	fixture.State.OnExit([=] {
 		G_FreeSkillDefs();
