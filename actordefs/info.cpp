@@ -17,6 +17,8 @@
 #include "render/r_sprites.h"
 #include "sound/namemap.h"
 
+FActorState *CurrentActionState;
+
 namespace
 {
 constinit FNativeActorClassInfo *FirstNativeInfo = nullptr;
@@ -248,6 +250,11 @@ bool AActor::HasDeathSubLabels() const
 
 FNativeActorClassInfo::FNativeActorClassInfo(FActorClassInfo *info) : Info(info)
 {
+	// Linked at once as well as at start-up: a program that spawns before
+	// start-up's InitActorInfo (a test) still finds its native classes to be
+	// actor classes.
+	if (info != nullptr && info->Class != nullptr)
+		info->Class->ActorInfo = info;
 	*LastNativeLink = this;
 	LastNativeLink = &Next;
 }

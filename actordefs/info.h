@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/tarray.h"
 
@@ -158,6 +159,10 @@ struct FActorClassInfo
 	void ReleaseOwnedData();
 };
 
+// The state whose action is running: actions read their arguments through
+// it. Set by whoever runs a state's action, before each call.
+extern FActorState *CurrentActionState;
+
 // The actor class's own record and its native states (AActor::ENativeState).
 extern FActorClassInfo AActorClassInfo;
 extern FActorState AActorStates[];
@@ -212,6 +217,13 @@ public:
 	void Register(int32_t number, FObjectClass *type);
 	void Remove(int32_t number);
 	void Clear();
+	struct FEntry
+	{
+		int32_t Number;
+		FObjectClass *Class;
+	};
+	// Every number and its class: bucket order, list order within a bucket.
+	std::vector<FEntry> Entries() const;
 
 private:
 	struct FNode
@@ -238,6 +250,8 @@ extern FObjectClass *SpawnIDClasses[NumSpawnIDs];
 // Links the native records to their classes, builds the native defaults and
 // reads the actor-definition lumps.
 void InitActorInfo();
+// Reads the actor-definition lumps (the last step of InitActorInfo).
+void LoadDecorations();
 // Fills the spawn-id table and the editor-number map of the current game.
 void InitActorNumbers();
 // The per-game default changes of native classes, once at start-up.

@@ -1,7 +1,6 @@
-// Stand-ins for the actor definitions until they are built: no class gains
-// actor information and no patch changes anything. Start-up still announces
-// the reading of the actor definitions, and the patch files it hands over are
-// kept by name.
+// Stand-ins for the actor definitions until they are built: no definition
+// lump is read and no patch changes anything. The patch files start-up hands
+// over are kept by name.
 #include "actordefs/d_dehacked.h"
 #include "actordefs/info.h"
 #include "actordefs/thingdef.h"
@@ -9,8 +8,7 @@
 
 FDehackedMiscValues DehackedMiscValues;
 
-void InitActorInfo() { C_Print("LoadDecorations: Load external actors.\n"); }  // STANDIN
-void InitActorNumbers() {}  // STANDIN
+void LoadDecorations() {}  // STANDIN
 
 std::vector<std::string> DehackedPatchesGiven;
 

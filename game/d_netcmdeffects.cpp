@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "actordefs/defaults.h"
 #include "console/c_cheatguard.h"
 #include "console/c_cvars.h"
 #include "console/c_print.h"
@@ -384,7 +385,7 @@ enum ESummonKind
 	SUMMON_Foe,
 };
 
-void Summon(FByteReader &payload, int player, ESummonKind kind)
+DEFAULTS_ACCESS void Summon(FByteReader &payload, int player, ESummonKind kind)
 {
 	const FPayloadString name = ReadText(payload);
 	FObjectClass *type = FindActorClass(name.get());

@@ -141,6 +141,7 @@ void P_PrepareLevel(const char *mapName, int32_t startPosition)
 	AActor::ClearTIDHash();
 	for (FThingRecord &thing : result.Things)
 		P_PlaceMapThing(&thing, startPosition);
+	P_FinishMapThings();
 	PO_Init();
 	P_CreateLevelSpecials();
 	PrecacheLevelTextures();
@@ -154,6 +155,7 @@ void P_ReleaseLevelData()
 	FScriptModule::UnloadAll();
 	P_FreeDialogues();
 	DThinker::ClearAllThinkers();
+	P_ReleaseMapThings();
 	P_FreeMapGeometry();
 }
 

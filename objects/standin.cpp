@@ -27,6 +27,7 @@ void AInventory::Travelled() {}  // STANDIN
 
 void P_GiveNewItem(AActor *, FObjectClass *) {}  // STANDIN
 void A_FreezeDeathChunks(AActor *) {}  // STANDIN
+void A_FreezeDeath(AActor *) {}  // STANDIN
 void SetInventoryDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
 void SetPowerupGiverDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
 void SetWeaponDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN

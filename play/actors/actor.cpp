@@ -18,7 +18,17 @@ DEFINE_OBJECT_CLASS(APlayerPawn, invBarFirst, invBarSelected)
 
 AActor *AActor::TIDHash[AActor::NumTIDChains];
 
-AActor::AActor() : DThinker(MAX_STATNUM) {}
+// A new actor is in no list yet, whatever its class's defaults image holds
+// in the link fields.
+AActor::AActor() : DThinker(MAX_STATNUM)
+{
+	sectornext = nullptr;
+	sectorprevlink = nullptr;
+	blocklinks = nullptr;
+	touchlist = nullptr;
+	tidnext = nullptr;
+	tidprevlink = nullptr;
+}
 
 // A copy is a new actor in no list: taking the source's links would make it
 // claim the source's places, and its destruction would unlink the source's

@@ -28,6 +28,9 @@ public:
 	DArgs *BotsToAdd = nullptr;
 	int32_t BotsToAddCount = 0;
 	int32_t NextBotToAdd = 0;
+	// Set while RunTic thinks for the bots: what they spawn draws from its
+	// own random stream.
+	bool Thinking = false;
 	// BOTFREEZE_* bits.
 	uint8_t FreezeFlags = 0;
 	enum : uint8_t

@@ -13,6 +13,12 @@ struct FSector;
 void P_UnlinkThing(AActor *actor);
 void P_FreeSavedSectorList();
 void P_LinkThingIntoMap(AActor *actor);
+// A new player body's floor and ceiling, from the sectors it touches.
+void P_SetInitialFloorCeiling(AActor *actor);
+// Kills the players and monsters that overlap a body placed on its start.
+void P_TelefragAroundSpawn(AActor *body);
+// Whether the actor fits where it stands.
+bool P_ActorFitsHere(AActor *actor);
 
 // True when the actor fits at the point.
 bool P_TestThingPosition(AActor *actor, fixed_t x, fixed_t y);

@@ -136,6 +136,12 @@ void P_SetupBuiltinPlayerClasses();
 // Sets each player body's sprite and scale from its skin.
 void P_ApplyPlayerSkins();
 void P_SetWeaponSprite(FPlayer *player, int32_t layer, FActorState *state);
+// Clears the weapon layers and raises the ready weapon of a new body.
+void P_ResetWeaponLayers(FPlayer *player);
+// The eye height of a player class's body above its feet.
+fixed_t P_ClassViewHeight(const FObjectClass *type);
+// The map-thing option bits the player's class spawns; 0 spawns every thing.
+uint32_t P_ClassSpawnMask(int32_t player);
 
 // One tic of a present player: the tic command moves the body.
 void P_RunPlayerTic(FPlayer *player);

@@ -7,6 +7,7 @@
 #include "core/farchive.h"
 #include "maps/p_setup.h"
 #include "play/actors/actor.h"
+#include "objects/a_inventory.h"
 #include "play/actors/b_bot.h"
 #include "play/actors/p_effect.h"
 #include "play/actors/p_inter.h"
@@ -51,23 +52,65 @@ void P_WeaponBobOffset(FPlayer *, fixed_t, fixed_t &x, fixed_t &y)  // STANDIN
 }
 void P_SetWeaponSprite(FPlayer *, int32_t, FActorState *) {}  // STANDIN
 
-AActor *P_CreateActor(const FObjectClass *, fixed_t, fixed_t, fixed_t, bool) { return nullptr; }  // STANDIN
-void P_EnterState(AActor *, FActorState *) {}  // STANDIN
-void P_HideAboveCeiling(AActor *) {}  // STANDIN
-void A_GenericFreezeDeath(AActor *) {}  // STANDIN
 void SetPlayerDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
-void (*P_PlacePlayerHook)(FThingRecord *start, bool temporary) = nullptr;
-
-void P_PlacePlayer(FThingRecord *start, bool temporary)  // STANDIN
+void P_ResetWeaponLayers(FPlayer *) {}  // STANDIN
+uint32_t P_ClassSpawnMask(int32_t) { return 0; }  // STANDIN
+// Every class has the standard eye height until the player classes land.
+fixed_t P_ClassViewHeight(const FObjectClass *) { return 41 * FRACUNIT; }  // STANDIN
+// Only the chain, the item ids and the owners move; the inventory bar's
+// fields come with the player pawn.
+void P_MoveInventoryFrom(AActor *oldBody, AActor *newBody)  // STANDIN
 {
-	if (P_PlacePlayerHook != nullptr)
-		P_PlacePlayerHook(start, temporary);
+	newBody->invchain = oldBody->invchain;
+	newBody->inventoryid = oldBody->inventoryid;
+	oldBody->invchain = nullptr;
+	oldBody->inventoryid = 0;
+	for (AInventory *item = newBody->invchain; item != nullptr; item = static_cast<AInventory *>(item->invchain))
+		item->Owner = newBody;
 }
 void P_FirePlayerProjectile(AActor *, const FObjectClass *) {}  // STANDIN
 
-void P_UnlinkThing(AActor *) {}  // STANDIN
+// Until the blockmap links land, an actor only joins the thing list of the
+// sector under it, so that the renderer finds it.
+void P_UnlinkThing(AActor *actor)  // STANDIN
+{
+	if (!actor->IsInSectorList())
+		return;
+	*actor->sectorprevlink = actor->sectornext;
+	if (actor->sectornext != nullptr)
+		actor->sectornext->sectorprevlink = actor->sectorprevlink;
+	actor->sectornext = nullptr;
+	actor->sectorprevlink = reinterpret_cast<AActor **>(AActor::UnlinkedSectorLink);
+}
 void P_FreeSavedSectorList() {}  // STANDIN
-void P_LinkThingIntoMap(AActor *) {}  // STANDIN
+void P_LinkThingIntoMap(AActor *actor)  // STANDIN
+{
+	const FSubsector *where = R_SubsectorAtPoint(actor->X, actor->Y);
+	actor->cursector = where != nullptr ? where->Sector : nullptr;
+	if (actor->cursector == nullptr || (actor->flagword1 & AActor::MF_NOSECTOR) != 0)
+		return;
+	AActor **head = &actor->cursector->ThingList;
+	actor->sectornext = *head;
+	if (*head != nullptr)
+		(*head)->sectorprevlink = &actor->sectornext;
+	actor->sectorprevlink = head;
+	*head = actor;
+}
+// Floor and ceiling of the sector under the body; no other sector is
+// touched yet.
+void P_SetInitialFloorCeiling(AActor *actor)  // STANDIN
+{
+	FSector *sector = actor->cursector;
+	if (sector == nullptr)
+		return;
+	actor->FloorZ = actor->dropfloorz = sector->FloorPlane.HeightAt(actor->X, actor->Y);
+	actor->CeilingZ = sector->CeilingPlane.HeightAt(actor->X, actor->Y);
+	actor->floorsource = actor->ceilingsource = sector;
+	actor->floortexture = sector->FloorTexture;
+	actor->ceilingtexture = sector->CeilingTexture;
+}
+void P_TelefragAroundSpawn(AActor *) {}  // STANDIN
+bool P_ActorFitsHere(AActor *) { return true; }  // STANDIN
 bool (*P_TestThingPositionHook)(AActor *actor, fixed_t x, fixed_t y) = nullptr;
 
 bool P_TestThingPosition(AActor *actor, fixed_t x, fixed_t y)  // STANDIN
@@ -93,7 +136,11 @@ void AActor::Serialize(FArchive &arc)  // STANDIN
 {
 	Super::Serialize(arc);
 }
-void AActor::Tick() {}  // STANDIN
+// Until the whole actor tic is built, a tic only counts down the state.
+void AActor::Tick()  // STANDIN
+{
+	P_CountDownState(this);
+}
 bool AActor::SuggestMissileAttack(fixed_t) { return false; }  // STANDIN
 void AActor::Die(AActor *, AActor *) {}  // STANDIN
 void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
@@ -126,38 +173,5 @@ void DTavinMaster::EndLevel() {}  // STANDIN
 void DTavinMaster::ClearPlayerBotFields(FPlayer *) {}  // STANDIN
 
 void P_InitParticleColors() {}  // STANDIN
-// Until actors spawn, player 1 looks at the level from a bare camera on its
-// start, 41 units above the floor: a thinker like any actor, so level
-// changes destroy it and the clean-up clears the player's pointer to it.
-static void PlaceStandInCamera(const FThingRecord &start)  // STANDIN
-{
-	AActor *camera = new AActor;
-	camera->X = fixed_t(start.X) * FRACUNIT;
-	camera->Y = fixed_t(start.Y) * FRACUNIT;
-	const FSubsector *where = R_SubsectorAtPoint(camera->X, camera->Y);
-	const fixed_t floor = where != nullptr && where->Sector != nullptr ? where->Sector->FloorTexZ : 0;
-	camera->Z = floor + 41 * FRACUNIT;
-	camera->Angle = angle_t(int64_t(start.Angle) * 0x40000000 / 90);
-	camera->Pitch = 0;
-	camera->radius = camera->height = 0;
-	camera->playerrecord = nullptr;
-	G_Players[0].Camera = camera;
-}
-
-// Until actors spawn, a player start only records the start and counts its
-// player as placed: a player still waiting to be spawned would restart the
-// level on every tic.
-void P_PlaceMapThing(FThingRecord *thing, int32_t startPosition)  // STANDIN
-{
-	const int type = thing->Type;
-	const int player = type >= 1 && type <= 4 ? type - 1 : type >= 4001 && type <= 4004 ? type - 4001 + 4 : -1;
-	if (player < 0 || thing->Args[0] != startPosition)
-		return;
-	Level.PlayerStartSpots[player] = *thing;
-	if (G_PlayerInGame[player])
-		G_Players[player].PlayerState = PST_Live;
-	if (player == 0 && G_PlayerInGame[0])
-		PlaceStandInCamera(*thing);
-}
 void AnnounceLevelStart() {}  // STANDIN
 void P_ResetSightCounters(bool) {}  // STANDIN

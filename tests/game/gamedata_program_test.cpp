@@ -215,9 +215,12 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		std::vector<uint32_t> types;
 		for (size_t at = 0; at + 10 <= data["THINGS"].size(); at += 10)
 			types.push_back(Read16(data["THINGS"], at + 6));
-		EXPECT_EQ(types, (std::vector<uint32_t>{1, 2, 3, 4}));
 		if (map.Count < std::size(oneRoom))
+		{
+			EXPECT_EQ(types, (std::vector<uint32_t>{1, 2, 3, 4}));
 			continue;
+		}
+		EXPECT_EQ(types, (std::vector<uint32_t>{1, 2, 3, 4, 5001, 5002, 11, 30000, 30001, 30002}));
 		EXPECT_EQ(data["SECTORS"].size(), 26u);
 		EXPECT_EQ(data["NODES"].size(), 0u);
 		ASSERT_EQ(data["SSECTORS"].size(), 4u);

@@ -33,6 +33,7 @@
 #include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
+#include "tests/game/placeplayer_seam.h"
 
 namespace
 {
@@ -84,7 +85,7 @@ protected:
 
 	void TearDown() override
 	{
-		P_PlacePlayerHook = nullptr;
+		PlacePlayerWatcher = nullptr;
 		P_TestThingPositionHook = nullptr;
 		DThinker::ClearAllThinkers();
 		memset(BodyQueue, 0, sizeof(BodyQueue));
@@ -365,7 +366,7 @@ protected:
 		Placements.clear();
 		BlockedSpots.clear();
 		TriedHeights.clear();
-		P_PlacePlayerHook = RecordPlacement;
+		PlacePlayerWatcher = RecordPlacement;
 		P_TestThingPositionHook = FitsUnlessBlocked;
 		Game.MultiplayerGame = true;
 		for (int i = 0; i < MAXPLAYERS; ++i)

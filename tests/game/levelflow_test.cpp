@@ -48,6 +48,7 @@
 #include "tests/support/scopedstate.h"
 #include "video/v_font.h"
 #include "video/v_video.h"
+#include "tests/game/placeplayer_seam.h"
 
 EXTERN_CVAR(Int, deathmatch)
 
@@ -494,10 +495,10 @@ TEST_F(LevelFlow, ALivingPlayersBodyTravelsWithItsInventoryToTheStart)
 	EXPECT_TRUE(InStat(&APlayerPawn::StaticClass, STAT_TRAVELLING, body));
 	EXPECT_TRUE(InStat(&AInventory::StaticClass, STAT_TRAVELLING, item));
 
-	P_PlacePlayerHook = PlaceTemporaryBody;
+	PlacePlayerWatcher = PlaceTemporaryBody;
 	GameFlow.KeepFacing = true;
 	G_CompleteTravel();
-	P_PlacePlayerHook = nullptr;
+	PlacePlayerWatcher = nullptr;
 
 	EXPECT_EQ(G_Players[0].Body, body);
 	EXPECT_TRUE(InStat(&APlayerPawn::StaticClass, STAT_HUB_TRAVELLERS, body));

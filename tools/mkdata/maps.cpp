@@ -85,6 +85,23 @@ constexpr int16_t ExitSwitchLine = 11;
 constexpr int16_t SecretSector = 9;
 constexpr int16_t LiftTag = 1;
 
+// MAP02's things beside the starts: a point pusher and puller, a deathmatch
+// start, a thing of no class in front of player 1, one of no class on the
+// hard skills only, and one outside single player.
+constexpr int16_t HardSkillsOnly = 0x0004;
+constexpr int16_t NotInSinglePlayer = 0x0017;
+std::vector<FMapThing> SecondMapThings()
+{
+	return {
+		{-128, -128, 0, 5001, AllSkills},
+		{128, -128, 0, 5002, AllSkills},
+		{0, -128, 0, 11, AllSkills},
+		{-432, 128, 0, 30000, AllSkills},
+		{0, 128, 0, 30001, HardSkillsOnly},
+		{128, 128, 0, 30002, NotInSinglePlayer},
+	};
+}
+
 FClassicMap FirstMap()
 {
 	auto room = [](std::vector<FMapVertex> corners, int16_t floor, int16_t ceiling, const char *ceilingFlat,
@@ -136,7 +153,10 @@ FClassicMap BuildMap(const std::string &name)
 		room.Corners = {{-512, -192}, {-512, 192}, {512, 192}, {512, -192}};
 		room.Sector = {0, 192, FloorFlatName, "F_SKY1", 255, 0, 0};
 		room.Starts = PlayerStarts(-384, 0, 48);
-		return RoomMap(room);
+		FClassicMap map = RoomMap(room);
+		for (const FMapThing &thing : SecondMapThings())
+			map.Things.push_back(thing);
+		return map;
 	}
 	if (name == "MAP31" || name == "MAP32")
 		return BuildBenchmarkMap(name == "MAP31");

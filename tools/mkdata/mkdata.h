@@ -26,6 +26,8 @@ struct FPackageMember
 
 // The engine's glyph sheets, packed with package/'s files.
 std::vector<FPackageMember> BuildFontSheets();
+// The engine's own sprite pictures, packed the same way.
+std::vector<FPackageMember> BuildSpritePictures();
 
 // The zip package of every regular file below dir, member names being the
 // paths below dir in lower case, and of the generated palette "playpal.lmp"

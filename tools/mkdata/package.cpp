@@ -38,6 +38,8 @@ std::vector<FPackageFile> GeneratedMembers()
 	std::vector<FPackageFile> members = {{"playpal.lmp", {}, BuildPlaypalLump({BasePalette()})}};
 	for (FPackageMember &sheet : BuildFontSheets())
 		members.push_back({sheet.Name, {}, std::move(sheet.Data)});
+	for (FPackageMember &sprite : BuildSpritePictures())
+		members.push_back({sprite.Name, {}, std::move(sprite.Data)});
 	return members;
 }
 

@@ -18,7 +18,9 @@ set(QUORL_PLAY_RECORDED_CALLS
   _Z16P_TraceBleedFromiP6AActorS0_
   _Z25DEF_EvaluateExpressionIntiP6AActor
   _Z20S_ReleaseActorSoundsP6AActor
-  _Z13P_UnlinkThingP6AActor)
+  _Z13P_UnlinkThingP6AActor
+  _Z20P_StartScriptsOfTypeiP6AActoriii
+  _Z15P_ActorFitsHereP6AActor)
 if(TARGET play_actors_tests)
   foreach(symbol IN LISTS QUORL_PLAY_RECORDED_CALLS)
     target_link_options(play_actors_tests PRIVATE "LINKER:--wrap=${symbol}")

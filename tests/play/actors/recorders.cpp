@@ -35,7 +35,7 @@ void __real__Z17P_UpdateParticlesv();
 void __real__Z20P_ResetSightCountersb(bool full);
 void __real__Z22R_UpdateInterpolationsv();
 void __real__ZN11FLevelState18ClearSectorScrollsEv(FLevelState *level);
-void __real__Z12P_EnterStateP6AActorP11FActorState(AActor *actor, FActorState *state);
+bool __real__Z12P_EnterStateP6AActorP11FActorState(AActor *actor, FActorState *state);
 void __real__Z14P_PoisonPlayerP7FPlayerP6AActorS2_i(FPlayer *player, AActor *poisoner, AActor *source,
                                                      int32_t amount);
 void __real__Z15P_InflictDamageP6AActorS0_S0_iPKcj(AActor *target, AActor *inflictor, AActor *source,
@@ -45,6 +45,8 @@ void __real__Z16P_TraceBleedFromiP6AActorS0_(int32_t damage, AActor *actor, AAct
 int32_t __real__Z25DEF_EvaluateExpressionIntiP6AActor(int32_t expression, AActor *actor);
 void __real__Z20S_ReleaseActorSoundsP6AActor(AActor *actor);
 void __real__Z13P_UnlinkThingP6AActor(AActor *actor);
+bool __real__Z15P_ActorFitsHereP6AActor(AActor *actor);
+void __real__Z20P_StartScriptsOfTypeiP6AActoriii(int type, AActor *activator, int arg0, int arg1, int arg2);
 
 void __wrap__Z12S_PauseAudiob(bool keepMusic)
 {
@@ -100,15 +102,13 @@ void __wrap__ZN11FLevelState18ClearSectorScrollsEv(FLevelState *level)
 	__real__ZN11FLevelState18ClearSectorScrollsEv(level);
 }
 
-void __wrap__Z12P_EnterStateP6AActorP11FActorState(AActor *actor, FActorState *state)
+bool __wrap__Z12P_EnterStateP6AActorP11FActorState(AActor *actor, FActorState *state)
 {
 	if (!PlayRecorder.Recording)
-	{
-		__real__Z12P_EnterStateP6AActorP11FActorState(actor, state);
-		return;
-	}
+		return __real__Z12P_EnterStateP6AActorP11FActorState(actor, state);
 	RecordPlayCall("enter state");
 	actor->curstate = state;
+	return true;
 }
 
 void __wrap__Z14P_PoisonPlayerP7FPlayerP6AActorS2_i(FPlayer *player, AActor *poisoner, AActor *source,
@@ -170,5 +170,20 @@ void __wrap__Z13P_UnlinkThingP6AActor(AActor *actor)
 {
 	RecordPlayCall("unlink thing");
 	__real__Z13P_UnlinkThingP6AActor(actor);
+}
+
+void __wrap__Z20P_StartScriptsOfTypeiP6AActoriii(int type, AActor *activator, int arg0, int arg1, int arg2)
+{
+	RecordPlayCall("scripts of type " + std::to_string(type));
+	if (!PlayRecorder.Recording)
+		__real__Z20P_StartScriptsOfTypeiP6AActoriii(type, activator, arg0, arg1, arg2);
+}
+
+bool __wrap__Z15P_ActorFitsHereP6AActor(AActor *actor)
+{
+	if (!PlayRecorder.Recording)
+		return __real__Z15P_ActorFitsHereP6AActor(actor);
+	RecordPlayCall("fits here");
+	return PlayRecorder.FitsAnswer;
 }
 }

@@ -20,6 +20,8 @@ struct FPlayRecorder
 	// The damage function: called for every P_InflictDamage while recording.
 	std::function<void(AActor *target, AActor *inflictor, AActor *source, int32_t damage, const char *type)> Damage;
 	bool SightAnswer = false;
+	// Whether an actor fits where it stands, while recording.
+	bool FitsAnswer = true;
 	// Stored damage expressions by number; others evaluate as the engine's do.
 	std::map<int32_t, int32_t> Expressions;
 	// The last arguments of the calls the tests look into.
