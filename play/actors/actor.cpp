@@ -18,9 +18,7 @@ DEFINE_OBJECT_CLASS(APlayerPawn, invBarFirst, invBarSelected)
 
 AActor *AActor::TIDHash[AActor::NumTIDChains];
 
-// A new actor is in no list yet, whatever its class's defaults image holds
-// in the link fields.
-AActor::AActor() : DThinker(MAX_STATNUM)
+void AActor::LeaveEveryList()
 {
 	sectornext = nullptr;
 	sectorprevlink = nullptr;
@@ -28,6 +26,13 @@ AActor::AActor() : DThinker(MAX_STATNUM)
 	touchlist = nullptr;
 	tidnext = nullptr;
 	tidprevlink = nullptr;
+}
+
+// A new actor is in no list yet, whatever its class's defaults image holds
+// in the link fields.
+AActor::AActor() : DThinker(MAX_STATNUM)
+{
+	LeaveEveryList();
 }
 
 // A copy is a new actor in no list: taking the source's links would make it
@@ -40,12 +45,7 @@ AActor::AActor(const AActor &other) : DThinker(MAX_STATNUM)
 	const char *first = reinterpret_cast<const char *>(&other.X);
 	const char *end = reinterpret_cast<const char *>(&other.ticstartz + 1);
 	memcpy(static_cast<void *>(&X), first, size_t(end - first));
-	sectornext = nullptr;
-	sectorprevlink = nullptr;
-	blocklinks = nullptr;
-	touchlist = nullptr;
-	tidnext = nullptr;
-	tidprevlink = nullptr;
+	LeaveEveryList();
 	invchain = nullptr;
 }
 

@@ -292,6 +292,12 @@ public:
 	AActor &operator=(const AActor &) = delete;
 	~AActor() override;
 
+private:
+	// Empties the sector, blockmap, touched-sector and TID links.
+	void LeaveEveryList();
+
+public:
+
 	// The virtual operations. Callers always go through the table: native
 	// classes change the behaviour by overriding.
 	void Serialize(FArchive &arc) override;

@@ -67,32 +67,13 @@ void ShowSpawnState(AActor *actor)
 	if (state == nullptr)
 		return;
 	actor->statetics = state->GetTics();
-	if (state->IsBright())
-		actor->drawflags |= RF_FullBright;
-	else
-		actor->drawflags &= ~RF_FullBright;
+	P_ShowStateBrightness(actor, state);
 	if (state->Sprite == KeepSpriteNumber)
 		return;
 	actor->spriteindex = uint16_t(state->Sprite);
 	actor->frameindex = state->GetFrame();
 }
 
-void TakeSectorFloorAndCeiling(AActor *actor)
-{
-	FSector *sector = actor->cursector;
-	if (sector == nullptr)
-	{
-		actor->FloorZ = actor->dropfloorz = actor->CeilingZ = 0;
-		actor->floorsource = actor->ceilingsource = nullptr;
-		actor->floortexture = actor->ceilingtexture = 0;
-		return;
-	}
-	actor->FloorZ = actor->dropfloorz = sector->FloorPlane.HeightAt(actor->X, actor->Y);
-	actor->CeilingZ = sector->CeilingPlane.HeightAt(actor->X, actor->Y);
-	actor->floorsource = actor->ceilingsource = sector;
-	actor->floortexture = sector->FloorTexture;
-	actor->ceilingtexture = sector->CeilingTexture;
-}
 
 void PlaceAtSpawnHeight(AActor *actor, fixed_t z, FRandomStream &random)
 {
@@ -122,6 +103,31 @@ void PlaceAtSpawnHeight(AActor *actor, fixed_t z, FRandomStream &random)
 	actor->spawnspotz = int16_t((int64_t(z) - actor->FloorZ) >> FRACBITS);
 }
 }  // namespace
+
+void P_ShowStateBrightness(AActor *actor, const FActorState *state)
+{
+	if (state->IsBright())
+		actor->drawflags |= RF_FullBright;
+	else
+		actor->drawflags &= ~RF_FullBright;
+}
+
+void P_TakeSectorFloorAndCeiling(AActor *actor)
+{
+	FSector *sector = actor->cursector;
+	if (sector == nullptr)
+	{
+		actor->FloorZ = actor->dropfloorz = actor->CeilingZ = 0;
+		actor->floorsource = actor->ceilingsource = nullptr;
+		actor->floortexture = actor->ceilingtexture = 0;
+		return;
+	}
+	actor->FloorZ = actor->dropfloorz = sector->FloorPlane.HeightAt(actor->X, actor->Y);
+	actor->CeilingZ = sector->CeilingPlane.HeightAt(actor->X, actor->Y);
+	actor->floorsource = actor->ceilingsource = sector;
+	actor->floortexture = sector->FloorTexture;
+	actor->ceilingtexture = sector->CeilingTexture;
+}
 
 const std::array<fixed_t, BobPhases> BobWaveDelta = MakeBobWaveDelta();
 
@@ -159,7 +165,7 @@ AActor *P_CreateActor(const FObjectClass *type, fixed_t x, fixed_t y, fixed_t z,
 	if (!P_MapSpawning && type->IsDescendantOf(&APlayerPawn::StaticClass))
 		P_SetInitialFloorCeiling(actor);
 	else
-		TakeSectorFloorAndCeiling(actor);
+		P_TakeSectorFloorAndCeiling(actor);
 	actor->spawnspotx = int16_t(x >> FRACBITS);
 	actor->spawnspoty = int16_t(y >> FRACBITS);
 	PlaceAtSpawnHeight(actor, z, random);

@@ -28,6 +28,11 @@ AActor *P_CreateActor(const FObjectClass *type, fixed_t x, fixed_t y, fixed_t z,
 // The same by class name; an unknown name is a recoverable error.
 AActor *P_CreateActorByName(const char *name, fixed_t x, fixed_t y, fixed_t z, bool allowReplace);
 
+// The full-bright render flag as the state asks.
+void P_ShowStateBrightness(AActor *actor, const FActorState *state);
+// The floor and ceiling of the actor's sector as its own (all 0 with none).
+void P_TakeSectorFloorAndCeiling(AActor *actor);
+
 // Enters the state and runs its action, then follows zero-tic states. False
 // when the actor was destroyed (by an action or a null next state): the
 // caller must stop working on it.

@@ -88,10 +88,7 @@ void ShowState(AActor *actor, FActorState *state, bool skinRuleApplies)
 	const int32_t oldSprite = actor->curstate != nullptr ? int32_t(actor->curstate->Sprite) : -1;
 	actor->curstate = state;
 	actor->statetics = HalvedWhenFast(actor, state, state->GetTics());
-	if (state->IsBright())
-		actor->drawflags |= RF_FullBright;
-	else
-		actor->drawflags &= ~RF_FullBright;
+	P_ShowStateBrightness(actor, state);
 	if (state->Sprite == KeepSpriteNumber)
 		return;
 	actor->frameindex = state->GetFrame();

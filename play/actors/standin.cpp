@@ -100,14 +100,8 @@ void P_LinkThingIntoMap(AActor *actor)  // STANDIN
 // touched yet.
 void P_SetInitialFloorCeiling(AActor *actor)  // STANDIN
 {
-	FSector *sector = actor->cursector;
-	if (sector == nullptr)
-		return;
-	actor->FloorZ = actor->dropfloorz = sector->FloorPlane.HeightAt(actor->X, actor->Y);
-	actor->CeilingZ = sector->CeilingPlane.HeightAt(actor->X, actor->Y);
-	actor->floorsource = actor->ceilingsource = sector;
-	actor->floortexture = sector->FloorTexture;
-	actor->ceilingtexture = sector->CeilingTexture;
+	if (actor->cursector != nullptr)
+		P_TakeSectorFloorAndCeiling(actor);
 }
 void P_TelefragAroundSpawn(AActor *) {}  // STANDIN
 bool P_ActorFitsHere(AActor *) { return true; }  // STANDIN
