@@ -373,3 +373,13 @@ void ApplySpeedDefaults(int32_t fastMonsters)
 	for (const FSpeedSetFunction *entry = FirstSpeedSet; entry != nullptr; entry = entry->Next)
 		entry->Function(fastMonsters);
 }
+
+void UpdateSpeedDefaults(int32_t fastMonsters)
+{
+	// What the native defaults hold now; they are built at normal speed.
+	static int32_t applied = 0;
+	if (fastMonsters == applied)
+		return;
+	applied = fastMonsters;
+	ApplySpeedDefaults(fastMonsters);
+}

@@ -258,3 +258,6 @@ void InitActorNumbers();
 void ApplyGameDefaults();
 // Switches the native projectiles between their normal and fast speeds.
 void ApplySpeedDefaults(int32_t fastMonsters);
+// The same only when the setting differs from the one the defaults have
+// (they are built at normal speed).
+void UpdateSpeedDefaults(int32_t fastMonsters);

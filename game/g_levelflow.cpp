@@ -423,10 +423,7 @@ void G_BeginNewGame(const char *mapName, bool titleLevel)
 	C_ApplyLatchedCVars();
 	ClampSkill();
 	C_ApplyLatchedCVars();
-	// Native defaults are built at normal speed; switch only on a change.
-	static int32_t fastMonstersApplied = 0;
-	if (const int32_t fast = G_GetSkillValue(SKILLP_FastMonsters); fast != fastMonstersApplied)
-		ApplySpeedDefaults(fastMonstersApplied = fast);
+	UpdateSpeedDefaults(G_GetSkillValue(SKILLP_FastMonsters));
 	if (Game.Paused != 0)
 	{
 		Game.Paused = 0;

@@ -42,25 +42,6 @@ protected:
 	int Step = 0;
 };
 
-// West room x -256..0, east room x 0..256 split by the two-sided line at
-// x = 0 (subsector 0, the west, on its right).
-void TwoRooms(FTestLevel &map, int west, int east, int northEast, int wall, int step)
-{
-	const FLevelCorner nw{-256, 256}, n{0, 256}, s{0, -256}, sw{-256, -256};
-	const FLevelCorner ne{256, northEast}, nm{0, northEast}, se{256, -256};
-	map.AddLine(nw, n, west, -1, wall);
-	if (northEast < 256)
-		map.AddLine(n, nm, west, -1, wall);
-	map.AddLine(nm, s, west, east, 0, step, step);
-	map.AddLine(s, sw, west, -1, wall);
-	map.AddLine(sw, nw, west, -1, wall);
-	map.AddLine(nm, ne, east, -1, wall);
-	map.AddLine(ne, se, east, -1, wall);
-	map.AddLine(se, s, east, -1, wall);
-	map.SplitInTwo(0, 0, 0, -1);
-	map.Publish();
-}
-
 std::string Describe(const FUndrawnPixels &holes)
 {
 	return std::to_string(holes.Count) + " undrawn pixels in " + std::to_string(holes.Columns) + " columns, first at " +
@@ -95,7 +76,7 @@ TEST_F(RenderHoles, TwoSkyCeilingsOfDifferentHeightsLeaveNoHole)
 		FTestLevel map;
 		const int west = map.AddSector(c.WestFloor, c.WestCeiling, 255, Floor, Ceiling);
 		const int east = map.AddSector(c.EastFloor, c.EastCeiling, 255, Floor, Ceiling);
-		TwoRooms(map, west, east, 256, Wall, Step);
+		AddTwoRooms(map, west, east, 256, Wall, Step);
 		const std::string what = std::to_string(c.WestFloor) + ".." + std::to_string(c.WestCeiling) + " beside " +
 			std::to_string(c.EastFloor) + ".." + std::to_string(c.EastCeiling);
 		std::vector<FViewPoint> views;
@@ -140,7 +121,7 @@ TEST_F(RenderHoles, EyeOnAWallsExtensionLeavesNoCrack)
 	const int east = map.AddSector(0, 128, 160, Floor, Ceiling);
 	// The east room is narrower: its north wall runs along y = 100 from the
 	// dividing line, and the eye stands on that line's extension.
-	TwoRooms(map, west, east, 100, Wall, Step);
+	AddTwoRooms(map, west, east, 100, Wall, Step);
 	int views = 0;
 	for (const int distance : {1, 7, 30, 101, 180, 255})
 		for (int turn = -12; turn <= 12; ++turn)

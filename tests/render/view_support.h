@@ -237,6 +237,26 @@ inline void AddSquareRoom(FTestLevel &level, int sector, int half, int wall)
 	level.AddLine(sw, nw, sector, -1, wall);
 }
 
+// West room x -256..0, east room x 0..256 split by the two-sided line at
+// x = 0 (subsector 0, the west, on its right), whose parts get step; the
+// east room's north wall lies at northEast.
+inline void AddTwoRooms(FTestLevel &map, int west, int east, int northEast, int wall, int step)
+{
+	const FLevelCorner nw{-256, 256}, n{0, 256}, s{0, -256}, sw{-256, -256};
+	const FLevelCorner ne{256, northEast}, nm{0, northEast}, se{256, -256};
+	map.AddLine(nw, n, west, -1, wall);
+	if (northEast < 256)
+		map.AddLine(n, nm, west, -1, wall);
+	map.AddLine(nm, s, west, east, 0, step, step);
+	map.AddLine(s, sw, west, -1, wall);
+	map.AddLine(sw, nw, west, -1, wall);
+	map.AddLine(nm, ne, east, -1, wall);
+	map.AddLine(ne, se, east, -1, wall);
+	map.AddLine(se, s, east, -1, wall);
+	map.SplitInTwo(0, 0, 0, -1);
+	map.Publish();
+}
+
 // The colours of a test room's solid textures.
 constexpr uint8_t WallColor = TestCubeIndex(5, 0, 0);
 constexpr uint8_t FloorColor = TestCubeIndex(0, 5, 0);

@@ -208,17 +208,7 @@ TEST_F(RenderView, TwoSidedLineShowsTheStepAndTheRoomBeyond)
 	const int step = AddSolidTexture(BandA);
 	const int west = Map.AddSector(0, 128, 255, Floor, Ceiling);
 	const int east = Map.AddSector(32, 96, 255, Floor, Ceiling);
-	const FLevelCorner nw{-256, 256}, n{0, 256}, ne{256, 256}, se{256, -256}, s{0, -256}, sw{-256, -256};
-	Map.AddLine(nw, n, west, -1, Wall);
-	Map.AddLine(n, s, west, east, 0, step, step);
-	Map.AddLine(s, sw, west, -1, Wall);
-	Map.AddLine(sw, nw, west, -1, Wall);
-	Map.AddLine(n, ne, east, -1, Wall);
-	Map.AddLine(ne, se, east, -1, Wall);
-	Map.AddLine(se, s, east, -1, Wall);
-	// Subsector 0 (west) lies on the right of a line running south along x = 0.
-	Map.SplitInTwo(0, 0, 0, -1);
-	Map.Publish();
+	AddTwoRooms(Map, west, east, 256, Wall, step);
 	FViewCanvas canvas(320, 240);
 	canvas.Draw(ViewFrom(-128, 0, 41));
 	SaveViewPicture(canvas.Canvas, "two_sided");
