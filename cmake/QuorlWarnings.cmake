@@ -7,8 +7,11 @@ endif()
 # Code-generation flags our code relies on. FObjectClass::CreateObject copies a
 # class's defaults image into raw memory and then runs the constructor there;
 # without -fno-lifetime-dse GCC may treat those bytes as dead until the
-# constructor starts and drop the copy.
-set(QUORL_CODEGEN_FLAGS -fno-lifetime-dse)
+# constructor starts and drop the copy. -ffp-contract=off keeps the compiler
+# from fusing a multiply and an add, which would change the last bits of the
+# few floating-point results play depends on between the host, sanitizer and
+# device builds; play stays deterministic only if every build rounds alike.
+set(QUORL_CODEGEN_FLAGS -fno-lifetime-dse -ffp-contract=off)
 
 set(QUORL_SANITIZER_FLAGS "")
 if(QUORL_SANITIZE)

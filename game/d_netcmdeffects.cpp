@@ -11,6 +11,7 @@
 #include "console/c_cheatguard.h"
 #include "console/c_cvars.h"
 #include "console/c_print.h"
+#include "core/m_fixed.h"
 #include "core/name.h"
 #include "core/objectclass.h"
 #include "core/refstring.h"
@@ -57,10 +58,6 @@ bool InLevel()
 	return Game.GameState == GS_Level;
 }
 
-fixed_t FixedMul(fixed_t a, fixed_t b)
-{
-	return fixed_t((int64_t(a) * int64_t(b)) >> FRACBITS);
-}
 
 fixed_t FineSine(angle_t angle)
 {

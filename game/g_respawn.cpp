@@ -6,6 +6,7 @@
 // random stream, so every machine picks the same spots.
 #include <cstring>
 
+#include "core/m_fixed.h"
 #include "core/m_misc.h"
 #include "core/m_random.h"
 #include "game/d_gameflags.h"
@@ -40,8 +41,6 @@ constexpr uint32_t PlayerTranslationListExtra = 2;
 constexpr uint32_t CorpseTranslationList = 6;
 
 constexpr uint32_t PackTranslation(uint32_t list, uint32_t index) { return (list << 16) | index; }
-
-fixed_t FixedMul(fixed_t a, fixed_t b) { return fixed_t((int64_t(a) * b) >> FRACBITS); }
 
 fixed_t MapUnits(int16_t units) { return fixed_t(units) * FRACUNIT; }
 

@@ -1,17 +1,15 @@
 // Finding the subsector under a map point by walking the node tree from its
-// root. The side test is the one every walk of the tree shares: the high word
-// of a 64-bit cross product, taken in unsigned arithmetic so that a point far
-// outside the map wraps instead of overflowing.
-#include "maps/p_level.h"
+// root, with the side test every walk of the tree shares.
 #include "render/r_main.h"
+
+#include "core/m_fixed.h"
+#include "maps/p_level.h"
 
 namespace
 {
 int PointOnNodeSide(fixed_t x, fixed_t y, const FNode &node)
 {
-	const uint64_t sum = uint64_t(int64_t(y) - node.Y) * uint64_t(int64_t(node.Dx)) +
-	                     uint64_t(int64_t(node.X) - x) * uint64_t(int64_t(node.Dy));
-	return int32_t(uint32_t(sum >> 32)) > 0 ? 1 : 0;
+	return PointOnPartitionSide(x, y, node.X, node.Y, node.Dx, node.Dy);
 }
 }  // namespace
 
