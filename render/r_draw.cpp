@@ -62,7 +62,21 @@ inline void WalkColumn(const FColumnDrawArgs &args, FPixel pixel)
 	const uint8_t *const source = args.Source;
 	uint32_t frac = uint32_t(args.Frac);
 	const uint32_t step = uint32_t(args.Step);
-	for (int i = args.Count; i > 0; --i, dest += pitch, frac += step)
+	int count = args.Count;
+	// Four rows a turn: the loop's own count and branch are paid a quarter
+	// as often, which matters most on a core that predicts no branch.
+	for (; count >= 4; count -= 4, dest += 4 * pitch)
+	{
+		pixel(source[frac >> FRACBITS], dest[0]);
+		frac += step;
+		pixel(source[frac >> FRACBITS], dest[pitch]);
+		frac += step;
+		pixel(source[frac >> FRACBITS], dest[2 * pitch]);
+		frac += step;
+		pixel(source[frac >> FRACBITS], dest[3 * pitch]);
+		frac += step;
+	}
+	for (; count > 0; --count, dest += pitch, frac += step)
 		pixel(source[frac >> FRACBITS], *dest);
 }
 
@@ -82,23 +96,67 @@ inline void WalkFill(const FColumnDrawArgs &args, FPixel pixel)
 // FRACBITS - YBits and masking the column bits where they land gives the
 // same index with one shift fewer. A source side is a 16-bit count, so
 // neither exponent exceeds FRACBITS; a span that claims more draws nothing.
+struct FSpanShape
+{
+	int ColumnShift;
+	uint32_t ColumnMask, RowMask;
+
+	static FSpanShape Of(int xBits, int yBits)
+	{
+		return {FRACBITS - yBits, ((1u << xBits) - 1) << yBits, (1u << yBits) - 1};
+	}
+	uint32_t Index(uint32_t x, uint32_t y) const { return (x >> ColumnShift & ColumnMask) | (y >> FRACBITS & RowMask); }
+};
+
+// The shape of nearly every flat, known to the compiler: its masks become
+// constants, which leaves the loop registers to spare on a 32-bit core.
+struct FFlatShape
+{
+	static constexpr int Bits = 6;
+	static uint32_t Index(uint32_t x, uint32_t y)
+	{
+		constexpr FSpanShape shape{FRACBITS - Bits, ((1u << Bits) - 1) << Bits, (1u << Bits) - 1};
+		return shape.Index(x, y);
+	}
+};
+
+template <typename FShape, typename FPixel>
+inline void WalkSpanOf(const FSpanDrawArgs &args, const FShape shape, FPixel pixel)
+{
+	uint8_t *const dest = args.Dest;
+	const uint8_t *const source = args.Source;
+	const int count = args.Count;
+	uint32_t x = uint32_t(args.XFrac);
+	uint32_t y = uint32_t(args.YFrac);
+	const uint32_t xStep = uint32_t(args.XStep);
+	const uint32_t yStep = uint32_t(args.YStep);
+	auto texel = [&] {
+		const uint8_t value = source[shape.Index(x, y)];
+		x += xStep;
+		y += yStep;
+		return value;
+	};
+	int i = 0;
+	// Four pixels a turn, as the column walk does.
+	for (; i + 4 <= count; i += 4)
+	{
+		pixel(texel(), dest[i]);
+		pixel(texel(), dest[i + 1]);
+		pixel(texel(), dest[i + 2]);
+		pixel(texel(), dest[i + 3]);
+	}
+	for (; i < count; ++i)
+		pixel(texel(), dest[i]);
+}
+
 template <typename FPixel>
 inline void WalkSpan(const FSpanDrawArgs &args, FPixel pixel)
 {
 	if (unsigned(args.XBits) > FRACBITS || unsigned(args.YBits) > FRACBITS)
 		return;
-	uint8_t *const dest = args.Dest;
-	const uint8_t *const source = args.Source;
-	const int count = args.Count;
-	const int columnShift = FRACBITS - args.YBits;
-	const uint32_t columnMask = ((1u << args.XBits) - 1) << args.YBits;
-	const uint32_t rowMask = (1u << args.YBits) - 1;
-	uint32_t x = uint32_t(args.XFrac);
-	uint32_t y = uint32_t(args.YFrac);
-	const uint32_t xStep = uint32_t(args.XStep);
-	const uint32_t yStep = uint32_t(args.YStep);
-	for (int i = 0; i < count; ++i, x += xStep, y += yStep)
-		pixel(source[(x >> columnShift & columnMask) | (y >> FRACBITS & rowMask)], dest[i]);
+	if (args.XBits == FFlatShape::Bits && args.YBits == FFlatShape::Bits)
+		return WalkSpanOf(args, FFlatShape{}, pixel);
+	WalkSpanOf(args, FSpanShape::Of(args.XBits, args.YBits), pixel);
 }
 }  // namespace
 
