@@ -106,8 +106,9 @@ TEST_F(FDrawerRuns, AColumnRunDrawsWhatItsRowsDrawOneByOne)
 					args.Frac = step.Frac;
 					args.Step = step.Step;
 					args.Colormap = remap.data();
+					// Weights that add up to 64, as blending asks.
 					args.SrcTable = GamePalette.BlendTables[40];
-					args.DestTable = GamePalette.BlendTables[30];
+					args.DestTable = GamePalette.BlendTables[24];
 					args.Color = 77;
 					args.Weight = 48;
 
@@ -174,8 +175,9 @@ TEST_F(FDrawerRuns, ASpanRunDrawsWhatItsPixelsDrawOneByOneAndAnImpossibleShapeDr
 					args.XStep = step.XStep;
 					args.YStep = step.YStep;
 					args.Colormap = remap.data();
+					// Weights that add up to 64, as blending asks.
 					args.SrcTable = GamePalette.BlendTables[40];
-					args.DestTable = GamePalette.BlendTables[30];
+					args.DestTable = GamePalette.BlendTables[24];
 
 					std::vector<uint8_t> run = StartingCanvas(MaxRun);
 					args.Dest = run.data();
