@@ -48,9 +48,9 @@ int FactorWeight(uint8_t factor, int alphaWeight)
 // Every drawer copies what its loop reads out of the argument struct before
 // the loop starts: the loop stores bytes, and a byte store may alias any
 // object, so a field read inside the loop would be read again after every
-// pixel. The source positions step as unsigned 32-bit values, which wrap
-// where the signed ones would overflow and read the same rows while they
-// stay inside the source (the caller's promise).
+// pixel. The source positions step as unsigned 32-bit values: they wrap
+// where signed ones would overflow, and give the same rows for every
+// position inside the source (the caller's promise).
 
 // The column walk: dest moves by Pitch, the source row by Step; pixel(source
 // byte, destination byte) stores one pixel.
