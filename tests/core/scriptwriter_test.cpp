@@ -47,15 +47,6 @@ std::string Zeros(size_t count)
 	return std::string(count, '\0');
 }
 
-FScriptModuleDesc ModuleOf(EScriptModuleKind kind, bool wrapped = false)
-{
-	FScriptModuleDesc module;
-	module.Kind = kind;
-	module.Wrapped = wrapped;
-	module.Code = FScriptCode(kind);
-	return module;
-}
-
 struct FLayoutCase
 {
 	const char *Name;
@@ -82,7 +73,7 @@ TEST(ScriptWriterLayouts, EveryLayoutMatchesModulesLaidOutByHand)
 				L32(8) + L32(0) + L32(1005) + L32(12) + L32(2) + L32(2) + L32(16) + L32(18)},
 		{"enhanced with SPTR, SFLG, SVCT and STRL",
 			[] {
-				FScriptModuleDesc module = ModuleOf(EScriptModuleKind::Enhanced);
+				FScriptModuleDesc module(EScriptModuleKind::Enhanced);
 				module.Code.Op("OP_END_SCRIPT");
 				module.Scripts = {{3, 0, 1, 8, 30, 1}};
 				module.Strings = {"Hi"};
@@ -93,7 +84,7 @@ TEST(ScriptWriterLayouts, EveryLayoutMatchesModulesLaidOutByHand)
 				L32(16) + "Hi" + Zeros(1)},
 		{"wrapped enhanced",
 			[] {
-				FScriptModuleDesc module = ModuleOf(EScriptModuleKind::Enhanced, true);
+				FScriptModuleDesc module(EScriptModuleKind::Enhanced, true);
 				module.Code.Op("OP_END_SCRIPT");
 				module.Scripts = {{2, 1, 3, 8}};
 				return module;
@@ -103,12 +94,12 @@ TEST(ScriptWriterLayouts, EveryLayoutMatchesModulesLaidOutByHand)
 			"ACS"s + Zeros(1) + L32(36) + L32(1) + "SPTR" + L32(8) + L16(2) + Bytes({1, 3}) + L32(8) + L32(12) +
 				"ACSE" + L32(0) + L32(0)},
 		{"wrapped compact without scripts",
-			[] { return ModuleOf(EScriptModuleKind::Compact, true); },
+			[] { return FScriptModuleDesc(EScriptModuleKind::Compact, true); },
 			// Padding before the (absent) chunks keeps D above 23.
 			"ACS"s + Zeros(1) + L32(24) + Zeros(8) + L32(16) + "ACSe" + L32(0) + L32(0)},
 		{"compact",
 			[] {
-				FScriptModuleDesc module = ModuleOf(EScriptModuleKind::Compact);
+				FScriptModuleDesc module(EScriptModuleKind::Compact);
 				module.Code.Op("OP_END_SCRIPT");
 				module.Scripts = {{1, 0, 0, 8}};
 				return module;
@@ -243,7 +234,7 @@ TEST(ScriptWriterCode, RefusesWhatItCannotWrite)
 
 TEST(ScriptWriterChunks, BodiesOfEveryModuleTable)
 {
-	FScriptModuleDesc module = ModuleOf(EScriptModuleKind::Enhanced);
+	FScriptModuleDesc module(EScriptModuleKind::Enhanced);
 	module.Code.Op("OP_RETURN_WITH_VALUE");
 	module.Functions = {{1, 2, true, 8, "Add"}, {0, 0, false, 0, "Far"}};
 	module.MapVarInits = {{4, {}}, {1, {7, -1}}};
@@ -338,7 +329,7 @@ std::string Unscramble(std::string body, const std::vector<uint32_t> &offsets)
 
 TEST(ScriptWriterStrings, ScrambledStringsComeBackThroughTheSharedKeyRule)
 {
-	FScriptModuleDesc module = ModuleOf(EScriptModuleKind::Compact);
+	FScriptModuleDesc module(EScriptModuleKind::Compact);
 	// The second string's bytes after its first NUL are not part of it.
 	module.Strings = {"Hello, world", "ab\0cd"s};
 	const FModuleChunk plain = ScriptModuleChunks(module).at(0);
@@ -366,14 +357,14 @@ TEST(ScriptWriterRaw, DamagedModulesAreExactlyTheBytesAskedFor)
 	} cases[] = {
 		{"a chunk whose length runs past the end",
 			[] {
-				FScriptModuleDesc module = ModuleOf(EScriptModuleKind::Enhanced);
+				FScriptModuleDesc module(EScriptModuleKind::Enhanced);
 				module.Chunks = std::vector<FModuleChunk>{{"SPTR", L32(7) + L32(9) + L32(0), 100}};
 				return module;
 			},
 			"ACSE"s + L32(12) + Zeros(4) + "SPTR" + L32(100) + L32(7) + L32(9) + L32(0)},
 		{"repeated and unknown chunks in the order given",
 			[] {
-				FScriptModuleDesc module = ModuleOf(EScriptModuleKind::Enhanced);
+				FScriptModuleDesc module(EScriptModuleKind::Enhanced);
 				module.Chunks = std::vector<FModuleChunk>{{"MINI", L32(0) + L32(5), {}}, {"XYZ", "q", {}},
 					{"MINI", L32(0) + L32(6), {}}};
 				return module;
@@ -422,7 +413,7 @@ TEST_F(ScriptWriterLumps, MapsLibrariesAndLoadListReadBack)
 {
 	FClassicMap map = SquareRoomMap().Map;
 	map.Extended = true;
-	FScriptModuleDesc library = ModuleOf(EScriptModuleKind::Enhanced);
+	FScriptModuleDesc library(EScriptModuleKind::Enhanced);
 	library.MapVarExports = {"shared"};
 	const std::string libraryBytes = BuildScriptModule(library);
 	FWadWriter wad;

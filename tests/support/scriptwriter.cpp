@@ -812,5 +812,7 @@ std::string BuildScriptModule(const FScriptModuleDesc &module)
 
 std::string EmptyScriptModule()
 {
-	return BuildScriptModule(FScriptModuleDesc());
+	// Every extended map copies it, so it is built once.
+	static const std::string empty = BuildScriptModule(FScriptModuleDesc());
+	return empty;
 }

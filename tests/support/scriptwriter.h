@@ -192,6 +192,9 @@ struct FBytePatch
 
 struct FScriptModuleDesc
 {
+	FScriptModuleDesc() = default;
+	explicit FScriptModuleDesc(EScriptModuleKind kind, bool wrapped = false) : Kind(kind), Wrapped(wrapped), Code(kind) {}
+
 	EScriptModuleKind Kind = EScriptModuleKind::Classic;
 	// Enhanced and compact modules only: marker 0 with the trailer, SPTR
 	// records of 8 bytes, and an empty classic directory after the trailer.
