@@ -11,8 +11,9 @@
 // (o * STRE_KeyMultiplier + k / 2) mod 256, up to and including the byte that
 // comes out as the terminator. Only the value modulo 256 counts.
 //
-// The value must be the one the external script compiler uses, and the module
-// loader is where it gets settled; until then this stand-in value holds. It is
-// odd, so consecutive offsets get distinct keys. Nothing may hard-code bytes
-// scrambled with it: tests go through this name both ways.
+// The value must be the one the external script compiler uses; it is settled
+// together with the module loader, and until then this provisional value holds
+// (odd, so that strings at neighbouring offsets get different keys). Nothing
+// may hard-code bytes scrambled with it: writer and loader tests go through
+// this name both ways.
 constexpr uint32_t STRE_KeyMultiplier = 157;

@@ -225,6 +225,7 @@ TEST(ScriptWriterCode, RefusesWhatItCannotWrite)
 				code.Bind(label).Bind(label);
 			}},
 		{"a label of another stream", [] { FScriptCode().Op("OP_JUMP", FScriptCode().NewLabel()); }},
+		{"a label never made", [] { FScriptCode().Op("OP_JUMP", FCodeLabel()); }},
 	};
 	for (const auto &c : cases)
 		EXPECT_THROW(c.Write(), std::invalid_argument) << c.Name;

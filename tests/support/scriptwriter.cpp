@@ -409,7 +409,7 @@ void FScriptCode::Operands(uint32_t pcode, std::string_view kinds, const std::ve
 	{
 		if (kinds[i] == 'W')
 			W(operands[i]);
-		else if (operands[i].Label.Index >= 0)
+		else if (operands[i].IsLabel)
 			Fail("a label stands only in a word operand");
 		else if (kinds[i] == 'N')
 			N(operands[i].Value);
@@ -424,7 +424,7 @@ void FScriptCode::SmallList(const std::vector<FCodeOperand> &operands)
 	B(int64_t(operands.size()));
 	for (const FCodeOperand &operand : operands)
 	{
-		if (operand.Label.Index >= 0)
+		if (operand.IsLabel)
 			Fail("a label stands only in a word operand");
 		B(operand.Value);
 	}
@@ -443,10 +443,10 @@ void FScriptCode::CaseTable(const std::vector<FCodeOperand> &operands)
 
 FScriptCode &FScriptCode::W(FCodeOperand value)
 {
-	if (value.Label.Index >= 0)
+	if (value.IsLabel)
 	{
-		if (size_t(value.Label.Index) >= Labels.size())
-			Fail("a label of another code stream");
+		if (value.Label.Index < 0 || size_t(value.Label.Index) >= Labels.size())
+			Fail("a label not made by this code stream");
 		Fixups.push_back({Bytes.size(), value.Label.Index});
 		AppendLE32(Bytes, 0);
 		return *this;
@@ -480,7 +480,7 @@ FCodeLabel FScriptCode::NewLabel()
 FScriptCode &FScriptCode::Bind(FCodeLabel label)
 {
 	if (label.Index < 0 || size_t(label.Index) >= Labels.size())
-		Fail("a label of another code stream");
+		Fail("a label not made by this code stream");
 	if (Labels[size_t(label.Index)])
 		Fail("a label bound twice");
 	Labels[size_t(label.Index)] = Here();

@@ -43,9 +43,10 @@ struct FCodeOperand
 	FCodeOperand(int64_t value) : Value(value) {}
 	FCodeOperand(int value) : Value(value) {}
 	FCodeOperand(uint32_t value) : Value(value) {}
-	FCodeOperand(FCodeLabel label) : Label(label) {}
+	FCodeOperand(FCodeLabel label) : IsLabel(true), Label(label) {}
 
 	int64_t Value = 0;
+	bool IsLabel = false;
 	FCodeLabel Label;
 };
 
