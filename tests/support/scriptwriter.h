@@ -57,7 +57,8 @@ struct FCodeOperand
 // W always four bytes, B one byte, N four bytes or one in a compact module.
 // Two rows take a list instead: OP_PUSH_SMALL_LIST its bytes (the count is
 // written before them) and OP_CASE_JUMP_SORTED pairs of case value and target
-// (written 4-byte aligned after their count, as the machine reads them).
+// (zeros up to a module offset that is a multiple of 4, then the count and the
+// pairs, as the machine reads them).
 // A number with no row takes no operands; W, N and B append raw operands.
 class FScriptCode
 {
