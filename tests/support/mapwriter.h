@@ -3,7 +3,8 @@
 // each an array of fixed-size little-endian records (10, 14, 30, 4, 12, 4, 28
 // and 26 bytes), and the optional REJECT, BLOCKMAP and BEHAVIOR. The extended
 // form has 20-byte things and 16-byte lines with five argument bytes and is
-// marked by its BEHAVIOR lump. A map whose lumps are all empty is still
+// marked by its BEHAVIOR lump, by default the smallest valid script module,
+// so that a map without scripts still passes the module check. A map whose lumps are all empty is still
 // written, so tests can make broken maps as easily as whole ones; a damage
 // hook can change any lump's bytes before it is written.
 #pragma once
@@ -13,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/scriptwriter.h"
 
 class FWadWriter;
 
@@ -97,7 +100,7 @@ struct FClassicMap
 	std::vector<FMapSector> Sectors;
 
 	bool Extended = false;          // writes the extended records and BEHAVIOR
-	std::string Behavior = "ACS";   // the BEHAVIOR lump of an extended map
+	std::string Behavior = EmptyScriptModule();  // the BEHAVIOR lump of an extended map
 	bool NodeLumps = true;          // SEGS, SSECTORS and NODES
 	std::optional<std::string> Reject;
 	std::optional<std::string> Blockmap;

@@ -14,6 +14,22 @@ FWadWriter &FWadWriter::Flat(const std::string &name)
 	return Lump(name, std::string(4096, char(name.size())));
 }
 
+FWadWriter &FWadWriter::ScriptLibraries(const std::vector<std::pair<std::string, std::string>> &libraries)
+{
+	Lump("A_START");
+	for (const auto &[name, module] : libraries)
+		Lump(name, module);
+	return Lump("A_END");
+}
+
+FWadWriter &FWadWriter::LoadAcs(const std::vector<std::string> &libraries)
+{
+	std::string text;
+	for (const std::string &name : libraries)
+		text += name + "\n";
+	return Lump("LOADACS", text);
+}
+
 std::string FWadWriter::Build() const
 {
 	std::string data;

@@ -25,6 +25,11 @@ public:
 	FWadWriter &Lump(const std::string &name, const std::string &data = "");
 	// A 4096-byte lump, the size that makes a lump a flat.
 	FWadWriter &Flat(const std::string &name);
+	// Script libraries (name, module bytes) between A_START and A_END, where
+	// the engine looks for the libraries that modules and LOADACS name.
+	FWadWriter &ScriptLibraries(const std::vector<std::pair<std::string, std::string>> &libraries);
+	// A LOADACS lump naming the libraries to load with every map, one a line.
+	FWadWriter &LoadAcs(const std::vector<std::string> &libraries);
 	// The last lump added, to damage its entry.
 	FEntry &Last() { return Entries.back(); }
 
