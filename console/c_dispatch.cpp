@@ -527,13 +527,14 @@ int C_RunConfigFile(const char *path, bool atStartup)
 		return CONFIGFILE_CannotOpen;
 
 	FCommandFileScope scope(atStartup ? CFS_Startup : CFS_Later, path);
-	constexpr int LineBufferSize = 4095;
-	std::unique_ptr<char, void (*)(void *)> buffer(
-		static_cast<char *>(M_AllocChecked(LineBufferSize)), free);
-	char *line = buffer.get();
-	while (fgets(line, LineBufferSize, file.get()) != nullptr)
+	// Lines are read whole, however long: a cut line would run its tail as a
+	// command of its own.
+	char *line = nullptr;
+	size_t capacity = 0;
+	std::unique_ptr<char *, void (*)(char **)> buffer(&line, [](char **held) { free(*held); });
+	ssize_t length;
+	while ((length = getline(&line, &capacity, file.get())) >= 0)
 	{
-		const size_t length = strlen(line);
 		if (length > 0 && line[length - 1] == '\n')
 			line[length - 1] = '\0';
 		CutLineComment(line);

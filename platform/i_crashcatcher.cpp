@@ -37,6 +37,20 @@ FCrashReportLines CrashReportLines;
 char ReportBuffer[1024];
 char TempLogName[256];
 
+// The handlers run here: a fault from a stack run out has no stack left to
+// run them on. Static, since the catcher must not need the allocator.
+constexpr size_t HandlerStackBytes = 64 * 1024;
+alignas(16) char HandlerStack[HandlerStackBytes];
+
+void InstallHandlerStack()
+{
+	stack_t stack;
+	memset(&stack, 0, sizeof(stack));
+	stack.ss_sp = HandlerStack;
+	stack.ss_size = sizeof(HandlerStack);
+	sigaltstack(&stack, nullptr);
+}
+
 // How long the crashed process waits for the child that writes the log.
 constexpr int ChildWaitSeconds = 30;
 
@@ -409,11 +423,12 @@ int I_InstallCrashCatcher(int count, int *signals, const char *logPath, FCrashRe
 	if (count <= 0 || signals == nullptr)
 		return 0;
 
+	InstallHandlerStack();
 	struct sigaction action;
 	memset(&action, 0, sizeof(action));
 	sigemptyset(&action.sa_mask);
 	action.sa_sigaction = I_CrashSignalHandler;
-	action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_RESETHAND;
+	action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_RESETHAND | SA_ONSTACK;
 
 	int result = 0;
 	for (int i = 0; i < count; ++i)

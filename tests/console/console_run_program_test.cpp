@@ -44,6 +44,13 @@ TEST(ConsoleRun, CommandFiles)
 	const std::string self = dir.File("s.cfg");
 	dir.Write("s.cfg", "exec " + self + "\n");
 	EXPECT_EQ(CountOf(RunConsole(dir, {"+exec", self}).Out, "Error parsing"), 1);
+
+	// Where a line buffer of 4095 bytes would cut this line, "quit" begins.
+	const std::string words = std::string(4089, 'a') + "quit " + std::string(901, 'b');
+	const std::string longLine = dir.Write("long.cfg", "echo " + words + "\necho done\n");
+	const FProgramResult result = RunConsole(dir, {"+exec", longLine});
+	EXPECT_EQ(CountOf(result.Out, words + "\n"), 1);
+	EXPECT_EQ(CountOf(result.Out, "done\n"), 1);
 }
 
 TEST(ConsoleRun, WaitHoldsTheRestBackForItsTics)
