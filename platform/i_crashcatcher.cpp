@@ -24,6 +24,7 @@
 #include <ctime>
 
 #include "core/m_argv.h"
+#include "core/m_files.h"
 #include "core/version.h"
 #include "core/w_wad.h"
 
@@ -420,6 +421,10 @@ int I_InstallCrashCatcher(int count, int *signals, const char *logPath, FCrashRe
 {
 	CrashLogPath = logPath;
 	CrashReportWriter = writer;
+	// Not a fault but the same start-up signal set-up: a log or a document
+	// written past a file-size limit fails and is reported, instead of the
+	// program ending without a word.
+	M_IgnoreFileSizeSignal();
 	if (count <= 0 || signals == nullptr)
 		return 0;
 
