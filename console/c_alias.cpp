@@ -31,7 +31,7 @@ FAliasRunBounds AliasBounds;
 bool MayRunAlias(const char *name)
 {
 	const bool tooDeep = AliasBounds.Depth >= MaxAliasNesting;
-	const bool spent = AliasBounds.Runs >= MaxAliasRunsPerLine;
+	const bool spent = AliasBounds.Runs >= MaxAliasRunsPerCommand;
 	if (!tooDeep && !spent)
 	{
 		++AliasBounds.Runs;
@@ -43,7 +43,7 @@ bool MayRunAlias(const char *name)
 	if (tooDeep)
 		C_Print("Alias %s not run: aliases nested more than %d deep.\n", name, MaxAliasNesting);
 	else
-		C_Print("Alias %s not run: one command line ran more than %d aliases.\n", name, MaxAliasRunsPerLine);
+		C_Print("Alias %s not run: one command expanded more than %d aliases.\n", name, MaxAliasRunsPerCommand);
 	return false;
 }
 

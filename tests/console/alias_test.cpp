@@ -186,8 +186,8 @@ TEST_F(Aliases, StopAtTheirBudgetAndNestingDepth)
 		size_t Leaves;
 	} cases[] = {
 		// 2^13 runs of the last alias, within the depth, over the budget.
-		{14, 2, false, "Alias ta_t13 not run: one command line ran more than 4096 aliases.\n", 4096},
-		{14, 2, true, "Alias ta_t13 not run: one command line ran more than 4096 aliases.\n", 4096},
+		{14, 2, false, "Alias ta_t13 not run: one command expanded more than 4096 aliases.\n", 4096},
+		{14, 2, true, "Alias ta_t13 not run: one command expanded more than 4096 aliases.\n", 4096},
 		// A chain one alias deeper than the bound never reaches its end.
 		{MaxAliasNesting + 1, 1, false, "Alias ta_t16 not run: aliases nested more than 16 deep.\n", 0},
 		{MaxAliasNesting + 1, 1, true, "Alias ta_t16 not run: aliases nested more than 16 deep.\n", 0},
