@@ -14,6 +14,52 @@
 #include "console/configfile.h"
 #include "game/d_files.h"
 
+namespace
+{
+// The bounds of the alias run in progress. Depth 0 means no alias runs, and
+// the next alias run starts a fresh budget.
+struct FAliasRunBounds
+{
+	int Depth = 0;
+	int Runs = 0;
+	bool Reported = false;
+};
+FAliasRunBounds AliasBounds;
+
+// Counts one alias run against the bounds; false (with one message naming
+// the alias per outermost run) when it may not run.
+bool MayRunAlias(const char *name)
+{
+	const bool tooDeep = AliasBounds.Depth >= MaxAliasNesting;
+	const bool spent = AliasBounds.Runs >= MaxAliasRunsPerCommand;
+	if (!tooDeep && !spent)
+	{
+		++AliasBounds.Runs;
+		return true;
+	}
+	if (AliasBounds.Reported)
+		return false;
+	AliasBounds.Reported = true;
+	if (tooDeep)
+		C_Print("Alias %s not run: aliases nested more than %d deep.\n", name, MaxAliasNesting);
+	else
+		C_Print("Alias %s not run: one command expanded more than %d aliases.\n", name, MaxAliasRunsPerCommand);
+	return false;
+}
+
+// Holds one level of alias nesting; leaving the outermost level ends the
+// line's budget.
+struct FAliasNestingScope
+{
+	FAliasNestingScope() { ++AliasBounds.Depth; }
+	~FAliasNestingScope()
+	{
+		if (--AliasBounds.Depth == 0)
+			AliasBounds = FAliasRunBounds();
+	}
+};
+}  // namespace
+
 FConsoleAlias::FConsoleAlias(const char *name, const char *text, bool fromGameData)
 	: FConsoleCommand(name, nullptr)
 {
@@ -56,6 +102,9 @@ void FConsoleAlias::Run(FCommandArgs &args, AActor *, int key)
 		C_Print("Alias %s tried to recurse.\n", GetName());
 		return;
 	}
+	if (!MayRunAlias(GetName()))
+		return;
+	FAliasNestingScope nesting;
 	const int active = Texts[GameDataText].IsEmpty() ? UserText : GameDataText;
 	{
 		// Ends the run however the text ends (an error may leave through it):

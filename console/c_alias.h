@@ -12,6 +12,14 @@
 
 class FConfigFile;
 
+// One outermost alias run, with everything its text runs, may expand at most
+// this many aliases: aliases that each run the next more than once would
+// otherwise grow without end, and game data (KEYCONF) can define them.
+constexpr int MaxAliasRunsPerCommand = 4096;
+// Aliases run inside aliases at most this deep, as command files nest: a long
+// chain would otherwise run the stack out.
+constexpr int MaxAliasNesting = 16;
+
 class FConsoleAlias : public FConsoleCommand
 {
 public:

@@ -17,6 +17,7 @@
 #include "console/c_completion.h"
 #include "console/c_print.h"
 #include "core/palettematcher.h"
+#include "core/namehash.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/d_net.h"
@@ -27,6 +28,15 @@ namespace
 {
 
 constinit FBaseCVar *CVarListHead = nullptr;
+// Zero-initialised plain data, so static variables may register before main
+// in any order.
+constexpr unsigned int CVarBuckets = 4096;
+constinit FBaseCVar *CVarHash[CVarBuckets] = {};
+
+FBaseCVar **CVarBucket(const char *name, size_t length)
+{
+	return &CVarHash[MakeNameHashLen(name, length) % CVarBuckets];
+}
 bool CallbacksEnabled = false;
 bool StartupLocked = false;
 
@@ -195,7 +205,14 @@ FBaseCVar::FBaseCVar(const char *name, uint32_t flags, FCVarCallback callback)
 		return;
 	Name = CopyString(name);
 	Next = CVarListHead;
+	if (Next != nullptr)
+		Next->Prev = this;
 	CVarListHead = this;
+	// At the head of its chain as of the list, so a lookup finds the newest
+	// of two variables of one name in both.
+	FBaseCVar **bucket = CVarBucket(Name, strlen(Name));
+	HashNext = *bucket;
+	*bucket = this;
 	C_AddCompletionName(Name);
 }
 
@@ -205,11 +222,17 @@ FBaseCVar::~FBaseCVar()
 		return;
 	// Unlinked by identity rather than by name, so that a second variable of
 	// the same name can never leave a dangling entry behind.
-	for (FBaseCVar **link = &CVarListHead; *link != nullptr; link = &(*link)->Next)
+	if (Prev != nullptr)
+		Prev->Next = Next;
+	else if (CVarListHead == this)
+		CVarListHead = Next;
+	if (Next != nullptr)
+		Next->Prev = Prev;
+	for (FBaseCVar **link = CVarBucket(Name, strlen(Name)); *link != nullptr; link = &(*link)->HashNext)
 	{
 		if (*link == this)
 		{
-			*link = Next;
+			*link = HashNext;
 			break;
 		}
 	}
@@ -650,24 +673,20 @@ FBaseCVar *C_LookupCVar(const char *name, FBaseCVar **prev)
 		*prev = nullptr;
 	if (name == nullptr)
 		return nullptr;
-	FBaseCVar *before = nullptr;
-	for (FBaseCVar *var = CVarListHead; var != nullptr; before = var, var = var->GetNext())
-	{
-		if (strcasecmp(var->GetName(), name) != 0)
-			continue;
-		if (prev != nullptr)
-			*prev = before;
-		return var;
-	}
-	return nullptr;
+	FBaseCVar *var = C_LookupCVarSpan(name, strlen(name));
+	if (var != nullptr && prev != nullptr)
+		*prev = var->Prev;
+	return var;
 }
 
 FBaseCVar *C_LookupCVarSpan(const char *text, size_t length)
 {
-	for (FBaseCVar *var = CVarListHead; var != nullptr; var = var->GetNext())
+	if (text == nullptr)
+		return nullptr;
+	for (FBaseCVar *var = *CVarBucket(text, length); var != nullptr; var = var->HashNext)
 	{
 		const char *name = var->GetName();
-		if (strncasecmp(name, text, length) == 0 && name[length] == '\0' && strlen(name) == length)
+		if (strncasecmp(name, text, length) == 0 && name[length] == '\0')
 			return var;
 	}
 	return nullptr;

@@ -135,6 +135,15 @@ protected:
 	uint32_t Flags = 0;
 	FCVarCallback Callback = nullptr;
 	FBaseCVar *Next = nullptr;
+
+private:
+	friend FBaseCVar *C_LookupCVar(const char *name, FBaseCVar **prev);
+	friend FBaseCVar *C_LookupCVarSpan(const char *text, size_t length);
+
+	// The list is linked both ways and the names are hashed, so that a file
+	// of many thousand variables loads, saves and goes away in linear time.
+	FBaseCVar *Prev = nullptr;
+	FBaseCVar *HashNext = nullptr;
 };
 
 // The three kinds that hold one plain value: bool, int and float. Only the
@@ -339,8 +348,9 @@ extern const uint32_t CVarCategoryMasks[CVCAT_Count];
 bool C_CVarInCategory(const FBaseCVar *var, int category);
 
 class FConfigFile;
-// Sets, in the configuration file's current section, an entry name=value for
-// every variable of the category (ECVarCategory), in list order.
+// Appends to the configuration file's current section, which the caller has
+// emptied, an entry name=value for every variable of the category
+// (ECVarCategory), in list order.
 void C_WriteCVarsToConfig(FConfigFile *config, int category);
 
 // Declaring variables. In the owning file:

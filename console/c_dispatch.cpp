@@ -98,6 +98,30 @@ struct FCommandFileScope
 	}
 };
 
+// One line of a command file at a time, read whole however long it is: a
+// line cut at a buffer's end would run its tail as a command of its own.
+struct FCommandFileLine
+{
+	char *Text = nullptr;
+	size_t Capacity = 0;
+
+	FCommandFileLine() = default;
+	FCommandFileLine(const FCommandFileLine &) = delete;
+	FCommandFileLine &operator=(const FCommandFileLine &) = delete;
+	~FCommandFileLine() { free(Text); }
+
+	// The next line without its newline; false at the end or on an error.
+	bool ReadFrom(FILE *file)
+	{
+		const ssize_t length = getline(&Text, &Capacity, file);
+		if (length < 0)
+			return false;
+		if (length > 0 && Text[length - 1] == '\n')
+			Text[length - 1] = '\0';
+		return true;
+	}
+};
+
 // Cuts a command-file line at "//" outside double quotes.
 void CutLineComment(char *line)
 {
@@ -527,19 +551,13 @@ int C_RunConfigFile(const char *path, bool atStartup)
 		return CONFIGFILE_CannotOpen;
 
 	FCommandFileScope scope(atStartup ? CFS_Startup : CFS_Later, path);
-	constexpr int LineBufferSize = 4095;
-	std::unique_ptr<char, void (*)(void *)> buffer(
-		static_cast<char *>(M_AllocChecked(LineBufferSize)), free);
-	char *line = buffer.get();
-	while (fgets(line, LineBufferSize, file.get()) != nullptr)
+	FCommandFileLine line;
+	while (line.ReadFrom(file.get()))
 	{
-		const size_t length = strlen(line);
-		if (length > 0 && line[length - 1] == '\n')
-			line[length - 1] = '\0';
-		CutLineComment(line);
-		if (line[0] == '\0')
+		CutLineComment(line.Text);
+		if (line.Text[0] == '\0')
 			continue;
-		C_RunCommandText(line, 0);
+		C_RunCommandText(line.Text, 0);
 	}
 	return feof(file.get()) ? CONFIGFILE_Done : CONFIGFILE_Stopped;
 }

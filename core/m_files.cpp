@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -73,6 +74,17 @@ mode_t NewFileMode(const char *path)
 	return 0666 & ~mask;
 }
 
+// A file that exists and that its permission bits keep this user from
+// writing. The owner's bit counts even for the superuser, whom the
+// permissions would not stop: the user made the file read-only on purpose.
+bool IsReadOnlyFile(const char *path)
+{
+	struct stat info;
+	if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+		return false;
+	return (info.st_mode & S_IWUSR) == 0 || (access(path, W_OK) != 0 && errno == EACCES);
+}
+
 // The replaced file's owner goes to its replacement where the user may give
 // it (a user may keep a file's group); a refusal keeps the user's own.
 void KeepOwner(int fd, const char *path)
@@ -120,8 +132,26 @@ bool LinksUnsupported(int error)
 }
 }  // namespace
 
+void M_IgnoreFileSizeSignal()
+{
+	// A file-size limit (ulimit -f) would otherwise end the program in the
+	// middle of a write, silently and with the temporary file left behind;
+	// ignored, the write fails with EFBIG like a full card, and is reported.
+	static const bool ignored = signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+	(void)ignored;
+}
+
 FSafeFileWriter::FSafeFileWriter(const char *path) : Path(ResolveFinalPath(path))
 {
+	M_IgnoreFileSizeSignal();
+	if (IsReadOnlyFile(Path.GetChars()))
+	{
+		// The user made the file read-only: replacing it through a rename
+		// would override that choice.
+		C_Print("%s is read-only; it is kept as it is.\n", Path.GetChars());
+		errno = EACCES;
+		return;
+	}
 	TempPath.Printf("%s.XXXXXX", Path.GetChars());
 	char *pattern = TempPath.PinBuffer();
 	int fd = -1;

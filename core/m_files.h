@@ -15,7 +15,8 @@
 // it, renamed over it), so the link stays; the replaced file's mode is kept.
 // Where the directory takes no new file but the file itself may be written,
 // the whole text is gathered in memory and written over the file at commit.
-// Destroying an uncommitted writer removes the temporary file.
+// Destroying an uncommitted writer removes the temporary file. A file the
+// user made read-only is kept: File() is null with EACCES.
 class FSafeFileWriter
 {
 public:
@@ -72,6 +73,10 @@ private:
 	char *MemoryBytes = nullptr;
 	size_t MemoryLength = 0;
 };
+
+// Makes a write past the file-size limit fail with EFBIG instead of ending
+// the program; the writer calls it, and so does the program's start.
+void M_IgnoreFileSizeSignal();
 
 // Reads the whole file into a new block (free() it); returns its length. A
 // file that cannot be opened or read whole, or whose size does not fit the

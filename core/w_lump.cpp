@@ -100,6 +100,14 @@ FWadLump InflateMember(const FLumpRecord &lump, FWadCollection::WadFileRecord &f
 		FileReaderZ inflater(file, true);
 		inflater.Read(block, size);
 	}
+	catch (const CRecoverableError &error)
+	{
+		// The stream's own message cannot say which of the loaded files and
+		// members is damaged.
+		FWadLump::FreeBlock(block);
+		I_RaiseError("%s (%s in %s)", error.GetMessage(), lump.FullName != nullptr ? lump.FullName : lump.ShortName,
+			file.Path != nullptr ? file.Path : "?");
+	}
 	catch (...)
 	{
 		FWadLump::FreeBlock(block);

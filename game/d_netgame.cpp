@@ -124,10 +124,12 @@ void D_CheckNetGame()
 	}
 
 	Net.TicRepeatFactor = NetBlock.TicRepeat;
+	// Joiners dropped during set-up stay out of the game.
+	const uint32_t players = Game.NetworkGame && NetBlock.Nodes > 1 ? NetSetup.GamePlayers : ~0u;
 	for (int player = 0; player < NetBlock.Players && player < MAXPLAYERS; ++player)
-		G_PlayerInGame[player] = 1;
+		G_PlayerInGame[player] = (players >> player & 1) != 0;
 	for (int node = 0; node < NetBlock.Nodes && node < MAXNETNODES; ++node)
-		Net.NodeInGame[node] = true;
+		Net.NodeInGame[node] = (players >> Net.PlayerOfNode[node] & 1) != 0;
 	C_Print("player %i of %i (%i nodes)\n", Game.ConsolePlayerNumber + 1, int(NetBlock.Players), int(NetBlock.Nodes));
 }
 
@@ -162,6 +164,31 @@ bool IsArbitrator() { return Game.ConsolePlayerNumber == 0; }
 
 int ArbitratorNode() { return IsArbitrator() ? 0 : 1; }
 
+// The players of the nodes still taking part.
+uint32_t SetUpPlayers()
+{
+	uint32_t mask = AllPlayers();
+	for (int node = 1; node < NetBlock.Nodes; ++node)
+		if (NetSetup.NodeDropped[node])
+			mask &= ~(1u << Net.PlayerOfNode[node]);
+	return mask;
+}
+
+// One joiner leaves the set-up; the arbitrator goes on waiting for the others.
+// A stranger that took a free slot must not be able to end the game for all.
+void DropJoiner(int node, const char *why)
+{
+	if (NetSetup.NodeDropped[node])
+		return;
+	const int player = Net.PlayerOfNode[node];
+	C_Print("Node %d (player %d) left the set-up: %s\n", node, player + 1, why);
+	NetSetup.NodeDropped[node] = true;
+	NetSetup.NodeMask[node] = 0;
+	NetSetup.NodeHasSettings[node] = false;
+	G_PlayerInGame[player] = 0;
+	Net.NodeInGame[node] = false;
+}
+
 void NetWaitMessage(const char *name, int node, int player)
 {
 	if (StartupScreen != nullptr)
@@ -190,7 +217,14 @@ bool TakePlayerPacket(int node, int player, FByteReader &stream, bool fromSender
 		byte = D_ReadByte(stream);
 	const uint32_t mask = uint32_t(D_ReadLong(stream));
 	if (!NetSetup.NodeSeen[node] && memcmp(version, SetupVersion, sizeof(version)) != 0)
-		I_RaiseError("Different Quorl versions cannot play a net game");
+	{
+		// A joiner of another version is refused; an arbitrator of another
+		// version ends this machine's set-up.
+		if (!fromSender)
+			I_RaiseError("Different Quorl versions cannot play a net game");
+		DropJoiner(node, "Different Quorl versions cannot play a net game");
+		return false;
+	}
 
 	NetSetup.NodeMask[node] = mask & 0xFF;
 	if (!fromSender)
@@ -284,6 +318,14 @@ void SendSetupPackets()
 	const uint32_t known = KnownPlayers();
 	for (int node = 1; node < NetBlock.Nodes; ++node)
 	{
+		if (NetSetup.NodeDropped[node])
+		{
+			// Tells a refused joiner that it is out, as an abort would.
+			NetBlock.Bytes[0] = ExitPacketFlag;
+			NetBlock.Bytes[1] = 0;
+			D_SendPacket(node, 2);
+			continue;
+		}
 		for (int player = 0; player < MAXPLAYERS; ++player)
 		{
 			if ((known >> player & 1) == 0 || (NetSetup.NodeMask[node] >> player & 1) != 0)
@@ -295,14 +337,23 @@ void SendSetupPackets()
 	}
 }
 
+// True once every joiner still taking part knows every such player and has
+// the settings; with every joiner gone there is no game to start yet.
 bool EveryNodeIsSetUp()
 {
-	if (KnownPlayers() != AllPlayers())
+	const uint32_t players = SetUpPlayers();
+	if (KnownPlayers() != players)
 		return false;
+	bool anyJoiner = false;
 	for (int node = 1; node < NetBlock.Nodes; ++node)
-		if ((NetSetup.NodeMask[node] & AllPlayers()) != AllPlayers() || !NetSetup.NodeHasSettings[node])
+	{
+		if (NetSetup.NodeDropped[node])
+			continue;
+		anyJoiner = true;
+		if ((NetSetup.NodeMask[node] & players) != players || !NetSetup.NodeHasSettings[node])
 			return false;
-	return true;
+	}
+	return anyJoiner;
 }
 
 bool ExchangeHandler(void *)
@@ -336,10 +387,18 @@ void D_SetUpNodeTables()
 
 bool D_HandleSetupPacket(int node, const uint8_t *bytes, int length)
 {
-	if (node <= 0 || node >= NetBlock.Nodes || length < 1)
+	if (node <= 0 || node >= NetBlock.Nodes || length < 1 || NetSetup.NodeDropped[node])
 		return false;
 	if (bytes[0] & ExitPacketFlag)
-		I_DieWithError("The game was aborted.");
+	{
+		// Only the arbitrator's abort ends the game for everyone; a joiner
+		// that leaves takes only itself out.
+		if (!IsArbitrator() && node == ArbitratorNode())
+			I_DieWithError("The game was aborted.");
+		if (IsArbitrator())
+			DropJoiner(node, "it left");
+		return false;
+	}
 
 	FByteReader stream(bytes + 2, length > 2 ? size_t(length - 2) : 0);
 	const bool fromArbitrator = node == ArbitratorNode() && !IsArbitrator();
@@ -357,10 +416,19 @@ bool D_HandleSetupPacket(int node, const uint8_t *bytes, int length)
 	case SetupSettingsPacket:
 		return fromArbitrator && TakeSettings(FByteReader(bytes + 1, size_t(length - 1)));
 	case SetupDonePacket:
+	{
 		if (!fromArbitrator)
 			return false;
+		// The players the arbitrator starts with follow; without them, all.
+		NetSetup.GamePlayers = AllPlayers();
+		if (length >= 5)
+		{
+			FByteReader players(bytes + 1, 4);
+			NetSetup.GamePlayers &= uint32_t(D_ReadLong(players));
+		}
 		NetSetup.Finished = true;
 		return true;
+	}
 	default:
 		return false;
 	}
@@ -382,9 +450,13 @@ void D_ExchangeNetSetup()
 
 	if (IsArbitrator())
 	{
-		NetBlock.Bytes[0] = SetupDonePacket;
+		NetSetup.GamePlayers = KnownPlayers();
+		FByteWriter stream(NetBlock.Bytes, sizeof(NetBlock.Bytes));
+		D_WriteByte(stream, SetupDonePacket);
+		D_WriteLong(stream, int32_t(NetSetup.GamePlayers));
 		for (int node = 1; node < NetBlock.Nodes; ++node)
-			D_SendPacket(node, 1);
+			if (!NetSetup.NodeDropped[node])
+				D_SendPacket(node, int(stream.Pos - NetBlock.Bytes));
 	}
 	if (NetDebugFile != nullptr)
 		for (int player = 0; player < NetBlock.Players && player < MAXPLAYERS; ++player)

@@ -65,7 +65,11 @@ struct FNetSetupState
 	uint32_t NodeMask[MAXNETNODES];
 	bool NodeHasSettings[MAXNETNODES];
 	bool NodeSeen[MAXNETNODES];
+	// Joiners that left the set-up or were refused; the rest go on without them.
+	bool NodeDropped[MAXNETNODES];
 	uint32_t ArbitratorMask;
+	// The players the game starts with, as the arbitrator's done packet says.
+	uint32_t GamePlayers;
 	bool Finished;
 };
 extern FNetSetupState NetSetup;

@@ -632,7 +632,18 @@ void G_RequestTimedDemo(const char *name)
 	RequestPlayback(name);
 }
 
-void G_StartDemoPlayback()
+namespace
+{
+// A timed demo is a benchmark that a script runs and waits for: one the
+// engine refuses ends the program with a failure once the refusal is shown,
+// rather than leaving it at the console.
+[[noreturn]] void EndRefusedTimedDemo()
+{
+	fflush(stdout);
+	exit(RefusedTimedDemoStatus);
+}
+
+void StartPlayback()
 {
 	Game.PendingAction = GA_Nothing;
 	try
@@ -681,6 +692,25 @@ void G_StartDemoPlayback()
 	Game.DemoPlayback = true;
 	TimingStartTic = I_GetTimeTics(false);
 	TimingStartGameTic = Net.GameTicCount;
+}
+}  // namespace
+
+void G_StartDemoPlayback()
+{
+	const bool timed = Timing;
+	try
+	{
+		StartPlayback();
+	}
+	catch (const CRecoverableError &error)
+	{
+		if (!timed)
+			throw;
+		C_PrintAtLevel(PL_WARNING, "\n%s\n", error.GetMessage());
+		EndRefusedTimedDemo();
+	}
+	if (timed && !Game.DemoPlayback)
+		EndRefusedTimedDemo();
 }
 
 CONSOLE_COMMAND(playdemo)

@@ -31,8 +31,10 @@ void G_BeginDemoRecording(const char *name);
 // Writes everything of the demo before its body; null means the current map.
 void G_WriteDemoHeader(const char *mapName);
 
-// Game action 7: starts playing the demo asked for.
+// Game action 7: starts playing the demo asked for. A timed demo that cannot
+// start ends the program with this status after its message.
 void G_StartDemoPlayback();
+constexpr int RefusedTimedDemoStatus = 1;
 // One game tic of the demo body for a player: recording appends the player's
 // net commands of the tic slot and the command; playback reads them into the
 // player's command.

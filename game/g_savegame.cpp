@@ -326,24 +326,34 @@ bool WriteSavePicture(FILE *file)
 }
 
 // The check before the written file takes its name: it must read as a PNG.
-bool ReadsAsPNG(const char *path, void *)
+// The context is a flag that it sets when the file does not.
+bool ReadsAsPNG(const char *path, void *context)
 {
 	FFilePtr file(fopen(path, "rb"));
-	if (file == nullptr)
-		return false;
-	FPNGPtr png(M_PngOpenAndList(file.get()));
-	return png != nullptr;
+	FPNGPtr png(file != nullptr ? M_PngOpenAndList(file.get()) : nullptr);
+	if (png != nullptr)
+		return true;
+	*static_cast<bool *>(context) = true;
+	return false;
 }
 
-// Writes the whole file through the writer; false for any failure, the old
-// file then being as it was.
-bool WriteAndCommit(FSafeFileWriter &writer, const char *description)
+// What a failed write says: the system's reason, or the step's own.
+FRefString WriteFailure(int error, const char *fallback)
+{
+	return FRefString(error != 0 ? strerror(error) : fallback);
+}
+
+// Writes the whole file through the writer; false for any failure, with why,
+// the old file then being as it was.
+bool WriteAndCommit(FSafeFileWriter &writer, const char *description, FRefString &why)
 {
 	try
 	{
 		ArchiveVersion = SnapshotArchiveVersion;
+		errno = 0;
 		if (!WriteSavePicture(writer.File()) || !WriteSaveChunks(writer.File(), description))
 		{
+			why = WriteFailure(errno, "its data could not be written");
 			writer.Abort();
 			return false;
 		}
@@ -351,10 +361,15 @@ bool WriteAndCommit(FSafeFileWriter &writer, const char *description)
 	catch (const CRecoverableError &error)
 	{
 		writer.Abort();
-		C_Print("%s\n", error.GetMessage());
+		why = error.GetMessage();
 		return false;
 	}
-	return writer.Commit(ReadsAsPNG, nullptr);
+	bool unreadable = false;
+	errno = 0;
+	if (writer.Commit(ReadsAsPNG, &unreadable))
+		return true;
+	why = unreadable ? FRefString("the written file does not read back") : WriteFailure(errno, "it could not be put in place");
+	return false;
 }
 
 // ---- Reading ---------------------------------------------------------------
@@ -628,12 +643,13 @@ void G_WriteSaveGame(bool forMenu, const char *fileName, const char *description
 	FSafeFileWriter writer(path.GetChars());
 	if (writer.File() == nullptr)
 	{
-		C_Print("Could not create savegame '%s'\n", path.GetChars());
+		C_Print("Could not create savegame '%s': %s\n", path.GetChars(), strerror(errno));
 		DeleteCurrentSnapshot();
 		SavegameInProgress = false;
 		return;
 	}
-	if (WriteAndCommit(writer, description))
+	FRefString why;
+	if (WriteAndCommit(writer, description, why))
 	{
 		M_UpdateSaveList(path.GetChars(), description, forMenu);
 		C_Print("%s (%s)\n", LANG_Lookup("GGSAVED"), path.GetChars());
@@ -641,7 +657,7 @@ void G_WriteSaveGame(bool forMenu, const char *fileName, const char *description
 	}
 	else
 	{
-		C_PrintAtLevel(PL_GENERAL, "Save failed\n");
+		C_PrintAtLevel(PL_GENERAL, "Save failed: %s: %s\n", path.GetChars(), why.GetChars());
 	}
 	DeleteCurrentSnapshot();
 	SavegameInProgress = false;

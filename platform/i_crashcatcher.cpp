@@ -24,6 +24,7 @@
 #include <ctime>
 
 #include "core/m_argv.h"
+#include "core/m_files.h"
 #include "core/version.h"
 #include "core/w_wad.h"
 
@@ -36,6 +37,20 @@ FCrashReportLines CrashReportLines;
 // Filled only after a crash; fixed in size so the handler never allocates.
 char ReportBuffer[1024];
 char TempLogName[256];
+
+// The handlers run here: a fault from a stack run out has no stack left to
+// run them on. Static, since the catcher must not need the allocator.
+constexpr size_t HandlerStackBytes = 64 * 1024;
+alignas(16) char HandlerStack[HandlerStackBytes];
+
+void InstallHandlerStack()
+{
+	stack_t stack;
+	memset(&stack, 0, sizeof(stack));
+	stack.ss_sp = HandlerStack;
+	stack.ss_size = sizeof(HandlerStack);
+	sigaltstack(&stack, nullptr);
+}
 
 // How long the crashed process waits for the child that writes the log.
 constexpr int ChildWaitSeconds = 30;
@@ -406,14 +421,19 @@ int I_InstallCrashCatcher(int count, int *signals, const char *logPath, FCrashRe
 {
 	CrashLogPath = logPath;
 	CrashReportWriter = writer;
+	// Not a fault but the same start-up signal set-up: a log or a document
+	// written past a file-size limit fails and is reported, instead of the
+	// program ending without a word.
+	M_IgnoreFileSizeSignal();
 	if (count <= 0 || signals == nullptr)
 		return 0;
 
+	InstallHandlerStack();
 	struct sigaction action;
 	memset(&action, 0, sizeof(action));
 	sigemptyset(&action.sa_mask);
 	action.sa_sigaction = I_CrashSignalHandler;
-	action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_RESETHAND;
+	action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_RESETHAND | SA_ONSTACK;
 
 	int result = 0;
 	for (int i = 0; i < count; ++i)

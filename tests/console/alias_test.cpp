@@ -156,6 +156,58 @@ TEST_F(Aliases, GameDataTextWinsAndIsNotTheSavedOne)
 	EXPECT_EQ(FindAlias("ta_record"), nullptr);
 }
 
+// Defines aliases prefix0 .. prefix<count-1>, each running the next `calls`
+// times, the last recording "leaf"; returns what running the first printed.
+std::string RunAliasTree(const std::string &prefix, int count, int calls, bool fromGameData)
+{
+	KeyConfMode = fromGameData;
+	for (int i = 0; i < count; ++i)
+	{
+		std::string text;
+		for (int c = 0; c < calls; ++c)
+			text += (c > 0 ? "; " : "") + (i + 1 < count ? prefix + std::to_string(i + 1) : "ta_record leaf");
+		RunConsoleText("alias " + prefix + std::to_string(i) + " \"" + text + "\"");
+	}
+	KeyConfMode = false;
+	const std::string printed = Printed([&] { RunConsoleText(prefix + "0; ta_record after"); });
+	for (int i = 0; i < count; ++i)
+		delete FindAlias((prefix + std::to_string(i)).c_str());
+	return printed;
+}
+
+TEST_F(Aliases, StopAtTheirBudgetAndNestingDepth)
+{
+	const struct
+	{
+		int Count;
+		int Calls;
+		bool FromGameData;
+		const char *Message;
+		size_t Leaves;
+	} cases[] = {
+		// 2^13 runs of the last alias, within the depth, over the budget.
+		{14, 2, false, "Alias ta_t13 not run: one command expanded more than 4096 aliases.\n", 4096},
+		{14, 2, true, "Alias ta_t13 not run: one command expanded more than 4096 aliases.\n", 4096},
+		// A chain one alias deeper than the bound never reaches its end.
+		{MaxAliasNesting + 1, 1, false, "Alias ta_t16 not run: aliases nested more than 16 deep.\n", 0},
+		{MaxAliasNesting + 1, 1, true, "Alias ta_t16 not run: aliases nested more than 16 deep.\n", 0},
+		{MaxAliasNesting, 1, false, "", 1},
+	};
+	for (const auto &c : cases)
+	{
+		Lines.clear();
+		const std::string printed = RunAliasTree("ta_t", c.Count, c.Calls, c.FromGameData);
+		EXPECT_EQ(printed, c.Message) << c.Count << " x" << c.Calls;
+		ASSERT_FALSE(Lines.empty());
+		EXPECT_LE(Lines.size() - 1, c.Leaves) << c.Count << " x" << c.Calls;
+		// The rest of the line runs, and the next line has its own budget.
+		EXPECT_EQ(Lines.back(), "after");
+	}
+	Lines.clear();
+	EXPECT_EQ(RunAliasTree("ta_t", 11, 2, false), "");
+	EXPECT_EQ(Lines.size(), 2049u);
+}
+
 TEST_F(Aliases, GameDataTextCannotNamePathsOutside)
 {
 	FTempDir dir;

@@ -44,6 +44,37 @@ TEST(ConsoleRun, CommandFiles)
 	const std::string self = dir.File("s.cfg");
 	dir.Write("s.cfg", "exec " + self + "\n");
 	EXPECT_EQ(CountOf(RunConsole(dir, {"+exec", self}).Out, "Error parsing"), 1);
+
+	// Aliases that each run the next twice, and a long chain of them: both
+	// stop at their bound with a message, and the file goes on.
+	const struct
+	{
+		int Count;
+		int Calls;
+	} trees[] = {{41, 2}, {2000, 1}};
+	for (const auto &tree : trees)
+	{
+		std::string text;
+		for (int i = 0; i < tree.Count; ++i)
+		{
+			const std::string next = "a" + std::to_string(i + 1);
+			const std::string body = i + 1 == tree.Count ? "echo leaf" : tree.Calls == 2 ? next + "; " + next : next;
+			text += "alias a" + std::to_string(i) + " \"" + body + "\"\n";
+		}
+		const std::string file = dir.Write("tree.cfg", text + "a0\necho done\n");
+		const FProgramResult result = RunConsole(dir, {"+exec", file});
+		EXPECT_EQ(CountOf(result.Out, "Alias a16 not run: aliases nested more than 16 deep.\n"), 1)
+			<< tree.Count << "\n" << result.Out;
+		EXPECT_EQ(CountOf(result.Out, "leaf\n"), 0) << tree.Count;
+		EXPECT_EQ(CountOf(result.Out, "done\n"), 1) << tree.Count;
+	}
+
+	// Where a line buffer of 4095 bytes would cut this line, "quit" begins.
+	const std::string words = std::string(4089, 'a') + "quit " + std::string(901, 'b');
+	const std::string longLine = dir.Write("long.cfg", "echo " + words + "\necho done\n");
+	const FProgramResult result = RunConsole(dir, {"+exec", longLine});
+	EXPECT_EQ(CountOf(result.Out, words + "\n"), 1);
+	EXPECT_EQ(CountOf(result.Out, "done\n"), 1);
 }
 
 TEST(ConsoleRun, WaitHoldsTheRestBackForItsTics)

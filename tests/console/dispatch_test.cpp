@@ -195,7 +195,7 @@ TEST_F(CommandLines, StartUpDefersAllButTheSetUpWords)
 TEST_F(CommandLines, RunsCommandFiles)
 {
 	FTempDir dir;
-	// The first 4094 characters are one command, the rest another.
+	// A line far longer than any line buffer stays one command line.
 	const std::string tail(896, 'b');
 	const std::string longLine = "td_record " + std::string(4084, 'a') + "td_record " + tail;
 	ASSERT_EQ(longLine.size(), 5000u);
@@ -207,14 +207,12 @@ TEST_F(CommandLines, RunsCommandFiles)
 		longLine + "\n" + "td_record last");
 
 	EXPECT_EQ(C_RunConfigFile(path.c_str(), false), CONFIGFILE_Done);
-	ASSERT_EQ(Recorded.size(), 6u);
+	ASSERT_EQ(Recorded.size(), 5u);
 	EXPECT_EQ(Recorded[0].Args, (FArgList{"td_record", "a//b", "c"}));
 	EXPECT_EQ(Recorded[1].Args[1], "one");
 	EXPECT_EQ(Recorded[2].Args[1], "two");
-	// A line longer than the buffer goes on as a further line.
-	EXPECT_EQ(Recorded[3].Args, (FArgList{"td_record", std::string(4084, 'a')}));
-	EXPECT_EQ(Recorded[4].Args, (FArgList{"td_record", tail}));
-	EXPECT_EQ(Recorded[5].Args[1], "last");
+	EXPECT_EQ(Recorded[3].Args, (FArgList{"td_record", std::string(4084, 'a') + "td_record", tail}));
+	EXPECT_EQ(Recorded[4].Args[1], "last");
 
 	EXPECT_EQ(C_RunConfigFile(dir.File("missing.cfg").c_str(), false), CONFIGFILE_CannotOpen);
 	// A directory opens but cannot be read to its end.

@@ -1,6 +1,7 @@
 // The safe file writer: what it replaces (a symbolic link's target, the old
-// file's mode), how it commits a new file without hard links, and how it
-// writes a file whose directory takes no new file.
+// file's mode), how it commits a new file without hard links, how it writes a
+// file whose directory takes no new file, and what it refuses or fails
+// cleanly (a read-only file, a file-size limit).
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,10 +9,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/m_files.h"
+#include "tests/support/capture.h"
 #include "tests/support/tempdir.h"
 
 namespace
@@ -142,5 +146,45 @@ TEST(SafeFileWriter, ADirectoryWithoutRoomForATemporaryFileIsWrittenInPlace)
 	EXPECT_FALSE(WriteText(dir.File("missing.ini"), "x"));
 	EXPECT_EQ(errno, EACCES);
 	EXPECT_FALSE(WriteText(dir.File("fresh.pcx"), "x", true));
+	EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+// A file the user made read-only is reported and kept, mode and all.
+TEST(SafeFileWriter, AReadOnlyFileIsKept)
+{
+	FTempDir dir;
+	const std::string path = dir.Write("q.ini", "old\n");
+	chmod(path.c_str(), 0444);
+	FOutputCapture capture(1);
+	errno = 0;
+	EXPECT_FALSE(WriteText(path, "new\n"));
+	EXPECT_EQ(errno, EACCES);
+	EXPECT_EQ(capture.Finish(), path + " is read-only; it is kept as it is.\n");
+	EXPECT_EQ(ReadFileText(path), "old\n");
+	EXPECT_EQ(ModeOf(path), 0444u);
+	EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+// Past a file-size limit the write fails (EFBIG) instead of ending the
+// program, and the temporary file goes.
+TEST(SafeFileWriter, AFileSizeLimitFailsTheWriteAndLeavesNoTemporaryFile)
+{
+	FTempDir dir;
+	const std::string path = dir.Write("q.ini", "old\n");
+	const pid_t child = fork();
+	if (child == 0)
+	{
+		const struct rlimit limit = {4096, 4096};
+		if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+			_exit(3);
+		if (WriteText(path, std::string(65536, 'x')))
+			_exit(1);
+		_exit(errno == EFBIG ? 0 : 2);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+	EXPECT_EQ(ReadFileText(path), "old\n");
 	EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }

@@ -249,6 +249,35 @@ TEST_F(LumpReader, MemberDataPastTheEndIsAnErrorOnOpen)
 	EXPECT_TRUE(W_LumpFlags(big) & LF_HEADERPENDING);
 }
 
+TEST_F(LumpReader, DamagedDeflatedMembersNameTheMemberAndTheFile)
+{
+	const struct
+	{
+		const char *Name;
+		bool Damaged;     // a byte of the stream changed, else the size claims more
+		const char *Message;
+	} cases[] = {
+		{"damaged.txt", true, "Corrupt zlib stream"},
+		{"short.txt", false, "Ran out of data in zlib stream"},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FZipWriter zip;
+		FZipWriter::FMember &member = zip.Add(c.Name, Pattern(3000, 7), FZipWriter::Deflated);
+		if (!c.Damaged)
+			member.Size = 4000;
+		std::string bytes = zip.Build();
+		if (c.Damaged)
+			bytes[30 + strlen(c.Name)] = char(0xFF);
+		const std::string path = Dir.Write("z.pk3", bytes);
+		Load({path});
+		const int lump = Lump(c.Name);
+		EXPECT_EQ(RaisedMessage([lump] { WholeLump(lump); }),
+			std::string(c.Message) + " (" + c.Name + " in " + path + ")");
+	}
+}
+
 TEST_F(LumpReader, ReadersOfOneFileTakeTurns)
 {
 	const std::string first = Pattern(3000, 3);

@@ -90,6 +90,34 @@ TEST(DemoProgram, TimedDemoReportsAndExits)
 	EXPECT_TRUE(HasReportBefore(result.Err, "(This is not really an error.)")) << result.Err;
 }
 
+// A benchmark script waits for the program: a timed demo that is refused
+// ends it with a failure after the refusal.
+TEST(DemoProgram, RefusedTimedDemoEndsTheProgramWithAFailure)
+{
+	const struct
+	{
+		const char *Name;
+		const char *Contents;  // null for no file
+		const char *Message;
+	} cases[] = {
+		{"nosuch", nullptr, "Couldn't read file nosuch.lmp"},
+		{"bad", "This is not a demo.", "Cannot play non-Quorl demos."},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FTempDir dir;
+		InstallQuorl(dir);
+		if (c.Contents != nullptr)
+			dir.Write(std::string(c.Name) + ".lmp", c.Contents);
+		const FProgramResult result =
+			RunCopy(dir, {"-frontend", "/nonexistent/menu", "-timedemo", c.Name}, OutputHas(c.Message));
+		EXPECT_FALSE(result.Stopped) << result.Out;
+		EXPECT_EQ(result.ExitStatus, 1) << result.Err;
+		EXPECT_NE(result.Out.find(c.Message), std::string::npos) << result.Out;
+	}
+}
+
 TEST(DemoProgram, PlayedDemoEndsAndTheProgramKeepsRunning)
 {
 	FTempDir dir;

@@ -562,7 +562,7 @@ protected:
 	}
 
 	bool NewGameWinsOver(EPlayback kind);
-	bool FailedTimedDemosUndoTheirModes();
+	[[noreturn]] void RefuseTimedDemo(const std::string &bytes);
 
 	// Ends a death test's child with the status, leaving no directory behind.
 	// The child skips the fixture's clean-up, so it leaves by _exit: the leak
@@ -666,49 +666,43 @@ TEST_F(DemoFlow, EverySettingADemoMakesIsGivenBackWhenItEnds)
 	}
 }
 
-// A timed demo that cannot start hands the loop back its drawing and its
-// pace, and the end of the next demo is not taken for the timed run's end
-// (which would end the program: this runs apart, to its own exit status).
-bool DemoFlow::FailedTimedDemosUndoTheirModes()
+// A timed demo that cannot start ends the program (a script waits for it)
+// once it has handed back its drawing and its pace. Seen from the exit
+// functions, which end the child here with a status of their own; the leak
+// check at a normal exit would count what the fixture's clean-up frees.
+constexpr int UndidTheModes = 7;
+std::string RefusedDemoDir;
+
+void EndIfTheModesAreUndone()
 {
-	std::vector<std::string> saved;
-	for (int i = 0; i < ProgramArgs.ArgCount(); ++i)
-		saved.push_back(ProgramArgs.ArgAt(i));
-	FScopedState args;
-	args.OnExit([saved] {
-		std::vector<const char *> argv;
-		for (const std::string &arg : saved)
-			argv.push_back(arg.c_str());
-		ProgramArgs.SetFromArgv(int(argv.size()), argv.data());
-	});
+	std::error_code error;
+	std::filesystem::remove_all(RefusedDemoDir, error);
+	fflush(nullptr);
+	_exit(!Game.DemoPlayback && !SingleTicMode && !DemoNoDraw ? UndidTheModes : 2);
+}
+
+void DemoFlow::RefuseTimedDemo(const std::string &bytes)
+{
 	if (ProgramArgs.ArgCount() == 0)
 		ProgramArgs.PushArg("quorl");
 	ProgramArgs.PushArg("-nodraw");
-
-	const std::string refused = Play(IdleDemo("MAP01", "", false), EPlayback::Timed);
-	EXPECT_NE(refused.find("Demo has no BODY chunk!"), std::string::npos) << refused;
-	bool undone = !Game.DemoPlayback && !SingleTicMode && !DemoNoDraw;
-	EXPECT_TRUE(undone) << "after a demo without a body";
-
-	// A timed demo of a map that is not there raises its error.
-	EXPECT_THROW(Play(IdleDemo("MAP99"), EPlayback::Timed), CRecoverableError);
-	undone = undone && !Game.DemoPlayback && !SingleTicMode && !DemoNoDraw;
-	EXPECT_TRUE(undone) << "after a demo of a missing map";
-
-	Play(IdleDemo("MAP01"), EPlayback::Alone);
-	EXPECT_TRUE(Game.DemoPlayback);
-	FOutputCapture capture(1);
-	G_EndDemo();
-	const std::string ended = capture.Finish();
-	EXPECT_EQ(ended, "Demo ended.\n");
-	EXPECT_EQ(Game.PendingAction, GA_FullConsole);
-	return undone && ended == "Demo ended.\n" && Game.PendingAction == GA_FullConsole;
+	RefusedDemoDir = Dir.Path();
+	atexit(EndIfTheModesAreUndone);
+	try
+	{
+		Play(bytes, EPlayback::Timed);
+	}
+	catch (const CRecoverableError &)
+	{
+	}
+	// Back here, the refusal left the program running.
+	ExitWith(1);
 }
 
-constexpr int UndidTheModes = 7;
-TEST_F(DemoFlowDeathTest, AFailedTimedDemoUndoesItsModes)
+TEST_F(DemoFlowDeathTest, ARefusedTimedDemoEndsTheProgramWithItsModesUndone)
 {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
-	EXPECT_EXIT(ExitWith(FailedTimedDemosUndoTheirModes() ? UndidTheModes : 1),
-		::testing::ExitedWithCode(UndidTheModes), "");
+	const std::string refused[] = {IdleDemo("MAP01", "", false), IdleDemo("MAP99")};
+	for (const std::string &demo : refused)
+		EXPECT_EXIT(RefuseTimedDemo(demo), ::testing::ExitedWithCode(UndidTheModes), "");
 }

@@ -6,7 +6,9 @@
 # joins as player 1 through the handshake and the set-up packets, plays valid
 # tics, sends a burst of forged and malformed datagrams, and plays on. The
 # host must drop what is bad, refuse what its own user could not do, and keep
-# running the game.
+# running the game. A second run joins two such peers to a game of three and
+# has one speak another version and the other leave during set-up: the host
+# drops each alone and goes on waiting.
 #
 # Usage: net_fakepeer.py QUORL QUORL_PK3 TESK2_WAD
 import os
@@ -401,18 +403,108 @@ def run(quorl, pk3, wad, tmp):
     print("fake peer: %d datagrams sent, host ran to tic %d" % (peer.sent, final))
 
 
+def handshake_all(peers, deadline):
+    """Joins every peer through the handshake at once; each learns its player."""
+    acked = set()
+    done = set()
+    players = {}
+    while time.monotonic() < deadline:
+        for i, peer in enumerate(peers):
+            if i in done:
+                continue
+            if i not in acked:
+                peer.send([HANDSHAKE, HS_CONNECT])
+            for data in peer.receive_all():
+                if len(data) < 2 or data[0] != HANDSHAKE:
+                    continue
+                if data[1] == HS_CONNECTACK:
+                    acked.add(i)
+                elif data[1] == HS_ALLHERE and len(data) >= 4:
+                    players.setdefault(i, data[3])
+                    peer.send([HANDSHAKE, HS_ALLHEREACK])
+                elif data[1] == HS_GO and i in players:
+                    done.add(i)
+                elif data[1] in (HS_ABORT, HS_FULL):
+                    raise Failure("host refused the join (type %d)" % data[1])
+        if len(done) == len(peers):
+            return [players[i] for i in range(len(peers))]
+        time.sleep(0.05)
+    raise Failure("handshake of %d peers did not finish" % len(peers))
+
+
+def run_setup_refusals(quorl, pk3, wad, tmp):
+    """Two joiners of a game of three: one of another version, one that
+    leaves during set-up. Each is dropped alone and the host goes on
+    waiting, telling each that it is out."""
+    for source, name in ((quorl, "quorl"), (pk3, "quorl.pk3"), (wad, "tesk2.wad")):
+        shutil.copy2(source, os.path.join(tmp, name))
+    port = random.randint(20000, 40000)
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    out = open(os.path.join(tmp, "out.txt"), "wb")
+    err = open(os.path.join(tmp, "err.txt"), "wb")
+    host = subprocess.Popen(
+        [os.path.join(tmp, "quorl"), "-config", os.path.join(tmp, "q.ini"), "-frontend", "/nonexistent/menu",
+         "-host", "3", "-port", str(port)],
+        stdin=subprocess.DEVNULL, stdout=out, stderr=err, cwd=tmp, env=env)
+    stranger = Peer(port)
+    leaver = Peer(port)
+
+    def report():
+        return "\n--- host stdout ---\n%s\n--- host stderr ---\n%s" % (
+            read(os.path.join(tmp, "out.txt"))[-4000:], read(os.path.join(tmp, "err.txt"))[-2000:])
+
+    try:
+        time.sleep(0.3)
+        players = handshake_all([stranger, leaver], time.monotonic() + 15)
+        other_version = bytes([0x20, players[0], 0xFF, 0x00, 0xD5]) + struct.pack(">I", 1 << players[0]) + b"\0"
+        stranger.send(other_version)
+        leaver.send([0x80, 0])
+        told_out = set()
+        deadline = time.monotonic() + 1.5
+        while time.monotonic() < deadline:
+            for i, peer in enumerate((stranger, leaver)):
+                if any(data[:1] == b"\x80" for data in peer.receive_all()):
+                    told_out.add(i)
+            time.sleep(0.05)
+        if host.poll() is not None:
+            raise Failure("the waiting host exited with status %d" % host.returncode)
+        if told_out != {0, 1}:
+            raise Failure("the host told only peers %s that they are out" % sorted(told_out))
+    except Failure as failure:
+        raise Failure(str(failure) + report())
+    finally:
+        if host.poll() is None:
+            host.send_signal(signal.SIGTERM)
+            try:
+                host.wait(2)
+            except subprocess.TimeoutExpired:
+                host.kill()
+                host.wait()
+        out.close()
+        err.close()
+
+    text = read(os.path.join(tmp, "out.txt"))
+    for wanted in ("Node 1 (player %d) left the set-up: Different Quorl versions cannot play a net game" %
+                   (players[0] + 1),
+                   "Node 2 (player %d) left the set-up: it left" % (players[1] + 1)):
+        if wanted not in text:
+            raise Failure("host did not print %r" % wanted + report())
+    print("fake peers: both dropped during set-up, the host kept waiting")
+
+
 def main():
     if len(sys.argv) != 4:
         print("usage: net_fakepeer.py QUORL QUORL_PK3 TESK2_WAD", file=sys.stderr)
         return 2
-    tmp = tempfile.mkdtemp(prefix="fakepeer-")
-    try:
-        run(sys.argv[1], sys.argv[2], sys.argv[3], tmp)
-    except Failure as failure:
-        print("FAIL: %s" % failure, file=sys.stderr)
-        return 1
-    finally:
-        shutil.rmtree(tmp, ignore_errors=True)
+    for scenario in (run, run_setup_refusals):
+        tmp = tempfile.mkdtemp(prefix="fakepeer-")
+        try:
+            scenario(sys.argv[1], sys.argv[2], sys.argv[3], tmp)
+        except Failure as failure:
+            print("FAIL: %s" % failure, file=sys.stderr)
+            return 1
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
     return 0
 
 

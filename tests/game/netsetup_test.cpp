@@ -17,6 +17,7 @@
 #include "game/i_net.h"
 #include "platform/i_error.h"
 #include "play/actors/p_player.h"
+#include "tests/support/capture.h"
 #include "tests/support/scopedstate.h"
 
 namespace
@@ -267,12 +268,67 @@ TEST_F(NetSetupPackets, ArbitratorLearnsAJoinerThenShortPacketsChangeOnlyMasks)
 	EXPECT_TRUE(::NetSetup.NodeHasSettings[1]);
 }
 
-TEST_F(NetSetupPackets, DifferentVersionIsAnError)
+TEST_F(NetSetupPackets, AJoinerOfAnotherVersionOrThatLeavesIsDroppedAlone)
 {
-	Machine(0, 2);
-	FBytes packet = FullPlayerPacket;
-	packet[4] = 0xD5;
-	EXPECT_THROW(Take(1, packet), CRecoverableError);
+	FBytes otherVersion = FullPlayerPacket;
+	otherVersion[4] = 0xD5;
+	FBytes secondJoiner = FullPlayerPacket;
+	secondJoiner[1] = 2;
+	const struct
+	{
+		FBytes Bytes;
+		const char *Reason;
+	} cases[] = {
+		{otherVersion, "Different Quorl versions cannot play a net game"},
+		{{0x80, 0}, "it left"},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(int(c.Bytes[0]));
+		Machine(0, 3);
+		G_PlayerInGame[0] = 1;
+		std::string printed;
+		{
+			FOutputCapture capture(1);
+			EXPECT_FALSE(Take(1, c.Bytes));
+			printed = capture.Finish();
+		}
+		EXPECT_EQ(printed, std::string("Node 1 (player 2) left the set-up: ") + c.Reason + "\n");
+		EXPECT_TRUE(::NetSetup.NodeDropped[1]);
+		EXPECT_FALSE(G_PlayerInGame[1]);
+		// Later packets of the dropped node count for nothing; the other
+		// joiner goes on.
+		EXPECT_FALSE(Take(1, FullPlayerPacket));
+		EXPECT_FALSE(G_PlayerInGame[1]);
+		ASSERT_TRUE(Take(2, secondJoiner));
+		EXPECT_TRUE(G_PlayerInGame[2]);
+		EXPECT_FALSE(::NetSetup.Finished);
+	}
+
+	// An arbitrator of another version ends this joiner's set-up.
+	Machine(1, 2);
+	FBytes info = {0x21, 0, 0xFF, 0x00, 0xD5, 0, 0, 0, 0x03, 0};
+	EXPECT_THROW(Take(1, info), CRecoverableError);
+}
+
+TEST_F(NetSetupPackets, TheDonePacketNamesThePlayersTheGameStartsWith)
+{
+	const struct
+	{
+		FBytes Bytes;
+		uint32_t Players;
+	} cases[] = {
+		{{0x23}, 0x7},
+		{{0x23, 0, 0, 0, 0x05}, 0x5},
+		{{0x23, 0, 0, 0, 0xFF}, 0x7},
+	};
+	for (const auto &c : cases)
+	{
+		Machine(2, 3);
+		ASSERT_TRUE(Take(1, c.Bytes));
+		EXPECT_TRUE(::NetSetup.Finished);
+		EXPECT_EQ(::NetSetup.GamePlayers, c.Players) << c.Bytes.size();
+	}
 }
 
 TEST_F(NetSetupPackets, PacketsFromTheWrongNodeOrOutOfRangeAreDropped)

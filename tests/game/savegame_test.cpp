@@ -3,6 +3,10 @@
 // write keeping the old file, peers' save names staying in the save
 // directory, the autosave slots, and the save directory's naming.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -427,7 +431,7 @@ TEST_F(Savegame, AFailedWriteKeepsTheOldSavegame)
 	FSafeFileWriter::FailNextCommit();
 	const std::string printed = Save(path, "second");
 
-	EXPECT_NE(printed.find("Save failed\n"), std::string::npos) << printed;
+	EXPECT_NE(printed.find("Save failed: " + path + ": Input/output error\n"), std::string::npos) << printed;
 	EXPECT_EQ(ReadFileText(path), before);
 	EXPECT_STREQ(LastSaveGameName.GetChars(), "elsewhere");
 	EXPECT_FALSE(SavegameInProgress);
@@ -438,7 +442,32 @@ TEST_F(Savegame, AFailedWriteKeepsTheOldSavegame)
 	EXPECT_EQ(left, std::vector<std::string>{"keep.qls"});
 
 	const std::string unwritable = Root.File("nodir/deeper/x.qls");
-	EXPECT_EQ(Save(unwritable), "Could not create savegame '" + unwritable + "'\n");
+	EXPECT_EQ(Save(unwritable), "Could not create savegame '" + unwritable + "': No such file or directory\n");
+}
+
+TEST_F(Savegame, AFileSizeLimitFailsTheSaveWithItsReasonAndLeavesNoTemporaryFile)
+{
+	const std::string path = SaveDir() + "/limit.qls";
+	const std::string printedPath = Root.File("printed.txt");
+	const pid_t child = fork();
+	if (child == 0)
+	{
+		const struct rlimit limit = {512, 512};
+		if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+			_exit(3);
+		const std::string printed = Save(path);
+		FILE *out = fopen(printedPath.c_str(), "w");
+		if (out == nullptr)
+			_exit(4);
+		fputs(printed.c_str(), out);
+		_exit(fclose(out) == 0 ? 0 : 5);
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+	EXPECT_EQ(ReadFileText(printedPath), "Save failed: " + path + ": File too large\n");
+	EXPECT_TRUE(!std::filesystem::exists(SaveDir()) || std::filesystem::is_empty(SaveDir()));
 }
 
 TEST_F(Savegame, APeersSaveNameStaysInTheSaveDirectory)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -252,6 +253,39 @@ TEST_F(GameConfigFile, KnownGlobalValuesWinOverUnknownOnes)
 	EXPECT_EQ(TextOf("screenshot_quiet"), "true");
 	ASSERT_NE(C_LookupCVar("zz_global"), nullptr);
 	EXPECT_TRUE(C_CVarInCategory(C_LookupCVar("zz_global"), CVCAT_GlobalUnknown));
+}
+
+TEST_F(GameConfigFile, ManyUnknownVariablesLoadSaveAndGoInLinearTime)
+{
+	// Names in falling order: each new one sorts before all the others.
+	constexpr int Count = 50000;
+	std::string ini = "[Tesk.UnknownConsoleVariables]\n";
+	for (int i = Count; i > 0; --i)
+		ini += "zz_many" + std::to_string(i) + "=" + std::to_string(i % 7) + "\n";
+	WriteIni(ini);
+
+	const auto start = std::chrono::steady_clock::now();
+	FGameConfigFile config;
+	config.ReadGameSections("Tesk");
+	const std::string text = Saved(config);
+	TArray<FBaseCVar *> created;
+	C_SortCVarsByName(CVF_Created, created);
+	int deleted = 0;
+	for (unsigned int i = 0; i < created.Size(); ++i)
+	{
+		if (strncmp(created[i]->GetName(), "zz_many", 7) != 0)
+			continue;
+		C_DeleteCVar(created[i]);
+		++deleted;
+	}
+	const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+
+	EXPECT_EQ(deleted, Count);
+	EXPECT_EQ(SectionText(text, "Tesk.UnknownConsoleVariables").rfind("zz_many1=1\nzz_many2=2\n", 0), 0u);
+	EXPECT_EQ(C_LookupCVar("zz_many1"), nullptr);
+	// Tens of seconds when each entry searches, inserts or unlinks through
+	// all the others.
+	EXPECT_LT(spent.count(), 3.0);
 }
 
 TEST_F(GameConfigFile, SecondAndThirdGameDefaults)

@@ -31,6 +31,18 @@ void WriteToUnmappedPage()
 	*static_cast<volatile char *>(page) = 1;
 }
 
+// Never cleared: each call keeps a frame of its own until the stack runs out.
+volatile bool KeepRecursing = true;
+
+int RecurseUntilTheStackRunsOut(int depth)
+{
+	volatile char frame[512];
+	frame[0] = char(depth);
+	if (!KeepRecursing)
+		return frame[0];
+	return RecurseUntilTheStackRunsOut(depth + 1) + frame[0];
+}
+
 struct FChildResult
 {
 	bool Ended = false;
@@ -117,6 +129,21 @@ TEST(CrashCatcher, FaultInALevelWritesTheWholeLog)
 	std::vector<std::string> names = FileNames(dir);
 	std::sort(names.begin(), names.end());
 	EXPECT_EQ(names, (std::vector<std::string>{"quorl-crash.log", "stderr.txt"}));
+}
+
+TEST(CrashCatcher, StackRunOutStillWritesTheLog)
+{
+	FTempDir dir;
+	const FChildResult result = RunChild(dir, [] {
+		Game.GameState = GS_Level;
+		strcpy(LevelState.MapName, "MAP03");
+		Install("quorl-crash.log");
+		RecurseUntilTheStackRunsOut(0);
+	});
+	EXPECT_TRUE(DiedOf(result, SIGSEGV)) << result.Status;
+	const std::string log = ReadFileText(dir.File("quorl-crash.log"));
+	EXPECT_NE(log.find("*** Fatal Error ***\n"), std::string::npos) << log;
+	EXPECT_NE(log.find("\n\nCurrent map: MAP03"), std::string::npos) << log;
 }
 
 TEST(CrashCatcher, FaultOutsideALevelSaysSo)
