@@ -15,7 +15,9 @@
 #include "play/actors/actor.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_maputl.h"
+#include "game/g_gamevars.h"
 #include "render/r_main.h"
+#include "tests/support/capture.h"
 #include "tests/support/levelfixture.h"
 
 namespace
@@ -248,6 +250,55 @@ TEST(BlockmapLinks, AFlagChangedWhileLinkedLeavesNoLinkBehind)
 				ASSERT_NE(link->thing, gone);
 		EXPECT_EQ(LinkedCells(neighbour), CellsOfBox(neighbour));
 		EXPECT_EQ(TimesInSectorList(*neighbour->cursector, neighbour), 1);
+	}
+}
+
+// A map thing that keeps off lines, placed on one, is moved off it along
+// the line's normal into the sector its centre is in, and the developer is
+// told.
+TEST(BlockmapLinks, AMapThingOnALineIsMovedOffIt)
+{
+	struct FCase
+	{
+		const char *Name;
+		double X, Y;
+		bool MapSpawning;
+		double NewX, NewY;
+		const char *Message;
+	} cases[] = {
+		{"on the line to the step", 250, 128, true, 236, 128, "lies on vertical line"},
+		{"on the far side of the same line", 262, 128, true, 276, 128, "lies on vertical line"},
+		{"on the outer wall", 505, 128, true, 492, 128, "lies on vertical line"},
+		{"on a line between two like sectors", 128, 380, true, 128, 380, nullptr},
+		{"clear of the line", 230, 128, true, 230, 128, nullptr},
+		{"spawned during play", 250, 128, false, 250, 128, nullptr},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FLevelFixture level(PositionTestMap());
+		level.State.Keep(P_MapSpawning);
+		const bool wasDeveloper = developer;
+		level.State.OnExit([wasDeveloper] { developer = wasDeveloper; });
+		developer = true;
+		P_MapSpawning = c.MapSpawning;
+		FOutputCapture output(1);
+		AActor *decoration = level.Spawn<ALevelDecoration>(c.X, c.Y);
+		const std::string text = output.Finish();
+		P_MapSpawning = false;
+		EXPECT_EQ(decoration->X, Units(c.NewX));
+		EXPECT_EQ(decoration->Y, Units(c.NewY));
+		EXPECT_EQ(decoration->cursector, R_SubsectorAtPoint(decoration->X, decoration->Y)->Sector);
+		EXPECT_EQ(LinkedCells(decoration), CellsOfBox(decoration));
+		if (c.Message == nullptr)
+		{
+			EXPECT_EQ(text.find("lies on"), std::string::npos) << text;
+			continue;
+		}
+		const std::string expected = std::string("LevelDecoration at (") + std::to_string(int(c.X)) + "," +
+		                             std::to_string(int(c.Y)) + ") " + c.Message;
+		EXPECT_NE(text.find(expected), std::string::npos) << text;
+		EXPECT_NE(text.find("distance = "), std::string::npos) << text;
 	}
 }
 
