@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/c_cvars.h"
+#include "core/dobject.h"
 #include "game/d_gameprofile.h"
 #include "game/g_level.h"
 #include "game/g_levelflags.h"
@@ -370,6 +371,9 @@ TEST(PositionTest, ARipperHurtsEachThingOnce)
 		EXPECT_EQ(PositionTest.LastRippedThing, step.Ripped) << step.Y;
 		EXPECT_EQ(Effects(), step.Effects) << step.Y;
 	}
+	first->Destroy();
+	DObject::DestroyPendingObjects();
+	EXPECT_EQ(PositionTest.LastRippedThing, nullptr) << "no result names a freed thing";
 }
 
 TEST(PositionTest, APushableThingIsPushedAndBlocks)
