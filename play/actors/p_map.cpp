@@ -533,7 +533,7 @@ bool P_TestThingPosition(AActor *thing, fixed_t x, fixed_t y)
 		return false;
 	StartTest(thing, x, y, where->Sector);
 	FSeenWalk seen(PositionSeen);
-	++Level.WalkStamp;
+	P_StartLineWalk();
 	if (Has1(thing, AActor::MF_NOCLIP) && !Has1(thing, AActor::MF_SKULLFLY))
 		return true;
 
@@ -572,7 +572,7 @@ bool P_TestThingPosition(AActor *thing, fixed_t x, fixed_t y)
 	if (!thingsFit)
 		return false;
 	height.Restore();
-	++Level.WalkStamp;
+	P_StartLineWalk();
 	test.TestBlockThing = nullptr;
 	if (Has1(thing, AActor::MF_NOCLIP))
 	{

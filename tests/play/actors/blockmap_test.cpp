@@ -439,6 +439,7 @@ TEST(TraverseDelivery, EntriesComeInOrderAlongTheSegment)
 	atLine->radius = Units(36);  // its left edge on the line x = 384
 	P_MoveThingTo(atLine, atLine->X, atLine->Y, 0);
 	const std::vector<AActor *> things = {four, atLine};
+	Level.WalkStamp = INT32_MAX;  // the walks' stamp wraps round on the way
 	const int32_t step24 = LineIndex(256, 0, 256, 256), step25 = LineIndex(384, 0, 384, 256);
 	const int32_t pillarWest = LineIndex(96, 96, 96, 160), pillarEast = LineIndex(160, 96, 160, 160);
 	const int32_t eastWall = LineIndex(512, 0, 512, 256);
