@@ -76,8 +76,10 @@ std::set<const FSector *> SectorsTouched(const AActor *thing)
 	if ((thing->flagword1 & AActor::MF_NOSECTOR) != 0 || thing->cursector == nullptr)
 		return sectors;
 	sectors.insert(thing->cursector);
-	const fixed_t box[4] = {thing->Y + thing->radius, thing->Y - thing->radius, thing->X - thing->radius,
-	                        thing->X + thing->radius};
+	// The box wraps to 32 bits as the engine's does.
+	auto wrapped = [](int64_t value) { return fixed_t(uint32_t(value)); };
+	const fixed_t box[4] = {wrapped(int64_t(thing->Y) + thing->radius), wrapped(int64_t(thing->Y) - thing->radius),
+	                        wrapped(int64_t(thing->X) - thing->radius), wrapped(int64_t(thing->X) + thing->radius)};
 	for (const FLine &line : Level.Lines)
 	{
 		if (box[BOXRIGHT] <= line.BboxLeft || box[BOXLEFT] >= line.BboxRight || box[BOXTOP] <= line.BboxBottom ||
