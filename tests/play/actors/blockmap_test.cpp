@@ -416,6 +416,8 @@ TEST(TraverseCells, SegmentsCollectTheCellsTheyCross)
 		{"a shallow diagonal", 20, 40, 300, 200, {{0, 0}, {1, 0}, {1, 1}, {2, 1}}},
 		{"a 45-degree diagonal through corners: both cells beside each corner",
 		 32, 32, 352, 352, {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 1}, {1, 2}, {2, 2}}},
+		{"a 45-degree diagonal down to the left", 352, 352, 32, 32,
+		 {{2, 2}, {1, 2}, {2, 1}, {1, 1}, {0, 1}, {1, 0}, {0, 0}}},
 		{"from a cell edge: walked from a unit further right", 128, 64, 16, 64, {{1, 0}, {0, 0}}},
 		{"from beyond the grid", -300, 64, 100, 64, {{0, 0}}},
 		{"wholly outside the grid", -300, -300, -100, -100, {}},
