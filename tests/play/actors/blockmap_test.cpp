@@ -17,6 +17,8 @@
 #include "play/actors/p_maputl.h"
 #include "game/g_gamevars.h"
 #include "render/r_main.h"
+#include "play/actors/p_player.h"
+#include "tests/play/actors/recorders.h"
 #include "tests/support/capture.h"
 #include "tests/support/levelfixture.h"
 
@@ -604,4 +606,22 @@ TEST(TraverseRingSearch, RingsGrowFromTheActorsCell)
 	int calls = 0;
 	EXPECT_EQ(P_BlockmapRingSearch(searcher, 3, [&](AActor *, int32_t) -> intptr_t { return ++calls == 4 ? 7 : 0; }), 7);
 	EXPECT_EQ(calls, 4);
+}
+
+// The nearest ring with a thing the searcher accepts gives the target; the
+// searcher itself is never one.
+TEST(TraverseRingSearch, TheNearestAcceptedThingIsFound)
+{
+	FLevelFixture level(LargeGridMap(4));
+	AActor *searcher = level.Spawn<ALevelWalker>(192, 192);
+	searcher->playerrecord = &G_Players[0];
+	AActor *far = level.Spawn<ALevelWalker>(448, 448);
+	level.Spawn<ALevelItem>(192, 220);  // no monster: not accepted
+	FRecordingScope recording;
+	PlayRecorder.SightAnswer = true;
+	EXPECT_EQ(P_FindTargetNearby(searcher, 0), nullptr);
+	EXPECT_EQ(P_FindTargetNearby(searcher, 1), nullptr);
+	EXPECT_EQ(P_FindTargetNearby(searcher, 2), far);
+	AActor *near = level.Spawn<ALevelWalker>(320, 192);
+	EXPECT_EQ(P_FindTargetNearby(searcher, 2), near);
 }
