@@ -437,8 +437,7 @@ bool CheckLine(FLine *line)
 	FPositionTest &test = PositionTest;
 	AActor *mover = test.TestThing;
 	const fixed_t *box = test.TestBox;
-	if (box[BOXRIGHT] <= line->BboxLeft || box[BOXLEFT] >= line->BboxRight || box[BOXTOP] <= line->BboxBottom ||
-	    box[BOXBOTTOM] >= line->BboxTop || P_BoxSideOfLine(box, line) != -1)
+	if (!P_BoxOverlapsLineBox(box, line) || P_BoxSideOfLine(box, line) != -1)
 		return true;
 	if (line->BackSector == nullptr)
 		return BlockByLine(mover, line);
@@ -485,31 +484,10 @@ bool CheckLine(FLine *line)
 	return true;
 }
 
-template <typename Walk>
-bool EachCellOfBox(const fixed_t box[4], Walk walk)
-{
-	const int64_t left = std::max<int64_t>(P_BlockColumn(box[BOXLEFT]), 0);
-	const int64_t right = std::min<int64_t>(P_BlockColumn(box[BOXRIGHT]), int64_t(Level.Blockmap.Columns) - 1);
-	const int64_t bottom = std::max<int64_t>(P_BlockRow(box[BOXBOTTOM]), 0);
-	const int64_t top = std::min<int64_t>(P_BlockRow(box[BOXTOP]), int64_t(Level.Blockmap.Rows) - 1);
-	for (int64_t column = left; column <= right; ++column)
-	{
-		for (int64_t row = bottom; row <= top; ++row)
-		{
-			if (!walk(column, row))
-				return false;
-		}
-	}
-	return true;
-}
-
 void StartTest(AActor *thing, fixed_t x, fixed_t y, FSector *sector)
 {
 	FPositionTest &test = PositionTest;
-	test.TestBox[BOXTOP] = fixed_t(uint32_t(y) + uint32_t(thing->radius));
-	test.TestBox[BOXBOTTOM] = fixed_t(uint32_t(y) - uint32_t(thing->radius));
-	test.TestBox[BOXLEFT] = fixed_t(uint32_t(x) - uint32_t(thing->radius));
-	test.TestBox[BOXRIGHT] = fixed_t(uint32_t(x) + uint32_t(thing->radius));
+	P_BoxAround(test.TestBox, x, y, thing->radius);
 	test.TestThing = thing;
 	test.TestFlags = thing->flagword1;
 	test.TestX = x;
@@ -566,7 +544,7 @@ bool P_TestThingPosition(AActor *thing, fixed_t x, fixed_t y)
 		}
 		return false;
 	};
-	const bool thingsFit = EachCellOfBox(test.TestBox, [&](int64_t column, int64_t row) {
+	const bool thingsFit = P_ForEachCellOfBox(test.TestBox, [&](int64_t column, int64_t row) {
 		return P_ForEachThingInBlock(column, row, check, PositionSeen);
 	});
 	if (!thingsFit)
@@ -582,7 +560,7 @@ bool P_TestThingPosition(AActor *thing, fixed_t x, fixed_t y)
 
 	const fixed_t bridgeFloor = test.TestFloorZ;
 	test.TestFloorZ = test.TestDropoffZ;
-	const bool linesFit = EachCellOfBox(test.TestBox, [](int64_t column, int64_t row) {
+	const bool linesFit = P_ForEachCellOfBox(test.TestBox, [](int64_t column, int64_t row) {
 		return P_ForEachLineInBlock(column, row, CheckLine);
 	});
 	if (!linesFit)
@@ -603,10 +581,7 @@ bool P_TestThingOverlap(AActor *thing, bool stopAtFirst)
 		return true;
 	test.TestFlags = stopAtFirst ? 1 : 0;
 	fixed_t box[4];
-	box[BOXTOP] = fixed_t(uint32_t(thing->Y) + uint32_t(thing->radius));
-	box[BOXBOTTOM] = fixed_t(uint32_t(thing->Y) - uint32_t(thing->radius));
-	box[BOXLEFT] = fixed_t(uint32_t(thing->X) - uint32_t(thing->radius));
-	box[BOXRIGHT] = fixed_t(uint32_t(thing->X) + uint32_t(thing->radius));
+	P_BoxAround(box, thing->X, thing->Y, thing->radius);
 	FSeenWalk seen(OverlapSeen);
 	const int64_t top = TopOf(thing);
 	auto examine = [&](AActor *other) {
@@ -625,7 +600,7 @@ bool P_TestThingOverlap(AActor *thing, bool stopAtFirst)
 		test.OverlapThing = other;
 		return !stopAtFirst;
 	};
-	EachCellOfBox(box, [&](int64_t column, int64_t row) {
+	P_ForEachCellOfBox(box, [&](int64_t column, int64_t row) {
 		return P_ForEachThingInBlock(column, row, examine, OverlapSeen);
 	});
 	return test.OverlapThing == nullptr;

@@ -100,12 +100,18 @@ class TWalkCallback<R(A...)>
 {
 public:
 	TWalkCallback(R (*function)(A...)) : Function(function) {}  // NOLINT: meant to convert
-	template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, TWalkCallback> &&
-	                                                  !std::is_convertible_v<F, R (*)(A...)>>>
+	template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, TWalkCallback>>>
 	TWalkCallback(F &&function)  // NOLINT: meant to convert
-	    : Object(const_cast<void *>(static_cast<const void *>(&function))),
-	      Call([](void *object, A... args) -> R { return (*static_cast<std::remove_reference_t<F> *>(object))(args...); })
 	{
+		if constexpr (std::is_convertible_v<F, R (*)(A...)>)
+		{
+			Function = function;
+		}
+		else
+		{
+			Object = const_cast<void *>(static_cast<const void *>(&function));
+			Call = [](void *object, A... args) -> R { return (*static_cast<std::remove_reference_t<F> *>(object))(args...); };
+		}
 	}
 	R operator()(A... args) const { return Function != nullptr ? Function(args...) : Call(Object, args...); }
 
@@ -204,6 +210,15 @@ int P_BoxSideOfLine(const fixed_t box[4], const FLine *line);
 // Where the line's infinite extension crosses the trace, as a fraction of
 // the trace; 0 for parallel lines.
 fixed_t P_InterceptFraction(const FTraceLine &trace, const FLine *line);
+
+// The box (top, bottom, left, right) of the square of half side radius
+// round (x, y), each edge wrapped to 32 bits as on the device.
+void P_BoxAround(fixed_t box[4], fixed_t x, fixed_t y, fixed_t radius);
+// Whether the box and the line's box overlap (edges that only touch do not).
+bool P_BoxOverlapsLineBox(const fixed_t box[4], const FLine *line);
+// fn(column, row) for each cell of the box inside the grid, columns outer,
+// rows inner; false as soon as fn is.
+bool P_ForEachCellOfBox(const fixed_t box[4], TWalkCallback<bool(int64_t, int64_t)> fn);
 
 // The cell column or row of a map coordinate; taken in 64 bits so that a far
 // position lies outside the grid instead of wrapping into it.
