@@ -7,6 +7,12 @@ class AActor;
 
 // True when both are players on the same side.
 bool P_IsTeammate(AActor *a, AActor *b);
+// Both fight on the same side.
+bool P_AreAllies(AActor *a, AActor *b);
+// One fights against the other.
+bool P_AreEnemies(AActor *a, AActor *b);
+// A thing that takes items touched the item.
+void P_TryTouchItem(AActor *item, AActor *toucher);
 
 void P_InflictDamage(AActor *target, AActor *inflictor, AActor *source, int32_t damage,
                      const char *damageType, uint32_t flags);

@@ -28,6 +28,11 @@ AActor *P_CreateActor(const FObjectClass *type, fixed_t x, fixed_t y, fixed_t z,
 // The same by class name; an unknown name is a recoverable error.
 AActor *P_CreateActorByName(const char *name, fixed_t x, fixed_t y, fixed_t z, bool allowReplace);
 
+// Blood thrown off a bleeder hit at the point, and the blood a ripper
+// missile tears from a thing it passes through.
+void P_SprayBloodSplatter(fixed_t x, fixed_t y, fixed_t z, AActor *bleeder);
+void P_SprayRipperBlood(AActor *missile, AActor *bleeder);
+
 // The full-bright render flag as the state asks.
 void P_ShowStateBrightness(AActor *actor, const FActorState *state);
 // The floor and ceiling of the actor's sector as its own (all 0 with none).
