@@ -96,8 +96,9 @@ void P_ReleaseMapThings();
 // player body's floor test, which the placement does itself.
 extern bool P_MapSpawning;
 
-// Hands the old body's inventory chain and item ids to the new body.
-void P_MoveInventoryFrom(AActor *oldBody, AActor *newBody);
+// Hands the whole inventory chain and the next item id from one actor to
+// the other; between two player bodies the inventory bar's fields move too.
+void P_MoveInventoryFrom(AActor *to, AActor *from);
 
 // Fires a missile of the class along the body's facing, with auto-aim.
 void P_FirePlayerProjectile(AActor *body, const FObjectClass *type);

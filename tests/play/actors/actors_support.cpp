@@ -17,6 +17,7 @@ DEFINE_OBJECT_CLASS(ATestImpLord)
 DEFINE_OBJECT_CLASS(ATestImpKing)
 DEFINE_OBJECT_CLASS(ATestBarrel)
 DEFINE_OBJECT_CLASS(ATestKeepsake)
+DEFINE_OBJECT_CLASS(ATestStrayItem)
 
 FActorState ImpStates[ImpStateCount] = {
 	NativeState("TIMP", 'A', 10, nullptr, &ImpStates[0]),
@@ -24,12 +25,9 @@ FActorState ImpStates[ImpStateCount] = {
 	NativeState("TIMP", 'C', -1, nullptr, nullptr),
 };
 
-void ATestKeepsake::Destroy()
+void ATestStrayItem::Destroy()
 {
-	if (Owner != nullptr)
-		P_DestroyInventoryItem(Owner, this);
-	else
-		Super::Destroy();
+	AActor::Destroy();
 }
 
 namespace

@@ -38,6 +38,12 @@ class ATestBarrel : public AActor
 class ATestKeepsake : public AInventory
 {
 	DECLARE_OBJECT_CLASS(ATestKeepsake, AInventory)
+};
+
+// A faulty item: its destruction skips leaving its owner's chain.
+class ATestStrayItem : public AInventory
+{
+	DECLARE_OBJECT_CLASS(ATestStrayItem, AInventory)
 public:
 	void Destroy() override;
 };
