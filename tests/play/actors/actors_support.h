@@ -63,6 +63,10 @@ struct FLabelSpec
 // A label level in the stored order (by name index); null for no labels.
 FActorStateLabels *MakeLabels(std::vector<FLabelSpec> specs);
 
+// The level becomes one sector from floor to ceiling (map units) under
+// every point; the caller holds Level.
+void MakeOneSectorLevel(int32_t floor, int32_t ceiling);
+
 // A class by name: the program's own when it has one, else one derived
 // from the imp for the test program's lifetime.
 FObjectClass *ClassNamedOrDerived(const char *name);

@@ -68,21 +68,6 @@ DEFAULTS_ACCESS uint32_t &DefaultFlags5(FObjectClass &type)
 	return reinterpret_cast<AActor *>(type.Defaults)->flagword5;
 }
 
-FSectorPlane FlatPlane(int32_t height)
-{
-	return {0, 0, FRACUNIT, -height * FRACUNIT, FRACUNIT};
-}
-
-// One sector from floor to ceiling under every point.
-void MakeOneSectorLevel(int32_t floor, int32_t ceiling)
-{
-	Level.Sectors = TLevelArray<FSector>(1);
-	Level.Subsectors = TLevelArray<FSubsector>(1);
-	Level.Sectors[0].FloorPlane = FlatPlane(floor);
-	Level.Sectors[0].CeilingPlane = FlatPlane(ceiling);
-	Level.Subsectors[0].Sector = &Level.Sectors[0];
-}
-
 std::string RaisedError(const std::function<void()> &action)
 {
 	try
