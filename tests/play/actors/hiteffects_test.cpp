@@ -16,9 +16,12 @@
 #include "game/d_gameprofile.h"
 #include "game/g_level.h"
 #include "maps/p_level.h"
+#include "maps/r_defs.h"
+#include "play/actors/p_actorsounds.h"
 #include "play/actors/p_hiteffects.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_mobj.h"
+#include "play/actors/p_thingsprites.h"
 #include "render/r_things.h"
 #include "render/r_translate.h"
 #include "tests/play/actors/actors_support.h"
@@ -426,5 +429,64 @@ TEST_F(HitEffectsTest, StreamSeedsAfterEachSpawner)
 			made[0]->Destroy();
 		}
 	}
+}
+// The voices a hit or a sighting sets off, each on its own channel.
+TEST_F(HitEffectsTest, SeeActiveAndHowlSounds)
+{
+	struct FCase
+	{
+		const char *Name;
+		std::function<void(AActor *actor, AActor *source)> Play;
+		uint32_t Flags1, Flags3;
+		bool WithSource, SilentSector;
+		std::vector<std::string> Log;
+	};
+	const auto see = [](AActor *actor, AActor *source) { P_PlaySeeSoundAt(actor, source); };
+	const auto active = [](AActor *actor, AActor *) { P_PlayActiveSound(actor); };
+	const auto howl = [](AActor *actor, AActor *) { P_PlayHowlSound(actor); };
+	const uint32_t sourceFlag = AActor::MF_SPAWNSOUNDSOURCE;
+	const FCase cases[] = {
+		{"see", see, 0, 0, true, false, {"sound 2 21 attenuation 1"}},
+		{"see for a source", see, sourceFlag, 0, true, false, {"sound 1 21 attenuation 1"}},
+		{"see at the spot", see, sourceFlag, 0, false, false, {"sound at point 1 21 attenuation 1"}},
+		{"see in a silent sector", see, sourceFlag, 0, false, true, {}},
+		{"active", active, 0, 0, false, false, {"sound 2 22 attenuation 2"}},
+		{"active at full volume", active, 0, AActor::MF3_FULLVOLACTIVE, false, false, {"sound 2 22 attenuation 0"}},
+		{"howl", howl, 0, 0, false, false, {"sound 4 23 attenuation 1"}},
+	};
+	ATestImp::StaticClass.Meta.SetInt(ACMETA_HowlSound, 23);
+	for (const FCase &c : cases)
+	{
+		AActor *actor = P_CreateActor(&ATestImp::StaticClass, 0, 0, 0, false);
+		AActor *source = World.Spawn<ATestBarrel>();
+		actor->seesound = 21;
+		actor->activesound = 22;
+		actor->flagword1 = c.Flags1;
+		actor->flagword3 = c.Flags3;
+		Level.Sectors[0].MoreFlags = c.SilentSector ? SECF_SilentOrigin : 0;
+		FRecordingScope recording;
+		c.Play(actor, c.WithSource ? source : nullptr);
+		EXPECT_EQ(PlayRecorder.Log, c.Log) << c.Name;
+	}
+
+	FRecordingScope recording;
+	AActor *quiet = World.Spawn<ATestBarrel>();
+	quiet->seesound = quiet->activesound = 0;
+	P_PlaySeeSoundAt(quiet, nullptr);
+	P_PlayActiveSound(quiet);
+	P_PlayHowlSound(quiet);
+	EXPECT_TRUE(PlayRecorder.Log.empty()) << "no sound, no call";
+}
+
+// Without a palette the matcher answers its first pickable index.
+TEST_F(HitEffectsTest, FillColorKeepsItsPaletteIndex)
+{
+	AActor *actor = World.Spawn<ATestBarrel>();
+	P_SetFillColor(actor, 0x12, 0x34, 0x56);
+	EXPECT_EQ(actor->stencilcolor, 0x01123456u);
+	P_SetFillColor(actor, 300, -5, 255);
+	EXPECT_EQ(actor->stencilcolor, 0x01FF00FFu) << "components are held to a byte";
+	P_SetFillColorPacked(actor, 0xAB654321u);
+	EXPECT_EQ(actor->stencilcolor, 0x01654321u);
 }
 }  // namespace

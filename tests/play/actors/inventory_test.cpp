@@ -472,4 +472,36 @@ TEST_F(InventoryTest, CopyingFriendlinessMovesTheMonsterTotal)
 		EXPECT_EQ(self->target == prey && self->alerttarget == prey, c.TargetCopied) << c.Name;
 	}
 }
+TEST_F(InventoryTest, WhoseViewAnActorIs)
+{
+	APlayerPawn *body = World.Spawn<APlayerPawn>();
+	body->playerrecord = &G_Players[2];
+	G_Players[2].Body = body;
+	AActor *camera = World.Spawn<ATestBarrel>();
+	AActor *monster = World.Spawn<ATestImp>();
+	monster->flagword3 = AActor::MF3_ISMONSTER;
+	APlayerPawn *otherBody = World.Spawn<APlayerPawn>();
+	otherBody->playerrecord = &G_Players[3];
+	struct FCase
+	{
+		const char *Name;
+		AActor *View;
+		AActor *Asked;
+		bool Expected;
+	};
+	const FCase cases[] = {
+		{"the view target", camera, camera, true},
+		{"the body behind a camera", camera, body, true},
+		{"the body behind a monster's eyes", monster, body, false},
+		{"the body behind another player's", otherBody, body, false},
+		{"the body with no view target", nullptr, body, false},
+		{"someone else", camera, monster, false},
+	};
+	for (const FCase &c : cases)
+	{
+		G_Players[2].Camera = c.View;
+		EXPECT_EQ(P_IsPlayerViewActor(c.Asked, 2), c.Expected) << c.Name;
+	}
+	EXPECT_FALSE(P_IsPlayerViewActor(camera, MAXPLAYERS)) << "no such player";
+}
 }  // namespace

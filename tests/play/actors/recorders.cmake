@@ -24,7 +24,8 @@ set(QUORL_PLAY_RECORDED_CALLS
   _Z13P_AttemptMoveP6AActoriibb
   _Z16P_SprayParticlesiiiijij
   _Z20P_SprayPuffParticlesiiij12EPuffSurface
-  _Z8S_PlayIdP6AActoriifi)
+  _Z8S_PlayIdP6AActoriifi
+  _Z17S_SoundAtPositioniiiiifi)
 if(TARGET play_actors_tests)
   foreach(symbol IN LISTS QUORL_PLAY_RECORDED_CALLS)
     target_link_options(play_actors_tests PRIVATE "LINKER:--wrap=${symbol}")

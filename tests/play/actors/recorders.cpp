@@ -54,6 +54,8 @@ void __real__Z16P_SprayParticlesiiiijij(int32_t count, fixed_t x, fixed_t y, fix
 void __real__Z20P_SprayPuffParticlesiiij12EPuffSurface(fixed_t x, fixed_t y, fixed_t z, angle_t angle,
                                                         EPuffSurface surface);
 void __real__Z8S_PlayIdP6AActoriifi(AActor *actor, int flags, int id, float volume, int attenuation);
+void __real__Z17S_SoundAtPositioniiiiifi(fixed_t x, fixed_t y, fixed_t z, int flags, int id, float volume,
+                                          int attenuation);
 
 void __wrap__Z12S_PauseAudiob(bool keepMusic)
 {
@@ -222,5 +224,13 @@ void __wrap__Z8S_PlayIdP6AActoriifi(AActor *actor, int flags, int id, float volu
 	RecordPlayCall("sound " + std::to_string(flags) + " " + std::to_string(id) + " attenuation " +
 	               std::to_string(attenuation));
 	__real__Z8S_PlayIdP6AActoriifi(actor, flags, id, volume, attenuation);
+}
+
+void __wrap__Z17S_SoundAtPositioniiiiifi(fixed_t x, fixed_t y, fixed_t z, int flags, int id, float volume,
+                                          int attenuation)
+{
+	RecordPlayCall("sound at point " + std::to_string(flags) + " " + std::to_string(id) + " attenuation " +
+	               std::to_string(attenuation));
+	__real__Z17S_SoundAtPositioniiiiifi(x, y, z, flags, id, volume, attenuation);
 }
 }
