@@ -113,25 +113,26 @@ FActorState *StateAfterSpawn(AActor *blood, int32_t steps)
 }
 
 // The first and fourth games start light hits' blood further on in its
-// states, and the fourth game sprays the blood of hard ones. False when the
-// blood went.
-bool PickBloodFrame(AActor *blood, int32_t damage)
+// states, and the fourth game sprays the blood of hard ones.
+void PickBloodFrame(AActor *blood, int32_t damage)
 {
 	if (IsGame(GAME_Vendil))
 	{
 		if (damage >= SprayDamage)
 		{
-			FActorState *spray = blood->FindState(NAME_Spray);
-			return spray == nullptr || P_EnterState(blood, spray);
+			if (FActorState *spray = blood->FindState(NAME_Spray))
+				P_EnterState(blood, spray);
+			return;
 		}
 		damage += SprayGameDamageRaise;
 	}
 	if (damage > MediumBloodDamage)
-		return true;
-	FActorState *state = StateAfterSpawn(blood, damage > SmallBloodDamage ? 1 : 2);
-	return state == nullptr || P_EnterState(blood, state);
+		return;
+	if (FActorState *state = StateAfterSpawn(blood, damage > SmallBloodDamage ? 1 : 2))
+		P_EnterState(blood, state);
 }
 
+// Null when the state's action removed the actor.
 void EnterIfPresent(AActor *&actor, FActorState *state)
 {
 	if (state != nullptr && !P_EnterState(actor, state))
