@@ -42,6 +42,8 @@ enum : uint32_t
 	LEVEL2_NoCrouch = 0x800,
 	LEVEL2_AllowCrouch = 0x1000,
 	LEVEL2_PauseMusicInMenus = 0x2000,
+	LEVEL2_TotalInfighting = 0x4000,
+	LEVEL2_NoInfighting = 0x8000,
 	LEVEL2_NoMonsters = 0x10000,
 	LEVEL2_InfiniteFlight = 0x20000,
 	// A player who dies in a single-player game may respawn instead of

@@ -17,7 +17,7 @@ struct FActorState;
 struct FPlayer;
 struct FSector;
 struct FBlockLink;
-struct FSectorNode;
+struct FSecnode;
 struct FConversationNode;
 struct FSectorPlane;
 
@@ -265,7 +265,7 @@ public:
 	int32_t spawnedtime;
 	fixed_t lookmindist, lookmaxdist;
 	angle_t lookfov;
-	FSectorNode *touchlist;
+	FSecnode *touchlist;
 	AInventory *invchain;      // the first item carried
 	uint32_t inventoryid;      // an owner's next item id; an item's own id
 	int32_t playerindex;

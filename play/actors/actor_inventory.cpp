@@ -10,6 +10,7 @@
 #include "game/g_level.h"
 #include "objects/a_inventory.h"
 #include "play/actors/p_map.h"
+#include "play/actors/p_maputl.h"
 #include "play/actors/p_mobj.h"
 #include "render/r_main.h"
 
@@ -84,11 +85,7 @@ AInventory *AActor::DropInventory(AInventory *item)
 	AInventory *drop = item->CreateDropCopy();
 	if (drop == nullptr)
 		return nullptr;
-	P_UnlinkThing(drop);
-	drop->X = X;
-	drop->Y = Y;
-	drop->Z = WrappedSum(Z, DropHeight);
-	P_LinkThingIntoMap(drop);
+	P_MoveThingTo(drop, X, Y, WrappedSum(Z, DropHeight));
 	P_AttemptMove(drop, drop->X, drop->Y, true, false);
 	drop->Angle = Angle;
 	const uint32_t fine = Angle >> AngleToFineShift;

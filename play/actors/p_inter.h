@@ -17,6 +17,8 @@ bool P_AreEnemies(AActor *a, AActor *b);
 // Whether the actor is what the player watches: the player's view target,
 // or the player's body while it watches through a non-player non-monster.
 bool P_IsPlayerViewActor(const AActor *actor, int player);
+// A thing that takes items touched the item.
+void P_TryTouchItem(AActor *item, AActor *toucher);
 
 void P_InflictDamage(AActor *target, AActor *inflictor, AActor *source, int32_t damage,
                      const char *damageType, uint32_t flags);

@@ -1,39 +1,73 @@
-// Linking actors into the map, position tests, moves, aiming, hitscans and
-// line traces.
+// Position tests, moves, aiming, hitscans and line traces; the links into
+// the map and the walks over it are in p_maputl.h.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/basictypes.h"
+#include "play/actors/p_maputl.h"
 
 class AActor;
 struct FLine;
 struct FSector;
 
-void P_UnlinkThing(AActor *actor);
-void P_FreeSavedSectorList();
-void P_LinkThingIntoMap(AActor *actor);
 // A new player body's floor and ceiling, from the sectors it touches.
 void P_SetInitialFloorCeiling(AActor *actor);
 // Kills the players and monsters that overlap a body placed on its start.
 void P_TelefragAroundSpawn(AActor *body);
-// Whether the actor fits where it stands.
-bool P_ActorFitsHere(AActor *actor);
 
-// True when the actor fits at the point.
+// What the last position test found, read by its caller right after it: a
+// callback of a later test (touching, damage, line triggers) overwrites it.
+struct FPositionTest
+{
+	fixed_t TestBox[4];  // top, bottom, left, right
+	AActor *TestThing;
+	uint32_t TestFlags;  // the tested thing's first flag word at the start
+	fixed_t TestX, TestY;
+	fixed_t TestFloorZ;    // highest floor under the box
+	fixed_t TestCeilingZ;  // lowest ceiling over it
+	fixed_t TestDropoffZ;  // lowest floor under it
+	int32_t TestFloorTexture;
+	FSector *TestFloorSector;
+	int32_t TestCeilingTexture;
+	FSector *TestCeilingSector;
+	FSector *TestCenterSector;  // the sector at the spot itself
+	FLine *TestCeilingLine;     // the line that last lowered the ceiling
+	// The line that blocked, or that last lowered the ceiling or raised the
+	// floor.
+	FLine *TestBlockLine;
+	// The thing that blocked; after a test that fits, the highest thing the
+	// actor may step onto.
+	AActor *TestBlockThing;
+	AActor *TestBridgeThing;  // whose top raised a monster's floor
+	// Lines with a special whose box the tested box crossed.
+	std::vector<FLine *> CrossedSpecialLines;
+	// Set by the movement while a ripper moves: things are damaged and passed.
+	bool RipperPass;
+	// The thing a ripper damaged last; not damaged again while it stays so.
+	AActor *LastRippedThing;
+	AActor *OverlapThing;  // of P_TestThingOverlap
+};
+extern FPositionTest PositionTest;
+
+// True when the actor fits at the point at its current height.
 bool P_TestThingPosition(AActor *actor, fixed_t x, fixed_t y);
-// Until the collision code lands there is no map to test against: the test
-// asks this hook, when one is set, and otherwise finds no room.
-extern bool (*P_TestThingPositionHook)(AActor *actor, fixed_t x, fixed_t y);
+// True when no solid thing overlaps the actor where it is; OverlapThing gets
+// the first one found, or without stopAtFirst the one with the highest top.
+bool P_TestThingOverlap(AActor *actor, bool stopAtFirst);
+// The position test where the actor stands (without picking anything up),
+// then its height against its own floor and ceiling.
+bool P_ActorFitsHere(AActor *actor);
+// The position test where the actor stands, its floor and ceiling results
+// copied into the actor.
+bool P_RefreshFloorCeiling(AActor *actor);
 // Moves the actor to x, y under the collision rules; false, leaving it
 // where it was, when the move is refused. With dropoff it may step off any
 // ledge; onfloor keeps it on a sloped floor.
 bool P_AttemptMove(AActor *actor, fixed_t x, fixed_t y, bool dropoff, bool onfloor);
 // z 0x80000000 puts the actor on the floor.
 void P_TeleportMoveThing(AActor *actor, fixed_t x, fixed_t y, fixed_t z, bool telefrag);
-
-// |dx| + |dy| less half the smaller of the two.
-fixed_t P_RoughDistance(fixed_t dx, fixed_t dy);
 
 // The range of the aim or hitscan being resolved: a puff spawned by an
 // attack of the melee range takes its class's Melee state.

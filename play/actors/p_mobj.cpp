@@ -161,7 +161,7 @@ AActor *P_CreateActor(const FObjectClass *type, fixed_t x, fixed_t y, fixed_t z,
 	if (G_GetSkillValue(SKILLP_FastMonsters) != 0)
 		actor->speed = type->Meta.GetFixed(ACMETA_FastSpeed, actor->speed);
 
-	P_LinkThingIntoMap(actor);
+	P_LinkThingIntoMap(actor, P_MapSpawning);
 	if (!P_MapSpawning && type->IsDescendantOf(&APlayerPawn::StaticClass))
 		P_SetInitialFloorCeiling(actor);
 	else

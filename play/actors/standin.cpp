@@ -1,8 +1,6 @@
 // Stand-ins for the actors, players and bots until they are built: nothing
 // spawns, moves, hits or thinks, and the records stay as they start. The game
 // has one player class, the plain player body, so that start-up can go on.
-#include <cstdlib>
-
 #include "core/dthinker.h"
 #include "core/farchive.h"
 #include "maps/p_setup.h"
@@ -59,32 +57,6 @@ uint32_t P_ClassSpawnMask(int32_t) { return 0; }  // STANDIN
 fixed_t P_ClassViewHeight(const FObjectClass *) { return 41 * FRACUNIT; }  // STANDIN
 void P_FirePlayerProjectile(AActor *, const FObjectClass *) {}  // STANDIN
 
-// Until the blockmap links land, an actor only joins the thing list of the
-// sector under it, so that the renderer finds it.
-void P_UnlinkThing(AActor *actor)  // STANDIN
-{
-	if (!actor->IsInSectorList())
-		return;
-	*actor->sectorprevlink = actor->sectornext;
-	if (actor->sectornext != nullptr)
-		actor->sectornext->sectorprevlink = actor->sectorprevlink;
-	actor->sectornext = nullptr;
-	actor->sectorprevlink = reinterpret_cast<AActor **>(AActor::UnlinkedSectorLink);
-}
-void P_FreeSavedSectorList() {}  // STANDIN
-void P_LinkThingIntoMap(AActor *actor)  // STANDIN
-{
-	const FSubsector *where = R_SubsectorAtPoint(actor->X, actor->Y);
-	actor->cursector = where != nullptr ? where->Sector : nullptr;
-	if (actor->cursector == nullptr || (actor->flagword1 & AActor::MF_NOSECTOR) != 0)
-		return;
-	AActor **head = &actor->cursector->ThingList;
-	actor->sectornext = *head;
-	if (*head != nullptr)
-		(*head)->sectorprevlink = &actor->sectornext;
-	actor->sectorprevlink = head;
-	*head = actor;
-}
 // Floor and ceiling of the sector under the body; no other sector is
 // touched yet.
 void P_SetInitialFloorCeiling(AActor *actor)  // STANDIN
@@ -93,25 +65,9 @@ void P_SetInitialFloorCeiling(AActor *actor)  // STANDIN
 		P_TakeSectorFloorAndCeiling(actor);
 }
 void P_TelefragAroundSpawn(AActor *) {}  // STANDIN
-bool P_ActorFitsHere(AActor *) { return true; }  // STANDIN
-bool (*P_TestThingPositionHook)(AActor *actor, fixed_t x, fixed_t y) = nullptr;
-
-bool P_TestThingPosition(AActor *actor, fixed_t x, fixed_t y)  // STANDIN
-{
-	return P_TestThingPositionHook != nullptr && P_TestThingPositionHook(actor, x, y);
-}
 // Nothing can move under collision rules yet: every move is refused.
 bool P_AttemptMove(AActor *, fixed_t, fixed_t, bool, bool) { return false; }  // STANDIN
 void P_TeleportMoveThing(AActor *, fixed_t, fixed_t, fixed_t, bool) {}  // STANDIN
-// Distances between map points fit in 32 bits; the sums are taken wider so
-// that extreme differences cannot overflow on the way.
-fixed_t P_RoughDistance(fixed_t dx, fixed_t dy)  // STANDIN
-{
-	const int64_t ax = std::llabs(int64_t(dx));
-	const int64_t ay = std::llabs(int64_t(dy));
-	const int64_t smaller = ax < ay ? ax : ay;
-	return fixed_t(ax + ay - smaller / 2);
-}
 void P_FindAimTarget(AActor *, angle_t, fixed_t, uint32_t) {}  // STANDIN
 void P_FireHitscanNamedPuff(AActor *, angle_t, fixed_t, angle_t, int32_t, const char *, const char *) {}  // STANDIN
 bool P_TraceLine(fixed_t, fixed_t, fixed_t, FSector *, fixed_t, fixed_t, fixed_t, fixed_t, uint32_t,
@@ -133,6 +89,7 @@ bool AActor::IsHostileTarget(AActor *) { return false; }  // STANDIN
 bool AActor::CheckMeleeRange() { return false; }  // STANDIN
 bool AActor::UpdateWaterLevel(fixed_t, bool) { return false; }  // STANDIN
 
+void P_TryTouchItem(AActor *, AActor *) {}  // STANDIN
 void P_InflictDamage(AActor *, AActor *, AActor *, int32_t, const char *, uint32_t) {}  // STANDIN
 void P_AddHealth(AActor *, int32_t) {}  // STANDIN
 void P_PoisonPlayer(FPlayer *, AActor *, AActor *, int32_t) {}  // STANDIN

@@ -2,6 +2,29 @@
 // start-up.
 #pragma once
 
+#include <cstdint>
+
+class AActor;
+struct FLine;
+
+// How a line's special is set off.
+enum ELineActivation : int32_t
+{
+	ACT_Cross = 0,
+	ACT_Use,
+	ACT_MonsterCross,
+	ACT_Impact,
+	ACT_Push,
+	ACT_ProjectileCross,
+	ACT_UsePass,
+	ACT_ProjectileHit,
+	ACT_GenericMonsterCross,
+};
+
+// Runs the line's special for the activator from the side (0 front, 1
+// back) when the activation allows it; true when it ran.
+bool P_TriggerLineSpecial(FLine *line, AActor *activator, int side, ELineActivation kind);
+
 // Creates the thinkers the level's sector and line specials start with.
 void P_CreateLevelSpecials();
 // Reads the switch table.

@@ -16,3 +16,4 @@ void P_ParseSwitchDef(FScriptScanner &) {}  // STANDIN
 void P_ParseAnimatedDoor(FScriptScanner &) {}  // STANDIN
 void P_ReadTerrainDefinitions() {}  // STANDIN
 void P_CheckTimeLimit() {}  // STANDIN
+bool P_TriggerLineSpecial(FLine *, AActor *, int, ELineActivation) { return false; }  // STANDIN

@@ -34,6 +34,7 @@
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
 #include "tests/game/placeplayer_seam.h"
+#include "tests/game/position_seam.h"
 
 namespace
 {
@@ -86,7 +87,7 @@ protected:
 	void TearDown() override
 	{
 		PlacePlayerWatcher = nullptr;
-		P_TestThingPositionHook = nullptr;
+		PositionTestAnswer = nullptr;
 		DThinker::ClearAllThinkers();
 		memset(BodyQueue, 0, sizeof(BodyQueue));
 		BodyQueueSlot = 0;
@@ -367,7 +368,7 @@ protected:
 		BlockedSpots.clear();
 		TriedHeights.clear();
 		PlacePlayerWatcher = RecordPlacement;
-		P_TestThingPositionHook = FitsUnlessBlocked;
+		PositionTestAnswer = FitsUnlessBlocked;
 		Game.MultiplayerGame = true;
 		for (int i = 0; i < MAXPLAYERS; ++i)
 			Level.PlayerStartSpots[i] = {int16_t(100 * (i + 1)), 0, 0, 0, int16_t(i < 4 ? i + 1 : 4001 + i - 4), 0, 0, 0, {}};

@@ -113,7 +113,7 @@ TEST_F(ActorRecord, ACopyTakesNoneOfTheSourcesLinks)
 	source->sectornext = neighbour;
 	source->sectorprevlink = &neighbour->sectornext;
 	source->blocklinks = reinterpret_cast<FBlockLink *>(neighbour);
-	source->touchlist = reinterpret_cast<FSectorNode *>(neighbour);
+	source->touchlist = reinterpret_cast<FSecnode *>(neighbour);
 	ATestKeepsake *item = World.Spawn<ATestKeepsake>();
 	item->Owner = source;
 	source->invchain = item;
@@ -139,6 +139,10 @@ TEST_F(ActorRecord, ACopyTakesNoneOfTheSourcesLinks)
 	EXPECT_EQ(source->invchain, item);
 	EXPECT_EQ(item->ObjectFlags & OF_PendingDestroy, 0u);
 	EXPECT_EQ(source->sectornext, neighbour);
+	// The source's made-up block and sector-node links are no records the
+	// unlink at its destruction could follow.
+	source->blocklinks = nullptr;
+	source->touchlist = nullptr;
 }
 
 // The clean-up nulls every field that names an actor for game reasons, and

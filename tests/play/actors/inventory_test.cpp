@@ -282,7 +282,7 @@ TEST_F(InventoryTest, DroppingThrowsTheCopyAlongTheAngle)
 		EXPECT_NEAR(thrown->MomY, 2 * FRACUNIT + c.ThrowY, 8);
 		EXPECT_EQ(thrown->MomZ, FRACUNIT / 2);
 		EXPECT_EQ(thrown->flagword1 & AActor::MF_NOGRAVITY, 0u);
-		EXPECT_EQ(PlayRecorder.Log, (std::vector<std::string>{"unlink thing", "attempt move 64 -32 dropoff"}));
+		EXPECT_EQ(PlayRecorder.Log, std::vector<std::string>{"attempt move 64 -32 dropoff"});
 	}
 
 	AActor *owner = World.Spawn<ATestImp>();
