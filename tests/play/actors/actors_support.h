@@ -101,3 +101,10 @@ DEFAULTS_ACCESS T DefaultField(const FObjectClass &type, T AActor::*field)
 {
 	return reinterpret_cast<const AActor *>(type.Defaults)->*field;
 }
+// The same field to change what new instances start with; the fixture frees
+// the built defaults when it goes.
+template <typename T>
+DEFAULTS_ACCESS T &DefaultFieldToChange(FObjectClass &type, T AActor::*field)
+{
+	return reinterpret_cast<AActor *>(type.Defaults)->*field;
+}

@@ -246,10 +246,10 @@ TEST_F(HitEffectsTest, ParticlesAndSoundsOfPuffs)
 	for (const FCase &c : cases)
 	{
 		FRecordingScope recording;
-		uint32_t &flags = reinterpret_cast<AActor *>(ATestPuff::StaticClass.Defaults)->flagword4;
-		flags = c.AllowParticles ? uint32_t(AActor::MF4_ALLOWPARTICLES) : 0u;
-		reinterpret_cast<AActor *>(ATestPuff::StaticClass.Defaults)->seesound = 11;
-		reinterpret_cast<AActor *>(ATestPuff::StaticClass.Defaults)->attacksound = 12;
+		DefaultFieldToChange(ATestPuff::StaticClass, &AActor::flagword4) =
+			c.AllowParticles ? uint32_t(AActor::MF4_ALLOWPARTICLES) : 0u;
+		DefaultFieldToChange(ATestPuff::StaticClass, &AActor::seesound) = 11;
+		DefaultFieldToChange(ATestPuff::StaticClass, &AActor::attacksound) = 12;
 		cl_pufftype = c.PuffType;
 		AActor *puff = P_MakeHitPuff(&ATestPuff::StaticClass, 0, 0, 0, 0, c.Surface, c.HitActor, c.Temporary);
 		ASSERT_NE(puff, nullptr) << c.Name;
@@ -336,7 +336,7 @@ TEST_F(HitEffectsTest, BloodTakesTheBleedersTranslation)
 	for (const FCase &c : cases)
 	{
 		BleedWith("TestBlood", c.Color);
-		reinterpret_cast<AActor *>(ATestBlood::StaticClass.Defaults)->flagword2 =
+		DefaultFieldToChange(ATestBlood::StaticClass, &AActor::flagword2) =
 			c.DontTranslate ? uint32_t(AActor::MF2_DONTTRANSLATE) : 0u;
 		for (const std::function<void()> &spawn : std::vector<std::function<void()>>{
 				 [&] { P_SpillBlood(0, 0, 0, 0, 20, Bleeder); },
