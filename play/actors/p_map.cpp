@@ -3,6 +3,7 @@
 // what the things and lines it runs into do to it and it to them.
 #include "play/actors/p_map.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "console/c_cvars.h"
@@ -48,6 +49,19 @@ constexpr int32_t ProjectionOne = 1 << 24;
 FSeenThings PositionSeen;
 FSeenThings OverlapSeen;
 
+// The actors the results name outlive the test that found them (the last
+// ripped thing for as long as a ripper flies): the object clean-up clears
+// or replaces them with their objects.
+void WalkPositionResults(const FReferenceTargets &targets, DObject *replacement, EReferenceScope)
+{
+	FPositionTest &test = PositionTest;
+	for (AActor **field : {&test.TestThing, &test.TestBlockThing, &test.TestBridgeThing, &test.LastRippedThing,
+	                       &test.OverlapThing})
+		RedirectReference(*field, targets, replacement);
+}
+
+[[maybe_unused]] const bool Registered = (DObject::AddPointerHolder(WalkPositionResults), true);
+
 // The player's height is raised by its step height while things are
 // checked; it goes back on every way out.
 class FRaisedHeight
@@ -66,6 +80,25 @@ public:
 private:
 	AActor *Thing;
 	fixed_t Saved;
+};
+
+// Around a callback of a test: whatever test the callback runs, the outer
+// test goes on with its own values and crossed lines.
+class FOuterTestKept
+{
+public:
+	FOuterTestKept() : Values(PositionTest), Crossed(PositionTest.CrossedSpecialLines.size()) {}
+	~FOuterTestKept()
+	{
+		static_cast<FPositionValues &>(PositionTest) = Values;
+		PositionTest.CrossedSpecialLines.resize(std::min(Crossed, PositionTest.CrossedSpecialLines.size()));
+	}
+	FOuterTestKept(const FOuterTestKept &) = delete;
+	FOuterTestKept &operator=(const FOuterTestKept &) = delete;
+
+private:
+	const FPositionValues Values;
+	const size_t Crossed;
 };
 
 bool PassOverDisabled()
@@ -113,6 +146,7 @@ ECheck BlastInto(AActor *mover, AActor *thing)
 	thing->MomY = fixed_t(uint32_t(thing->MomY) + uint32_t(mover->MomY));
 	if (int64_t(thing->MomX) + thing->MomY <= BlastedStopMomentum)
 		return ECheck::Block;
+	FOuterTestKept kept;
 	const int32_t thingDamage = mover->mass / 100 + 1;
 	P_InflictDamage(thing, mover, mover, thingDamage, DamageTypeOf(mover), 0);
 	P_TraceBleedFrom(thingDamage, thing, mover);
@@ -133,7 +167,10 @@ ECheck TouchAsWalker(AActor *mover, AActor *thing)
 	const bool solid = Has1(thing, AActor::MF_SOLID) && !Has1(thing, AActor::MF_NOCLIP) && Has1(mover, AActor::MF_SOLID);
 	if (Has1(thing, AActor::MF_PICKUPITEM) && (PositionTest.TestFlags & AActor::MF_TAKESITEMS) != 0 &&
 	    int64_t(thing->Z) < TopOf(mover) - mover->maxstepheight)
+	{
+		FOuterTestKept kept;
 		P_TryTouchItem(thing, mover);
+	}
 	return solid ? ECheck::Block : ECheck::Pass;
 }
 
@@ -185,7 +222,11 @@ ECheck HitAsMissile(AActor *mover, AActor *thing)
 			return ECheck::Pass;
 		return Has1(thing, AActor::MF_SOLID) ? ECheck::Block : ECheck::Pass;
 	}
-	const int32_t rule = mover->MissileContactRule(thing);
+	int32_t rule;
+	{
+		FOuterTestKept kept;
+		rule = mover->MissileContactRule(thing);
+	}
 	if (rule == 0)
 		return ECheck::Block;
 	if (rule == 1)
@@ -208,6 +249,7 @@ ECheck HitAsMissile(AActor *mover, AActor *thing)
 		if (thing != PositionTest.LastRippedThing)
 		{
 			PositionTest.LastRippedThing = thing;
+			FOuterTestKept kept;
 			if (CanBleed(thing) && !bloodless)
 				P_SprayRipperBlood(mover, thing);
 			S_PlayNamed(mover, RipSoundChannel, "misc/ripslop", 1, ATTN_IDLE);
@@ -224,6 +266,7 @@ ECheck HitAsMissile(AActor *mover, AActor *thing)
 		PositionTest.CrossedSpecialLines.clear();
 		return ECheck::Pass;
 	}
+	FOuterTestKept kept;
 	const int32_t damage = mover->GetMissileDamage(Has4(mover, AActor::MF4_VENDILDAMAGE) ? 3 : 7, 1);
 	if (damage == 0)
 		return ECheck::Block;
@@ -269,7 +312,10 @@ ECheck CheckThing(AActor *thing)
 	}
 	if (Has1(mover, AActor::MF_SKULLFLY))
 	{
-		mover->ChargeImpact(thing);
+		{
+			FOuterTestKept kept;
+			mover->ChargeImpact(thing);
+		}
 		test.TestBlockThing = nullptr;
 		return ECheck::Block;
 	}
@@ -285,9 +331,10 @@ ECheck CheckThing(AActor *thing)
 // pushed or hit.
 bool BlockByLine(AActor *mover, FLine *line)
 {
+	PositionTest.TestBlockLine = line;
+	FOuterTestKept kept;
 	if (Has2(mover, AActor::MF2_BLASTED))
 		P_InflictDamage(mover, nullptr, nullptr, mover->mass >> 5, NameTable.TextAt(NAME_Melee), 0);
-	PositionTest.TestBlockLine = line;
 	if (line->Special == 0)
 		return false;
 	if (Has2(mover, AActor::MF2_CANPUSHWALLS))
@@ -487,7 +534,7 @@ bool P_TestThingPosition(AActor *thing, fixed_t x, fixed_t y)
 		return false;
 	StartTest(thing, x, y, where->Sector);
 	FSeenWalk seen(PositionSeen);
-	++Level.WalkStamp;
+	P_StartLineWalk();
 	if (Has1(thing, AActor::MF_NOCLIP) && !Has1(thing, AActor::MF_SKULLFLY))
 		return true;
 
@@ -526,7 +573,7 @@ bool P_TestThingPosition(AActor *thing, fixed_t x, fixed_t y)
 	if (!thingsFit)
 		return false;
 	height.Restore();
-	++Level.WalkStamp;
+	P_StartLineWalk();
 	test.TestBlockThing = nullptr;
 	if (Has1(thing, AActor::MF_NOCLIP))
 	{

@@ -588,7 +588,7 @@ void P_BuildSecnodeList(AActor *thing, fixed_t x, fixed_t y)
 		node->thing = nullptr;
 	fixed_t box[4];
 	SetBox(box, x, y, thing->radius);
-	++Level.WalkStamp;
+	P_StartLineWalk();
 	const FCellRange cells(box[BOXLEFT], box[BOXRIGHT], box[BOXBOTTOM], box[BOXTOP]);
 	auto addSides = [&](FLine *line) {
 		if (!BoxesOverlap(box, line) || P_BoxSideOfLine(box, line) != -1)
@@ -630,6 +630,11 @@ void P_FreeSavedSectorList()
 {
 	P_FreeSectorNodes(SavedSecnodes);
 	SavedSecnodes = nullptr;
+}
+
+void P_StartLineWalk()
+{
+	Level.WalkStamp = int32_t(uint32_t(Level.WalkStamp) + 1);
 }
 
 bool P_ForEachLineInBlock(int64_t column, int64_t row, TWalkCallback<bool(FLine *)> fn)
@@ -684,7 +689,7 @@ bool P_ForEachThingInBlock(int64_t column, int64_t row, TWalkCallback<bool(AActo
 
 intptr_t P_BlockmapRingSearch(AActor *actor, int32_t distance, TWalkCallback<intptr_t(AActor *, int32_t)> fn)
 {
-	++Level.WalkStamp;
+	P_StartLineWalk();
 	const int64_t startColumn = P_BlockColumn(actor->X), startRow = P_BlockRow(actor->Y);
 	if (ValidCell(startColumn, startRow))
 	{
@@ -734,7 +739,7 @@ AActor *P_FindTargetNearby(AActor *actor, int32_t distance)
 bool P_TraceIntercepts(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, uint32_t flags,
                        TWalkCallback<bool(const FIntercept &)> fn)
 {
-	++Level.WalkStamp;
+	P_StartLineWalk();
 	FInterceptScope scope;
 	FSeenWalk seen(TraceSeen);
 	TraceStopAtFirstLine = (flags & PT_EarlyOut) != 0;

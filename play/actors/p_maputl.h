@@ -222,6 +222,9 @@ void P_BuildSecnodeList(AActor *thing, fixed_t x, fixed_t y);
 void P_FreeSectorNodes(FSecnode *list);
 void P_FreeSavedSectorList();
 
+// Starts a walk that reports each line once: a new Level.WalkStamp. The
+// stamp wraps round rather than overflowing in a long session.
+void P_StartLineWalk();
 // Each line of the cell not yet reported in the current walk (stamped with
 // Level.WalkStamp); false as soon as fn is. True for a cell off the grid.
 bool P_ForEachLineInBlock(int64_t column, int64_t row, TWalkCallback<bool(FLine *)> fn);

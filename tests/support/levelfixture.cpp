@@ -156,6 +156,12 @@ FMapFixture PositionTestMap()
 	return fixture;
 }
 
+FMapFixture CorridorMap(int cells)
+{
+	std::vector<FMapPolygon> rooms = {Room(0, 0, int16_t(cells * 128), 128, 0)};
+	return {"corridor", rooms, MapFromPolygons(rooms, "WALL")};
+}
+
 FLevelFixture::FLevelFixture(const FMapFixture &map)
 {
 	RegisterClassesOnce();

@@ -25,7 +25,8 @@ set(QUORL_PLAY_RECORDED_CALLS
   _Z16P_SprayParticlesiiiijij
   _Z20P_SprayPuffParticlesiiij12EPuffSurface
   _Z8S_PlayIdP6AActoriifi
-  _Z17S_SoundAtPositioniiiiifi)
+  _Z17S_SoundAtPositioniiiiifi
+  _Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation)
 if(TARGET play_actors_tests)
   foreach(symbol IN LISTS QUORL_PLAY_RECORDED_CALLS)
     target_link_options(play_actors_tests PRIVATE "LINKER:--wrap=${symbol}")

@@ -7,6 +7,7 @@
 #include "play/actors/actor.h"
 #include "play/actors/p_effect.h"
 #include "play/actors/p_player.h"
+#include "play/world/p_specials.h"
 
 FPlayRecorder PlayRecorder;
 
@@ -47,6 +48,8 @@ int32_t __real__Z25DEF_EvaluateExpressionIntiP6AActor(int32_t expression, AActor
 void __real__Z20S_ReleaseActorSoundsP6AActor(AActor *actor);
 void __real__Z13P_UnlinkThingP6AActor(AActor *actor);
 bool __real__Z15P_ActorFitsHereP6AActor(AActor *actor);
+bool __real__Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation(FLine *line, AActor *activator, int side,
+                                                                     ELineActivation kind);
 void __real__Z20P_StartScriptsOfTypeiP6AActoriii(int type, AActor *activator, int arg0, int arg1, int arg2);
 bool __real__Z13P_AttemptMoveP6AActoriibb(AActor *actor, fixed_t x, fixed_t y, bool dropoff, bool onfloor);
 void __real__Z16P_SprayParticlesiiiijij(int32_t count, fixed_t x, fixed_t y, fixed_t z, angle_t angle,
@@ -232,5 +235,15 @@ void __wrap__Z17S_SoundAtPositioniiiiifi(fixed_t x, fixed_t y, fixed_t z, int fl
 	RecordPlayCall("sound at point " + std::to_string(flags) + " " + std::to_string(id) + " attenuation " +
 	               std::to_string(attenuation));
 	__real__Z17S_SoundAtPositioniiiiifi(x, y, z, flags, id, volume, attenuation);
+}
+
+bool __wrap__Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation(FLine *line, AActor *activator, int side,
+                                                                     ELineActivation kind)
+{
+	if (!PlayRecorder.Recording)
+		return __real__Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation(line, activator, side, kind);
+	const char *by = activator != nullptr ? activator->FetchClass()->TypeName.GetText() : "nobody";
+	RecordPlayCall("line special " + std::to_string(int(kind)) + " by " + by + " from side " + std::to_string(side));
+	return false;
 }
 }
