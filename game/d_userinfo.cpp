@@ -49,7 +49,6 @@ namespace
 {
 FRandomStream PickRandomTeam("PickRandomTeam");
 
-constexpr uint8_t NoTeam = 255;
 constexpr double AngleUnitsPerDegree = 11930464.0;
 constexpr angle_t MaxAimDistance = 417566240;  // 35 degrees
 constexpr size_t MaxNameLength = sizeof(FUserInfo::Name) - 1;

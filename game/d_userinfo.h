@@ -6,10 +6,13 @@
 
 #include "core/basictypes.h"
 
+// The team of a player who is on none.
+constexpr uint8_t NoTeam = 255;
+
 struct FUserInfo
 {
 	char Name[16];       // at most 15 characters and a terminator
-	uint8_t Team;        // 255 = no team
+	uint8_t Team;        // NoTeam when on none
 	angle_t AimDistance; // vertical auto-aim limit
 	uint32_t Color;      // 0xRRGGBB
 	int32_t Skin;

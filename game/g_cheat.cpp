@@ -112,7 +112,7 @@ void GiveSigilPiece(int player, AActor *body)
 	if (sigil == nullptr)
 		return;
 	if (before == 5)
-		P_DestroyInventoryItem(body, sigil);
+		sigil->Destroy();
 	else
 		G_Players[player].PendingWeapon = static_cast<AWeapon *>(sigil);
 }
@@ -308,7 +308,7 @@ const char *ToggleWeaponLevel2(const FCheatTarget &t)
 	const FObjectClass *type = FindInventoryClass("PowerWeaponLevel2");
 	if (AInventory *carried = FindItem(t.Living, type))
 	{
-		P_DestroyInventoryItem(t.Living, carried);
+		carried->Destroy();
 		return "TXT_CHEATPOWEROFF";
 	}
 	GiveNamed(t.Player, "PowerWeaponLevel2", 0);

@@ -95,7 +95,7 @@ bool TogglePowerup(int player, AActor *body, const char *className)
 		return false;
 	if (AInventory *carried = FindItem(body, type))
 	{
-		P_DestroyInventoryItem(body, carried);
+		carried->Destroy();
 		return false;
 	}
 	G_CheatGiveOne(player, type, 0);
@@ -325,7 +325,7 @@ void TakeCategory(int player, AActor *body, int category, int amount)
 		{
 			const FObjectClass *type = FindInventoryClass(backpack);
 			if (AInventory *item = FindItem(body, type))
-				P_DestroyInventoryItem(body, item);
+				item->Destroy();
 		}
 		break;
 	case CAT_Ammo:
@@ -375,7 +375,7 @@ void TakeOne(int player, AActor *body, const char *name, int amount)
 	if ((item->ItemFlags & AInventory::KEEPDEPLETED) != 0)
 		item->Amount = 0;
 	else
-		P_DestroyInventoryItem(body, item);
+		item->Destroy();
 }
 
 // Amounts of the give and take net commands come from peers.
@@ -440,7 +440,7 @@ void G_CheatGiveOne(int player, FObjectClass *type, int amount)
 	auto *item = static_cast<AInventory *>(spawned);
 	if (amount >= 1)
 		item->Amount = std::min(amount, item->MaxAmount);
-	if (!item->TryPickup(body))
+	if (!item->PickUpBy(body))
 		item->Destroy();
 }
 

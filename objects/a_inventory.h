@@ -27,9 +27,19 @@ public:
 	};
 
 	// Whether the item lets the toucher pick it up (and is taken).
-	virtual bool TryPickup(AActor *toucher);
+	virtual bool PickUpBy(AActor *toucher);
 	// Tells the item it travelled with its owner to another level.
 	virtual void Travelled();
+	// Told while it leaves its owner's chain, before the owner is cleared.
+	virtual void LeaveOwner();
+	// Whether using the item took effect.
+	virtual bool UseItem();
+	// What to throw into the world when the owner drops the item, or null
+	// when it cannot be dropped.
+	virtual AInventory *CreateDropCopy();
+	// A carried item leaves its owner's chain first, so that no chain keeps
+	// a destroyed item.
+	void Destroy() override;
 
 	AActor *Owner;  // the actor that carries the item
 	int32_t Amount;
@@ -37,9 +47,6 @@ public:
 	int32_t Icon;   // texture of the item's icon
 	uint32_t ItemFlags;
 };
-
-// Takes the item out of its owner's chain and queues it for destruction.
-void P_DestroyInventoryItem(AActor *owner, AInventory *item);
 
 // Destroys every item of the owner's chain that the test picks.
 template <typename FTest>
@@ -49,9 +56,12 @@ void P_DestroyInventoryItemsWhere(AActor *owner, FTest test)
 	{
 		next = item->invchain;
 		if (test(item))
-			P_DestroyInventoryItem(owner, item);
+			item->Destroy();
 	}
 }
+
+// Destroys items until the owner's chain is empty.
+void P_DestroyAllInventory(AActor *owner);
 
 class AWeapon : public AInventory
 {
@@ -115,9 +125,13 @@ class APuzzleItem : public AInventory
 	DECLARE_OBJECT_CLASS(APuzzleItem, AInventory)
 };
 
-// Creates an item of the class and gives it to the actor; an item the actor
-// refuses is destroyed.
-void P_GiveNewItem(AActor *actor, FObjectClass *itemClass);
+// Creates an item of the class at the origin (never a replacement) and
+// offers it to the actor: the item, or null when it was refused (and
+// destroyed) or the class is no item class.
+AInventory *P_GiveNewItem(AActor *actor, const FObjectClass *itemClass);
+// The same with that amount and marked DROPPED; whether the actor took it. A
+// null class gives nothing.
+bool P_GiveNewItemAmount(AActor *actor, const FObjectClass *itemClass, int32_t amount);
 
 // The item after or before this one in the inventory bar, or null.
 AInventory *INV_NextInBar(AInventory *item);

@@ -1,7 +1,8 @@
 // Stand-ins for the shared game objects until they are built: items accept
-// nothing, no weapon slot holds a weapon, cycling and bar lookups find
-// nothing, morphing fails, and decals and lightning do not appear. The
-// weaponsection command only remembers the section it names.
+// nothing, cannot be used and leave no copy when dropped, no weapon slot
+// holds a weapon, cycling and bar lookups find nothing, morphing fails, and
+// decals and lightning do not appear. The weaponsection command only
+// remembers the section it names.
 #include "console/c_dispatch.h"
 #include "console/gameconfigfile.h"
 #include "objects/a_commonactions.h"
@@ -22,10 +23,12 @@ DEFINE_OBJECT_CLASS(APowerInvulnerable)  // STANDIN
 DEFINE_OBJECT_CLASS(ATalvoArmor)  // STANDIN
 DEFINE_OBJECT_CLASS(APuzzleItem)  // STANDIN
 
-bool AInventory::TryPickup(AActor *) { return false; }  // STANDIN
+bool AInventory::PickUpBy(AActor *) { return false; }  // STANDIN
 void AInventory::Travelled() {}  // STANDIN
+void AInventory::LeaveOwner() {}  // STANDIN
+bool AInventory::UseItem() { return false; }  // STANDIN
+AInventory *AInventory::CreateDropCopy() { return nullptr; }  // STANDIN
 
-void P_GiveNewItem(AActor *, FObjectClass *) {}  // STANDIN
 void A_FreezeDeathChunks(AActor *) {}  // STANDIN
 void A_FreezeDeath(AActor *) {}  // STANDIN
 void SetInventoryDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN

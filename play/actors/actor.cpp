@@ -105,23 +105,13 @@ void AActor::UnlinkFromTIDHash()
 	TID = 0;
 }
 
-// Each item's destruction should take it out of the chain. One that does not
-// (a faulty class) is unlinked here, or the loop would never end; its next
-// link is read before its destruction, which may free it at once. An item's
-// own invchain is the next item of its owner's chain, not an inventory of
-// its own: destroying an item never follows it.
+// An item's own invchain is the next item of its owner's chain, not an
+// inventory of its own: destroying an item never follows it.
 void AActor::DestroyInventoryChain()
 {
 	if (FetchClass()->IsDescendantOf(&AInventory::StaticClass))
 		return;
-	while (invchain != nullptr)
-	{
-		AInventory *item = invchain;
-		AInventory *next = item->invchain;
-		item->Destroy();
-		if (invchain == item)
-			invchain = next;
-	}
+	P_DestroyAllInventory(this);
 }
 
 // A second call finds the actor out of every list already and does nothing.

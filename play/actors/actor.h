@@ -351,13 +351,16 @@ public:
 	virtual bool CheckMeleeRange();
 	// Another actor touched this PICKUPITEM actor.
 	virtual void Touch(AActor *toucher);
+	// Puts the item at the head of this actor's chain with the next item id;
+	// an item carried by another actor leaves that one's chain first, one
+	// carried by this actor stays as it is.
 	virtual void AddInventory(AInventory *item);
+	// Takes the item out of its owner's chain and tells it so.
 	virtual void RemoveInventory(AInventory *item);
-	// Uses an item of this actor's inventory; true when it was used up or
-	// took effect.
+	// Uses an item of this actor's inventory; true when it took effect.
 	virtual bool UseInventory(AInventory *item);
-	// Drops an item of this actor's inventory into the world; the dropped
-	// item, or null when it could not be dropped.
+	// Throws the item's drop copy into the world from this actor; the copy,
+	// or null when the item leaves none.
 	virtual AInventory *DropInventory(AInventory *item);
 	// Kill-all damage until the health stops changing; true when it was
 	// alive to be hit.
@@ -409,6 +412,16 @@ private:
 	void DestroyInventoryChain();
 	void RemoveFromTIDChain();
 public:
+
+	// The first carried item of exactly that class; null for a null class.
+	AInventory *FindInventory(const FObjectClass *type) const;
+	// The same for the class of that name; null when no class has it.
+	AInventory *FindInventoryByName(const char *name) const;
+	// The first carried item that the inventory bar shows, or null.
+	AInventory *FirstInvBarItem() const;
+	// Takes the other's side (friendliness, sight and hate settings); with
+	// copyTarget its target too. The level's monster total follows.
+	void CopyFriendliness(const AActor *other, bool copyTarget);
 
 	// The state of a top-level label of the actor's class, or null.
 	FActorState *FindState(int32_t label) const;

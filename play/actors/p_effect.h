@@ -3,7 +3,18 @@
 
 #include <cstdint>
 
+#include "core/basictypes.h"
+
 class AActor;
+
+// What a hitscan's puff hit: it chooses how the puff's particles spread.
+enum EPuffSurface : int32_t
+{
+	PUFFSURFACE_Wall = 0,
+	PUFFSURFACE_Ceiling = 1,
+	PUFFSURFACE_Floor = 2,
+	PUFFSURFACE_None = 3,  // never becomes particles
+};
 
 // Spawns up to 64 particles around the actor.
 void P_ParticleBurst(AActor *actor);
@@ -12,6 +23,13 @@ void P_UpdateParticles();
 // The particle effects of the actors the console player may see; once per
 // play tic, after the thinkers.
 void P_RunActorEffects();
+// Up to count particles sprayed from the point along the angle; updown (0..2)
+// picks the height spread; color 0 is red blood, 1 and 2 grey puffs, any
+// other value 0xRRGGBB.
+void P_SprayParticles(int32_t count, fixed_t x, fixed_t y, fixed_t z, angle_t angle, int32_t updown,
+                      uint32_t color);
+// The particles a puff becomes, spread as the surface it hit asks.
+void P_SprayPuffParticles(fixed_t x, fixed_t y, fixed_t z, angle_t angle, EPuffSurface surface);
 // Blood decals on the walls behind the actor, away from the attacker.
 void P_TraceBleedFrom(int32_t damage, AActor *actor, AActor *attacker);
 // Picks the particle colours from the palette; once at play start-up.

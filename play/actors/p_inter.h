@@ -5,12 +5,18 @@
 
 class AActor;
 
-// True when both are players on the same side.
+// True when both are players' bodies on the same side: always outside
+// deathmatch, else on one team under team play.
 bool P_IsTeammate(AActor *a, AActor *b);
-// Both fight on the same side.
+// Both friendly and, in deathmatch, fighting for the same player (0 for
+// any).
 bool P_AreAllies(AActor *a, AActor *b);
-// One fights against the other.
+// Exactly one friendly, or in deathmatch both fighting for different
+// players.
 bool P_AreEnemies(AActor *a, AActor *b);
+// Whether the actor is what the player watches: the player's view target,
+// or the player's body while it watches through a non-player non-monster.
+bool P_IsPlayerViewActor(const AActor *actor, int player);
 // A thing that takes items touched the item.
 void P_TryTouchItem(AActor *item, AActor *toucher);
 

@@ -17,6 +17,7 @@
 #include "maps/p_level.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_effect.h"
+#include "play/actors/p_hiteffects.h"
 #include "play/actors/p_inter.h"
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"

@@ -480,7 +480,7 @@ void P_PlacePlayer(FThingRecord *start, bool temporary)
 		player.Reset();
 	else if (oldBody != nullptr && oldBody->playerrecord == &player && !temporary)
 	{
-		P_MoveInventoryFrom(oldBody, body);
+		P_MoveInventoryFrom(body, oldBody);
 		P_TerminateScriptsOfActivator(oldBody);
 	}
 	body->Angle = angle;

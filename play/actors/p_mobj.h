@@ -28,11 +28,6 @@ AActor *P_CreateActor(const FObjectClass *type, fixed_t x, fixed_t y, fixed_t z,
 // The same by class name; an unknown name is a recoverable error.
 AActor *P_CreateActorByName(const char *name, fixed_t x, fixed_t y, fixed_t z, bool allowReplace);
 
-// Blood thrown off a bleeder hit at the point, and the blood a ripper
-// missile tears from a thing it passes through.
-void P_SprayBloodSplatter(fixed_t x, fixed_t y, fixed_t z, AActor *bleeder);
-void P_SprayRipperBlood(AActor *missile, AActor *bleeder);
-
 // The full-bright render flag as the state asks.
 void P_ShowStateBrightness(AActor *actor, const FActorState *state);
 // The floor and ceiling of the actor's sector as its own (all 0 with none).
@@ -101,8 +96,9 @@ void P_ReleaseMapThings();
 // player body's floor test, which the placement does itself.
 extern bool P_MapSpawning;
 
-// Hands the old body's inventory chain and item ids to the new body.
-void P_MoveInventoryFrom(AActor *oldBody, AActor *newBody);
+// Hands the whole inventory chain and the next item id from one actor to
+// the other; between two player bodies the inventory bar's fields move too.
+void P_MoveInventoryFrom(AActor *to, AActor *from);
 
 // Fires a missile of the class along the body's facing, with auto-aim.
 void P_FirePlayerProjectile(AActor *body, const FObjectClass *type);

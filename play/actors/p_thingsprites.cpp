@@ -1,5 +1,12 @@
 // What the renderer reads of an actor to draw it as a sprite, along its
 // sector's thing list. Registered with the renderer when the program starts.
+// The stencil colour keeps its palette index beside the colour, so that the
+// 8-bit drawer never searches the palette per sprite.
+#include "play/actors/p_thingsprites.h"
+
+#include <algorithm>
+
+#include "core/palettematcher.h"
 #include "play/actors/actor.h"
 #include "render/r_things.h"
 
@@ -30,3 +37,18 @@ struct FThingSpriteRegistration
 	FThingSpriteRegistration() { R_ThingSpriteReader = ReadThingSprite; }
 } ThingSpriteRegistration;
 }  // namespace
+
+// Components come from scripts and definitions: each is held to 0..255.
+void P_SetFillColor(AActor *actor, int red, int green, int blue)
+{
+	red = std::clamp(red, 0, 255);
+	green = std::clamp(green, 0, 255);
+	blue = std::clamp(blue, 0, 255);
+	const uint32_t index = uint32_t(PaletteMatcher.Pick(red, green, blue));
+	actor->stencilcolor = index << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | uint32_t(blue);
+}
+
+void P_SetFillColorPacked(AActor *actor, uint32_t rgb)
+{
+	P_SetFillColor(actor, int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
+}

@@ -55,17 +55,6 @@ void P_ResetWeaponLayers(FPlayer *) {}  // STANDIN
 uint32_t P_ClassSpawnMask(int32_t) { return 0; }  // STANDIN
 // Every class has the standard eye height until the player classes land.
 fixed_t P_ClassViewHeight(const FObjectClass *) { return 41 * FRACUNIT; }  // STANDIN
-// Only the chain, the item ids and the owners move; the inventory bar's
-// fields come with the player pawn.
-void P_MoveInventoryFrom(AActor *oldBody, AActor *newBody)  // STANDIN
-{
-	newBody->invchain = oldBody->invchain;
-	newBody->inventoryid = oldBody->inventoryid;
-	oldBody->invchain = nullptr;
-	oldBody->inventoryid = 0;
-	for (AInventory *item = newBody->invchain; item != nullptr; item = static_cast<AInventory *>(item->invchain))
-		item->Owner = newBody;
-}
 void P_FirePlayerProjectile(AActor *, const FObjectClass *) {}  // STANDIN
 
 // Floor and ceiling of the sector under the body; no other sector is
@@ -76,6 +65,8 @@ void P_SetInitialFloorCeiling(AActor *actor)  // STANDIN
 		P_TakeSectorFloorAndCeiling(actor);
 }
 void P_TelefragAroundSpawn(AActor *) {}  // STANDIN
+// Nothing can move under collision rules yet: every move is refused.
+bool P_AttemptMove(AActor *, fixed_t, fixed_t, bool, bool) { return false; }  // STANDIN
 void P_TeleportMoveThing(AActor *, fixed_t, fixed_t, fixed_t, bool) {}  // STANDIN
 void P_FindAimTarget(AActor *, angle_t, fixed_t, uint32_t) {}  // STANDIN
 void P_FireHitscanNamedPuff(AActor *, angle_t, fixed_t, angle_t, int32_t, const char *, const char *) {}  // STANDIN
@@ -96,15 +87,8 @@ void AActor::Die(AActor *, AActor *) {}  // STANDIN
 void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
 bool AActor::IsHostileTarget(AActor *) { return false; }  // STANDIN
 bool AActor::CheckMeleeRange() { return false; }  // STANDIN
-void AActor::AddInventory(AInventory *) {}  // STANDIN
-void AActor::RemoveInventory(AInventory *) {}  // STANDIN
 bool AActor::UpdateWaterLevel(fixed_t, bool) { return false; }  // STANDIN
-bool AActor::UseInventory(AInventory *) { return false; }  // STANDIN
-AInventory *AActor::DropInventory(AInventory *) { return nullptr; }  // STANDIN
 
-bool P_IsTeammate(AActor *, AActor *) { return false; }  // STANDIN
-bool P_AreAllies(AActor *, AActor *) { return false; }  // STANDIN
-bool P_AreEnemies(AActor *, AActor *) { return false; }  // STANDIN
 void P_TryTouchItem(AActor *, AActor *) {}  // STANDIN
 void P_InflictDamage(AActor *, AActor *, AActor *, int32_t, const char *, uint32_t) {}  // STANDIN
 void P_AddHealth(AActor *, int32_t) {}  // STANDIN
@@ -117,8 +101,8 @@ void P_ParticleBurst(AActor *) {}  // STANDIN
 void P_UpdateParticles() {}  // STANDIN
 void P_RunActorEffects() {}  // STANDIN
 void P_TraceBleedFrom(int32_t, AActor *, AActor *) {}  // STANDIN
-void P_SprayBloodSplatter(fixed_t, fixed_t, fixed_t, AActor *) {}  // STANDIN
-void P_SprayRipperBlood(AActor *, AActor *) {}  // STANDIN
+void P_SprayParticles(int32_t, fixed_t, fixed_t, fixed_t, angle_t, int32_t, uint32_t) {}  // STANDIN
+void P_SprayPuffParticles(fixed_t, fixed_t, fixed_t, angle_t, EPuffSurface) {}  // STANDIN
 
 void DTavinMaster::RunTic(int32_t) {}  // STANDIN
 void DTavinMaster::RemoveAllBots(bool) {}  // STANDIN

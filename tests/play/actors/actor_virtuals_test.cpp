@@ -505,15 +505,15 @@ TEST_F(ActorVirtuals, MissileDamageRollsEvaluatesOrMultiplies)
 	}
 }
 
-// Items should leave the chain as they go; one that does not (a plain item
+// Items should leave the chain as they go; one that does not (a stray item
 // here) must not keep the owner's destruction going round for ever.
 TEST_F(ActorVirtuals, DestroyEmptiesTheInventoryAndLeavesEveryList)
 {
 	AActor *owner = World.Spawn<ATestImp>();
 	owner->TID = 21;
 	owner->LinkToTIDHash();
-	std::vector<AInventory *> items = {World.Spawn<ATestKeepsake>(), World.Spawn<AInventory>(),
-	                                   World.Spawn<ATestKeepsake>(), World.Spawn<AInventory>()};
+	std::vector<AInventory *> items = {World.Spawn<ATestKeepsake>(), World.Spawn<ATestStrayItem>(),
+	                                   World.Spawn<ATestKeepsake>(), World.Spawn<ATestStrayItem>()};
 	for (size_t i = 0; i < items.size(); ++i)
 	{
 		items[i]->Owner = owner;

@@ -9,6 +9,7 @@
 #include "core/name.h"
 #include "game/d_gameprofile.h"
 #include "game/g_level.h"
+#include "maps/p_level.h"
 #include "tests/support/actorrecords.h"
 #include "tests/support/objectclasses.h"
 
@@ -17,6 +18,7 @@ DEFINE_OBJECT_CLASS(ATestImpLord)
 DEFINE_OBJECT_CLASS(ATestImpKing)
 DEFINE_OBJECT_CLASS(ATestBarrel)
 DEFINE_OBJECT_CLASS(ATestKeepsake)
+DEFINE_OBJECT_CLASS(ATestStrayItem)
 
 FActorState ImpStates[ImpStateCount] = {
 	NativeState("TIMP", 'A', 10, nullptr, &ImpStates[0]),
@@ -24,12 +26,9 @@ FActorState ImpStates[ImpStateCount] = {
 	NativeState("TIMP", 'C', -1, nullptr, nullptr),
 };
 
-void ATestKeepsake::Destroy()
+void ATestStrayItem::Destroy()
 {
-	if (Owner != nullptr)
-		P_DestroyInventoryItem(Owner, this);
-	else
-		Super::Destroy();
+	AActor::Destroy();
 }
 
 namespace
@@ -83,6 +82,16 @@ FActorStateLabels *MakeLabels(std::vector<FLabelSpec> specs)
 	for (size_t i = 0; i < specs.size(); ++i)
 		level->Labels[i] = {specs[i].Name, specs[i].State, MakeLabels(specs[i].Children)};
 	return level;
+}
+
+void MakeOneSectorLevel(int32_t floor, int32_t ceiling)
+{
+	const auto flat = [](int32_t height) { return FSectorPlane{0, 0, FRACUNIT, -height * FRACUNIT, FRACUNIT}; };
+	Level.Sectors = TLevelArray<FSector>(1);
+	Level.Subsectors = TLevelArray<FSubsector>(1);
+	Level.Sectors[0].FloorPlane = flat(floor);
+	Level.Sectors[0].CeilingPlane = flat(ceiling);
+	Level.Subsectors[0].Sector = &Level.Sectors[0];
 }
 
 FObjectClass *ClassNamedOrDerived(const char *name)

@@ -38,6 +38,12 @@ class ATestBarrel : public AActor
 class ATestKeepsake : public AInventory
 {
 	DECLARE_OBJECT_CLASS(ATestKeepsake, AInventory)
+};
+
+// A faulty item: its destruction skips leaving its owner's chain.
+class ATestStrayItem : public AInventory
+{
+	DECLARE_OBJECT_CLASS(ATestStrayItem, AInventory)
 public:
 	void Destroy() override;
 };
@@ -56,6 +62,10 @@ struct FLabelSpec
 
 // A label level in the stored order (by name index); null for no labels.
 FActorStateLabels *MakeLabels(std::vector<FLabelSpec> specs);
+
+// The level becomes one sector from floor to ceiling (map units) under
+// every point; the caller holds Level.
+void MakeOneSectorLevel(int32_t floor, int32_t ceiling);
 
 // A class by name: the program's own when it has one, else one derived
 // from the imp for the test program's lifetime.
@@ -90,4 +100,11 @@ template <typename T>
 DEFAULTS_ACCESS T DefaultField(const FObjectClass &type, T AActor::*field)
 {
 	return reinterpret_cast<const AActor *>(type.Defaults)->*field;
+}
+// The same field to change what new instances start with; the fixture frees
+// the built defaults when it goes.
+template <typename T>
+DEFAULTS_ACCESS T &DefaultFieldToChange(FObjectClass &type, T AActor::*field)
+{
+	return reinterpret_cast<AActor *>(type.Defaults)->*field;
 }

@@ -68,21 +68,6 @@ DEFAULTS_ACCESS uint32_t &DefaultFlags5(FObjectClass &type)
 	return reinterpret_cast<AActor *>(type.Defaults)->flagword5;
 }
 
-FSectorPlane FlatPlane(int32_t height)
-{
-	return {0, 0, FRACUNIT, -height * FRACUNIT, FRACUNIT};
-}
-
-// One sector from floor to ceiling under every point.
-void MakeOneSectorLevel(int32_t floor, int32_t ceiling)
-{
-	Level.Sectors = TLevelArray<FSector>(1);
-	Level.Subsectors = TLevelArray<FSubsector>(1);
-	Level.Sectors[0].FloorPlane = FlatPlane(floor);
-	Level.Sectors[0].CeilingPlane = FlatPlane(ceiling);
-	Level.Subsectors[0].Sector = &Level.Sectors[0];
-}
-
 std::string RaisedError(const std::function<void()> &action)
 {
 	try
@@ -186,12 +171,14 @@ TEST_F(ActorCreation, TotalsReplacementAndFastMonsters)
 	// A fast monster reacts at once.
 	uint32_t &flags3 = DefaultFlags3(ATestImp::StaticClass);
 	uint32_t &flags5 = DefaultFlags5(ATestImp::StaticClass);
-	const uint32_t savedFlags3 = flags3, savedFlags5 = flags5;
-	flags3 |= AActor::MF3_ISMONSTER;
-	flags5 |= AActor::MF5_ALWAYSFAST;
-	AActor *fast = P_CreateActor(&ATestImp::StaticClass, 0, 0, FloorSpawnZ, false);
-	flags3 = savedFlags3;
-	flags5 = savedFlags5;
+	AActor *fast = nullptr;
+	{
+		FScopedState fastDefaults;
+		fastDefaults.Keep(flags3).Keep(flags5);
+		flags3 |= AActor::MF3_ISMONSTER;
+		flags5 |= AActor::MF5_ALWAYSFAST;
+		fast = P_CreateActor(&ATestImp::StaticClass, 0, 0, FloorSpawnZ, false);
+	}
 	EXPECT_EQ(fast->reactiontime, 0);
 	EXPECT_LT(fast->lastlookat.Player, 8);
 
@@ -363,7 +350,7 @@ TEST_F(MapThings, FiltersAndSkipRules)
 		{"monsters off", 0, false, true, 0x0107, false},
 	};
 	uint32_t &flags3 = DefaultFlags3(ATestImp::StaticClass);
-	const uint32_t saved = flags3;
+	Fixture.State.Keep(flags3);
 	flags3 |= AActor::MF3_ISMONSTER;
 	for (const FCase &c : cases)
 	{
@@ -372,7 +359,6 @@ TEST_F(MapThings, FiltersAndSkipRules)
 		sv_nomonsters = c.NoMonsters;
 		EXPECT_EQ(Place(Thing(3001, 0, c.Options)) != nullptr, c.Placed) << c.Name;
 	}
-	flags3 = saved;
 }
 
 TEST_F(MapThings, PlayerStartsAndBodies)

@@ -21,6 +21,11 @@ set(QUORL_PLAY_RECORDED_CALLS
   _Z13P_UnlinkThingP6AActor
   _Z20P_StartScriptsOfTypeiP6AActoriii
   _Z15P_ActorFitsHereP6AActor
+  _Z13P_AttemptMoveP6AActoriibb
+  _Z16P_SprayParticlesiiiijij
+  _Z20P_SprayPuffParticlesiiij12EPuffSurface
+  _Z8S_PlayIdP6AActoriifi
+  _Z17S_SoundAtPositioniiiiifi
   _Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation)
 if(TARGET play_actors_tests)
   foreach(symbol IN LISTS QUORL_PLAY_RECORDED_CALLS)

@@ -5,6 +5,7 @@
 
 #include "actordefs/info.h"
 #include "play/actors/actor.h"
+#include "play/actors/p_effect.h"
 #include "play/actors/p_player.h"
 #include "play/world/p_specials.h"
 
@@ -50,6 +51,14 @@ bool __real__Z15P_ActorFitsHereP6AActor(AActor *actor);
 bool __real__Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation(FLine *line, AActor *activator, int side,
                                                                      ELineActivation kind);
 void __real__Z20P_StartScriptsOfTypeiP6AActoriii(int type, AActor *activator, int arg0, int arg1, int arg2);
+bool __real__Z13P_AttemptMoveP6AActoriibb(AActor *actor, fixed_t x, fixed_t y, bool dropoff, bool onfloor);
+void __real__Z16P_SprayParticlesiiiijij(int32_t count, fixed_t x, fixed_t y, fixed_t z, angle_t angle,
+                                         int32_t updown, uint32_t color);
+void __real__Z20P_SprayPuffParticlesiiij12EPuffSurface(fixed_t x, fixed_t y, fixed_t z, angle_t angle,
+                                                        EPuffSurface surface);
+void __real__Z8S_PlayIdP6AActoriifi(AActor *actor, int flags, int id, float volume, int attenuation);
+void __real__Z17S_SoundAtPositioniiiiifi(fixed_t x, fixed_t y, fixed_t z, int flags, int id, float volume,
+                                          int attenuation);
 
 void __wrap__Z12S_PauseAudiob(bool keepMusic)
 {
@@ -188,6 +197,44 @@ bool __wrap__Z15P_ActorFitsHereP6AActor(AActor *actor)
 		return __real__Z15P_ActorFitsHereP6AActor(actor);
 	RecordPlayCall("fits here");
 	return PlayRecorder.FitsAnswer;
+}
+
+bool __wrap__Z13P_AttemptMoveP6AActoriibb(AActor *actor, fixed_t x, fixed_t y, bool dropoff, bool onfloor)
+{
+	if (!PlayRecorder.Recording)
+		return __real__Z13P_AttemptMoveP6AActoriibb(actor, x, y, dropoff, onfloor);
+	RecordPlayCall("attempt move " + std::to_string(x >> FRACBITS) + " " + std::to_string(y >> FRACBITS) +
+	               (dropoff ? " dropoff" : "") + (onfloor ? " onfloor" : ""));
+	return PlayRecorder.MoveAnswer;
+}
+
+void __wrap__Z16P_SprayParticlesiiiijij(int32_t count, fixed_t x, fixed_t y, fixed_t z, angle_t angle,
+                                         int32_t updown, uint32_t color)
+{
+	RecordPlayCall("particles " + std::to_string(count) + " colour " + std::to_string(color));
+	__real__Z16P_SprayParticlesiiiijij(count, x, y, z, angle, updown, color);
+}
+
+void __wrap__Z20P_SprayPuffParticlesiiij12EPuffSurface(fixed_t x, fixed_t y, fixed_t z, angle_t angle,
+                                                        EPuffSurface surface)
+{
+	RecordPlayCall("puff particles " + std::to_string(int(surface)));
+	__real__Z20P_SprayPuffParticlesiiij12EPuffSurface(x, y, z, angle, surface);
+}
+
+void __wrap__Z8S_PlayIdP6AActoriifi(AActor *actor, int flags, int id, float volume, int attenuation)
+{
+	RecordPlayCall("sound " + std::to_string(flags) + " " + std::to_string(id) + " attenuation " +
+	               std::to_string(attenuation));
+	__real__Z8S_PlayIdP6AActoriifi(actor, flags, id, volume, attenuation);
+}
+
+void __wrap__Z17S_SoundAtPositioniiiiifi(fixed_t x, fixed_t y, fixed_t z, int flags, int id, float volume,
+                                          int attenuation)
+{
+	RecordPlayCall("sound at point " + std::to_string(flags) + " " + std::to_string(id) + " attenuation " +
+	               std::to_string(attenuation));
+	__real__Z17S_SoundAtPositioniiiiifi(x, y, z, flags, id, volume, attenuation);
 }
 
 bool __wrap__Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation(FLine *line, AActor *activator, int side,

@@ -22,6 +22,8 @@ struct FPlayRecorder
 	bool SightAnswer = false;
 	// Whether an actor fits where it stands, while recording.
 	bool FitsAnswer = true;
+	// Whether a move under the collision rules succeeds, while recording.
+	bool MoveAnswer = false;
 	// Stored damage expressions by number; others evaluate as the engine's do.
 	std::map<int32_t, int32_t> Expressions;
 	// The last arguments of the calls the tests look into.

@@ -1,0 +1,34 @@
+// What hits leave behind: bullet puffs and the blood of the hit actor, as
+// actors and, by the player's choice, as particles.
+#pragma once
+
+#include <cstdint>
+
+#include "console/c_cvars.h"
+#include "core/basictypes.h"
+#include "play/actors/p_effect.h"
+
+class AActor;
+class FObjectClass;
+
+// Nonzero lets the puffs of particle-allowing classes become particles.
+EXTERN_CVAR(Int, cl_pufftype)
+// 0 blood actors, 1 blood actors and particles, 2 particles only.
+EXTERN_CVAR(Int, cl_bloodtype)
+
+// A puff of the class (replacement allowed) near the point, in its Crash
+// state when it hit no actor, else its Melee state after a melee-range
+// attack. A temporary puff is returned before it can turn into particles or
+// make a sound. Null when the puff went at once.
+AActor *P_MakeHitPuff(const FObjectClass *type, fixed_t x, fixed_t y, fixed_t z, angle_t angle,
+                      EPuffSurface surface, bool hitActor, bool temporary);
+
+// The bleeder's blood at the point, its frame picked by the damage where the
+// game does so.
+void P_SpillBlood(fixed_t x, fixed_t y, fixed_t z, angle_t angle, int32_t damage, AActor *bleeder);
+// A splatter of the bleeder's blood flying off the point.
+void P_SprayBloodSplatter(fixed_t x, fixed_t y, fixed_t z, AActor *bleeder);
+// The bleeder's axe blood scattered around the point.
+void P_SprayAxeBlood(fixed_t x, fixed_t y, fixed_t z, AActor *bleeder);
+// The bleeder's blood around a ripper missile passing through it.
+void P_SprayRipperBlood(AActor *missile, AActor *bleeder);
