@@ -319,23 +319,45 @@ def read(path):
         return ""
 
 
-def run(quorl, pk3, wad, tmp):
-    for source, name in ((quorl, "quorl"), (pk3, "quorl.pk3"), (wad, "tesk2.wad")):
-        shutil.copy2(source, os.path.join(tmp, name))
-    port = random.randint(20000, 40000)
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    out = open(os.path.join(tmp, "out.txt"), "wb")
-    err = open(os.path.join(tmp, "err.txt"), "wb")
-    host = subprocess.Popen(
-        [os.path.join(tmp, "quorl"), "-config", os.path.join(tmp, "q.ini"), "-frontend", "/nonexistent/menu",
-         "-host", "2", "-port", str(port), "-debugfile"],
-        stdin=subprocess.DEVNULL, stdout=out, stderr=err, cwd=tmp, env=env)
-    peer = Peer(port)
-    debug = os.path.join(tmp, "debug0.txt")
+class Host:
+    """The program under test, hosting a game from copies of the program,
+    package and data in tmp, its output kept in out.txt and err.txt."""
 
-    def report():
+    def __init__(self, quorl, pk3, wad, tmp, players, extra_args=()):
+        for source, name in ((quorl, "quorl"), (pk3, "quorl.pk3"), (wad, "tesk2.wad")):
+            shutil.copy2(source, os.path.join(tmp, name))
+        self.tmp = tmp
+        self.port = random.randint(20000, 40000)
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+        self.out = open(os.path.join(tmp, "out.txt"), "wb")
+        self.err = open(os.path.join(tmp, "err.txt"), "wb")
+        self.process = subprocess.Popen(
+            [os.path.join(tmp, "quorl"), "-config", os.path.join(tmp, "q.ini"), "-frontend", "/nonexistent/menu",
+             "-host", str(players), "-port", str(self.port)] + list(extra_args),
+            stdin=subprocess.DEVNULL, stdout=self.out, stderr=self.err, cwd=tmp, env=env)
+
+    def report(self):
         return "\n--- host stdout ---\n%s\n--- host stderr ---\n%s" % (
-            read(os.path.join(tmp, "out.txt"))[-4000:], read(os.path.join(tmp, "err.txt"))[-2000:])
+            read(os.path.join(self.tmp, "out.txt"))[-4000:], read(os.path.join(self.tmp, "err.txt"))[-2000:])
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(2)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.out.close()
+        self.err.close()
+
+
+def run(quorl, pk3, wad, tmp):
+    started = Host(quorl, pk3, wad, tmp, 2, ["-debugfile"])
+    host = started.process
+    report = started.report
+    peer = Peer(started.port)
+    debug = os.path.join(tmp, "debug0.txt")
 
     try:
         time.sleep(0.3)
@@ -375,15 +397,7 @@ def run(quorl, pk3, wad, tmp):
     except Failure as failure:
         raise Failure(str(failure) + report())
     finally:
-        if host.poll() is None:
-            host.send_signal(signal.SIGTERM)
-            try:
-                host.wait(2)
-            except subprocess.TimeoutExpired:
-                host.kill()
-                host.wait()
-        out.close()
-        err.close()
+        started.stop()
 
     text = read(os.path.join(tmp, "out.txt"))
     if "---bad packet length" not in read(debug):
@@ -436,22 +450,11 @@ def run_setup_refusals(quorl, pk3, wad, tmp):
     """Two joiners of a game of three: one of another version, one that
     leaves during set-up. Each is dropped alone and the host goes on
     waiting, telling each that it is out."""
-    for source, name in ((quorl, "quorl"), (pk3, "quorl.pk3"), (wad, "tesk2.wad")):
-        shutil.copy2(source, os.path.join(tmp, name))
-    port = random.randint(20000, 40000)
-    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    out = open(os.path.join(tmp, "out.txt"), "wb")
-    err = open(os.path.join(tmp, "err.txt"), "wb")
-    host = subprocess.Popen(
-        [os.path.join(tmp, "quorl"), "-config", os.path.join(tmp, "q.ini"), "-frontend", "/nonexistent/menu",
-         "-host", "3", "-port", str(port)],
-        stdin=subprocess.DEVNULL, stdout=out, stderr=err, cwd=tmp, env=env)
-    stranger = Peer(port)
-    leaver = Peer(port)
-
-    def report():
-        return "\n--- host stdout ---\n%s\n--- host stderr ---\n%s" % (
-            read(os.path.join(tmp, "out.txt"))[-4000:], read(os.path.join(tmp, "err.txt"))[-2000:])
+    started = Host(quorl, pk3, wad, tmp, 3)
+    host = started.process
+    report = started.report
+    stranger = Peer(started.port)
+    leaver = Peer(started.port)
 
     try:
         time.sleep(0.3)
@@ -473,15 +476,7 @@ def run_setup_refusals(quorl, pk3, wad, tmp):
     except Failure as failure:
         raise Failure(str(failure) + report())
     finally:
-        if host.poll() is None:
-            host.send_signal(signal.SIGTERM)
-            try:
-                host.wait(2)
-            except subprocess.TimeoutExpired:
-                host.kill()
-                host.wait()
-        out.close()
-        err.close()
+        started.stop()
 
     text = read(os.path.join(tmp, "out.txt"))
     for wanted in ("Node 1 (player %d) left the set-up: Different Quorl versions cannot play a net game" %

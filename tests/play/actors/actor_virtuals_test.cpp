@@ -26,25 +26,6 @@ constexpr angle_t Degrees(int64_t degrees)
 }
 constexpr angle_t Angle45 = 0x20000000;
 
-// The bytes a stream seeded so gives, by its formula.
-std::vector<int> Draws(uint32_t seed, int count)
-{
-	std::vector<int> bytes;
-	for (int i = 0; i < count; ++i)
-	{
-		bytes.push_back(int((seed >> 20) & 0xFF));
-		seed = seed * 1664525u + 221297u;
-	}
-	return bytes;
-}
-
-uint32_t SeedAfter(uint32_t seed, int draws)
-{
-	for (int i = 0; i < draws; ++i)
-		seed = seed * 1664525u + 221297u;
-	return seed;
-}
-
 class ActorVirtuals : public ::testing::Test
 {
 protected:
@@ -92,10 +73,10 @@ TEST_F(ActorVirtuals, PostMapSpawnRandomisesTheFirstTicsAndSnapsTheAngle)
 		actor->spawnoptions = AActor::MTF_AMBUSH;
 		actor->PostMapSpawn();
 
-		const int32_t expectedTics = c.Draws == 0 ? c.Tics : Draws(seed, 1)[0] % c.Tics + 1;
+		const int32_t expectedTics = c.Draws == 0 ? c.Tics : StreamDraws(seed, 1)[0] % c.Tics + 1;
 		EXPECT_EQ(actor->statetics, expectedTics) << c.Name;
 		EXPECT_EQ(actor->Angle, c.ExpectedAngle) << c.Name;
-		EXPECT_EQ(stream->GetSeed(), SeedAfter(seed, c.Draws)) << c.Name;
+		EXPECT_EQ(stream->GetSeed(), StreamSeedAfter(seed, c.Draws)) << c.Name;
 		EXPECT_EQ(actor->flagword1 & AActor::MF_DROPPED, 0u) << c.Name;
 		EXPECT_NE(actor->flagword1 & AActor::MF_AMBUSH, 0u) << c.Name << ": the options apply last";
 	}
@@ -278,7 +259,7 @@ TEST_F(ActorVirtuals, SpecialDamageSparesGodsAndPoisonsPlayers)
 TEST_F(ActorVirtuals, ReflectionByShieldDeflectionOrChance)
 {
 	const uint32_t seed = 0x00ABCDEF;
-	const int draw = Draws(seed, 1)[0];
+	const int draw = StreamDraws(seed, 1)[0];
 	struct FCase
 	{
 		const char *Name;
@@ -313,7 +294,7 @@ TEST_F(ActorVirtuals, ReflectionByShieldDeflectionOrChance)
 		angle_t angle = c.Angle;
 		EXPECT_EQ(missile->ReflectAngle(reflector, angle), c.Result) << c.Name;
 		EXPECT_EQ(angle, c.Expected) << c.Name;
-		EXPECT_EQ(stream->GetSeed(), SeedAfter(seed, c.Draws)) << c.Name;
+		EXPECT_EQ(stream->GetSeed(), StreamSeedAfter(seed, c.Draws)) << c.Name;
 	}
 
 	// A holy spirit's shield lets missiles through, however they arrive.
@@ -375,7 +356,7 @@ TEST_F(ActorVirtuals, SearchersAcceptShootableMonstersAndOtherPlayersInSight)
 TEST_F(ActorVirtuals, AChargeEndsInDamageOrInTheSpawnStateWhenDormant)
 {
 	const uint32_t seed = 0x5150;
-	const int32_t dealt = 3 * ((Draws(seed, 1)[0] & 7) + 1);
+	const int32_t dealt = 3 * ((StreamDraws(seed, 1)[0] & 7) + 1);
 	struct FCase
 	{
 		const char *Name;
@@ -477,7 +458,7 @@ TEST_F(ActorVirtuals, ASpeciesIsTheTopMonsterClassOfItsLineage)
 TEST_F(ActorVirtuals, MissileDamageRollsEvaluatesOrMultiplies)
 {
 	const uint32_t seed = 0xC0FFEE;
-	const int draw = Draws(seed, 1)[0];
+	const int draw = StreamDraws(seed, 1)[0];
 	PlayRecorder.Expressions = {{5, 17}};
 	struct FCase
 	{
@@ -501,7 +482,7 @@ TEST_F(ActorVirtuals, MissileDamageRollsEvaluatesOrMultiplies)
 		AActor *missile = World.Spawn<ATestBarrel>();
 		missile->damage = c.Damage;
 		EXPECT_EQ(missile->GetMissileDamage(c.Mask, c.Base), c.Expected) << c.Name;
-		EXPECT_EQ(stream->GetSeed(), SeedAfter(seed, c.Draws)) << c.Name;
+		EXPECT_EQ(stream->GetSeed(), StreamSeedAfter(seed, c.Draws)) << c.Name;
 	}
 }
 

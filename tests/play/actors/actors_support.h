@@ -14,6 +14,27 @@
 #include "play/actors/actor.h"
 #include "tests/support/scopedstate.h"
 
+// The bytes a random stream seeded so gives, and its seed after that many
+// draws, by the stream's documented formula: written apart from the stream
+// itself, so that a wrong step on either side shows.
+inline std::vector<int> StreamDraws(uint32_t seed, int count)
+{
+	std::vector<int> bytes;
+	for (int i = 0; i < count; ++i)
+	{
+		bytes.push_back(int((seed >> 20) & 0xFF));
+		seed = seed * 1664525u + 221297u;
+	}
+	return bytes;
+}
+
+inline uint32_t StreamSeedAfter(uint32_t seed, int draws)
+{
+	for (int i = 0; i < draws; ++i)
+		seed = seed * 1664525u + 221297u;
+	return seed;
+}
+
 class ATestImp : public AActor
 {
 	DECLARE_OBJECT_CLASS(ATestImp, AActor)

@@ -93,25 +93,6 @@ FActorClassInfo DropInfo = {&ATestBloodDrop::StaticClass, DropStates, nullptr, n
 
 constexpr uint32_t BleederColor = 0x05A01010;  // translation 5 of the blood list
 
-// The bytes a stream seeded so gives, as the stream documents them.
-std::vector<int> DrawsFrom(uint32_t seed, int count)
-{
-	std::vector<int> bytes;
-	for (int i = 0; i < count; ++i)
-	{
-		bytes.push_back(int((seed >> 20) & 0xFF));
-		seed = seed * 1664525u + 221297u;
-	}
-	return bytes;
-}
-
-uint32_t SeedAfter(uint32_t seed, int draws)
-{
-	for (int i = 0; i < draws; ++i)
-		seed = seed * 1664525u + 221297u;
-	return seed;
-}
-
 // The actors of the class that are still in the world.
 std::vector<AActor *> LiveActors(const FObjectClass &type)
 {
@@ -358,7 +339,7 @@ TEST_F(HitEffectsTest, BloodTakesTheBleedersTranslation)
 TEST_F(HitEffectsTest, StreamSeedsAfterEachSpawner)
 {
 	constexpr uint32_t seed = 0x2468ACE1u;
-	const std::vector<int> b = DrawsFrom(seed, 7);
+	const std::vector<int> b = StreamDraws(seed, 7);
 	const fixed_t z = 32 * FRACUNIT;
 	AActor *missile = World.Spawn<ATestBarrel>();
 	missile->X = 10 * FRACUNIT;
@@ -418,7 +399,7 @@ TEST_F(HitEffectsTest, StreamSeedsAfterEachSpawner)
 		cl_bloodtype = c.BloodType;
 		FRandomStream *stream = Seeded(c.Stream, seed);
 		c.Spawn();
-		EXPECT_EQ(stream->GetSeed(), SeedAfter(seed, c.Draws)) << c.Name;
+		EXPECT_EQ(stream->GetSeed(), StreamSeedAfter(seed, c.Draws)) << c.Name;
 		std::vector<AActor *> made = LiveActors(ATestPuff::StaticClass);
 		for (AActor *actor : LiveActors(ATestBlood::StaticClass))
 			made.push_back(actor);
