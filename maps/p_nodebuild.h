@@ -90,7 +90,9 @@ struct FNodeBuildOutput
 
 // Builds the tree; false, with `output` empty and a message in `error`, when
 // the input cannot give one (a vertex index out of range, no seg at all, more
-// subsectors or nodes than a child number can hold).
+// subsectors or nodes than a child number can hold), or when damaged geometry
+// would take more work or deeper nesting than a sound map of its size: the
+// build stops at the first limit it meets.
 bool P_BuildNodes(const FNodeBuildInput &input, FNodeBuildOutput &output, char *error, size_t errorSize);
 
 // The side of a point relative to a partition: 1 on the left (back), 0 on the

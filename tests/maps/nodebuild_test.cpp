@@ -434,6 +434,22 @@ TEST(MapsNodeBuild, SameMapGivesTheSameTreeEverywhere)
 	EXPECT_EQ(HashOutput(BuildFixture(LargeGridFixture(12))), 4545770344465321951u);
 }
 
+// The grid's vertices moved to pseudo-random places over a 32768-unit square,
+// as a damaged vertex lump would put them: almost every line crosses hundreds
+// of others.
+FNodeFixture ScrambledVertices(FNodeFixture fixture)
+{
+	uint32_t seed = 12345;
+	for (FNodeBuildVertex &vertex : fixture.Input.Vertices)
+	{
+		seed = seed * 1103515245u + 12345u;
+		vertex.X = fixed_t((seed >> 8) & 0x7FFF) * FRACUNIT;
+		seed = seed * 1103515245u + 12345u;
+		vertex.Y = fixed_t((seed >> 8) & 0x7FFF) * FRACUNIT;
+	}
+	return fixture;
+}
+
 TEST(MapsNodeBuild, RefusesMapsItCannotBuild)
 {
 	FNodeFixture room = SquareRoomFixture();
@@ -448,6 +464,7 @@ TEST(MapsNodeBuild, RefusesMapsItCannotBuild)
 	FNodeBuildInput noSides = room.Input;
 	for (FNodeBuildLine &line : noSides.Lines)
 		line.FrontSector = -1;
+	const FNodeBuildInput scrambled = ScrambledVertices(LargeGridFixture(40)).Input;
 
 	const struct
 	{
@@ -456,6 +473,9 @@ TEST(MapsNodeBuild, RefusesMapsItCannotBuild)
 	} cases[] = {
 		{"vertex past the end", badVertex}, {"negative vertex", negativeVertex}, {"no lines", noLines},
 		{"zero-length line", onlyPoints},   {"no sides", noSides},
+		// Lines crossing everywhere: these took minutes before the build
+		// stopped at its first limit.
+		{"scrambled vertices", scrambled},
 	};
 	for (const auto &c : cases)
 	{
