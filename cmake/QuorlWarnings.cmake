@@ -19,6 +19,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND QUORL_CODEGEN_FLAGS -fno-lifetime-dse)
 endif()
 
+# The fuzz harnesses (fuzz/) need clang's libFuzzer, and every object they
+# link carries its coverage hooks; they always run under the sanitizers.
+if(QUORL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUORL_FUZZ needs clang (configure with CC=clang CXX=clang++)")
+  endif()
+  set(QUORL_SANITIZE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 set(QUORL_SANITIZER_FLAGS "")
 if(QUORL_SANITIZE)
   set(QUORL_SANITIZER_FLAGS
