@@ -132,8 +132,46 @@ void DemoSeeds()
 	Seed("demo", "two.qld", DemoForm(DemoHeaderChunk() + DemoUserInfoChunk(0) + DemoUserInfoChunk(1) + body));
 }
 
+// Long one-sided lines in two fans that cross each other everywhere, with
+// no node lumps: the builder must give up at its limits, quickly.
+FClassicMap CrossingLinesMap()
+{
+	constexpr int LinesPerFan = 200;
+	FClassicMap map;
+	map.NodeLumps = false;
+	map.Sectors.push_back({0, 128, "FLAT", "FLAT", 160, 0, 0});
+	map.Sidedefs.push_back({});
+	for (int i = 0; i < LinesPerFan; ++i)
+	{
+		const int16_t at = int16_t(-7000 + i * 70);
+		map.Vertexes.push_back({-8000, at});
+		map.Vertexes.push_back({8000, int16_t(at + 37)});
+		map.Vertexes.push_back({at, -8000});
+		map.Vertexes.push_back({int16_t(at + 53), 8000});
+	}
+	for (uint16_t v = 0; v < map.Vertexes.size(); v += 2)
+	{
+		FMapLinedef line;
+		line.Start = v;
+		line.End = uint16_t(v + 1);
+		map.Linedefs.push_back(line);
+	}
+	return map;
+}
+
 void MapSeeds()
 {
+	// Cases that once overflowed or ran for minutes.
+	FClassicMap farApart = SquareRoomMap().Map;
+	farApart.Vertexes[0] = {-32768, -32768};
+	farApart.Vertexes[2] = {32767, 32767};
+	Seed("map", "far-apart-vertices.wad", BuildMapWad("MAP01", farApart));
+	FClassicMap lowest = SquareRoomMap().Map;
+	lowest.Sectors[0].FloorHeight = -32768;
+	lowest.Sectors[0].CeilingHeight = 32767;
+	Seed("map", "lowest-floor.wad", BuildMapWad("MAP01", lowest));
+	Seed("map", "crossing-lines.wad", BuildMapWad("MAP01", CrossingLinesMap()));
+
 	Seed("map", "square.wad", BuildMapWad("MAP01", SquareRoomMap().Map));
 	Seed("map", "door.wad", BuildMapWad("MAP01", TwoRoomsWithDoorMap().Map));
 	FClassicMap extended = RingRoundPillarMap().Map;

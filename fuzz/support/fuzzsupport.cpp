@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -13,6 +14,11 @@ namespace
 {
 std::string ScratchPath;
 std::string LastFile;
+
+int PrintToStandardError(int, const char *text)
+{
+	return fputs(text, stderr) >= 0 ? int(strlen(text)) : 0;
+}
 
 void RemoveScratch()
 {
@@ -27,9 +33,19 @@ void Fuzz_Start()
 	if (started)
 		return;
 	started = true;
-	// Millions of refusal messages would only slow the run down.
-	C_SetPrintSink({});
+	// Millions of refusal messages would only slow the run down; set
+	// QUORL_FUZZ_PRINT to see them while looking into one input.
+	FPrintSink sink;
+	if (getenv("QUORL_FUZZ_PRINT") != nullptr)
+		sink.Print = PrintToStandardError;
+	C_SetPrintSink(sink);
 	FObjectClass::RegisterAllClasses();
+}
+
+void Fuzz_Refused(const CRecoverableError &error)
+{
+	if (getenv("QUORL_FUZZ_PRINT") != nullptr)
+		fprintf(stderr, "refused: %s\n", error.GetMessage());
 }
 
 const std::string &Fuzz_ScratchDirectory()

@@ -3,6 +3,7 @@
 // recoverable errors caught, and a scratch file for entry points that read
 // from disk. A recoverable error is the engine refusing the input cleanly;
 // anything else (a sanitizer report, an abort, an exit, a hang) is a finding.
+// With QUORL_FUZZ_PRINT set the engine's messages go to standard error.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,9 @@
 // Sets the engine up for the harness once; later calls do nothing.
 void Fuzz_Start();
 
+// Shows the refusal when QUORL_FUZZ_PRINT is set.
+void Fuzz_Refused(const CRecoverableError &error);
+
 // Runs one input's body; a recoverable error ends it like a refusal.
 template <typename FBody>
 void Fuzz_Run(FBody &&body)
@@ -22,8 +26,9 @@ void Fuzz_Run(FBody &&body)
 	{
 		body();
 	}
-	catch (const CRecoverableError &)
+	catch (const CRecoverableError &error)
 	{
+		Fuzz_Refused(error);
 	}
 }
 
