@@ -133,17 +133,18 @@ void DemoSeeds()
 }
 
 // Long one-sided lines in two fans that cross each other everywhere, with
-// no node lumps: the builder must give up at its limits, quickly.
+// no node lumps: thousands of splits for the builder. Small enough that each
+// execution stays quick; the unit tests hold the maps that meet its limits.
 FClassicMap CrossingLinesMap()
 {
-	constexpr int LinesPerFan = 200;
+	constexpr int LinesPerFan = 60;
 	FClassicMap map;
 	map.NodeLumps = false;
 	map.Sectors.push_back({0, 128, "FLAT", "FLAT", 160, 0, 0});
 	map.Sidedefs.push_back({});
 	for (int i = 0; i < LinesPerFan; ++i)
 	{
-		const int16_t at = int16_t(-7000 + i * 70);
+		const int16_t at = int16_t(-7000 + i * 230);
 		map.Vertexes.push_back({-8000, at});
 		map.Vertexes.push_back({8000, int16_t(at + 37)});
 		map.Vertexes.push_back({at, -8000});
