@@ -197,18 +197,6 @@ constexpr uint64_t OnLineTolerance = 2;
 // no more segs tries every line it holds.
 constexpr size_t PartitionSample = 32;
 
-// Bounds for damaged geometry, where lines cross everywhere and every split
-// makes more splits. Scoring is the builder's work: each seg weighed against
-// a candidate partition is one unit, and a build may spend this many units
-// per seg it starts with. A sound map of thousands of lines spends a few
-// hundred, so only a map that would run for minutes meets the bound.
-constexpr int64_t ScoringWorkPerSeg = 4096;
-// Nested partitions. A line divides a set at most once on any path (see
-// BuildChildren), so the depth never passes the line count; sound maps of
-// thousands of lines nest a few dozen deep. The bound keeps the recursion
-// (about 2 KB a level in the sanitizer build) well inside the stack.
-constexpr int MaxTreeDepth = 1024;
-
 enum EBuildFailure
 {
 	BF_None,
@@ -279,13 +267,17 @@ std::vector<uint8_t> FindPolyobjectLines(const FNodeBuildInput &input)
 class FNodeBuilder
 {
 public:
-	FNodeBuilder(const FNodeBuildInput &input, FNodeBuildOutput &output) : In(input), Out(output) {}
+	FNodeBuilder(const FNodeBuildInput &input, FNodeBuildOutput &output, const FNodeBuildLimits &limits)
+		: In(input), Out(output), Limits(limits)
+	{
+	}
 
 	bool Build(char *error, size_t errorSize);
 
 private:
 	const FNodeBuildInput &In;
 	FNodeBuildOutput &Out;
+	const FNodeBuildLimits Limits;
 	std::vector<FWorkSeg> Segs;
 	std::map<std::pair<fixed_t, fixed_t>, int32_t> VertexAt;
 	std::vector<uint32_t> CandidateStamps;  // per line side: the set that last tried it
@@ -332,7 +324,7 @@ void FNodeBuilder::DescribeFailure(char *error, size_t errorSize) const
 	case BF_None: break;
 	case BF_TooManyParts: snprintf(error, errorSize, "more than %u subsectors or nodes", unsigned(NF_Subsector)); break;
 	case BF_TooMuchWork: snprintf(error, errorSize, "the lines cross too often to divide"); break;
-	case BF_TooDeep: snprintf(error, errorSize, "partitions nest more than %d deep", MaxTreeDepth); break;
+	case BF_TooDeep: snprintf(error, errorSize, "partitions nest more than %d deep", Limits.MaxDepth); break;
 	}
 }
 
@@ -610,7 +602,7 @@ uint32_t FNodeBuilder::BuildSubtree(std::vector<int32_t> &set)
 
 uint32_t FNodeBuilder::BuildChildren(const FPartition &partition, std::vector<int32_t> (&sides)[2], FNodeBuildNode &node)
 {
-	if (Depth >= MaxTreeDepth)
+	if (Depth >= Limits.MaxDepth)
 	{
 		Fail(BF_TooDeep);
 		return 0;
@@ -690,7 +682,7 @@ bool FNodeBuilder::Build(char *error, size_t errorSize)
 	}
 	CandidateStamps.assign(In.Lines.size() * 2, 0);
 	OnPath.assign(In.Lines.size(), 0);
-	WorkLeft = int64_t(all.size()) * ScoringWorkPerSeg;
+	WorkLeft = int64_t(all.size()) * Limits.WorkPerSeg;
 
 	C_StartProgress("Building nodes", ProgressMaximum, true);
 	BuildSubtree(all);
@@ -706,9 +698,10 @@ bool FNodeBuilder::Build(char *error, size_t errorSize)
 
 }  // namespace
 
-bool P_BuildNodes(const FNodeBuildInput &input, FNodeBuildOutput &output, char *error, size_t errorSize)
+bool P_BuildNodes(const FNodeBuildInput &input, FNodeBuildOutput &output, char *error, size_t errorSize,
+	const FNodeBuildLimits &limits)
 {
-	FNodeBuilder builder(input, output);
+	FNodeBuilder builder(input, output, limits);
 	if (builder.Build(error, errorSize))
 		return true;
 	output = {};

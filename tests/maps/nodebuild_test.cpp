@@ -464,7 +464,6 @@ TEST(MapsNodeBuild, RefusesMapsItCannotBuild)
 	FNodeBuildInput noSides = room.Input;
 	for (FNodeBuildLine &line : noSides.Lines)
 		line.FrontSector = -1;
-	const FNodeBuildInput scrambled = ScrambledVertices(LargeGridFixture(40)).Input;
 
 	const struct
 	{
@@ -473,9 +472,6 @@ TEST(MapsNodeBuild, RefusesMapsItCannotBuild)
 	} cases[] = {
 		{"vertex past the end", badVertex}, {"negative vertex", negativeVertex}, {"no lines", noLines},
 		{"zero-length line", onlyPoints},   {"no sides", noSides},
-		// Lines crossing everywhere: these took minutes before the build
-		// stopped at its first limit.
-		{"scrambled vertices", scrambled},
 	};
 	for (const auto &c : cases)
 	{
@@ -484,6 +480,36 @@ TEST(MapsNodeBuild, RefusesMapsItCannotBuild)
 		EXPECT_FALSE(P_BuildNodes(c.input, output, error, sizeof error)) << c.name;
 		EXPECT_STRNE(error, "") << c.name;
 	}
+}
+
+TEST(MapsNodeBuild, DamagedGeometryStopsAtTheFirstLimit)
+{
+	// Lines crossing everywhere: this took most of a minute before the build
+	// stopped at its first limit, and minutes more under the sanitizer.
+	const FNodeBuildInput scrambled = ScrambledVertices(LargeGridFixture(40)).Input;
+	const FNodeBuildInput grid = LargeGridFixture(12).Input;
+	const struct
+	{
+		const char *Name;
+		const FNodeBuildInput &Input;
+		FNodeBuildLimits Limits;
+		const char *Error;
+	} cases[] = {
+		{"scrambled vertices", scrambled, {}, "more than 32768 subsectors or nodes"},
+		{"scoring work", grid, {.WorkPerSeg = 4}, "the lines cross too often to divide"},
+		{"nesting", grid, {.MaxDepth = 3}, "partitions nest more than 3 deep"},
+	};
+	for (const auto &c : cases)
+	{
+		FNodeBuildOutput output;
+		char error[128] = "";
+		EXPECT_FALSE(P_BuildNodes(c.Input, output, error, sizeof error, c.Limits)) << c.Name;
+		EXPECT_STREQ(error, c.Error) << c.Name;
+		EXPECT_TRUE(output == FNodeBuildOutput{}) << c.Name;
+	}
+	FNodeBuildOutput output;
+	char error[128] = "";
+	EXPECT_TRUE(P_BuildNodes(grid, output, error, sizeof error)) << "the grid builds within the usual limits: " << error;
 }
 
 TEST(MapsNodeBuild, VectorAngles)
