@@ -5,9 +5,9 @@
 // bounded number of segs spread evenly through it (every line when none of
 // those divides it), so a node costs a fixed multiple of its set's size and
 // the whole build grows about as n log n rather than with the square of the
-// line count. Damaged maps, whose lines cross everywhere, are stopped by
-// bounds on the scoring work and the depth that grow with the map. Products of map coordinates need up to 68
-// bits, so the geometry runs on a small two-word integer type of its own:
+// line count. Damaged maps, whose lines cross everywhere, stop at the first
+// of the limits in FNodeBuildLimits. Products of map coordinates need up to
+// 68 bits, so the geometry runs on a small two-word integer type of its own:
 // floating point may round differently from machine to machine, and the
 // device's 32-bit compiler has no 128-bit integers.
 #include "maps/p_nodebuild.h"
