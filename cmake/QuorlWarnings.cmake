@@ -4,14 +4,30 @@ if(QUORL_WERROR)
   list(APPEND QUORL_WARNING_FLAGS -Werror)
 endif()
 
-# Code-generation flags our code relies on. FObjectClass::CreateObject copies a
-# class's defaults image into raw memory and then runs the constructor there;
-# without -fno-lifetime-dse GCC may treat those bytes as dead until the
-# constructor starts and drop the copy. -ffp-contract=off keeps the compiler
-# from fusing a multiply and an add, which would change the last bits of the
-# few floating-point results play depends on between the host, sanitizer and
-# device builds; play stays deterministic only if every build rounds alike.
-set(QUORL_CODEGEN_FLAGS -fno-lifetime-dse -ffp-contract=off)
+# Code-generation flags our code relies on. -ffp-contract=off keeps the
+# compiler from fusing a multiply and an add, which would change the last bits
+# of the few floating-point results play depends on between the host,
+# sanitizer, clang and device builds; play stays deterministic only if every
+# build rounds alike.
+set(QUORL_CODEGEN_FLAGS -ffp-contract=off)
+# FObjectClass::CreateObject copies a class's defaults image into raw memory
+# and then runs the constructor there. GCC marks an object's bytes dead when
+# its constructor starts and may drop that copy unless told -fno-lifetime-dse.
+# Clang has no such flag and needs none: it marks only the lifetimes of its
+# own stack slots, never the storage a placement new builds into.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND QUORL_CODEGEN_FLAGS -fno-lifetime-dse)
+endif()
+
+# The fuzz harnesses (fuzz/) need clang's libFuzzer, and every object they
+# link carries its coverage hooks; they always run under the sanitizers.
+if(QUORL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUORL_FUZZ needs clang (configure with CC=clang CXX=clang++)")
+  endif()
+  set(QUORL_SANITIZE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 set(QUORL_SANITIZER_FLAGS "")
 if(QUORL_SANITIZE)

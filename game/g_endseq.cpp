@@ -65,7 +65,7 @@ void G_RegisterEndSequence(char *mapNameField, int type, const char *picture)
 
 bool G_IsEndSequenceRef(const char *mapNameField)
 {
-	return memcmp(mapNameField, RefPrefix, RefPrefixLength) == 0;
+	return strncmp(mapNameField, RefPrefix, RefPrefixLength) == 0;  // stops at a shorter name's end
 }
 
 void G_TrimEndSequences()

@@ -10,7 +10,7 @@
 #include "game/g_levelflags.h"
 
 class FScriptScanner;
-struct FCompressedMemFile;
+class FCompressedMemFile;
 struct FDeferredScript;
 
 // Cluster flags.

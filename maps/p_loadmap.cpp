@@ -26,6 +26,8 @@
 namespace
 {
 constexpr uint16_t NoSide = 0xFFFF;
+// The longest axis a line may span, in map units: its 16.16 deltas are 32-bit.
+constexpr int MaxLineReach = 32767;
 
 // The next whole record of a lump, as a reader of its own; the callers loop
 // over the records the lump has room for, so a trailing part of a record is
@@ -74,7 +76,11 @@ void LoadVertices(FLoadContext &context)
 
 void SetFlatPlanes(FSector &sector, fixed_t floor, fixed_t ceiling)
 {
-	sector.FloorPlane = {0, 0, FRACUNIT, -floor, FRACUNIT};
+	// A floor at -32768 has no positive 32-bit negation; the plane's height
+	// wraps to 32 bits as on the device, so the wrapped value gives that floor
+	// back exactly.
+	const fixed_t floorD = fixed_t(uint32_t(-int64_t(floor)));
+	sector.FloorPlane = {0, 0, FRACUNIT, floorD, FRACUNIT};
 	sector.CeilingPlane = {0, 0, -FRACUNIT, ceiling, -FRACUNIT};
 	sector.FloorTexZ = floor;
 	sector.CeilingTexZ = ceiling;
@@ -211,6 +217,18 @@ void TranslateClassicLine(const FLoadContext &context, FRawLine &line, int type,
 		line.Args[i] = entry.TagArgs & (1 << i) ? tag : entry.Args[i];
 }
 
+// A line's direction is kept as two 16.16 deltas, so its ends may lie at most
+// 32767 units apart on each axis; the vertex lump can place them twice as far.
+void CheckLineReach(const FLoadContext &context, size_t index, const FRawLine &line)
+{
+	const FNodeBuildVertex &start = context.Vertices[line.V1];
+	const FNodeBuildVertex &end = context.Vertices[line.V2];
+	const int64_t dx = int64_t(end.X) - start.X, dy = int64_t(end.Y) - start.Y;
+	if (dx >= INT32_MIN && dx <= INT32_MAX && dy >= INT32_MIN && dy <= INT32_MAX)
+		return;
+	LumpError(context, ML_LINEDEFS, "line %zu: its ends are more than %d units apart", index, MaxLineReach);
+}
+
 std::vector<FRawLine> LoadRawLines(FLoadContext &context)
 {
 	const bool extended = context.Record.Extended;
@@ -254,6 +272,7 @@ std::vector<FRawLine> LoadRawLines(FLoadContext &context)
 		if (line.V1 >= vertexCount || line.V2 >= vertexCount)
 			LumpError(context, ML_LINEDEFS, "line %zu names vertex %d of %zu", i, int(line.V1 >= vertexCount ? line.V1 : line.V2),
 			          vertexCount);
+		CheckLineReach(context, i, line);
 	}
 	return lines;
 }

@@ -5,8 +5,9 @@
 // bounded number of segs spread evenly through it (every line when none of
 // those divides it), so a node costs a fixed multiple of its set's size and
 // the whole build grows about as n log n rather than with the square of the
-// line count. Products of map coordinates need up to 68
-// bits, so the geometry runs on a small two-word integer type of its own:
+// line count. Damaged maps, whose lines cross everywhere, stop at the first
+// of the limits in FNodeBuildLimits. Products of map coordinates need up to
+// 68 bits, so the geometry runs on a small two-word integer type of its own:
 // floating point may round differently from machine to machine, and the
 // device's 32-bit compiler has no 128-bit integers.
 #include "maps/p_nodebuild.h"
@@ -196,6 +197,14 @@ constexpr uint64_t OnLineTolerance = 2;
 // no more segs tries every line it holds.
 constexpr size_t PartitionSample = 32;
 
+enum EBuildFailure
+{
+	BF_None,
+	BF_TooManyParts,  // more subsectors or nodes than a child number holds
+	BF_TooMuchWork,
+	BF_TooDeep,
+};
+
 struct FPartition
 {
 	int64_t X, Y, DX, DY;
@@ -258,13 +267,17 @@ std::vector<uint8_t> FindPolyobjectLines(const FNodeBuildInput &input)
 class FNodeBuilder
 {
 public:
-	FNodeBuilder(const FNodeBuildInput &input, FNodeBuildOutput &output) : In(input), Out(output) {}
+	FNodeBuilder(const FNodeBuildInput &input, FNodeBuildOutput &output, const FNodeBuildLimits &limits)
+		: In(input), Out(output), Limits(limits)
+	{
+	}
 
 	bool Build(char *error, size_t errorSize);
 
 private:
 	const FNodeBuildInput &In;
 	FNodeBuildOutput &Out;
+	const FNodeBuildLimits Limits;
 	std::vector<FWorkSeg> Segs;
 	std::map<std::pair<fixed_t, fixed_t>, int32_t> VertexAt;
 	std::vector<uint32_t> CandidateStamps;  // per line side: the set that last tried it
@@ -273,7 +286,9 @@ private:
 	std::vector<angle_t> LineAngles;
 	int ProgressMaximum = 0;
 	int Placed = 0;
-	bool TooMany = false;
+	int Depth = 0;
+	int64_t WorkLeft = 0;
+	EBuildFailure Failure = BF_None;
 
 	FWide Cross(const FPartition &p, int32_t vertex) const;
 	int VertexSide(const FPartition &p, int32_t vertex) const;
@@ -289,8 +304,29 @@ private:
 	int32_t SplitPoint(const FPartition &p, const FWorkSeg &seg);
 	void BoxOf(const std::vector<int32_t> &set, fixed_t box[4]) const;
 	uint32_t BuildSubtree(std::vector<int32_t> &set);
+	uint32_t BuildChildren(const FPartition &partition, std::vector<int32_t> (&sides)[2], FNodeBuildNode &node);
 	uint32_t MakeSubsector(const std::vector<int32_t> &set);
+	void Fail(EBuildFailure failure);
+	void DescribeFailure(char *error, size_t errorSize) const;
 };
+
+// The first failure stands; everything above it unwinds without more work.
+void FNodeBuilder::Fail(EBuildFailure failure)
+{
+	if (Failure == BF_None)
+		Failure = failure;
+}
+
+void FNodeBuilder::DescribeFailure(char *error, size_t errorSize) const
+{
+	switch (Failure)
+	{
+	case BF_None: break;
+	case BF_TooManyParts: snprintf(error, errorSize, "more than %u subsectors or nodes", unsigned(NF_Subsector)); break;
+	case BF_TooMuchWork: snprintf(error, errorSize, "the lines cross too often to divide"); break;
+	case BF_TooDeep: snprintf(error, errorSize, "partitions nest more than %d deep", Limits.MaxDepth); break;
+	}
+}
 
 FWide FNodeBuilder::Cross(const FPartition &p, int32_t vertex) const
 {
@@ -374,12 +410,12 @@ int32_t FNodeBuilder::ChoosePartition(const std::vector<int32_t> &set)
 	++Stamp;
 	FChoice choice;
 	const size_t step = set.size() / PartitionSample + 1;
-	for (size_t i = 0; i < set.size(); i += step)
+	for (size_t i = 0; i < set.size() && Failure == BF_None; i += step)
 		TryPartition(set, set[i], choice);
 	if (choice.Best >= 0 || step == 1)
 		return choice.Best;
-	for (int32_t candidate : set)
-		TryPartition(set, candidate, choice);
+	for (size_t i = 0; i < set.size() && Failure == BF_None; ++i)
+		TryPartition(set, set[i], choice);
 	return choice.Best;
 }
 
@@ -399,6 +435,11 @@ void FNodeBuilder::TryPartition(const std::vector<int32_t> &set, int32_t candida
 	{
 		if (Segs[other].Poly)
 			continue;
+		if (--WorkLeft < 0)
+		{
+			Fail(BF_TooMuchWork);
+			return;
+		}
 		switch (Place(partition, Segs[other]))
 		{
 		case SP_Front: ++front; break;
@@ -486,7 +527,7 @@ uint32_t FNodeBuilder::MakeSubsector(const std::vector<int32_t> &set)
 {
 	if (Out.Subsectors.size() >= NF_Subsector)
 	{
-		TooMany = true;
+		Fail(BF_TooManyParts);
 		return NF_Subsector;
 	}
 	FNodeBuildSubsector subsector = {int32_t(Out.Segs.size()), int32_t(set.size())};
@@ -520,6 +561,8 @@ uint32_t FNodeBuilder::MakeSubsector(const std::vector<int32_t> &set)
 uint32_t FNodeBuilder::BuildSubtree(std::vector<int32_t> &set)
 {
 	int32_t chosen = ChoosePartition(set);
+	if (Failure != BF_None)
+		return 0;
 	if (chosen < 0)
 		return MakeSubsector(set);
 
@@ -554,17 +597,32 @@ uint32_t FNodeBuilder::BuildSubtree(std::vector<int32_t> &set)
 	BoxOf(sides[0], node.Box[0]);
 	BoxOf(sides[1], node.Box[1]);
 
+	return BuildChildren(partition, sides, node);
+}
+
+uint32_t FNodeBuilder::BuildChildren(const FPartition &partition, std::vector<int32_t> (&sides)[2], FNodeBuildNode &node)
+{
+	if (Depth >= Limits.MaxDepth)
+	{
+		Fail(BF_TooDeep);
+		return 0;
+	}
 	// A line that divided a set cannot divide what lies on one side of it;
 	// ruling it out below keeps rounding from ever undoing that, so the depth
 	// is bounded by the number of lines.
+	++Depth;
 	++OnPath[partition.Line];
 	node.Child[0] = BuildSubtree(sides[0]);
-	node.Child[1] = BuildSubtree(sides[1]);
+	if (Failure == BF_None)
+		node.Child[1] = BuildSubtree(sides[1]);
 	--OnPath[partition.Line];
+	--Depth;
+	if (Failure != BF_None)
+		return 0;
 
 	if (Out.Nodes.size() >= NF_Subsector)
 	{
-		TooMany = true;
+		Fail(BF_TooManyParts);
 		return 0;
 	}
 	Out.Nodes.push_back(node);
@@ -624,14 +682,15 @@ bool FNodeBuilder::Build(char *error, size_t errorSize)
 	}
 	CandidateStamps.assign(In.Lines.size() * 2, 0);
 	OnPath.assign(In.Lines.size(), 0);
+	WorkLeft = int64_t(all.size()) * Limits.WorkPerSeg;
 
 	C_StartProgress("Building nodes", ProgressMaximum, true);
 	BuildSubtree(all);
 	C_StartProgress(nullptr, 0, false);
 
-	if (TooMany)
+	if (Failure != BF_None)
 	{
-		snprintf(error, errorSize, "more than %u subsectors or nodes", unsigned(NF_Subsector));
+		DescribeFailure(error, errorSize);
 		return false;
 	}
 	return true;
@@ -639,9 +698,10 @@ bool FNodeBuilder::Build(char *error, size_t errorSize)
 
 }  // namespace
 
-bool P_BuildNodes(const FNodeBuildInput &input, FNodeBuildOutput &output, char *error, size_t errorSize)
+bool P_BuildNodes(const FNodeBuildInput &input, FNodeBuildOutput &output, char *error, size_t errorSize,
+	const FNodeBuildLimits &limits)
 {
-	FNodeBuilder builder(input, output);
+	FNodeBuilder builder(input, output, limits);
 	if (builder.Build(error, errorSize))
 		return true;
 	output = {};

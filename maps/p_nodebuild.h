@@ -88,10 +88,28 @@ struct FNodeBuildOutput
 	bool operator==(const FNodeBuildOutput &) const = default;
 };
 
+// Bounds for damaged geometry, where lines cross everywhere and every split
+// makes more splits. Scoring is the builder's work: each seg weighed against
+// a candidate partition is one unit, and a build may spend WorkPerSeg units
+// per seg it starts with. A sound map of thousands of lines spends a few
+// hundred; the dearest sound map known, a round room of 2000 walls whose
+// rounded corners are not quite convex, spends about 46,000. A line divides a
+// set at most once on any path, so nesting never passes the line count; sound
+// maps of thousands of lines nest a few dozen deep, and MaxDepth keeps the
+// recursion (about 2 KB a level in the sanitizer build) well inside the stack.
+struct FNodeBuildLimits
+{
+	int64_t WorkPerSeg = 65536;
+	int MaxDepth = 1024;
+};
+
 // Builds the tree; false, with `output` empty and a message in `error`, when
 // the input cannot give one (a vertex index out of range, no seg at all, more
-// subsectors or nodes than a child number can hold).
-bool P_BuildNodes(const FNodeBuildInput &input, FNodeBuildOutput &output, char *error, size_t errorSize);
+// subsectors or nodes than a child number can hold), or when damaged geometry
+// would take more work or deeper nesting than the limits allow: the build
+// stops at the first limit it meets.
+bool P_BuildNodes(const FNodeBuildInput &input, FNodeBuildOutput &output, char *error, size_t errorSize,
+	const FNodeBuildLimits &limits = {});
 
 // The side of a point relative to a partition: 1 on the left (back), 0 on the
 // right or on the line. The sum wraps in unsigned 64 bits, so a map far

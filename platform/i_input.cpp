@@ -26,7 +26,6 @@ FInputSettings Settings;
 // SDL 1.2 key codes run from 0 to 322 (SDLK_LAST is 323).
 constexpr int SDLKeyCount = SDLK_LAST;
 static_assert(SDLKeyCount == 323);
-constexpr int KeyNumberCount = 256;
 
 // ---- Key numbers -----------------------------------------------------------
 

@@ -25,7 +25,10 @@ quorl_install_packages() {
 }
 
 QUORL_BUILD_PACKAGES=(cmake g++ pkg-config libsdl1.2-dev zlib1g-dev libjpeg62-turbo-dev)
-QUORL_TEST_PACKAGES=("${QUORL_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev python3)
+# clang builds the fuzz harnesses; libclang-rt-dev holds its libFuzzer and
+# sanitizer runtimes (libclang-rt-14-dev on Debian 12).
+QUORL_FUZZ_PACKAGES=(clang libclang-rt-dev)
+QUORL_TEST_PACKAGES=("${QUORL_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev python3 "${QUORL_FUZZ_PACKAGES[@]}")
 
 # The options both commands configure build/ with: the same ones, so that the
 # second command reuses what the first one built.

@@ -113,7 +113,8 @@ const char *ReadPngLayout(const FBoundedReader &lump, FPngLayout &png)
 // The 0..255 value of a sample of the file's depth.
 int ScaleSample(int sample, int depth)
 {
-	return depth == 8 ? sample : sample * 255 / ((1 << depth) - 1);
+	// Masked: a row the image data ends inside keeps its packed bytes.
+	return depth == 8 ? sample : (sample & ((1 << depth) - 1)) * 255 / ((1 << depth) - 1);
 }
 }  // namespace
 
@@ -142,6 +143,8 @@ bool ConvertPng(const FPngLayout &png, FileReader &reader, const char *name, FDe
 	const size_t pitch = size_t(png.Width) * size_t(channels);
 	TArray<uint8_t> samples;
 	samples.Resize(unsigned(pitch * size_t(png.Height)));
+	// Rows the image data never reaches stay black.
+	memset(samples.Data(), 0, pitch * size_t(png.Height));
 	if (!M_PngInflateImage(&reader, samples.Data(), png.Width, png.Height, int(pitch), png.BitDepth,
 			png.ColorType, png.Interlace, png.IdatSize))
 	{

@@ -73,10 +73,6 @@ TEST(FormatText, ConversionsMatchTheirTexts)
 		ROW("(null)", "%.2s", NullText),
 		ROW("", "%.0s", "abc"),
 		ROW("A  |", "%-3c|", 'A'),
-		ROW("-56", "%hhd", 200),
-		ROW("255", "%hhu", 511),
-		ROW("ffff", "%hx", 0xFFFF),
-		ROW("-32768", "%hd", 0x18000),
 		ROW("-9223372036854775808", "%lld", LLONG_MIN),
 		ROW("18446744073709551615", "%llu", ULLONG_MAX),
 		ROW("-9223372036854775807", "%ld", -LONG_MAX),
@@ -110,6 +106,11 @@ TEST(FormatText, FormatsOutsideTheCompilersCheck)
 		ROW("-5000000000|7", "%I64d|%I6d", -5000000000ll, 7),
 		ROW("abc", "abc%"),
 		ROW("abc", "abc%-5.2l"),
+		// Short lengths given a whole int, which clang's check refuses.
+		ROW("-56", "%hhd", 200),
+		ROW("255", "%hhu", 511),
+		ROW("ffff", "%hx", 0xFFFF),
+		ROW("-32768", "%hd", 0x18000),
 	});
 }
 #pragma GCC diagnostic pop

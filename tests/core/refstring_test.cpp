@@ -107,7 +107,8 @@ TEST(RefString, AssignmentFromItselfAndItsTail)
 {
 	FRefString s("abcdef");
 	const char *chars = s.GetChars();
-	s = s;
+	FRefString &same = s;  // through a reference, so no compiler flags the self-assignment
+	s = same;
 	s = s.GetChars();
 	EXPECT_EQ(s.GetChars(), chars);
 	s = s.GetChars() + 3;

@@ -54,7 +54,8 @@ TEST(GrowableArray, EditsAndCopies)
 	TArray<int> copy(array);
 	copy[0] = 99;
 	EXPECT_EQ(array[0], 0);
-	copy = copy;
+	TArray<int> &sameArray = copy;  // through a reference, so no compiler flags the self-assignment
+	copy = sameArray;
 	EXPECT_EQ(copy.Size(), 17u);
 
 	array.Insert(0, array[16]);

@@ -97,6 +97,8 @@ TEST(MapsLumps, DamagedLumpsGiveTheirErrorOrFallBack)
 		{"line's vertex", "LINEDEFS", [](std::string &d) { SetLE16(d, 2, 999); }, "Map MAP01: LINEDEFS lump: line 0 names vertex 999", false, false, false},
 		{"side past the end", "LINEDEFS", [](std::string &d) { SetLE16(d, 12, 500); }, "Map MAP01: LINEDEFS lump: line 0 names side 500", false, false, false},
 		{"no front side", "LINEDEFS", [](std::string &d) { SetLE16(d, 10, 0xFFFF); }, "Map MAP01: LINEDEFS lump: line 0 has no front side", false, false, false},
+		{"ends too far apart", "VERTEXES", [](std::string &d) { SetLE16(d, 0, 0x8000); SetLE16(d, 2, 0x8000); }, "Map MAP01: LINEDEFS lump: line 0: its ends are more than 32767 units apart", false, false, false},
+		{"lowest floor", "SECTORS", [](std::string &d) { SetLE16(d, 0, 0x8000); }, nullptr, false, true, true},
 		{"partial record", "LINEDEFS", [](std::string &d) { d.append(7, '\x7F'); }, nullptr, false, true, true},
 		{"seg's vertex", "SEGS", [](std::string &d) { SetLE16(d, 0, 999); }, nullptr, true, true, true},
 		{"seg's line", "SEGS", [](std::string &d) { SetLE16(d, 6, 999); }, nullptr, true, true, true},
@@ -131,6 +133,7 @@ TEST(MapsLumps, DamagedLumpsGiveTheirErrorOrFallBack)
 		EXPECT_EQ(result.BlockmapBuilt, c.BlockmapBuilt) << c.Name;
 		EXPECT_EQ(result.RejectLoaded, c.RejectLoaded) << c.Name;
 		EXPECT_EQ(Level.RejectMatrix.data() != nullptr, c.RejectLoaded) << c.Name;
+		EXPECT_EQ(Level.Sectors[0].FloorPlane.HeightAt(0, 0), Level.Sectors[0].FloorTexZ) << c.Name;
 		EXPECT_EQ(R_SubsectorAtPoint(100 * FRACUNIT, 100 * FRACUNIT)->Sector, &Level.Sectors[0]) << c.Name;
 		EXPECT_EQ(R_SubsectorAtPoint(400 * FRACUNIT, 100 * FRACUNIT)->Sector, &Level.Sectors[1]) << c.Name;
 		P_FreeMapGeometry();

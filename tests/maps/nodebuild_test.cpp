@@ -434,6 +434,22 @@ TEST(MapsNodeBuild, SameMapGivesTheSameTreeEverywhere)
 	EXPECT_EQ(HashOutput(BuildFixture(LargeGridFixture(12))), 4545770344465321951u);
 }
 
+// The grid's vertices moved to pseudo-random places over a 32768-unit square,
+// as a damaged vertex lump would put them: almost every line crosses hundreds
+// of others.
+FNodeFixture ScrambledVertices(FNodeFixture fixture)
+{
+	uint32_t seed = 12345;
+	for (FNodeBuildVertex &vertex : fixture.Input.Vertices)
+	{
+		seed = seed * 1103515245u + 12345u;
+		vertex.X = fixed_t((seed >> 8) & 0x7FFF) * FRACUNIT;
+		seed = seed * 1103515245u + 12345u;
+		vertex.Y = fixed_t((seed >> 8) & 0x7FFF) * FRACUNIT;
+	}
+	return fixture;
+}
+
 TEST(MapsNodeBuild, RefusesMapsItCannotBuild)
 {
 	FNodeFixture room = SquareRoomFixture();
@@ -464,6 +480,36 @@ TEST(MapsNodeBuild, RefusesMapsItCannotBuild)
 		EXPECT_FALSE(P_BuildNodes(c.input, output, error, sizeof error)) << c.name;
 		EXPECT_STRNE(error, "") << c.name;
 	}
+}
+
+TEST(MapsNodeBuild, DamagedGeometryStopsAtTheFirstLimit)
+{
+	// Lines crossing everywhere: this took most of a minute before the build
+	// stopped at its first limit, and minutes more under the sanitizer.
+	const FNodeBuildInput scrambled = ScrambledVertices(LargeGridFixture(40)).Input;
+	const FNodeBuildInput grid = LargeGridFixture(12).Input;
+	const struct
+	{
+		const char *Name;
+		const FNodeBuildInput &Input;
+		FNodeBuildLimits Limits;
+		const char *Error;
+	} cases[] = {
+		{"scrambled vertices", scrambled, {}, "more than 32768 subsectors or nodes"},
+		{"scoring work", grid, {.WorkPerSeg = 4}, "the lines cross too often to divide"},
+		{"nesting", grid, {.MaxDepth = 3}, "partitions nest more than 3 deep"},
+	};
+	for (const auto &c : cases)
+	{
+		FNodeBuildOutput output;
+		char error[128] = "";
+		EXPECT_FALSE(P_BuildNodes(c.Input, output, error, sizeof error, c.Limits)) << c.Name;
+		EXPECT_STREQ(error, c.Error) << c.Name;
+		EXPECT_TRUE(output == FNodeBuildOutput{}) << c.Name;
+	}
+	FNodeBuildOutput output;
+	char error[128] = "";
+	EXPECT_TRUE(P_BuildNodes(grid, output, error, sizeof error)) << "the grid builds within the usual limits: " << error;
 }
 
 TEST(MapsNodeBuild, VectorAngles)

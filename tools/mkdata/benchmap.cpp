@@ -23,7 +23,6 @@ namespace
 {
 constexpr int CellSize = 192;
 constexpr int Step = 64;  // the length of every line
-constexpr int StepsPerCell = CellSize / Step;
 constexpr int CellColumns = 38;
 constexpr int CellRows = 32;
 constexpr int OriginX = -CellColumns * CellSize / 2;
