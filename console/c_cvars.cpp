@@ -685,8 +685,10 @@ FBaseCVar *C_LookupCVarSpan(const char *text, size_t length)
 		return nullptr;
 	for (FBaseCVar *var = *CVarBucket(text, length); var != nullptr; var = var->HashNext)
 	{
+		// The length first: a span holding a NUL would otherwise match a
+		// shorter name and the test of its end would read past it.
 		const char *name = var->GetName();
-		if (strncasecmp(name, text, length) == 0 && name[length] == '\0')
+		if (strnlen(name, length + 1) == length && strncasecmp(name, text, length) == 0)
 			return var;
 	}
 	return nullptr;

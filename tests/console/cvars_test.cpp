@@ -167,6 +167,9 @@ TEST(CVarList, LooksUpByNameInAnyCaseAndBySpan)
 	EXPECT_EQ(C_LookupCVar("cv_no_such"), nullptr);
 	EXPECT_EQ(C_LookupCVarSpan("cv_int x", 6), &cv_int);
 	EXPECT_EQ(C_LookupCVarSpan("cv_in", 5), nullptr);
+	// A span from a peer may hold a NUL: it names no variable, whatever
+	// stands before it.
+	EXPECT_EQ(C_LookupCVarSpan("cv_int\0xyz", 10), nullptr);
 
 	// A newer variable comes first; a variable without a name is not listed.
 	FIntCVar newer("cv_newer", 0, 0);
