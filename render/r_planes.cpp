@@ -1,11 +1,14 @@
 // Plane records of the 3D view and their drawing as spans. The records live
-// in a pool sized from the window and the level before a frame starts;
-// within a frame nothing is allocated, and a frame that needs more records
-// than the pool holds leaves those rows undrawn and makes the next frame's
-// pool larger.
+// in blocks made when a frame first needs them and kept for later frames, so
+// the pool holds about as many records as the busiest view used; a block never
+// moves, so a record stays put while the frame adds more. Records with the
+// same look are found through a small hash of their first records, so a
+// frame's search does not grow with its number of planes.
 #include "render/r_planes.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "game/g_level.h"
 #include "maps/p_level.h"
@@ -21,15 +24,45 @@
 
 namespace
 {
-TArray<FVisPlane> Planes;
-TArray<uint16_t> PlaneRows;  // Top and Bottom of every record, Width each
+constexpr unsigned PlanesPerBlock = 32;
+constexpr int NoPlane = -1;
+
+struct FPlaneBlock
+{
+	FVisPlane Planes[PlanesPerBlock];
+	int32_t HashNext[PlanesPerBlock];  // the next older record of the same bucket
+	std::unique_ptr<uint16_t[]> Rows;  // Top and Bottom of each record, PlaneWidth each
+};
+
+std::vector<std::unique_ptr<FPlaneBlock>> Blocks;
 unsigned PlaneCount;
 unsigned PlaneBase;  // the first record of the view being drawn
 int PlaneWidth;
 bool Overflowed;
 TArray<int> SpanStart;  // per row: the column its open span began at
+// Per bucket: the newest record first made for a look; copies made for
+// overlapping columns are never found by look, so they stay out.
+int32_t HashHeads[PlaneHashBuckets];
 
-constexpr unsigned SmallestPool = 128;
+FVisPlane &PlaneAt(unsigned index)
+{
+	return Blocks[index / PlanesPerBlock]->Planes[index % PlanesPerBlock];
+}
+
+int32_t &HashNextOf(unsigned index)
+{
+	return Blocks[index / PlanesPerBlock]->HashNext[index % PlanesPerBlock];
+}
+
+unsigned HashOf(const FVisPlane &key)
+{
+	uint32_t h = uint32_t(key.Height) * 0x9E3779B1u;
+	h ^= uint32_t(key.Picture) * 0x85EBCA6Bu;
+	h ^= uint32_t(key.Light) * 0xC2B2AE35u;
+	h ^= uint32_t(key.SkyTexture) * 0x27D4EB2Fu;
+	h ^= h >> 15;
+	return h % PlaneHashBuckets;
+}
 
 bool SamePlane(const FVisPlane &p, const FVisPlane &key)
 {
@@ -39,19 +72,39 @@ bool SamePlane(const FVisPlane &p, const FVisPlane &key)
 		p.SkyTexture == key.SkyTexture && p.Colormap == key.Colormap;
 }
 
+// Makes the block for the next record when the pool has none left; false
+// when the pool may not grow further.
+bool RoomForPlane()
+{
+	if (PlaneCount < Blocks.size() * PlanesPerBlock)
+		return true;
+	if (PlaneCount >= MaxPlanes)
+		return false;
+	auto block = std::make_unique<FPlaneBlock>();
+	block->Rows = std::make_unique<uint16_t[]>(size_t(PlanesPerBlock) * 2 * size_t(PlaneWidth));
+	for (unsigned i = 0; i < PlanesPerBlock; ++i)
+	{
+		block->Planes[i].Top = block->Rows.get() + size_t(i) * 2 * size_t(PlaneWidth);
+		block->Planes[i].Bottom = block->Planes[i].Top + PlaneWidth;
+	}
+	Blocks.push_back(std::move(block));
+	return true;
+}
+
 FVisPlane *NewPlane(const FVisPlane &key)
 {
-	if (PlaneCount >= Planes.Size())
+	if (!RoomForPlane())
 	{
 		Overflowed = true;
 		return nullptr;
 	}
-	FVisPlane &plane = Planes[PlaneCount];
-	uint16_t *top = PlaneRows.Data() + size_t(PlaneCount) * 2 * PlaneWidth;
+	FVisPlane &plane = PlaneAt(PlaneCount);
+	uint16_t *const top = plane.Top;
+	uint16_t *const bottom = plane.Bottom;
 	++PlaneCount;
 	plane = key;
 	plane.Top = top;
-	plane.Bottom = top + PlaneWidth;
+	plane.Bottom = bottom;
 	plane.MinX = RenderFrame.Width;
 	plane.MaxX = -1;
 	std::fill(plane.Top, plane.Top + PlaneWidth, PlaneRowUnused);
@@ -223,17 +276,13 @@ void DrawSkyPlane(const FVisPlane &plane)
 
 void R_SizePlanes(int width, int height)
 {
-	unsigned wanted = std::max<unsigned>(SmallestPool, unsigned(std::max(0, Level.Sectors.Size())) * 4u);
-	if (Overflowed)
-		wanted = std::max(wanted, Planes.Size() * 2);
-	Overflowed = false;
-	wanted = std::max(wanted, Planes.Size() * (width == PlaneWidth ? 1u : 0u));
-	if (wanted != Planes.Size() || width != PlaneWidth)
+	width = std::max(width, 1);
+	if (width != PlaneWidth)
 	{
-		Planes.Resize(wanted);
-		PlaneRows.Resize(wanted * 2u * unsigned(std::max(width, 1)));
-		PlaneWidth = std::max(width, 1);
+		Blocks.clear();
+		PlaneWidth = width;
 	}
+	Overflowed = false;
 	if (SpanStart.Size() < unsigned(height))
 		SpanStart.Resize(unsigned(height));
 }
@@ -243,10 +292,16 @@ bool R_PlanesOverflowed()
 	return Overflowed;
 }
 
+unsigned R_PlanePoolSize()
+{
+	return unsigned(Blocks.size()) * PlanesPerBlock;
+}
+
 void R_ClearPlanes()
 {
 	PlaneCount = 0;
 	PlaneBase = 0;
+	std::fill(std::begin(HashHeads), std::end(HashHeads), NoPlane);
 }
 
 int R_BeginNestedPlanes()
@@ -260,6 +315,11 @@ void R_EndNestedPlanes(int saved)
 {
 	PlaneCount = PlaneBase;
 	PlaneBase = unsigned(std::clamp(saved, 0, int(PlaneCount)));
+	// Chains run from newer to older records, so dropping the nested view's
+	// records leaves each chain's older part as it was.
+	for (int32_t &head : HashHeads)
+		while (head != NoPlane && unsigned(head) >= PlaneCount)
+			head = HashNextOf(unsigned(head));
 }
 
 int R_SkyTextureFor(const FSector *sector)
@@ -312,10 +372,18 @@ FVisPlane *R_FindPlane(const FSector *sector, bool ceiling)
 		key.YScale = ceiling ? sector->CeilingYScale : sector->FloorYScale;
 		key.Rotation = ceiling ? sector->CeilingAngle : sector->FloorAngle;
 	}
-	for (unsigned i = PlaneBase; i < PlaneCount; ++i)
-		if (SamePlane(Planes[i], key))
-			return &Planes[i];
-	return NewPlane(key);
+	int32_t &head = HashHeads[HashOf(key)];
+	// Records older than the view being drawn belong to the view around it.
+	for (int32_t i = head; i != NoPlane && unsigned(i) >= PlaneBase; i = HashNextOf(unsigned(i)))
+		if (SamePlane(PlaneAt(unsigned(i)), key))
+			return &PlaneAt(unsigned(i));
+	const unsigned index = PlaneCount;
+	FVisPlane *plane = NewPlane(key);
+	if (plane == nullptr)
+		return nullptr;
+	HashNextOf(index) = head;
+	head = int32_t(index);
+	return plane;
 }
 
 FVisPlane *R_CheckPlane(FVisPlane *plane, int start, int stop)
@@ -347,7 +415,7 @@ void R_DrawPlanes()
 	const unsigned end = PlaneCount;
 	for (unsigned i = PlaneBase; i < end; ++i)
 	{
-		const FVisPlane &plane = Planes[i];
+		const FVisPlane &plane = PlaneAt(i);
 		if (plane.MinX > plane.MaxX)
 			continue;
 		if (plane.SkyBox != nullptr)

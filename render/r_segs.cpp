@@ -4,9 +4,11 @@
 // the heights at that depth; the column is drawn through the shared column
 // drawers with the light table of its distance.
 //
-// Drawn walls are recorded for the masked pass in pools sized before the
-// frame; a frame that runs out records no more (sprites behind the missing
-// records are then not clipped by them) and the next frame has larger pools.
+// Drawn walls are recorded for the masked pass: the records in a pool that
+// grows as the walk needs it (up to MaxDrawSegs), their per-column arrays in
+// pools sized before the frame; a frame that runs out records no more
+// (sprites behind the missing records are then not clipped by them) and the
+// next frame has larger pools.
 #include "render/r_segs.h"
 
 #include <algorithm>
@@ -46,6 +48,7 @@ TArray<int16_t> TierTop[NUM_TIERS];
 TArray<int16_t> TierBottom[NUM_TIERS];
 
 constexpr fixed_t SmallestScale = 64;
+constexpr unsigned SmallestDrawSegPool = 256;
 constexpr int32_t NoMaskedColumn = INT32_MIN;
 
 template <typename T>
@@ -311,13 +314,11 @@ void R_DrawMaskedColumn(const FMaskedColumn &column, FColumnDrawer drawer, FColu
 
 void R_SizeDrawSegs(int width)
 {
-	const unsigned wanted = std::max<unsigned>(256, unsigned(std::max(0, Level.Segs.Size())) / 2 + 64);
-	unsigned segs = std::max(wanted, DrawSegPool.Size());
+	unsigned segs = std::max(SmallestDrawSegPool, DrawSegPool.Size());
 	size_t shorts = std::max<size_t>(size_t(width) * 64, ShortPool.Size());
 	size_t wides = std::max<size_t>(size_t(width) * 64, WidePool.Size());
 	if (Overflowed)
 	{
-		segs *= 2;
 		shorts *= 2;
 		wides *= 2;
 		Overflowed = false;
@@ -528,8 +529,14 @@ FDrawSeg *ReserveDrawSeg(const FSeg *seg, int x1, int x2, bool solid)
 {
 	if (DrawSegCount >= DrawSegPool.Size())
 	{
-		Overflowed = true;
-		return nullptr;
+		// Records hold no pointers into their own pool and nothing keeps one
+		// across walls, so the pool may move while the walk adds to it.
+		if (DrawSegPool.Size() >= MaxDrawSegs)
+		{
+			Overflowed = true;
+			return nullptr;
+		}
+		DrawSegPool.Resize(std::min(MaxDrawSegs, DrawSegPool.Size() * 2));
 	}
 	const int count = x2 - x1 + 1;
 	FDrawSeg *ds = &DrawSegPool[DrawSegCount];

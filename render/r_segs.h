@@ -87,7 +87,9 @@ FDrawSeg *R_DrawSegs(int &count);
 int R_BeginNestedDrawSegs();
 void R_EndNestedDrawSegs(int saved);
 void R_ClearDrawSegs();
-// Sized from the window and the level; call before each frame.
+// Walls a frame records at most; sprites behind more are not clipped by them.
+constexpr unsigned MaxDrawSegs = 1u << 16;
+// Sized from the window and from what earlier frames used; call before each frame.
 void R_SizeDrawSegs(int width);
 
 // Draws the masked middle of a drawn wall in the columns x1..x2.
