@@ -135,21 +135,101 @@ struct FSpanSetup
 	fixed_t RotSin = 0, RotCos = 0;
 };
 
-void DrawSpan(const FSpanSetup &setup, int y, int x1, int x2)
+// Per row of the window: FocalY over the row centre's distance from the
+// horizon, with 32 fraction bits kept as two halves, so that a plane's
+// distance at the row takes products and a check instead of a division.
+// Filled as rows are first drawn after the horizon or the focal length moved.
+struct FRowSlope
+{
+	int64_t Dy;              // 16.16 pixels, at least 1
+	uint64_t High, Low;      // the slope's bits above and below bit 16
+	bool Usable;             // High small enough for the products
+	uint32_t Stamp;
+};
+TArray<FRowSlope> RowSlopes;
+uint32_t RowStamp = 1;
+fixed_t RowCenter, RowFocal;
+// 2^48 / FocalX, for the focal length it was taken of.
+fixed_t SideReciprocalOf;
+uint64_t SideReciprocal;
+
+const FRowSlope &RowSlopeAt(int y)
 {
 	const FRenderFrame &view = RenderFrame;
+	if (RowSlopes.Size() < unsigned(y) + 1)
+	{
+		RowSlopes.Resize(unsigned(y) + 1);
+		++RowStamp;
+	}
+	if (view.CenterYFrac != RowCenter || view.FocalY != RowFocal)
+	{
+		RowCenter = view.CenterYFrac;
+		RowFocal = view.FocalY;
+		++RowStamp;
+	}
+	FRowSlope &row = RowSlopes[unsigned(y)];
+	if (row.Stamp == RowStamp)
+		return row;
 	int64_t dy = (int64_t(y) << FRACBITS) + FRACUNIT / 2 - view.CenterYFrac;
 	if (dy < 0)
 		dy = -dy;
-	if (dy < 1)
-		dy = 1;
-	int64_t distance = int64_t(setup.Dh) * view.FocalY / dy;
+	row.Dy = dy < 1 ? 1 : dy;
+	row.Usable = view.FocalY > 0;
+	if (row.Usable)
+	{
+		const uint64_t slope = (uint64_t(uint32_t(view.FocalY)) << 32) / uint64_t(row.Dy);
+		row.High = slope >> 16;
+		row.Low = slope & 0xFFFF;
+		row.Usable = row.High < (uint64_t(1) << 32);
+	}
+	row.Stamp = RowStamp;
+	return row;
+}
+
+// Dh x FocalY / dy, rounded down as the division would: the slope's product
+// is at most one short, since Dh is below 2^31 and the slope is short of the
+// true one by less than 2^-32.
+int64_t PlaneDistance(fixed_t dh, int y)
+{
+	const FRowSlope &row = RowSlopeAt(y);
+	const int64_t wanted = int64_t(dh) * RenderFrame.FocalY;
+	if (!row.Usable)
+		return wanted / row.Dy;
+	const uint64_t h = uint64_t(dh);
+	int64_t q = int64_t((h * row.High + ((h * row.Low) >> 16)) >> 16);
+	if ((q + 1) * row.Dy <= wanted)
+		++q;
+	return q;
+}
+
+// distance x FRACUNIT / FocalX, rounded down, by a reciprocal of FocalX
+// and a check, as for PlaneDistance.
+int64_t SideStepOf(int64_t distance)
+{
+	const int64_t focal = RenderFrame.FocalX;
+	if (focal < FRACUNIT)
+		return focal > 0 ? distance * FRACUNIT / focal : 0x7FFFFFFF;
+	if (SideReciprocalOf != focal)
+	{
+		SideReciprocalOf = fixed_t(focal);
+		SideReciprocal = (uint64_t(1) << 48) / uint64_t(focal);
+	}
+	int64_t q = int64_t((uint64_t(distance) * SideReciprocal) >> 32);
+	if ((q + 1) * focal <= (distance << FRACBITS))
+		++q;
+	return q;
+}
+
+void DrawSpan(const FSpanSetup &setup, int y, int x1, int x2)
+{
+	const FRenderFrame &view = RenderFrame;
+	int64_t distance = PlaneDistance(setup.Dh, y);
 	distance = std::min<int64_t>(distance, 0x7FFFFFFF);
 	const fixed_t dist = fixed_t(distance);
 	const FVisPlane &plane = *setup.Plane;
 
 	const fixed_t side = Mul(dist, ViewColumnSlope[unsigned(x1)]);
-	const fixed_t sideStep = fixed_t(std::min<int64_t>(distance * FRACUNIT / view.FocalX, 0x7FFFFFFF));
+	const fixed_t sideStep = fixed_t(std::min<int64_t>(SideStepOf(distance), 0x7FFFFFFF));
 	// World position of the first pixel and the step per column.
 	const fixed_t wx = view.X + Mul(dist, view.Cos) + Mul(side, view.Sin);
 	const fixed_t wy = view.Y + Mul(dist, view.Sin) - Mul(side, view.Cos);

@@ -267,6 +267,37 @@ TEST(RenderLight, LightLevelsStartAtTheClassicTables)
 	}
 }
 
+TEST(RenderLight, PlaneRowsLoseTablesExactlyAtTheirDistances)
+{
+	// Under the usual visibility a row loses 8 x 160 / distance tables,
+	// rounded down: k tables at exactly 1280 / k units, one fewer a 16.16
+	// step beyond.
+	R_SetLightProjection(160 * FRACUNIT);
+	R_SetLightVisibility(8.0f);
+	struct Case
+	{
+		int Light;
+		fixed_t Distance;
+		int Table;
+	} const cases[] = {
+		{128, 320 * FRACUNIT, 24},      // starts at 28, loses 4
+		{128, 320 * FRACUNIT + 1, 25},
+		{128, 64 * FRACUNIT, 8},        // loses 20
+		{128, 64 * FRACUNIT + 1, 9},
+		{128, 1280 * FRACUNIT, 27},     // loses 1
+		{128, 1280 * FRACUNIT + 1, 28},
+		{0, 40 * FRACUNIT, 28},         // starts past the darkest, loses 32
+		{0, 40 * FRACUNIT + 1, 29},
+		{128, 16 * FRACUNIT, 0},        // loses more than it has
+		{128, 0, 0},                    // no distance counts as the least
+		{128, -FRACUNIT, 0},
+		{240, 0x7FFFFFFF, 0},
+		{0, 0x7FFFFFFF, 31},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(R_PlaneLightLevel(c.Light, c.Distance), c.Table) << c.Light << " at " << c.Distance;
+}
+
 TEST(RenderLight, SectorAndSideLightRules)
 {
 	FSector sector{};
