@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "game/g_level.h"
 #include "maps/p_level.h"
@@ -67,11 +68,21 @@ T *Take(TArray<T> &pool, size_t &count, int n)
 // Where the column's ray meets the wall.
 struct FWallColumn
 {
-	int64_t Depth;   // view-space units
-	int64_t U;       // 16.16 along the texture
-	fixed_t Scale;   // 16.16 pixels per unit, vertically
+	int64_t U;         // 16.16 along the texture
+	fixed_t Scale;     // 16.16 pixels per unit, vertically
 	fixed_t LightScale;
+	int64_t InvScale;  // 2^32 / Scale: texture units per row, 16.16
 };
+
+constexpr int64_t WideOne = int64_t(1) << 32;
+// A reciprocal still off after this many exact steps towards it takes the
+// division instead.
+constexpr int MaxQuotientSteps = 8;
+
+bool IsPowerOfTwo(int64_t value)
+{
+	return value > 0 && (value & (value - 1)) == 0;
+}
 
 // num / den as a 16.16 fraction clamped to 0..1. Both may use up to 52
 // bits; they are scaled down together until the shifted numerator fits.
@@ -96,6 +107,43 @@ int64_t WallFraction(int64_t num, int64_t den)
 	return den > 0 ? (num << 16) / den : 0;
 }
 
+// 2^32 / scale rounded down, from a guess of it: Newton's steps for the
+// reciprocal take only products and shifts, then exact steps finish.
+int64_t InverseScale(fixed_t scale, int64_t guess)
+{
+	const int64_t s = std::max(scale, SmallestScale);
+	int64_t g = guess;
+	for (int step = 0; step < 2; ++step)
+	{
+		const int64_t error = WideOne - s * g;
+		// Further off than half the value, the step may overshoot.
+		if (g <= 0 || error > WideOne / 2 || error < -WideOne / 2)
+			return WideOne / s;
+		if (error >= 0 && error < s)
+			return g;
+		g += (g * error) >> 32;
+	}
+	int64_t rest = WideOne - s * g;
+	for (int step = 0; step < MaxQuotientSteps; ++step)
+	{
+		if (rest < 0)
+		{
+			--g;
+			rest += s;
+		}
+		else if (rest >= s)
+		{
+			++g;
+			rest -= s;
+		}
+		else
+			return g;
+	}
+	return WideOne / s;
+}
+
+// The column of a wall worked out on its own: the fraction along the wall by
+// division, the depth from it and the scales from the depth.
 FWallColumn ColumnOf(const FWallSetup &wall, int x)
 {
 	const FRenderFrame &view = RenderFrame;
@@ -106,12 +154,86 @@ FWallColumn ColumnOf(const FWallSetup &wall, int x)
 	const int64_t num = offset * az - view.FocalX8 * ax;
 	FWallColumn out;
 	const int64_t t = WallFraction(num, den);
-	out.Depth = std::max(az + ((dz * t) >> 16), ViewNearDepth);
+	const int64_t depth = std::max(az + ((dz * t) >> 16), ViewNearDepth);
 	out.U = wall.UA + (((wall.UB - wall.UA) * t) >> 16);
-	out.Scale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalY) << FRACBITS) / out.Depth, SmallestScale, INT32_MAX));
-	out.LightScale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalX) << FRACBITS) / out.Depth, 0, INT32_MAX));
+	out.Scale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalY) << FRACBITS) / depth, SmallestScale, INT32_MAX));
+	out.LightScale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalX) << FRACBITS) / depth, 0, INT32_MAX));
+	out.InvScale = WideOne / out.Scale;
 	return out;
 }
+
+// The columns of a wall from left to right. A wall's inverse depth is
+// linear across the window, and so are its scale and light scale: they are
+// set up once per wall and stepped with 16 more fraction bits than they are
+// used with, which keeps them within a hundredth of a unit of the exact
+// projection across the widest window (a 16.16 step would drift by whole
+// units and make the wall's edges wobble), where working them out from the
+// depth at each column rounded the depth first. The fraction along the wall,
+// and with it the texture column, is projective and takes a column's one
+// division; the inverse scale follows from the column before by products.
+// The inverse scale of the column drawn last: walls drawn one after another
+// mostly meet, so it starts the next wall's first column as well.
+int64_t LastInverseScale;
+
+class FWallStepper
+{
+public:
+	FWallStepper(const FWallSetup &wall, int x1) : Wall(wall), First(x1)
+	{
+		const FRenderFrame &view = RenderFrame;
+		const int64_t offset = (int64_t(x1) << 8) + 128 - (int64_t(view.CenterXFrac) >> 8);
+		const int64_t ax = wall.A.Side, az = wall.A.Depth;
+		const int64_t dx = wall.B.Side - ax, dz = wall.B.Depth - az;
+		Den = view.FocalX8 * dx - offset * dz;
+		Num = offset * az - view.FocalX8 * ax;
+		DenStep = -256 * dz;
+		NumStep = 256 * az;
+		// The depth at a column is FocalX8 (az dx - dz ax) / den, so the
+		// scale FocalY / depth is den times a constant of the wall.
+		const double cross = double(az) * double(dx) - double(dz) * double(ax);
+		const double denominator = double(view.FocalX8) * cross;
+		if (denominator == 0 || view.FocalY <= 0)
+			return;
+		const double perDen = double(view.FocalY) * 65536.0 * 65536.0 / denominator;
+		const double lightPerScale = double(view.FocalX) / double(view.FocalY);
+		const double scale = perDen * double(Den), step = perDen * double(DenStep);
+		// A wall seen from behind or edge on, or scales past what the
+		// stepping can hold, are worked out column by column.
+		constexpr double Largest = double(int64_t(1) << 62);
+		if (!(scale > 0) || !(std::abs(scale) < Largest) || !(std::abs(step) * 4096 < Largest))
+			return;
+		Scale16 = std::llround(scale);
+		Scale16Step = int64_t(std::llround(step));
+		Light16 = std::llround(scale * lightPerScale);
+		Light16Step = int64_t(std::llround(step * lightPerScale));
+		Stepped = true;
+	}
+
+	// The column x; columns are asked for from left to right.
+	FWallColumn Next(int x)
+	{
+		if (!Stepped)
+			return ColumnOf(Wall, x);
+		const int64_t i = x - First;
+		FWallColumn out;
+		out.Scale = fixed_t(std::clamp<int64_t>((Scale16 + i * Scale16Step) >> 16, SmallestScale, INT32_MAX));
+		out.LightScale = fixed_t(std::clamp<int64_t>((Light16 + i * Light16Step) >> 16, 0, INT32_MAX));
+		out.InvScale = InverseScale(out.Scale, LastInverseScale);
+		LastInverseScale = out.InvScale;
+		// The one division of a column: the texture column needs the
+		// fraction along the wall to the last bit.
+		const int64_t t = WallFraction(Num + i * NumStep, Den + i * DenStep);
+		out.U = Wall.UA + (((Wall.UB - Wall.UA) * t) >> 16);
+		return out;
+	}
+
+private:
+	const FWallSetup &Wall;
+	int First;
+	int64_t Num = 0, Den = 0, NumStep = 0, DenStep = 0;
+	bool Stepped = false;
+	int64_t Scale16 = 0, Scale16Step = 0, Light16 = 0, Light16Step = 0;
+};
 
 // Drawn height of a texture in 16.16 units.
 int64_t TextureHeight(const FTexture *tex)
@@ -125,6 +247,10 @@ int TextureColumn(const FTexture *tex, int64_t u)
 	const fixed_t scale = tex->ScaleX > 0 ? tex->ScaleX : FRACUNIT;
 	const int64_t texel = ((u * scale) >> FRACBITS) >> FRACBITS;
 	const int64_t width = tex->Width;
+	if (IsPowerOfTwo(width))
+		return int(texel & (width - 1));
+	if (texel >= 0 && texel < width)
+		return int(texel);
 	return int(((texel % width) + width) % width);
 }
 
@@ -154,7 +280,7 @@ void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop
 		return;
 	const uint8_t *source = wallTex.Pixels + size_t(TextureColumn(tex, column.U)) * tex->Height;
 	const FRenderFrame &view = RenderFrame;
-	const int64_t iscale = (int64_t(1) << 32) / column.Scale;
+	const int64_t iscale = column.InvScale;
 	const fixed_t yscale = tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT;
 	const int64_t v = texTop + ((((int64_t(yl) << FRACBITS) + FRACUNIT / 2 - view.CenterYFrac) * iscale) >> FRACBITS);
 	FColumnDrawArgs args;
@@ -219,28 +345,44 @@ int R_FirstRowAt(int64_t y)
 	return int(std::clamp<int64_t>(row, -1, int64_t(RenderFrame.Height) + 1));
 }
 
+namespace
+{
+// value modulo period, 0..period-1, dividing only when it must.
+int64_t WrapInto(int64_t value, int64_t period)
+{
+	if (IsPowerOfTwo(period))
+		return value & (period - 1);
+	if (value >= 0 && value < period)
+		return value;
+	if (value >= period && value - period < period)
+		return value - period;
+	value %= period;
+	return value < 0 ? value + period : value;
+}
+}  // namespace
+
 void R_DrawWrappedColumn(FColumnDrawer drawer, FColumnDrawArgs &args, int64_t frac, const uint8_t *source,
 	int height)
 {
 	if (height <= 0 || args.Count <= 0)
 		return;
 	const int64_t period = int64_t(height) << FRACBITS;
-	frac %= period;
-	if (frac < 0)
-		frac += period;
+	frac = WrapInto(frac, period);
 	int left = args.Count;
 	args.Source = source;
 	while (left > 0)
 	{
-		// Rows until the source position reaches the end of the source.
-		int64_t rows = args.Step > 0 ? (period - frac + args.Step - 1) / args.Step : left;
-		rows = std::clamp<int64_t>(rows, 1, left);
+		// Rows until the source position reaches the end of the source; a
+		// run that ends before it needs no division to know.
+		int64_t rows = left;
+		if (args.Step > 0 && frac + int64_t(left - 1) * args.Step >= period)
+			rows = std::clamp<int64_t>((period - frac + args.Step - 1) / args.Step, 1, left);
 		args.Frac = fixed_t(frac);
 		args.Count = int(rows);
 		drawer(args);
 		args.Dest += ptrdiff_t(rows) * args.Pitch;
 		left -= int(rows);
-		frac = (frac + rows * args.Step) % period;
+		frac = WrapInto(frac + rows * args.Step, period);
 	}
 }
 
@@ -407,13 +549,14 @@ void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal
 
 	static constexpr ETier ClipTiers[4] = {TIER_Middle, TIER_Upper, TIER_Open, TIER_Lower};
 	const ETier tier = ClipTiers[(decal.RenderFlags & DECAL_ClipMask) >> DecalClipShift];
+	FWallStepper stepper(wall, x1);
 	for (int x = x1; x <= x2; ++x)
 	{
 		const int i = x - x1;
 		const int clipTop = TierTop[tier][unsigned(i)], clipBottom = TierBottom[tier][unsigned(i)];
 		if (clipTop > clipBottom)
 			continue;
-		const FWallColumn column = ColumnOf(wall, x);
+		const FWallColumn column = stepper.Next(x);
 		const int64_t texel = (column.U - left) / unitsX;
 		if (texel < 0 || texel >= tex->Width)
 			continue;
@@ -429,9 +572,14 @@ void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal
 	}
 }
 
+bool HasDecals(const FSide *side)
+{
+	return R_DecalReader != nullptr && side->DecalHead != nullptr;
+}
+
 void DrawDecals(const FWallSetup &wall, int x1, int x2, const FSide *side, int sideLight, const FColormap *colormap)
 {
-	if (R_DecalReader == nullptr || side->DecalHead == nullptr)
+	if (!HasDecals(side))
 		return;
 	// A list that loops is cut after as many decals as could exist.
 	unsigned guard = 1u << 16;
@@ -566,6 +714,7 @@ struct FWallColumns
 	FTexture *MaskedMiddle;   // two-sided walls only
 	int SideLight;
 	const FColormap *Colormap;
+	bool KeepTiers;  // the side has decals, which are clipped to the wall's parts
 };
 
 // The upper and lower parts of a two-sided wall in one column, rows yl..yh;
@@ -583,7 +732,8 @@ void DrawTwoSidedColumn(const FWallColumns &walls, int x, int i, int yl, int yh,
 		{
 			DrawTier(walls.TopPixels, x, yl, mid, tiers.TopTexTop, column, light);
 			ceilingClip[x] = int16_t(mid);
-			SetTier(TIER_Upper, i, yl, mid);
+			if (walls.KeepTiers)
+				SetTier(TIER_Upper, i, yl, mid);
 		}
 		else
 			ceilingClip[x] = int16_t(yl - 1);
@@ -597,14 +747,16 @@ void DrawTwoSidedColumn(const FWallColumns &walls, int x, int i, int yl, int yh,
 		{
 			DrawTier(walls.BottomPixels, x, mid, yh, tiers.BottomTexTop, column, light);
 			floorClip[x] = int16_t(mid);
-			SetTier(TIER_Lower, i, mid, yh);
+			if (walls.KeepTiers)
+				SetTier(TIER_Lower, i, mid, yh);
 		}
 		else
 			floorClip[x] = int16_t(yh + 1);
 	}
 	else if (tiers.MarkFloor)
 		floorClip[x] = int16_t(yh + 1);
-	SetTier(TIER_Middle, i, std::max(yl, ceilingClip[x] + 1), std::min(yh, floorClip[x] - 1));
+	if (walls.KeepTiers)
+		SetTier(TIER_Middle, i, std::max(yl, ceilingClip[x] + 1), std::min(yh, floorClip[x] - 1));
 	if (tiers.Solid)
 	{
 		ceilingClip[x] = int16_t(RenderFrame.Height);
@@ -639,9 +791,10 @@ void DrawWallColumns(const FWallColumns &walls, int x1, int x2)
 	const int viewHeight = RenderFrame.Height;
 	int16_t *ceilingClip = ViewCeilingClip.Data();
 	int16_t *floorClip = ViewFloorClip.Data();
+	FWallStepper stepper(walls.Wall, x1);
 	for (int x = x1; x <= x2; ++x)
 	{
-		const FWallColumn column = ColumnOf(walls.Wall, x);
+		const FWallColumn column = stepper.Next(x);
 		const int first = ceilingClip[x] + 1;
 		const int last = floorClip[x] - 1;
 		const int yc = R_FirstRowAt(R_RowOfHeight(tiers.FrontCeiling, column.Scale));
@@ -654,10 +807,13 @@ void DrawWallColumns(const FWallColumns &walls, int x1, int x2)
 			MarkPlane(walls.FloorPlane, x, std::max(yh + 1, first), last);
 		const uint8_t *light = R_LightTable(walls.Colormap, R_WallLightLevel(walls.SideLight, column.LightScale));
 		const int i = x - x1;
-		SetTier(TIER_Open, i, yl, yh);
-		SetTier(TIER_Upper, i, 0, -1);
-		SetTier(TIER_Lower, i, 0, -1);
-		SetTier(TIER_Middle, i, yl, yh);
+		if (walls.KeepTiers)
+		{
+			SetTier(TIER_Open, i, yl, yh);
+			SetTier(TIER_Upper, i, 0, -1);
+			SetTier(TIER_Lower, i, 0, -1);
+			SetTier(TIER_Middle, i, yl, yh);
+		}
 
 		if (tiers.OneSided)
 		{
@@ -700,6 +856,7 @@ void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorP
 		.MaskedMiddle = tiers.OneSided ? nullptr : WallTexture(side->MidTexture),
 		.SideLight = R_SideLight(side, line, front->LightLevel),
 		.Colormap = front->ColorMap,
+		.KeepTiers = HasDecals(side),
 	};
 	DrawWallColumns(walls, x1, x2);
 	DrawDecals(wall, x1, x2, side, walls.SideLight, walls.Colormap);
