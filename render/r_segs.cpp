@@ -75,7 +75,7 @@ struct FWallColumn
 };
 
 constexpr int64_t WideOne = int64_t(1) << 32;
-// A reciprocal still off after this many exact steps towards it takes the
+// A quotient still off after this many exact steps towards it takes the
 // division instead.
 constexpr int MaxQuotientSteps = 8;
 
@@ -86,7 +86,11 @@ bool IsPowerOfTwo(int64_t value)
 
 // num / den as a 16.16 fraction clamped to 0..1. Both may use up to 52
 // bits; they are scaled down together until the shifted numerator fits.
-int64_t WallFraction(int64_t num, int64_t den)
+// From a guess (NoGuess: none) the quotient is found by exact steps of the
+// remainder, so a close guess costs no division; every guess gives the same
+// result.
+constexpr int64_t NoGuess = -1;
+int64_t WallFraction(int64_t num, int64_t den, int64_t guess = NoGuess)
 {
 	if (den == 0)
 		return 0;
@@ -104,7 +108,29 @@ int64_t WallFraction(int64_t num, int64_t den)
 		den >>= 1;
 		num >>= 1;
 	}
-	return den > 0 ? (num << 16) / den : 0;
+	if (den <= 0)
+		return 0;
+	const int64_t wanted = num << 16;
+	if (guess == NoGuess)
+		return wanted / den;
+	int64_t t = std::clamp<int64_t>(guess, 0, FRACUNIT);
+	int64_t rest = wanted - t * den;
+	for (int step = 0; step < MaxQuotientSteps; ++step)
+	{
+		if (rest < 0)
+		{
+			--t;
+			rest += den;
+		}
+		else if (rest >= den)
+		{
+			++t;
+			rest -= den;
+		}
+		else
+			return t;
+	}
+	return wanted / den;
 }
 
 // 2^32 / scale rounded down, from a guess of it: Newton's steps for the
@@ -216,13 +242,29 @@ public:
 			return ColumnOf(Wall, x);
 		const int64_t i = x - First;
 		FWallColumn out;
-		out.Scale = fixed_t(std::clamp<int64_t>((Scale16 + i * Scale16Step) >> 16, SmallestScale, INT32_MAX));
+		const int64_t scale16 = Scale16 + i * Scale16Step;
+		out.Scale = fixed_t(std::clamp<int64_t>(scale16 >> 16, SmallestScale, INT32_MAX));
 		out.LightScale = fixed_t(std::clamp<int64_t>((Light16 + i * Light16Step) >> 16, 0, INT32_MAX));
 		out.InvScale = InverseScale(out.Scale, LastInverseScale);
 		LastInverseScale = out.InvScale;
-		// The one division of a column: the texture column needs the
-		// fraction along the wall to the last bit.
-		const int64_t t = WallFraction(Num + i * NumStep, Den + i * DenStep);
+		// The fraction's step from one column to the next is a constant over
+		// the product of the two columns' denominators, so it shrinks by the
+		// ratio of the denominators two columns apart, which is the ratio of
+		// the scales there: the next fraction is guessed to within a step
+		// or two, and the remainder makes it exact.
+		int64_t guess = NoGuess;
+		if (Known >= 2 && x == LastX + 1)
+		{
+			const int64_t ratio40 = (BeforeScale16 >> 8) * out.InvScale;
+			guess = LastT + (((LastT - BeforeT) * ratio40) >> 40);
+		}
+		const int64_t t = WallFraction(Num + i * NumStep, Den + i * DenStep, guess);
+		Known = x == LastX + 1 ? std::min(Known + 1, 2) : 1;
+		LastX = x;
+		BeforeT = LastT;
+		LastT = t;
+		BeforeScale16 = LastScale16;
+		LastScale16 = scale16;
 		out.U = Wall.UA + (((Wall.UB - Wall.UA) * t) >> 16);
 		return out;
 	}
@@ -233,6 +275,12 @@ private:
 	int64_t Num = 0, Den = 0, NumStep = 0, DenStep = 0;
 	bool Stepped = false;
 	int64_t Scale16 = 0, Scale16Step = 0, Light16 = 0, Light16Step = 0;
+	// The columns just before: how many are known in a row (0..2), the last
+	// one's x, and their fractions and stepped scales.
+	int Known = 0;
+	int LastX = 0;
+	int64_t LastT = 0, BeforeT = 0;
+	int64_t LastScale16 = 0, BeforeScale16 = 0;
 };
 
 // Drawn height of a texture in 16.16 units.
