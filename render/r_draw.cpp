@@ -17,6 +17,23 @@ inline uint8_t CubeOfChannels(uint32_t red, uint32_t green, uint32_t blue)
 	return GamePalette.ColorCube[(red >> 5) << 10 | (green >> 5) << 5 | (blue >> 5)];
 }
 
+inline uint8_t BlendPixels(const uint32_t *srcTable, uint8_t src, const uint32_t *destTable, uint8_t dest)
+{
+	uint32_t sum = srcTable[src] + destTable[dest];
+	sum |= 0x01F07C1F;
+	return GamePalette.ColorCube[sum & (sum >> 15)];
+}
+
+inline uint8_t AddPixels(const uint32_t *srcTable, uint8_t src, const uint32_t *destTable, uint8_t dest)
+{
+	const uint32_t a = srcTable[src];
+	const uint32_t b = destTable[dest];
+	const uint32_t red = std::min<uint32_t>(ChannelBits, (a >> 20 & ChannelBits) + (b >> 20 & ChannelBits));
+	const uint32_t blue = std::min<uint32_t>(ChannelBits, (a >> 10 & ChannelBits) + (b >> 10 & ChannelBits));
+	const uint32_t green = std::min<uint32_t>(ChannelBits, (a & ChannelBits) + (b & ChannelBits));
+	return CubeOfChannels(red, green, blue);
+}
+
 int FactorWeight(uint8_t factor, int alphaWeight)
 {
 	switch (factor)
@@ -28,11 +45,118 @@ int FactorWeight(uint8_t factor, int alphaWeight)
 	}
 }
 
-inline uint8_t SpanPixel(const FSpanDrawArgs &args, fixed_t x, fixed_t y)
+// Every drawer copies what its loop reads out of the argument struct before
+// the loop starts: the loop stores bytes, and a byte store may alias any
+// object, so a field read inside the loop would be read again after every
+// pixel. The source positions step as unsigned 32-bit values: they wrap
+// where signed ones would overflow, and give the same rows for every
+// position inside the source (the caller's promise).
+
+// The column walk: dest moves by Pitch, the source row by Step; pixel(source
+// byte, destination byte) stores one pixel.
+template <typename FPixel>
+inline void WalkColumn(const FColumnDrawArgs &args, FPixel pixel)
 {
-	const uint32_t column = (uint32_t(x) >> FRACBITS) & ((1u << args.XBits) - 1);
-	const uint32_t row = (uint32_t(y) >> FRACBITS) & ((1u << args.YBits) - 1);
-	return args.Source[column << args.YBits | row];
+	uint8_t *dest = args.Dest;
+	const ptrdiff_t pitch = args.Pitch;
+	const uint8_t *const source = args.Source;
+	uint32_t frac = uint32_t(args.Frac);
+	const uint32_t step = uint32_t(args.Step);
+	int count = args.Count;
+	// Four rows a turn: the loop's own count and branch are paid a quarter
+	// as often, which matters most on a core that predicts no branch.
+	for (; count >= 4; count -= 4, dest += 4 * pitch)
+	{
+		pixel(source[frac >> FRACBITS], dest[0]);
+		frac += step;
+		pixel(source[frac >> FRACBITS], dest[pitch]);
+		frac += step;
+		pixel(source[frac >> FRACBITS], dest[2 * pitch]);
+		frac += step;
+		pixel(source[frac >> FRACBITS], dest[3 * pitch]);
+		frac += step;
+	}
+	for (; count > 0; --count, dest += pitch, frac += step)
+		pixel(source[frac >> FRACBITS], *dest);
+}
+
+// The column walk of the fill drawers, which read no source.
+template <typename FPixel>
+inline void WalkFill(const FColumnDrawArgs &args, FPixel pixel)
+{
+	uint8_t *dest = args.Dest;
+	const ptrdiff_t pitch = args.Pitch;
+	for (int i = args.Count; i > 0; --i, dest += pitch)
+		pixel(*dest);
+}
+
+// The span walk over a column-major power-of-two source: the source index is
+// the column, (x >> FRACBITS) masked to XBits, shifted up by YBits, joined
+// with the row, (y >> FRACBITS) masked to YBits. Shifting x down by only
+// FRACBITS - YBits and masking the column bits where they land gives the
+// same index with one shift fewer. A source side is a 16-bit count, so
+// neither exponent exceeds FRACBITS; a span that claims more draws nothing.
+struct FSpanShape
+{
+	int ColumnShift;
+	uint32_t ColumnMask, RowMask;
+
+	static FSpanShape Of(int xBits, int yBits)
+	{
+		return {FRACBITS - yBits, ((1u << xBits) - 1) << yBits, (1u << yBits) - 1};
+	}
+	uint32_t Index(uint32_t x, uint32_t y) const { return (x >> ColumnShift & ColumnMask) | (y >> FRACBITS & RowMask); }
+};
+
+// The shape of nearly every flat, known to the compiler: its masks become
+// constants, which leaves the loop registers to spare on a 32-bit core.
+struct FFlatShape
+{
+	static constexpr int Bits = 6;
+	static uint32_t Index(uint32_t x, uint32_t y)
+	{
+		constexpr FSpanShape shape{FRACBITS - Bits, ((1u << Bits) - 1) << Bits, (1u << Bits) - 1};
+		return shape.Index(x, y);
+	}
+};
+
+template <typename FShape, typename FPixel>
+inline void WalkSpanOf(const FSpanDrawArgs &args, const FShape shape, FPixel pixel)
+{
+	uint8_t *const dest = args.Dest;
+	const uint8_t *const source = args.Source;
+	const int count = args.Count;
+	uint32_t x = uint32_t(args.XFrac);
+	uint32_t y = uint32_t(args.YFrac);
+	const uint32_t xStep = uint32_t(args.XStep);
+	const uint32_t yStep = uint32_t(args.YStep);
+	auto texel = [&] {
+		const uint8_t value = source[shape.Index(x, y)];
+		x += xStep;
+		y += yStep;
+		return value;
+	};
+	int i = 0;
+	// Four pixels a turn, as the column walk does.
+	for (; i + 4 <= count; i += 4)
+	{
+		pixel(texel(), dest[i]);
+		pixel(texel(), dest[i + 1]);
+		pixel(texel(), dest[i + 2]);
+		pixel(texel(), dest[i + 3]);
+	}
+	for (; i < count; ++i)
+		pixel(texel(), dest[i]);
+}
+
+template <typename FPixel>
+inline void WalkSpan(const FSpanDrawArgs &args, FPixel pixel)
+{
+	if (unsigned(args.XBits) > FRACBITS || unsigned(args.YBits) > FRACBITS)
+		return;
+	if (args.XBits == FFlatShape::Bits && args.YBits == FFlatShape::Bits)
+		return WalkSpanOf(args, FFlatShape{}, pixel);
+	WalkSpanOf(args, FSpanShape::Of(args.XBits, args.YBits), pixel);
 }
 }  // namespace
 
@@ -45,122 +169,103 @@ const uint8_t R_IdentityMap[256] = {
 
 uint8_t R_BlendPixels(const uint32_t *srcTable, uint8_t src, const uint32_t *destTable, uint8_t dest)
 {
-	uint32_t sum = srcTable[src] + destTable[dest];
-	sum |= 0x01F07C1F;
-	return GamePalette.ColorCube[sum & (sum >> 15)];
+	return BlendPixels(srcTable, src, destTable, dest);
 }
 
 uint8_t R_AddPixels(const uint32_t *srcTable, uint8_t src, const uint32_t *destTable, uint8_t dest)
 {
-	const uint32_t a = srcTable[src];
-	const uint32_t b = destTable[dest];
-	const uint32_t red = std::min<uint32_t>(ChannelBits, (a >> 20 & ChannelBits) + (b >> 20 & ChannelBits));
-	const uint32_t blue = std::min<uint32_t>(ChannelBits, (a >> 10 & ChannelBits) + (b >> 10 & ChannelBits));
-	const uint32_t green = std::min<uint32_t>(ChannelBits, (a & ChannelBits) + (b & ChannelBits));
-	return CubeOfChannels(red, green, blue);
+	return AddPixels(srcTable, src, destTable, dest);
 }
 
 void R_DrawColumn(const FColumnDrawArgs &args)
 {
-	uint8_t *dest = args.Dest;
-	fixed_t frac = args.Frac;
-	for (int i = args.Count; i > 0; --i, dest += args.Pitch, frac += args.Step)
-		*dest = args.Source[frac >> FRACBITS];
+	WalkColumn(args, [](uint8_t src, uint8_t &dest) { dest = src; });
 }
 
 void R_DrawColumnTranslated(const FColumnDrawArgs &args)
 {
-	uint8_t *dest = args.Dest;
-	fixed_t frac = args.Frac;
-	for (int i = args.Count; i > 0; --i, dest += args.Pitch, frac += args.Step)
-		*dest = args.Colormap[args.Source[frac >> FRACBITS]];
+	const uint8_t *const colormap = args.Colormap;
+	WalkColumn(args, [colormap](uint8_t src, uint8_t &dest) { dest = colormap[src]; });
 }
 
 void R_DrawColumnBlend(const FColumnDrawArgs &args)
 {
-	uint8_t *dest = args.Dest;
-	fixed_t frac = args.Frac;
-	for (int i = args.Count; i > 0; --i, dest += args.Pitch, frac += args.Step)
-		*dest = R_BlendPixels(args.SrcTable, args.Colormap[args.Source[frac >> FRACBITS]], args.DestTable, *dest);
+	const uint8_t *const colormap = args.Colormap;
+	const uint32_t *const srcTable = args.SrcTable;
+	const uint32_t *const destTable = args.DestTable;
+	WalkColumn(args, [=](uint8_t src, uint8_t &dest) { dest = BlendPixels(srcTable, colormap[src], destTable, dest); });
 }
 
 void R_DrawColumnAdd(const FColumnDrawArgs &args)
 {
-	uint8_t *dest = args.Dest;
-	fixed_t frac = args.Frac;
-	for (int i = args.Count; i > 0; --i, dest += args.Pitch, frac += args.Step)
-		*dest = R_AddPixels(args.SrcTable, args.Colormap[args.Source[frac >> FRACBITS]], args.DestTable, *dest);
+	const uint8_t *const colormap = args.Colormap;
+	const uint32_t *const srcTable = args.SrcTable;
+	const uint32_t *const destTable = args.DestTable;
+	WalkColumn(args, [=](uint8_t src, uint8_t &dest) { dest = AddPixels(srcTable, colormap[src], destTable, dest); });
 }
 
 void R_DrawColumnFill(const FColumnDrawArgs &args)
 {
-	uint8_t *dest = args.Dest;
-	for (int i = args.Count; i > 0; --i, dest += args.Pitch)
-		*dest = args.Color;
+	const uint8_t color = args.Color;
+	WalkFill(args, [color](uint8_t &dest) { dest = color; });
 }
 
 void R_DrawColumnFillBlend(const FColumnDrawArgs &args)
 {
 	// The source half of the sum is the same for every pixel.
 	const uint32_t fill = args.SrcTable[args.Color];
-	uint8_t *dest = args.Dest;
-	for (int i = args.Count; i > 0; --i, dest += args.Pitch)
-	{
-		uint32_t sum = fill + args.DestTable[*dest];
+	const uint32_t *const destTable = args.DestTable;
+	WalkFill(args, [=](uint8_t &dest) {
+		uint32_t sum = fill + destTable[dest];
 		sum |= 0x01F07C1F;
-		*dest = GamePalette.ColorCube[sum & (sum >> 15)];
-	}
+		dest = GamePalette.ColorCube[sum & (sum >> 15)];
+	});
 }
 
 void R_DrawColumnFillAdd(const FColumnDrawArgs &args)
 {
-	uint8_t *dest = args.Dest;
-	for (int i = args.Count; i > 0; --i, dest += args.Pitch)
-		*dest = R_AddPixels(args.SrcTable, args.Color, args.DestTable, *dest);
+	const uint32_t *const srcTable = args.SrcTable;
+	const uint32_t *const destTable = args.DestTable;
+	const uint8_t color = args.Color;
+	WalkFill(args, [=](uint8_t &dest) { dest = AddPixels(srcTable, color, destTable, dest); });
 }
 
 void R_DrawColumnShaded(const FColumnDrawArgs &args)
 {
-	uint8_t *dest = args.Dest;
-	fixed_t frac = args.Frac;
-	for (int i = args.Count; i > 0; --i, dest += args.Pitch, frac += args.Step)
-	{
+	const uint8_t color = args.Color;
+	const int sourceWeight = args.Weight;
+	WalkColumn(args, [=](uint8_t src, uint8_t &dest) {
 		// Pixel values 0..255 become weights 0..64.
-		const int weight = ((args.Source[frac >> FRACBITS] + 1) >> 2) * args.Weight >> 6;
-		*dest = R_BlendPixels(GamePalette.BlendTables[weight], args.Color, GamePalette.BlendTables[64 - weight], *dest);
-	}
+		const int weight = ((src + 1) >> 2) * sourceWeight >> 6;
+		dest = BlendPixels(GamePalette.BlendTables[weight], color, GamePalette.BlendTables[64 - weight], dest);
+	});
 }
 
 void R_DrawSpan(const FSpanDrawArgs &args)
 {
-	fixed_t x = args.XFrac;
-	fixed_t y = args.YFrac;
-	for (int i = 0; i < args.Count; ++i, x += args.XStep, y += args.YStep)
-		args.Dest[i] = SpanPixel(args, x, y);
+	WalkSpan(args, [](uint8_t src, uint8_t &dest) { dest = src; });
 }
 
 void R_DrawSpanTranslated(const FSpanDrawArgs &args)
 {
-	fixed_t x = args.XFrac;
-	fixed_t y = args.YFrac;
-	for (int i = 0; i < args.Count; ++i, x += args.XStep, y += args.YStep)
-		args.Dest[i] = args.Colormap[SpanPixel(args, x, y)];
+	const uint8_t *const colormap = args.Colormap;
+	WalkSpan(args, [colormap](uint8_t src, uint8_t &dest) { dest = colormap[src]; });
 }
 
 void R_DrawSpanBlend(const FSpanDrawArgs &args)
 {
-	fixed_t x = args.XFrac;
-	fixed_t y = args.YFrac;
-	for (int i = 0; i < args.Count; ++i, x += args.XStep, y += args.YStep)
-		args.Dest[i] = R_BlendPixels(args.SrcTable, args.Colormap[SpanPixel(args, x, y)], args.DestTable, args.Dest[i]);
+	const uint8_t *const colormap = args.Colormap;
+	const uint32_t *const srcTable = args.SrcTable;
+	const uint32_t *const destTable = args.DestTable;
+	WalkSpan(args, [=](uint8_t src, uint8_t &dest) { dest = BlendPixels(srcTable, colormap[src], destTable, dest); });
 }
 
 void R_DrawSpanAdd(const FSpanDrawArgs &args)
 {
-	fixed_t x = args.XFrac;
-	fixed_t y = args.YFrac;
-	for (int i = 0; i < args.Count; ++i, x += args.XStep, y += args.YStep)
-		args.Dest[i] = R_AddPixels(args.SrcTable, args.Colormap[SpanPixel(args, x, y)], args.DestTable, args.Dest[i]);
+	const uint8_t *const colormap = args.Colormap;
+	const uint32_t *const srcTable = args.SrcTable;
+	const uint32_t *const destTable = args.DestTable;
+	WalkSpan(args, [=](uint8_t src, uint8_t &dest) { dest = AddPixels(srcTable, colormap[src], destTable, dest); });
 }
 
 FBlendMode R_DecodeBlendStyle(FBlendStyle style, fixed_t alpha, fixed_t soulAlpha, bool drawFuzz)

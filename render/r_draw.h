@@ -34,7 +34,9 @@ struct FColumnDrawArgs
 };
 
 // One horizontal run of destination pixels fed from a power-of-two source
-// stored column by column (width 2^XBits, height 2^YBits), wrapping.
+// stored column by column (width 2^XBits, height 2^YBits), wrapping. Each
+// exponent lies in 0..16 (a source side is a 16-bit count); a span with
+// another draws nothing.
 struct FSpanDrawArgs
 {
 	uint8_t *Dest = nullptr;
