@@ -197,6 +197,12 @@ FWallColumn ColumnOf(const FWallSetup &wall, int x)
 // depth at each column rounded the depth first. The fraction along the wall,
 // and with it the texture column, is projective and takes a column's one
 // division; the inverse scale follows from the column before by products.
+// The nearest integer, halves away from zero, without a library call.
+int64_t Nearest(double value)
+{
+	return int64_t(value < 0 ? value - 0.5 : value + 0.5);
+}
+
 // The inverse scale of the column drawn last: walls drawn one after another
 // mostly meet, so it starts the next wall's first column as well.
 int64_t LastInverseScale;
@@ -228,10 +234,10 @@ public:
 		constexpr double Largest = double(int64_t(1) << 62);
 		if (!(scale > 0) || !(std::abs(scale) < Largest) || !(std::abs(step) * 4096 < Largest))
 			return;
-		Scale16 = std::llround(scale);
-		Scale16Step = int64_t(std::llround(step));
-		Light16 = std::llround(scale * lightPerScale);
-		Light16Step = int64_t(std::llround(step * lightPerScale));
+		Scale16 = Nearest(scale);
+		Scale16Step = Nearest(step);
+		Light16 = Nearest(scale * lightPerScale);
+		Light16Step = Nearest(step * lightPerScale);
 		Stepped = true;
 	}
 
