@@ -88,6 +88,17 @@ int R_WallLightLevel(int light, fixed_t scale)
 	return ClampLevel(StartLevel(light) - lost);
 }
 
+FWallLight R_WallLight(const FColormap *colormap, int light)
+{
+	FWallLight out;
+	out.Fixed = R_FixedColormap(colormap);
+	if (out.Fixed == nullptr)
+		out.Tables = R_ColormapTables(colormap);
+	out.Start = StartLevel(light);
+	out.Falloff = WallFalloff;
+	return out;
+}
+
 int R_PlaneLightLevel(int light, fixed_t distance)
 {
 	// Tables lost are falloff / distance, but only up to the start level

@@ -383,22 +383,6 @@ int64_t R_DistanceAlongSeg(const FSeg &seg, fixed_t x, fixed_t y)
 	return (dx * FineSineTable[fine + FineAngles / 4] + dy * FineSineTable[fine]) >> FRACBITS;
 }
 
-int64_t R_RowOfHeight(int64_t height, fixed_t scale)
-{
-	// Heights beyond half the coordinate range take a coarser product that
-	// cannot overflow; they are far off the window anyway.
-	if (height >= -(int64_t(1) << 31) && height < (int64_t(1) << 31))
-		return int64_t(RenderFrame.CenterYFrac) - ((height * scale) >> FRACBITS);
-	height = std::clamp<int64_t>(height, -(int64_t(1) << 34), int64_t(1) << 34);
-	return int64_t(RenderFrame.CenterYFrac) - ((height * (scale >> 4)) >> (FRACBITS - 4));
-}
-
-int R_FirstRowAt(int64_t y)
-{
-	const int64_t row = (y + FRACUNIT / 2 - 1) >> FRACBITS;
-	return int(std::clamp<int64_t>(row, -1, int64_t(RenderFrame.Height) + 1));
-}
-
 namespace
 {
 // value modulo period, 0..period-1, dividing only when it must.
@@ -769,6 +753,7 @@ struct FWallColumns
 	int SideLight;
 	const FColormap *Colormap;
 	bool KeepTiers;  // the side has decals, which are clipped to the wall's parts
+	FWallLight Light;
 };
 
 // The upper and lower parts of a two-sided wall in one column, rows yl..yh;
@@ -859,7 +844,7 @@ void DrawWallColumns(const FWallColumns &walls, int x1, int x2)
 			MarkPlane(walls.CeilingPlane, x, first, std::min(yl - 1, last));
 		if (tiers.MarkFloor)
 			MarkPlane(walls.FloorPlane, x, std::max(yh + 1, first), last);
-		const uint8_t *light = R_LightTable(walls.Colormap, R_WallLightLevel(walls.SideLight, column.LightScale));
+		const uint8_t *light = walls.Light.At(column.LightScale);
 		const int i = x - x1;
 		if (walls.KeepTiers)
 		{
@@ -898,6 +883,7 @@ void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorP
 	if (tiers.MarkFloor)
 		floorPlane = R_CheckPlane(floorPlane, x1, x2);
 
+	const int sideLight = R_SideLight(side, line, front->LightLevel);
 	const FWallColumns walls{
 		.Wall = wall,
 		.Tiers = tiers,
@@ -908,9 +894,10 @@ void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorP
 		.CeilingPlane = ceilingPlane,
 		.Record = ReserveDrawSeg(seg, x1, x2, tiers.Solid),
 		.MaskedMiddle = tiers.OneSided ? nullptr : WallTexture(side->MidTexture),
-		.SideLight = R_SideLight(side, line, front->LightLevel),
+		.SideLight = sideLight,
 		.Colormap = front->ColorMap,
 		.KeepTiers = HasDecals(side),
+		.Light = R_WallLight(front->ColorMap, sideLight),
 	};
 	DrawWallColumns(walls, x1, x2);
 	DrawDecals(wall, x1, x2, side, walls.SideLight, walls.Colormap);

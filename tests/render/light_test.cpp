@@ -188,6 +188,33 @@ TEST_F(RenderColour, TranslucentAndAdditiveBlendsAndInvisibleAlpha)
 	EXPECT_FALSE(none.Drawn);
 }
 
+TEST_F(RenderColour, WallLightSetUpOnceGivesEachColumnsTable)
+{
+	// The same table as the level found column by column, with and without
+	// a fixed map, whatever the light, scale or visibility.
+	struct FView
+	{
+		int32_t Fixed;
+		float Visibility;
+	} const views[] = {{0, 8.0f}, {0, 0.0f}, {0, 200.0f}, {5, 8.0f}, {InverseFixedColormap, 8.0f}};
+	const fixed_t scales[] = {-FRACUNIT, 0, 1, FRACUNIT / 64, FRACUNIT / 2, FRACUNIT, 3 * FRACUNIT, 64 * FRACUNIT,
+		INT32_MAX};
+	for (const FView &view : views)
+	{
+		R_SetViewLight(0, view.Fixed);
+		R_SetLightVisibility(view.Visibility);
+		for (int light : {0, 100, 128, 200, 255})
+		{
+			const FWallLight wall = R_WallLight(nullptr, light);
+			for (fixed_t scale : scales)
+				EXPECT_EQ(wall.At(scale), R_LightTable(nullptr, R_WallLightLevel(light, scale)))
+					<< "fixed " << view.Fixed << ", visibility " << view.Visibility << ", light " << light
+					<< ", scale " << scale;
+		}
+	}
+	R_SetLightVisibility(8.0f);
+}
+
 TEST(RenderStyles, StyleIsVisible)
 {
 	struct Case
