@@ -31,7 +31,9 @@ struct FPlaneBlock
 {
 	FVisPlane Planes[PlanesPerBlock];
 	int32_t HashNext[PlanesPerBlock];  // the next older record of the same bucket
-	std::unique_ptr<uint16_t[]> Rows;  // Top and Bottom of each record, PlaneWidth each
+	// Top and Bottom of each record, PlaneWidth each and one more column on
+	// either side of Top, which stays unmarked so that spans close there.
+	std::unique_ptr<uint16_t[]> Rows;
 };
 
 std::vector<std::unique_ptr<FPlaneBlock>> Blocks;
@@ -81,11 +83,12 @@ bool RoomForPlane()
 	if (PlaneCount >= MaxPlanes)
 		return false;
 	auto block = std::make_unique<FPlaneBlock>();
-	block->Rows = std::make_unique<uint16_t[]>(size_t(PlanesPerBlock) * 2 * size_t(PlaneWidth));
+	const size_t perPlane = 2 * size_t(PlaneWidth) + 2;
+	block->Rows = std::make_unique<uint16_t[]>(size_t(PlanesPerBlock) * perPlane);
 	for (unsigned i = 0; i < PlanesPerBlock; ++i)
 	{
-		block->Planes[i].Top = block->Rows.get() + size_t(i) * 2 * size_t(PlaneWidth);
-		block->Planes[i].Bottom = block->Planes[i].Top + PlaneWidth;
+		block->Planes[i].Top = block->Rows.get() + size_t(i) * perPlane + 1;
+		block->Planes[i].Bottom = block->Planes[i].Top + PlaneWidth + 1;
 	}
 	Blocks.push_back(std::move(block));
 	return true;
@@ -107,7 +110,7 @@ FVisPlane *NewPlane(const FVisPlane &key)
 	plane.Bottom = bottom;
 	plane.MinX = RenderFrame.Width;
 	plane.MaxX = -1;
-	std::fill(plane.Top, plane.Top + PlaneWidth, PlaneRowUnused);
+	std::fill(plane.Top - 1, plane.Top + PlaneWidth + 1, PlaneRowUnused);
 	return &plane;
 }
 
@@ -289,10 +292,10 @@ void DrawFlatPlane(const FVisPlane &plane)
 	setup.RotSin = -FineSineTable[fine];
 	setup.RotCos = FineSineTable[fine + FineAngles / 4];
 
-	// Columns MinX - 1 and MaxX + 1 read as unmarked, which closes every span.
-	auto top = [&](int x) { return x < plane.MinX || x > plane.MaxX ? int(PlaneRowUnused) : int(plane.Top[x]); };
+	// Columns MinX - 1 and MaxX + 1 are unmarked, which closes every span;
+	// every column outside MinX..MaxX is.
 	auto rows = [&](int x, int &t, int &b) {
-		const int tv = top(x);
+		const int tv = plane.Top[x];
 		if (tv == PlaneRowUnused)
 		{
 			t = RenderFrame.Height;
