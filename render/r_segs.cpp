@@ -1,8 +1,10 @@
 // Wall drawing. For each column of a wall the BSP walk hands over, the
-// depth and texture column come from intersecting the column's ray with the
-// wall in view space (integer arithmetic, one division each), the rows from
-// the heights at that depth; the column is drawn through the shared column
-// drawers with the light table of its distance.
+// texture column comes from intersecting the column's ray with the wall in
+// view space, and the scale (the rows of the heights) from the wall's
+// projection, which is linear across the window and stepped; the column is
+// drawn through the shared column drawers with the light table of its
+// distance. The device divides slowly, so a column's quotients are found
+// from the columns before it and made exact by steps of their remainders.
 //
 // Drawn walls are recorded for the masked pass: the records in a pool that
 // grows as the walk needs it (up to MaxDrawSegs), their per-column arrays in
