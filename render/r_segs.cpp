@@ -194,8 +194,9 @@ FWallColumn ColumnOf(const FWallSetup &wall, int x)
 // linear across the window, and so are its scale and light scale: they are
 // set up once per wall and stepped with 16 more fraction bits than they are
 // used with, which keeps them within a hundredth of a unit of the exact
-// projection across the widest window (a 16.16 step would drift by whole
-// units and make the wall's edges wobble), where working them out from the
+// projection across the widest window (a 16.16 step drifts by a unit of the
+// scale every column or two, which moves the edges of a tall wall seen across
+// a wide window by pixels), where working them out from the
 // depth at each column rounded the depth first. The fraction along the wall,
 // and with it the texture column, is projective and takes a column's one
 // division; the inverse scale follows from the column before by products.
