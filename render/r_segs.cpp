@@ -262,10 +262,13 @@ public:
 		// the scales there: the next fraction is guessed to within a step
 		// or two, and the remainder makes it exact.
 		int64_t guess = NoGuess;
-		if (Known >= 2 && x == LastX + 1)
+		if (Known >= 2 && x == LastX + 1 && BeforeScale16 > 0)
 		{
-			const int64_t ratio40 = (BeforeScale16 >> 8) * out.InvScale;
-			guess = LastT + (((LastT - BeforeT) * ratio40) >> 40);
+			// Unsigned, so that a ratio far off wraps instead of overflowing;
+			// such a ratio (more than 16) only gives no guess.
+			const uint64_t ratio40 = uint64_t(BeforeScale16 >> 8) * uint64_t(out.InvScale);
+			if (ratio40 < (uint64_t(1) << 44))
+				guess = LastT + (((LastT - BeforeT) * int64_t(ratio40)) >> 40);
 		}
 		const int64_t t = WallFraction(Num + i * NumStep, Den + i * DenStep, guess);
 		Known = x == LastX + 1 ? std::min(Known + 1, 2) : 1;
