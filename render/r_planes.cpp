@@ -336,13 +336,16 @@ void DrawSkyPlane(const FVisPlane &plane)
 	const int64_t unitsPerRow = (int64_t(160) << 32) / std::max<fixed_t>(view.FocalY, 1);
 	const fixed_t step = fixed_t(std::min<int64_t>((unitsPerRow * rowScale) >> FRACBITS, 0x7FFFFFFF));
 	const uint8_t *colormap = view.FixedMap != nullptr ? view.FixedMap : R_ColormapTables(nullptr);
+	// Skies are mostly as wide as a power of two, which a mask wraps.
+	const unsigned widthMask = (sky->Width & (sky->Width - 1)) == 0 ? sky->Width - 1 : 0;
 	for (int x = plane.MinX; x <= plane.MaxX; ++x)
 	{
 		const int top = plane.Top[x], bottom = plane.Bottom[x];
 		if (top == PlaneRowUnused || top > bottom)
 			continue;
 		const angle_t angle = view.Angle + ViewColumnAngle[unsigned(x)];
-		const unsigned column = ((angle >> 22) + scroll) % sky->Width;
+		const unsigned turn = (angle >> 22) + scroll;
+		const unsigned column = widthMask != 0 ? turn & widthMask : turn % sky->Width;
 		const int64_t first = (int64_t(100) << FRACBITS) +
 			((((int64_t(top) << FRACBITS) + FRACUNIT / 2 - view.CenterYFrac) * unitsPerRow) >> FRACBITS);
 		FColumnDrawArgs args;
