@@ -1,8 +1,8 @@
 // Light falloff and the light rules. A light level picks the table it has
 // close by; further away the table darkens by visibility x 160 / distance
 // tables fewer (a wall at 160 units under the usual visibility loses 8).
-// The factors are set once per view, so a column or a row costs one
-// multiplication or division and a clamp.
+// The factors are set once per view, so a column costs one multiplication
+// and a clamp, and a row of a plane a few multiplications.
 #include "render/r_light.h"
 
 #include <climits>
@@ -88,10 +88,34 @@ int R_WallLightLevel(int light, fixed_t scale)
 	return ClampLevel(StartLevel(light) - lost);
 }
 
+FWallLight R_WallLight(const FColormap *colormap, int light)
+{
+	FWallLight out;
+	out.Fixed = R_FixedColormap(colormap);
+	if (out.Fixed == nullptr)
+		out.Tables = R_ColormapTables(colormap);
+	out.Start = StartLevel(light);
+	out.Falloff = WallFalloff;
+	return out;
+}
+
 int R_PlaneLightLevel(int light, fixed_t distance)
 {
-	const int64_t lost = PlaneFalloff / (distance > 0 ? distance : 1);
-	return ClampLevel(StartLevel(light) - lost);
+	// Tables lost are falloff / distance, but only up to the start level
+	// matters: found by halving that range with products, as a row of a
+	// plane asks for it and the device has no divide.
+	const int64_t d = distance > 0 ? distance : 1;
+	const int start = StartLevel(light);
+	int lo = 0, hi = start;
+	while (lo < hi)
+	{
+		const int mid = (lo + hi + 1) / 2;
+		if (mid * d <= PlaneFalloff)
+			lo = mid;
+		else
+			hi = mid - 1;
+	}
+	return ClampLevel(start - lo);
 }
 
 int R_FloorLight(const FSector *sector)

@@ -42,6 +42,25 @@ void R_SetLightProjection(fixed_t projection);
 int R_WallLightLevel(int light, fixed_t scale);
 int R_PlaneLightLevel(int light, fixed_t distance);
 
+// The light tables of one wall's columns, set up once for the wall: the same
+// tables R_LightTable gives for R_WallLightLevel at each column's scale.
+struct FWallLight
+{
+	const uint8_t *Fixed = nullptr;   // every column's table, when the view has one
+	const uint8_t *Tables = nullptr;  // the colour map's 32 tables
+	int Start = 0;                    // the table up close
+	int64_t Falloff = 0;              // tables lost at scale 1.0, 32 fraction bits
+
+	const uint8_t *At(fixed_t scale) const
+	{
+		if (Fixed != nullptr)
+			return Fixed;
+		const int64_t level = Start - ((int64_t(scale < 0 ? 0 : scale) * Falloff) >> 32);
+		return Tables + (level < 0 ? 0 : level >= NUMCOLORMAPS ? NUMCOLORMAPS - 1 : int(level)) * 256;
+	}
+};
+FWallLight R_WallLight(const FColormap *colormap, int light);
+
 // Light levels with their rules: the sector's light plus the floor's or
 // ceiling's own (relative, or absolute with flag 0x01); a side's light
 // likewise, with the level's wall shade for vertical and horizontal lines

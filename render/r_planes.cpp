@@ -1,11 +1,14 @@
 // Plane records of the 3D view and their drawing as spans. The records live
-// in a pool sized from the window and the level before a frame starts;
-// within a frame nothing is allocated, and a frame that needs more records
-// than the pool holds leaves those rows undrawn and makes the next frame's
-// pool larger.
+// in blocks made when a frame first needs them and kept for later frames, so
+// the pool holds about as many records as the busiest view used; a block never
+// moves, so a record stays put while the frame adds more. Records with the
+// same look are found through a small hash of their first records, so a
+// frame's search does not grow with its number of planes.
 #include "render/r_planes.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "game/g_level.h"
 #include "maps/p_level.h"
@@ -21,15 +24,47 @@
 
 namespace
 {
-TArray<FVisPlane> Planes;
-TArray<uint16_t> PlaneRows;  // Top and Bottom of every record, Width each
+constexpr unsigned PlanesPerBlock = 32;
+constexpr int NoPlane = -1;
+
+struct FPlaneBlock
+{
+	FVisPlane Planes[PlanesPerBlock];
+	int32_t HashNext[PlanesPerBlock];  // the next older record of the same bucket
+	// Top and Bottom of each record, PlaneWidth each and one more column on
+	// either side of Top, which stays unmarked so that spans close there.
+	std::unique_ptr<uint16_t[]> Rows;
+};
+
+std::vector<std::unique_ptr<FPlaneBlock>> Blocks;
 unsigned PlaneCount;
 unsigned PlaneBase;  // the first record of the view being drawn
 int PlaneWidth;
 bool Overflowed;
 TArray<int> SpanStart;  // per row: the column its open span began at
+// Per bucket: the newest record first made for a look; copies made for
+// overlapping columns are never found by look, so they stay out.
+int32_t HashHeads[PlaneHashBuckets];
 
-constexpr unsigned SmallestPool = 128;
+FVisPlane &PlaneAt(unsigned index)
+{
+	return Blocks[index / PlanesPerBlock]->Planes[index % PlanesPerBlock];
+}
+
+int32_t &HashNextOf(unsigned index)
+{
+	return Blocks[index / PlanesPerBlock]->HashNext[index % PlanesPerBlock];
+}
+
+unsigned HashOf(const FVisPlane &key)
+{
+	uint32_t h = uint32_t(key.Height) * 0x9E3779B1u;
+	h ^= uint32_t(key.Picture) * 0x85EBCA6Bu;
+	h ^= uint32_t(key.Light) * 0xC2B2AE35u;
+	h ^= uint32_t(key.SkyTexture) * 0x27D4EB2Fu;
+	h ^= h >> 15;
+	return h % PlaneHashBuckets;
+}
 
 bool SamePlane(const FVisPlane &p, const FVisPlane &key)
 {
@@ -39,22 +74,43 @@ bool SamePlane(const FVisPlane &p, const FVisPlane &key)
 		p.SkyTexture == key.SkyTexture && p.Colormap == key.Colormap;
 }
 
+// Makes the block for the next record when the pool has none left; false
+// when the pool may not grow further.
+bool RoomForPlane()
+{
+	if (PlaneCount < Blocks.size() * PlanesPerBlock)
+		return true;
+	if (PlaneCount >= MaxPlanes)
+		return false;
+	auto block = std::make_unique<FPlaneBlock>();
+	const size_t perPlane = 2 * size_t(PlaneWidth) + 2;
+	block->Rows = std::make_unique<uint16_t[]>(size_t(PlanesPerBlock) * perPlane);
+	for (unsigned i = 0; i < PlanesPerBlock; ++i)
+	{
+		block->Planes[i].Top = block->Rows.get() + size_t(i) * perPlane + 1;
+		block->Planes[i].Bottom = block->Planes[i].Top + PlaneWidth + 1;
+	}
+	Blocks.push_back(std::move(block));
+	return true;
+}
+
 FVisPlane *NewPlane(const FVisPlane &key)
 {
-	if (PlaneCount >= Planes.Size())
+	if (!RoomForPlane())
 	{
 		Overflowed = true;
 		return nullptr;
 	}
-	FVisPlane &plane = Planes[PlaneCount];
-	uint16_t *top = PlaneRows.Data() + size_t(PlaneCount) * 2 * PlaneWidth;
+	FVisPlane &plane = PlaneAt(PlaneCount);
+	uint16_t *const top = plane.Top;
+	uint16_t *const bottom = plane.Bottom;
 	++PlaneCount;
 	plane = key;
 	plane.Top = top;
-	plane.Bottom = top + PlaneWidth;
+	plane.Bottom = bottom;
 	plane.MinX = RenderFrame.Width;
 	plane.MaxX = -1;
-	std::fill(plane.Top, plane.Top + PlaneWidth, PlaneRowUnused);
+	std::fill(plane.Top - 1, plane.Top + PlaneWidth + 1, PlaneRowUnused);
 	return &plane;
 }
 
@@ -82,21 +138,101 @@ struct FSpanSetup
 	fixed_t RotSin = 0, RotCos = 0;
 };
 
-void DrawSpan(const FSpanSetup &setup, int y, int x1, int x2)
+// Per row of the window: FocalY over the row centre's distance from the
+// horizon, with 32 fraction bits kept as two halves, so that a plane's
+// distance at the row takes products and a check instead of a division.
+// Filled as rows are first drawn after the horizon or the focal length moved.
+struct FRowSlope
+{
+	int64_t Dy;              // 16.16 pixels, at least 1
+	uint64_t High, Low;      // the slope's bits above and below bit 16
+	bool Usable;             // High small enough for the products
+	uint32_t Stamp;
+};
+TArray<FRowSlope> RowSlopes;
+uint32_t RowStamp = 1;
+fixed_t RowCenter, RowFocal;
+// 2^48 / FocalX, for the focal length it was taken of.
+fixed_t SideReciprocalOf;
+uint64_t SideReciprocal;
+
+const FRowSlope &RowSlopeAt(int y)
 {
 	const FRenderFrame &view = RenderFrame;
+	if (RowSlopes.Size() < unsigned(y) + 1)
+	{
+		RowSlopes.Resize(unsigned(y) + 1);
+		++RowStamp;
+	}
+	if (view.CenterYFrac != RowCenter || view.FocalY != RowFocal)
+	{
+		RowCenter = view.CenterYFrac;
+		RowFocal = view.FocalY;
+		++RowStamp;
+	}
+	FRowSlope &row = RowSlopes[unsigned(y)];
+	if (row.Stamp == RowStamp)
+		return row;
 	int64_t dy = (int64_t(y) << FRACBITS) + FRACUNIT / 2 - view.CenterYFrac;
 	if (dy < 0)
 		dy = -dy;
-	if (dy < 1)
-		dy = 1;
-	int64_t distance = int64_t(setup.Dh) * view.FocalY / dy;
+	row.Dy = dy < 1 ? 1 : dy;
+	row.Usable = view.FocalY > 0;
+	if (row.Usable)
+	{
+		const uint64_t slope = (uint64_t(uint32_t(view.FocalY)) << 32) / uint64_t(row.Dy);
+		row.High = slope >> 16;
+		row.Low = slope & 0xFFFF;
+		row.Usable = row.High < (uint64_t(1) << 32);
+	}
+	row.Stamp = RowStamp;
+	return row;
+}
+
+// Dh x FocalY / dy, rounded down as the division would: the slope's product
+// is at most one short, since Dh is below 2^31 and the slope is short of the
+// true one by less than 2^-32.
+int64_t PlaneDistance(fixed_t dh, int y)
+{
+	const FRowSlope &row = RowSlopeAt(y);
+	const int64_t wanted = int64_t(dh) * RenderFrame.FocalY;
+	if (!row.Usable)
+		return wanted / row.Dy;
+	const uint64_t h = uint64_t(dh);
+	int64_t q = int64_t((h * row.High + ((h * row.Low) >> 16)) >> 16);
+	if ((q + 1) * row.Dy <= wanted)
+		++q;
+	return q;
+}
+
+// distance x FRACUNIT / FocalX, rounded down, by a reciprocal of FocalX
+// and a check, as for PlaneDistance.
+int64_t SideStepOf(int64_t distance)
+{
+	const int64_t focal = RenderFrame.FocalX;
+	if (focal < FRACUNIT)
+		return focal > 0 ? distance * FRACUNIT / focal : 0x7FFFFFFF;
+	if (SideReciprocalOf != focal)
+	{
+		SideReciprocalOf = fixed_t(focal);
+		SideReciprocal = (uint64_t(1) << 48) / uint64_t(focal);
+	}
+	int64_t q = int64_t((uint64_t(distance) * SideReciprocal) >> 32);
+	if ((q + 1) * focal <= (distance << FRACBITS))
+		++q;
+	return q;
+}
+
+void DrawSpan(const FSpanSetup &setup, int y, int x1, int x2)
+{
+	const FRenderFrame &view = RenderFrame;
+	int64_t distance = PlaneDistance(setup.Dh, y);
 	distance = std::min<int64_t>(distance, 0x7FFFFFFF);
 	const fixed_t dist = fixed_t(distance);
 	const FVisPlane &plane = *setup.Plane;
 
 	const fixed_t side = Mul(dist, ViewColumnSlope[unsigned(x1)]);
-	const fixed_t sideStep = fixed_t(std::min<int64_t>(distance * FRACUNIT / view.FocalX, 0x7FFFFFFF));
+	const fixed_t sideStep = fixed_t(std::min<int64_t>(SideStepOf(distance), 0x7FFFFFFF));
 	// World position of the first pixel and the step per column.
 	const fixed_t wx = view.X + Mul(dist, view.Cos) + Mul(side, view.Sin);
 	const fixed_t wy = view.Y + Mul(dist, view.Sin) - Mul(side, view.Cos);
@@ -156,10 +292,10 @@ void DrawFlatPlane(const FVisPlane &plane)
 	setup.RotSin = -FineSineTable[fine];
 	setup.RotCos = FineSineTable[fine + FineAngles / 4];
 
-	// Columns MinX - 1 and MaxX + 1 read as unmarked, which closes every span.
-	auto top = [&](int x) { return x < plane.MinX || x > plane.MaxX ? int(PlaneRowUnused) : int(plane.Top[x]); };
+	// Columns MinX - 1 and MaxX + 1 are unmarked, which closes every span;
+	// every column outside MinX..MaxX is.
 	auto rows = [&](int x, int &t, int &b) {
-		const int tv = top(x);
+		const int tv = plane.Top[x];
 		if (tv == PlaneRowUnused)
 		{
 			t = RenderFrame.Height;
@@ -200,13 +336,16 @@ void DrawSkyPlane(const FVisPlane &plane)
 	const int64_t unitsPerRow = (int64_t(160) << 32) / std::max<fixed_t>(view.FocalY, 1);
 	const fixed_t step = fixed_t(std::min<int64_t>((unitsPerRow * rowScale) >> FRACBITS, 0x7FFFFFFF));
 	const uint8_t *colormap = view.FixedMap != nullptr ? view.FixedMap : R_ColormapTables(nullptr);
+	// Skies are mostly as wide as a power of two, which a mask wraps.
+	const unsigned widthMask = (sky->Width & (sky->Width - 1)) == 0 ? sky->Width - 1 : 0;
 	for (int x = plane.MinX; x <= plane.MaxX; ++x)
 	{
 		const int top = plane.Top[x], bottom = plane.Bottom[x];
 		if (top == PlaneRowUnused || top > bottom)
 			continue;
 		const angle_t angle = view.Angle + ViewColumnAngle[unsigned(x)];
-		const unsigned column = ((angle >> 22) + scroll) % sky->Width;
+		const unsigned turn = (angle >> 22) + scroll;
+		const unsigned column = widthMask != 0 ? turn & widthMask : turn % sky->Width;
 		const int64_t first = (int64_t(100) << FRACBITS) +
 			((((int64_t(top) << FRACBITS) + FRACUNIT / 2 - view.CenterYFrac) * unitsPerRow) >> FRACBITS);
 		FColumnDrawArgs args;
@@ -223,17 +362,13 @@ void DrawSkyPlane(const FVisPlane &plane)
 
 void R_SizePlanes(int width, int height)
 {
-	unsigned wanted = std::max<unsigned>(SmallestPool, unsigned(std::max(0, Level.Sectors.Size())) * 4u);
-	if (Overflowed)
-		wanted = std::max(wanted, Planes.Size() * 2);
-	Overflowed = false;
-	wanted = std::max(wanted, Planes.Size() * (width == PlaneWidth ? 1u : 0u));
-	if (wanted != Planes.Size() || width != PlaneWidth)
+	width = std::max(width, 1);
+	if (width != PlaneWidth)
 	{
-		Planes.Resize(wanted);
-		PlaneRows.Resize(wanted * 2u * unsigned(std::max(width, 1)));
-		PlaneWidth = std::max(width, 1);
+		Blocks.clear();
+		PlaneWidth = width;
 	}
+	Overflowed = false;
 	if (SpanStart.Size() < unsigned(height))
 		SpanStart.Resize(unsigned(height));
 }
@@ -243,10 +378,16 @@ bool R_PlanesOverflowed()
 	return Overflowed;
 }
 
+unsigned R_PlanePoolSize()
+{
+	return unsigned(Blocks.size()) * PlanesPerBlock;
+}
+
 void R_ClearPlanes()
 {
 	PlaneCount = 0;
 	PlaneBase = 0;
+	std::fill(std::begin(HashHeads), std::end(HashHeads), NoPlane);
 }
 
 int R_BeginNestedPlanes()
@@ -260,6 +401,11 @@ void R_EndNestedPlanes(int saved)
 {
 	PlaneCount = PlaneBase;
 	PlaneBase = unsigned(std::clamp(saved, 0, int(PlaneCount)));
+	// Chains run from newer to older records, so dropping the nested view's
+	// records leaves each chain's older part as it was.
+	for (int32_t &head : HashHeads)
+		while (head != NoPlane && unsigned(head) >= PlaneCount)
+			head = HashNextOf(unsigned(head));
 }
 
 int R_SkyTextureFor(const FSector *sector)
@@ -312,10 +458,18 @@ FVisPlane *R_FindPlane(const FSector *sector, bool ceiling)
 		key.YScale = ceiling ? sector->CeilingYScale : sector->FloorYScale;
 		key.Rotation = ceiling ? sector->CeilingAngle : sector->FloorAngle;
 	}
-	for (unsigned i = PlaneBase; i < PlaneCount; ++i)
-		if (SamePlane(Planes[i], key))
-			return &Planes[i];
-	return NewPlane(key);
+	int32_t &head = HashHeads[HashOf(key)];
+	// Records older than the view being drawn belong to the view around it.
+	for (int32_t i = head; i != NoPlane && unsigned(i) >= PlaneBase; i = HashNextOf(unsigned(i)))
+		if (SamePlane(PlaneAt(unsigned(i)), key))
+			return &PlaneAt(unsigned(i));
+	const unsigned index = PlaneCount;
+	FVisPlane *plane = NewPlane(key);
+	if (plane == nullptr)
+		return nullptr;
+	HashNextOf(index) = head;
+	head = int32_t(index);
+	return plane;
 }
 
 FVisPlane *R_CheckPlane(FVisPlane *plane, int start, int stop)
@@ -347,7 +501,7 @@ void R_DrawPlanes()
 	const unsigned end = PlaneCount;
 	for (unsigned i = PlaneBase; i < end; ++i)
 	{
-		const FVisPlane &plane = Planes[i];
+		const FVisPlane &plane = PlaneAt(i);
 		if (plane.MinX > plane.MaxX)
 			continue;
 		if (plane.SkyBox != nullptr)

@@ -13,6 +13,11 @@ struct FColormap;
 struct FSector;
 
 constexpr uint16_t PlaneRowUnused = 0xFFFF;
+// Records a frame may hold at most; a view that needs more leaves the rest of
+// its planes undrawn rather than take memory without bound.
+constexpr unsigned MaxPlanes = 8192;
+// Buckets of the search for a record by its look.
+constexpr unsigned PlaneHashBuckets = 128;
 
 struct FVisPlane
 {
@@ -50,7 +55,10 @@ void R_DrawPlanes();
 // The sky texture a sector shows.
 int R_SkyTextureFor(const FSector *sector);
 
-// Sized from the view window and the level; call when either changes.
+// Sized from the view window; call before each frame. The records themselves
+// are made as frames need them.
 void R_SizePlanes(int width, int height);
-// True when the last frame had to drop planes; the next frame has room.
+// True when the last frame needed more than MaxPlanes records and dropped some.
 bool R_PlanesOverflowed();
+// Records the pool holds now, used or not.
+unsigned R_PlanePoolSize();

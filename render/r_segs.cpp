@@ -1,16 +1,21 @@
 // Wall drawing. For each column of a wall the BSP walk hands over, the
-// depth and texture column come from intersecting the column's ray with the
-// wall in view space (integer arithmetic, one division each), the rows from
-// the heights at that depth; the column is drawn through the shared column
-// drawers with the light table of its distance.
+// texture column comes from intersecting the column's ray with the wall in
+// view space, and the scale (the rows of the heights) from the wall's
+// projection, which is linear across the window and stepped; the column is
+// drawn through the shared column drawers with the light table of its
+// distance. The device divides slowly, so a column's quotients are found
+// from the columns before it and made exact by steps of their remainders.
 //
-// Drawn walls are recorded for the masked pass in pools sized before the
-// frame; a frame that runs out records no more (sprites behind the missing
-// records are then not clipped by them) and the next frame has larger pools.
+// Drawn walls are recorded for the masked pass: the records in a pool that
+// grows as the walk needs it (up to MaxDrawSegs), their per-column arrays in
+// pools sized before the frame; a frame that runs out records no more
+// (sprites behind the missing records are then not clipped by them) and the
+// next frame has larger pools.
 #include "render/r_segs.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "game/g_level.h"
 #include "maps/p_level.h"
@@ -46,6 +51,7 @@ TArray<int16_t> TierTop[NUM_TIERS];
 TArray<int16_t> TierBottom[NUM_TIERS];
 
 constexpr fixed_t SmallestScale = 64;
+constexpr unsigned SmallestDrawSegPool = 256;
 constexpr int32_t NoMaskedColumn = INT32_MIN;
 
 template <typename T>
@@ -64,15 +70,29 @@ T *Take(TArray<T> &pool, size_t &count, int n)
 // Where the column's ray meets the wall.
 struct FWallColumn
 {
-	int64_t Depth;   // view-space units
-	int64_t U;       // 16.16 along the texture
-	fixed_t Scale;   // 16.16 pixels per unit, vertically
+	int64_t U;         // 16.16 along the texture
+	fixed_t Scale;     // 16.16 pixels per unit, vertically
 	fixed_t LightScale;
+	int64_t InvScale;  // 2^32 / Scale: texture units per row, 16.16
 };
+
+constexpr int64_t WideOne = int64_t(1) << 32;
+// A quotient still off after this many exact steps towards it takes the
+// division instead.
+constexpr int MaxQuotientSteps = 8;
+
+bool IsPowerOfTwo(int64_t value)
+{
+	return value > 0 && (value & (value - 1)) == 0;
+}
 
 // num / den as a 16.16 fraction clamped to 0..1. Both may use up to 52
 // bits; they are scaled down together until the shifted numerator fits.
-int64_t WallFraction(int64_t num, int64_t den)
+// From a guess (NoGuess: none) the quotient is found by exact steps of the
+// remainder, so a close guess costs no division; every guess gives the same
+// result.
+constexpr int64_t NoGuess = -1;
+int64_t WallFraction(int64_t num, int64_t den, int64_t guess = NoGuess)
 {
 	if (den == 0)
 		return 0;
@@ -90,9 +110,68 @@ int64_t WallFraction(int64_t num, int64_t den)
 		den >>= 1;
 		num >>= 1;
 	}
-	return den > 0 ? (num << 16) / den : 0;
+	if (den <= 0)
+		return 0;
+	const int64_t wanted = num << 16;
+	if (guess == NoGuess)
+		return wanted / den;
+	int64_t t = std::clamp<int64_t>(guess, 0, FRACUNIT);
+	int64_t rest = wanted - t * den;
+	for (int step = 0; step < MaxQuotientSteps; ++step)
+	{
+		if (rest < 0)
+		{
+			--t;
+			rest += den;
+		}
+		else if (rest >= den)
+		{
+			++t;
+			rest -= den;
+		}
+		else
+			return t;
+	}
+	return wanted / den;
 }
 
+// 2^32 / scale rounded down, from a guess of it: Newton's steps for the
+// reciprocal take only products and shifts, then exact steps finish.
+int64_t InverseScale(fixed_t scale, int64_t guess)
+{
+	const int64_t s = std::max(scale, SmallestScale);
+	int64_t g = guess;
+	for (int step = 0; step < 2; ++step)
+	{
+		const int64_t error = WideOne - s * g;
+		// Further off than half the value, the step may overshoot.
+		if (g <= 0 || error > WideOne / 2 || error < -WideOne / 2)
+			return WideOne / s;
+		if (error >= 0 && error < s)
+			return g;
+		g += (g * error) >> 32;
+	}
+	int64_t rest = WideOne - s * g;
+	for (int step = 0; step < MaxQuotientSteps; ++step)
+	{
+		if (rest < 0)
+		{
+			--g;
+			rest += s;
+		}
+		else if (rest >= s)
+		{
+			++g;
+			rest -= s;
+		}
+		else
+			return g;
+	}
+	return WideOne / s;
+}
+
+// The column of a wall worked out on its own: the fraction along the wall by
+// division, the depth from it and the scales from the depth.
 FWallColumn ColumnOf(const FWallSetup &wall, int x)
 {
 	const FRenderFrame &view = RenderFrame;
@@ -103,12 +182,118 @@ FWallColumn ColumnOf(const FWallSetup &wall, int x)
 	const int64_t num = offset * az - view.FocalX8 * ax;
 	FWallColumn out;
 	const int64_t t = WallFraction(num, den);
-	out.Depth = std::max(az + ((dz * t) >> 16), ViewNearDepth);
+	const int64_t depth = std::max(az + ((dz * t) >> 16), ViewNearDepth);
 	out.U = wall.UA + (((wall.UB - wall.UA) * t) >> 16);
-	out.Scale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalY) << FRACBITS) / out.Depth, SmallestScale, INT32_MAX));
-	out.LightScale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalX) << FRACBITS) / out.Depth, 0, INT32_MAX));
+	out.Scale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalY) << FRACBITS) / depth, SmallestScale, INT32_MAX));
+	out.LightScale = fixed_t(std::clamp<int64_t>((int64_t(view.FocalX) << FRACBITS) / depth, 0, INT32_MAX));
+	out.InvScale = WideOne / out.Scale;
 	return out;
 }
+
+// The columns of a wall from left to right. A wall's inverse depth is
+// linear across the window, and so are its scale and light scale: they are
+// set up once per wall and stepped with 16 more fraction bits than they are
+// used with, which keeps them within a hundredth of a unit of the exact
+// projection across the widest window (a 16.16 step drifts by a unit of the
+// scale every column or two, which moves the edges of a tall wall seen across
+// a wide window by pixels), where working them out from the
+// depth at each column rounded the depth first. The fraction along the wall,
+// and with it the texture column, is projective and takes a column's one
+// division; the inverse scale follows from the column before by products.
+// The nearest integer, halves away from zero, without a library call.
+int64_t Nearest(double value)
+{
+	return int64_t(value < 0 ? value - 0.5 : value + 0.5);
+}
+
+// The inverse scale of the column drawn last: walls drawn one after another
+// mostly meet, so it starts the next wall's first column as well.
+int64_t LastInverseScale;
+
+class FWallStepper
+{
+public:
+	FWallStepper(const FWallSetup &wall, int x1) : Wall(wall), First(x1)
+	{
+		const FRenderFrame &view = RenderFrame;
+		const int64_t offset = (int64_t(x1) << 8) + 128 - (int64_t(view.CenterXFrac) >> 8);
+		const int64_t ax = wall.A.Side, az = wall.A.Depth;
+		const int64_t dx = wall.B.Side - ax, dz = wall.B.Depth - az;
+		Den = view.FocalX8 * dx - offset * dz;
+		Num = offset * az - view.FocalX8 * ax;
+		DenStep = -256 * dz;
+		NumStep = 256 * az;
+		// The depth at a column is FocalX8 (az dx - dz ax) / den, so the
+		// scale FocalY / depth is den times a constant of the wall.
+		const double cross = double(az) * double(dx) - double(dz) * double(ax);
+		const double denominator = double(view.FocalX8) * cross;
+		if (denominator == 0 || view.FocalY <= 0)
+			return;
+		const double perDen = double(view.FocalY) * 65536.0 * 65536.0 / denominator;
+		const double lightPerScale = double(view.FocalX) / double(view.FocalY);
+		const double scale = perDen * double(Den), step = perDen * double(DenStep);
+		// A wall seen from behind or edge on, or scales past what the
+		// stepping can hold, are worked out column by column.
+		constexpr double Largest = double(int64_t(1) << 62);
+		if (!(scale > 0) || !(std::abs(scale) < Largest) || !(std::abs(step) * 4096 < Largest))
+			return;
+		Scale16 = Nearest(scale);
+		Scale16Step = Nearest(step);
+		Light16 = Nearest(scale * lightPerScale);
+		Light16Step = Nearest(step * lightPerScale);
+		Stepped = true;
+	}
+
+	// The column x; columns are asked for from left to right.
+	FWallColumn Next(int x)
+	{
+		if (!Stepped)
+			return ColumnOf(Wall, x);
+		const int64_t i = x - First;
+		FWallColumn out;
+		const int64_t scale16 = Scale16 + i * Scale16Step;
+		out.Scale = fixed_t(std::clamp<int64_t>(scale16 >> 16, SmallestScale, INT32_MAX));
+		out.LightScale = fixed_t(std::clamp<int64_t>((Light16 + i * Light16Step) >> 16, 0, INT32_MAX));
+		out.InvScale = InverseScale(out.Scale, LastInverseScale);
+		LastInverseScale = out.InvScale;
+		// The fraction's step from one column to the next is a constant over
+		// the product of the two columns' denominators, so it shrinks by the
+		// ratio of the denominators two columns apart, which is the ratio of
+		// the scales there: the next fraction is guessed to within a step
+		// or two, and the remainder makes it exact.
+		int64_t guess = NoGuess;
+		if (Known >= 2 && x == LastX + 1 && BeforeScale16 > 0)
+		{
+			// Unsigned, so that a ratio far off wraps instead of overflowing;
+			// such a ratio (more than 16) only gives no guess.
+			const uint64_t ratio40 = uint64_t(BeforeScale16 >> 8) * uint64_t(out.InvScale);
+			if (ratio40 < (uint64_t(1) << 44))
+				guess = LastT + (((LastT - BeforeT) * int64_t(ratio40)) >> 40);
+		}
+		const int64_t t = WallFraction(Num + i * NumStep, Den + i * DenStep, guess);
+		Known = x == LastX + 1 ? std::min(Known + 1, 2) : 1;
+		LastX = x;
+		BeforeT = LastT;
+		LastT = t;
+		BeforeScale16 = LastScale16;
+		LastScale16 = scale16;
+		out.U = Wall.UA + (((Wall.UB - Wall.UA) * t) >> 16);
+		return out;
+	}
+
+private:
+	const FWallSetup &Wall;
+	int First;
+	int64_t Num = 0, Den = 0, NumStep = 0, DenStep = 0;
+	bool Stepped = false;
+	int64_t Scale16 = 0, Scale16Step = 0, Light16 = 0, Light16Step = 0;
+	// The columns just before: how many are known in a row (0..2), the last
+	// one's x, and their fractions and stepped scales.
+	int Known = 0;
+	int LastX = 0;
+	int64_t LastT = 0, BeforeT = 0;
+	int64_t LastScale16 = 0, BeforeScale16 = 0;
+};
 
 // Drawn height of a texture in 16.16 units.
 int64_t TextureHeight(const FTexture *tex)
@@ -122,6 +307,10 @@ int TextureColumn(const FTexture *tex, int64_t u)
 	const fixed_t scale = tex->ScaleX > 0 ? tex->ScaleX : FRACUNIT;
 	const int64_t texel = ((u * scale) >> FRACBITS) >> FRACBITS;
 	const int64_t width = tex->Width;
+	if (IsPowerOfTwo(width))
+		return int(texel & (width - 1));
+	if (texel >= 0 && texel < width)
+		return int(texel);
 	return int(((texel % width) + width) % width);
 }
 
@@ -151,7 +340,7 @@ void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop
 		return;
 	const uint8_t *source = wallTex.Pixels + size_t(TextureColumn(tex, column.U)) * tex->Height;
 	const FRenderFrame &view = RenderFrame;
-	const int64_t iscale = (int64_t(1) << 32) / column.Scale;
+	const int64_t iscale = column.InvScale;
 	const fixed_t yscale = tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT;
 	const int64_t v = texTop + ((((int64_t(yl) << FRACBITS) + FRACUNIT / 2 - view.CenterYFrac) * iscale) >> FRACBITS);
 	FColumnDrawArgs args;
@@ -200,21 +389,21 @@ int64_t R_DistanceAlongSeg(const FSeg &seg, fixed_t x, fixed_t y)
 	return (dx * FineSineTable[fine + FineAngles / 4] + dy * FineSineTable[fine]) >> FRACBITS;
 }
 
-int64_t R_RowOfHeight(int64_t height, fixed_t scale)
+namespace
 {
-	// Heights beyond half the coordinate range take a coarser product that
-	// cannot overflow; they are far off the window anyway.
-	if (height >= -(int64_t(1) << 31) && height < (int64_t(1) << 31))
-		return int64_t(RenderFrame.CenterYFrac) - ((height * scale) >> FRACBITS);
-	height = std::clamp<int64_t>(height, -(int64_t(1) << 34), int64_t(1) << 34);
-	return int64_t(RenderFrame.CenterYFrac) - ((height * (scale >> 4)) >> (FRACBITS - 4));
-}
-
-int R_FirstRowAt(int64_t y)
+// value modulo period, 0..period-1, dividing only when it must.
+int64_t WrapInto(int64_t value, int64_t period)
 {
-	const int64_t row = (y + FRACUNIT / 2 - 1) >> FRACBITS;
-	return int(std::clamp<int64_t>(row, -1, int64_t(RenderFrame.Height) + 1));
+	if (IsPowerOfTwo(period))
+		return value & (period - 1);
+	if (value >= 0 && value < period)
+		return value;
+	if (value >= period && value - period < period)
+		return value - period;
+	value %= period;
+	return value < 0 ? value + period : value;
 }
+}  // namespace
 
 void R_DrawWrappedColumn(FColumnDrawer drawer, FColumnDrawArgs &args, int64_t frac, const uint8_t *source,
 	int height)
@@ -222,22 +411,22 @@ void R_DrawWrappedColumn(FColumnDrawer drawer, FColumnDrawArgs &args, int64_t fr
 	if (height <= 0 || args.Count <= 0)
 		return;
 	const int64_t period = int64_t(height) << FRACBITS;
-	frac %= period;
-	if (frac < 0)
-		frac += period;
+	frac = WrapInto(frac, period);
 	int left = args.Count;
 	args.Source = source;
 	while (left > 0)
 	{
-		// Rows until the source position reaches the end of the source.
-		int64_t rows = args.Step > 0 ? (period - frac + args.Step - 1) / args.Step : left;
-		rows = std::clamp<int64_t>(rows, 1, left);
+		// Rows until the source position reaches the end of the source; a
+		// run that ends before it needs no division to know.
+		int64_t rows = left;
+		if (args.Step > 0 && frac + int64_t(left - 1) * args.Step >= period)
+			rows = std::clamp<int64_t>((period - frac + args.Step - 1) / args.Step, 1, left);
 		args.Frac = fixed_t(frac);
 		args.Count = int(rows);
 		drawer(args);
 		args.Dest += ptrdiff_t(rows) * args.Pitch;
 		left -= int(rows);
-		frac = (frac + rows * args.Step) % period;
+		frac = WrapInto(frac + rows * args.Step, period);
 	}
 }
 
@@ -311,13 +500,11 @@ void R_DrawMaskedColumn(const FMaskedColumn &column, FColumnDrawer drawer, FColu
 
 void R_SizeDrawSegs(int width)
 {
-	const unsigned wanted = std::max<unsigned>(256, unsigned(std::max(0, Level.Segs.Size())) / 2 + 64);
-	unsigned segs = std::max(wanted, DrawSegPool.Size());
+	unsigned segs = std::max(SmallestDrawSegPool, DrawSegPool.Size());
 	size_t shorts = std::max<size_t>(size_t(width) * 64, ShortPool.Size());
 	size_t wides = std::max<size_t>(size_t(width) * 64, WidePool.Size());
 	if (Overflowed)
 	{
-		segs *= 2;
 		shorts *= 2;
 		wides *= 2;
 		Overflowed = false;
@@ -406,13 +593,14 @@ void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal
 
 	static constexpr ETier ClipTiers[4] = {TIER_Middle, TIER_Upper, TIER_Open, TIER_Lower};
 	const ETier tier = ClipTiers[(decal.RenderFlags & DECAL_ClipMask) >> DecalClipShift];
+	FWallStepper stepper(wall, x1);
 	for (int x = x1; x <= x2; ++x)
 	{
 		const int i = x - x1;
 		const int clipTop = TierTop[tier][unsigned(i)], clipBottom = TierBottom[tier][unsigned(i)];
 		if (clipTop > clipBottom)
 			continue;
-		const FWallColumn column = ColumnOf(wall, x);
+		const FWallColumn column = stepper.Next(x);
 		const int64_t texel = (column.U - left) / unitsX;
 		if (texel < 0 || texel >= tex->Width)
 			continue;
@@ -428,9 +616,14 @@ void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal
 	}
 }
 
+bool HasDecals(const FSide *side)
+{
+	return R_DecalReader != nullptr && side->DecalHead != nullptr;
+}
+
 void DrawDecals(const FWallSetup &wall, int x1, int x2, const FSide *side, int sideLight, const FColormap *colormap)
 {
-	if (R_DecalReader == nullptr || side->DecalHead == nullptr)
+	if (!HasDecals(side))
 		return;
 	// A list that loops is cut after as many decals as could exist.
 	unsigned guard = 1u << 16;
@@ -528,8 +721,14 @@ FDrawSeg *ReserveDrawSeg(const FSeg *seg, int x1, int x2, bool solid)
 {
 	if (DrawSegCount >= DrawSegPool.Size())
 	{
-		Overflowed = true;
-		return nullptr;
+		// Records hold no pointers into their own pool and nothing keeps one
+		// across walls, so the pool may move while the walk adds to it.
+		if (DrawSegPool.Size() >= MaxDrawSegs)
+		{
+			Overflowed = true;
+			return nullptr;
+		}
+		DrawSegPool.Resize(std::min(MaxDrawSegs, DrawSegPool.Size() * 2));
 	}
 	const int count = x2 - x1 + 1;
 	FDrawSeg *ds = &DrawSegPool[DrawSegCount];
@@ -559,6 +758,8 @@ struct FWallColumns
 	FTexture *MaskedMiddle;   // two-sided walls only
 	int SideLight;
 	const FColormap *Colormap;
+	bool KeepTiers;  // the side has decals, which are clipped to the wall's parts
+	FWallLight Light;
 };
 
 // The upper and lower parts of a two-sided wall in one column, rows yl..yh;
@@ -576,7 +777,8 @@ void DrawTwoSidedColumn(const FWallColumns &walls, int x, int i, int yl, int yh,
 		{
 			DrawTier(walls.TopPixels, x, yl, mid, tiers.TopTexTop, column, light);
 			ceilingClip[x] = int16_t(mid);
-			SetTier(TIER_Upper, i, yl, mid);
+			if (walls.KeepTiers)
+				SetTier(TIER_Upper, i, yl, mid);
 		}
 		else
 			ceilingClip[x] = int16_t(yl - 1);
@@ -590,14 +792,16 @@ void DrawTwoSidedColumn(const FWallColumns &walls, int x, int i, int yl, int yh,
 		{
 			DrawTier(walls.BottomPixels, x, mid, yh, tiers.BottomTexTop, column, light);
 			floorClip[x] = int16_t(mid);
-			SetTier(TIER_Lower, i, mid, yh);
+			if (walls.KeepTiers)
+				SetTier(TIER_Lower, i, mid, yh);
 		}
 		else
 			floorClip[x] = int16_t(yh + 1);
 	}
 	else if (tiers.MarkFloor)
 		floorClip[x] = int16_t(yh + 1);
-	SetTier(TIER_Middle, i, std::max(yl, ceilingClip[x] + 1), std::min(yh, floorClip[x] - 1));
+	if (walls.KeepTiers)
+		SetTier(TIER_Middle, i, std::max(yl, ceilingClip[x] + 1), std::min(yh, floorClip[x] - 1));
 	if (tiers.Solid)
 	{
 		ceilingClip[x] = int16_t(RenderFrame.Height);
@@ -632,9 +836,10 @@ void DrawWallColumns(const FWallColumns &walls, int x1, int x2)
 	const int viewHeight = RenderFrame.Height;
 	int16_t *ceilingClip = ViewCeilingClip.Data();
 	int16_t *floorClip = ViewFloorClip.Data();
+	FWallStepper stepper(walls.Wall, x1);
 	for (int x = x1; x <= x2; ++x)
 	{
-		const FWallColumn column = ColumnOf(walls.Wall, x);
+		const FWallColumn column = stepper.Next(x);
 		const int first = ceilingClip[x] + 1;
 		const int last = floorClip[x] - 1;
 		const int yc = R_FirstRowAt(R_RowOfHeight(tiers.FrontCeiling, column.Scale));
@@ -645,12 +850,15 @@ void DrawWallColumns(const FWallColumns &walls, int x1, int x2)
 			MarkPlane(walls.CeilingPlane, x, first, std::min(yl - 1, last));
 		if (tiers.MarkFloor)
 			MarkPlane(walls.FloorPlane, x, std::max(yh + 1, first), last);
-		const uint8_t *light = R_LightTable(walls.Colormap, R_WallLightLevel(walls.SideLight, column.LightScale));
+		const uint8_t *light = walls.Light.At(column.LightScale);
 		const int i = x - x1;
-		SetTier(TIER_Open, i, yl, yh);
-		SetTier(TIER_Upper, i, 0, -1);
-		SetTier(TIER_Lower, i, 0, -1);
-		SetTier(TIER_Middle, i, yl, yh);
+		if (walls.KeepTiers)
+		{
+			SetTier(TIER_Open, i, yl, yh);
+			SetTier(TIER_Upper, i, 0, -1);
+			SetTier(TIER_Lower, i, 0, -1);
+			SetTier(TIER_Middle, i, yl, yh);
+		}
 
 		if (tiers.OneSided)
 		{
@@ -681,6 +889,7 @@ void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorP
 	if (tiers.MarkFloor)
 		floorPlane = R_CheckPlane(floorPlane, x1, x2);
 
+	const int sideLight = R_SideLight(side, line, front->LightLevel);
 	const FWallColumns walls{
 		.Wall = wall,
 		.Tiers = tiers,
@@ -691,8 +900,10 @@ void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorP
 		.CeilingPlane = ceilingPlane,
 		.Record = ReserveDrawSeg(seg, x1, x2, tiers.Solid),
 		.MaskedMiddle = tiers.OneSided ? nullptr : WallTexture(side->MidTexture),
-		.SideLight = R_SideLight(side, line, front->LightLevel),
+		.SideLight = sideLight,
 		.Colormap = front->ColorMap,
+		.KeepTiers = HasDecals(side),
+		.Light = R_WallLight(front->ColorMap, sideLight),
 	};
 	DrawWallColumns(walls, x1, x2);
 	DrawDecals(wall, x1, x2, side, walls.SideLight, walls.Colormap);

@@ -3,6 +3,7 @@
 // pass (its depth per column, the rows it leaves open, its masked middle).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/basictypes.h"
@@ -87,7 +88,9 @@ FDrawSeg *R_DrawSegs(int &count);
 int R_BeginNestedDrawSegs();
 void R_EndNestedDrawSegs(int saved);
 void R_ClearDrawSegs();
-// Sized from the window and the level; call before each frame.
+// Walls a frame records at most; sprites behind more are not clipped by them.
+constexpr unsigned MaxDrawSegs = 1u << 16;
+// Sized from the window and from what earlier frames used; call before each frame.
 void R_SizeDrawSegs(int width);
 
 // Draws the masked middle of a drawn wall in the columns x1..x2.
@@ -122,6 +125,18 @@ void R_DrawMaskedColumn(const FMaskedColumn &column, FColumnDrawer drawer, FColu
 int64_t R_DistanceAlongSeg(const FSeg &seg, fixed_t x, fixed_t y);
 
 // The row of a height (16.16 relative to the eye) at a scale, 16.16 pixels.
-int64_t R_RowOfHeight(int64_t height, fixed_t scale);
+inline int64_t R_RowOfHeight(int64_t height, fixed_t scale)
+{
+	// Heights beyond half the coordinate range take a coarser product that
+	// cannot overflow; they are far off the window anyway.
+	if (height >= -(int64_t(1) << 31) && height < (int64_t(1) << 31))
+		return int64_t(RenderFrame.CenterYFrac) - ((height * scale) >> FRACBITS);
+	height = std::clamp<int64_t>(height, -(int64_t(1) << 34), int64_t(1) << 34);
+	return int64_t(RenderFrame.CenterYFrac) - ((height * (scale >> 4)) >> (FRACBITS - 4));
+}
 // The first row whose centre lies at or below a 16.16 pixel position.
-int R_FirstRowAt(int64_t y);
+inline int R_FirstRowAt(int64_t y)
+{
+	const int64_t row = (y + FRACUNIT / 2 - 1) >> FRACBITS;
+	return int(std::clamp<int64_t>(row, -1, int64_t(RenderFrame.Height) + 1));
+}

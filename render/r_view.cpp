@@ -112,16 +112,6 @@ uint32_t TenNanosecondsSince(std::chrono::steady_clock::time_point start)
 	return uint32_t(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 10);
 }
 
-fixed_t PlaneHeight(const FSectorPlane &plane, const FSector *sector, fixed_t texZ)
-{
-	if (plane.C == 0 || plane.InvC == 0)
-		return texZ;
-	// A sloped plane is drawn flat at its height over the middle of the sector.
-	const int64_t x = (int64_t(sector->Bbox[BOXLEFT]) + sector->Bbox[BOXRIGHT]) / 2;
-	const int64_t y = (int64_t(sector->Bbox[BOXTOP]) + sector->Bbox[BOXBOTTOM]) / 2;
-	const int64_t d = -int64_t(plane.D) - ((int64_t(plane.A) * x + int64_t(plane.B) * y) >> FRACBITS);
-	return fixed_t(std::clamp<int64_t>((d * plane.InvC) >> FRACBITS, INT32_MIN, INT32_MAX));
-}
 
 // The camera the player sees through, and where the eye is on it.
 AActor *CameraOf(FPlayer *player)
@@ -150,14 +140,15 @@ FViewSpacePoint R_ToViewSpace(fixed_t x, fixed_t y)
 	return {(dx * view.Sin - dy * view.Cos) >> FRACBITS, (dx * view.Cos + dy * view.Sin) >> FRACBITS};
 }
 
-fixed_t R_FloorHeight(const FSector *sector)
+fixed_t R_SlopedPlaneHeight(const FSectorPlane &plane, const FSector *sector, fixed_t texZ)
 {
-	return PlaneHeight(sector->FloorPlane, sector, sector->FloorTexZ);
-}
-
-fixed_t R_CeilingHeight(const FSector *sector)
-{
-	return PlaneHeight(sector->CeilingPlane, sector, sector->CeilingTexZ);
+	if (plane.C == 0 || plane.InvC == 0)
+		return texZ;
+	// A sloped plane is drawn flat at its height over the middle of the sector.
+	const int64_t x = (int64_t(sector->Bbox[BOXLEFT]) + sector->Bbox[BOXRIGHT]) / 2;
+	const int64_t y = (int64_t(sector->Bbox[BOXTOP]) + sector->Bbox[BOXBOTTOM]) / 2;
+	const int64_t d = -int64_t(plane.D) - ((int64_t(plane.A) * x + int64_t(plane.B) * y) >> FRACBITS);
+	return fixed_t(std::clamp<int64_t>((d * plane.InvC) >> FRACBITS, INT32_MIN, INT32_MAX));
 }
 
 void R_RenderViewToCanvas(DCanvas *canvas, int left, int top, int width, int height, const FViewPoint &point)

@@ -75,6 +75,23 @@ struct FViewSpacePoint
 FViewSpacePoint R_ToViewSpace(fixed_t x, fixed_t y);
 
 // Flat height of a plane (slopes are drawn flat at their height at the
-// plane's reference point).
-fixed_t R_FloorHeight(const FSector *sector);
-fixed_t R_CeilingHeight(const FSector *sector);
+// plane's reference point). The walk asks for them several times per wall,
+// so a level plane is worked out here and only a slope takes the call.
+fixed_t R_SlopedPlaneHeight(const FSectorPlane &plane, const FSector *sector, fixed_t texZ);
+inline fixed_t R_LevelPlaneHeight(const FSectorPlane &plane, const FSector *sector, fixed_t texZ)
+{
+	if ((plane.A | plane.B) != 0)
+		return R_SlopedPlaneHeight(plane, sector, texZ);
+	if (plane.C == 0 || plane.InvC == 0)
+		return texZ;
+	const int64_t height = (-int64_t(plane.D) * plane.InvC) >> FRACBITS;
+	return fixed_t(height < INT32_MIN ? INT32_MIN : height > INT32_MAX ? INT32_MAX : height);
+}
+inline fixed_t R_FloorHeight(const FSector *sector)
+{
+	return R_LevelPlaneHeight(sector->FloorPlane, sector, sector->FloorTexZ);
+}
+inline fixed_t R_CeilingHeight(const FSector *sector)
+{
+	return R_LevelPlaneHeight(sector->CeilingPlane, sector, sector->CeilingTexZ);
+}

@@ -188,6 +188,33 @@ TEST_F(RenderColour, TranslucentAndAdditiveBlendsAndInvisibleAlpha)
 	EXPECT_FALSE(none.Drawn);
 }
 
+TEST_F(RenderColour, WallLightSetUpOnceGivesEachColumnsTable)
+{
+	// The same table as the level found column by column, with and without
+	// a fixed map, whatever the light, scale or visibility.
+	struct FView
+	{
+		int32_t Fixed;
+		float Visibility;
+	} const views[] = {{0, 8.0f}, {0, 0.0f}, {0, 200.0f}, {5, 8.0f}, {InverseFixedColormap, 8.0f}};
+	const fixed_t scales[] = {-FRACUNIT, 0, 1, FRACUNIT / 64, FRACUNIT / 2, FRACUNIT, 3 * FRACUNIT, 64 * FRACUNIT,
+		INT32_MAX};
+	for (const FView &view : views)
+	{
+		R_SetViewLight(0, view.Fixed);
+		R_SetLightVisibility(view.Visibility);
+		for (int light : {0, 100, 128, 200, 255})
+		{
+			const FWallLight wall = R_WallLight(nullptr, light);
+			for (fixed_t scale : scales)
+				EXPECT_EQ(wall.At(scale), R_LightTable(nullptr, R_WallLightLevel(light, scale)))
+					<< "fixed " << view.Fixed << ", visibility " << view.Visibility << ", light " << light
+					<< ", scale " << scale;
+		}
+	}
+	R_SetLightVisibility(8.0f);
+}
+
 TEST(RenderStyles, StyleIsVisible)
 {
 	struct Case
@@ -265,6 +292,37 @@ TEST(RenderLight, LightLevelsStartAtTheClassicTables)
 		EXPECT_EQ(R_WallLightLevel(c.Light, FRACUNIT), want) << "wall at light " << c.Light;
 		EXPECT_EQ(R_PlaneLightLevel(c.Light, 160 * FRACUNIT), want) << "plane at light " << c.Light;
 	}
+}
+
+TEST(RenderLight, PlaneRowsLoseTablesExactlyAtTheirDistances)
+{
+	// Under the usual visibility a row loses 8 x 160 / distance tables,
+	// rounded down: k tables at exactly 1280 / k units, one fewer a 16.16
+	// step beyond.
+	R_SetLightProjection(160 * FRACUNIT);
+	R_SetLightVisibility(8.0f);
+	struct Case
+	{
+		int Light;
+		fixed_t Distance;
+		int Table;
+	} const cases[] = {
+		{128, 320 * FRACUNIT, 24},      // starts at 28, loses 4
+		{128, 320 * FRACUNIT + 1, 25},
+		{128, 64 * FRACUNIT, 8},        // loses 20
+		{128, 64 * FRACUNIT + 1, 9},
+		{128, 1280 * FRACUNIT, 27},     // loses 1
+		{128, 1280 * FRACUNIT + 1, 28},
+		{0, 40 * FRACUNIT, 28},         // starts past the darkest, loses 32
+		{0, 40 * FRACUNIT + 1, 29},
+		{128, 16 * FRACUNIT, 0},        // loses more than it has
+		{128, 0, 0},                    // no distance counts as the least
+		{128, -FRACUNIT, 0},
+		{240, 0x7FFFFFFF, 0},
+		{0, 0x7FFFFFFF, 31},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(R_PlaneLightLevel(c.Light, c.Distance), c.Table) << c.Light << " at " << c.Distance;
 }
 
 TEST(RenderLight, SectorAndSideLightRules)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "render/r_light.h"
 #include "render/r_tables.h"
@@ -86,6 +87,54 @@ TEST_F(RenderView, WallAtAKnownDistanceSpansTheExpectedRows)
 		for (int x = 0; x < 320; ++x)
 			ASSERT_NE(canvas.At(x, y), 77) << x << "," << y;
 	EXPECT_EQ(UndrawnPixelsIn(ViewFrom(0, 0, 41)).Count, 0);
+}
+
+TEST_F(RenderView, WallSeenAlongItsLengthKeepsAStraightEdge)
+{
+	// The south wall of the room (y = -256) seen at grazing angles: in every
+	// column where it shows, its bottom edge lies where the projection puts
+	// it, to the row, and moves one way only along the wall. A scale stepped
+	// too coarsely across the wall would drift or wobble here.
+	Room();
+	struct FGrazing
+	{
+		int X, Y, Degrees;
+	} const views[] = {{-200, -240, 0}, {-240, -200, 20}, {200, -230, 160}, {0, -250, 5}};
+	for (const FGrazing &v : views)
+	{
+		FViewCanvas canvas(320, 240);
+		const angle_t angle = angle_t(uint64_t(v.Degrees) * 0x100000000ull / 360);
+		canvas.Draw(ViewFrom(v.X, v.Y, 41, angle));
+		const double a = v.Degrees * M_PI / 180.0;
+		const double fx = std::cos(a), fy = std::sin(a), rx = std::sin(a), ry = -std::cos(a);
+		int checked = 0, previous = -1;
+		double previousDepth = 0;
+		for (int x = 0; x < 320; ++x)
+		{
+			// The column's ray meets the wall at this depth; the 90-degree
+			// view has 160 pixels per unit across and 192 down at depth 1.
+			const double offset = (x + 0.5 - 160.0) / 160.0;
+			const double depth = (-256.0 - v.Y) / (fy + offset * ry);
+			const double hitX = v.X + depth * (fx + offset * rx);
+			const double bottom = 120.0 + 192.0 * 41.0 / depth;
+			if (!(depth > 0) || hitX < -250 || hitX > 250 || bottom < 1 || bottom > 238)
+				continue;
+			const int expected = int(std::ceil(bottom - 0.5)) - 1;
+			const int drawn = RowsOf(canvas, x, WallColor).second;
+			EXPECT_NEAR(drawn, expected, 1) << "view " << v.Degrees << " column " << x;
+			if (previous >= 0)
+			{
+				if (depth < previousDepth)
+					EXPECT_GE(drawn, previous) << "view " << v.Degrees << " column " << x;
+				else
+					EXPECT_LE(drawn, previous) << "view " << v.Degrees << " column " << x;
+			}
+			previous = drawn;
+			previousDepth = depth;
+			++checked;
+		}
+		EXPECT_GE(checked, 8) << "view " << v.Degrees;
+	}
 }
 
 TEST_F(RenderView, LookingUpMovesTheHorizonDown)
