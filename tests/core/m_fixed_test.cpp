@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/m_fixed.h"
+#include "core/m_wideint.h"
 
 TEST(FixedPoint, QuotientsSaturateOutsideTheRange)
 {
@@ -28,4 +29,46 @@ TEST(FixedPoint, QuotientsSaturateOutsideTheRange)
 	};
 	for (const FCase &c : cases)
 		EXPECT_EQ(FixedDiv(c.A, c.B), c.Quotient) << c.Name;
+}
+
+// The wide sums against the host compiler's own 128-bit integers, which the
+// device's compiler lacks: products at the 64-bit edges, sums that carry, and
+// quotients at and past the 32-bit range, then a fixed-seed sweep.
+TEST(WideInt, ProductsSumsAndQuotientsMatchExactArithmetic)
+{
+	using Exact = __int128;
+	const auto check = [](int64_t a, int64_t b, int64_t c, int64_t d, int64_t divisor) {
+		const FWideInt wide = FWideInt::Product(a, b) + FWideInt::Product(c, d);
+		const Exact exact = Exact(a) * b + Exact(c) * d;
+		ASSERT_EQ(wide.Low, uint64_t(exact)) << a << " " << b << " " << c << " " << d;
+		ASSERT_EQ(wide.High, int64_t(exact >> 64)) << a << " " << b << " " << c << " " << d;
+		ASSERT_EQ(wide.Sign(), exact < 0 ? -1 : exact > 0 ? 1 : 0);
+		ASSERT_EQ((FWideInt::Product(a, b) - FWideInt::Product(c, d)).Low, uint64_t(Exact(a) * b - Exact(c) * d));
+		if (divisor == 0)
+			return;
+		const Exact quotient = exact / divisor;
+		const int32_t expected = quotient > INT32_MAX ? INT32_MAX : quotient < INT32_MIN ? INT32_MIN : int32_t(quotient);
+		ASSERT_EQ(wide.QuotientSaturated32(divisor), expected)
+			<< a << " " << b << " " << c << " " << d << " / " << divisor;
+	};
+	const int64_t edges[] = {0, 1, -1, 2, INT32_MAX, INT32_MIN, int64_t(1) << 32, -(int64_t(1) << 32), (int64_t(1) << 33) - 1,
+		INT64_MAX, INT64_MIN, INT64_MIN + 1, 65536, -65536, 0x123456789ABCDEFll};
+	for (int64_t a : edges)
+		for (int64_t b : edges)
+			for (int64_t divisor : {int64_t(1), int64_t(-1), int64_t(3), int64_t(-65536), int64_t(1) << 40, INT64_MAX, INT64_MIN})
+				check(a, b, 0, 0, divisor), check(a, b, -1, 1, divisor), check(a, b, a, 3, divisor);
+
+	uint64_t state = 0x9E3779B97F4A7C15ull;
+	const auto next = [&state] {
+		state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+		// Spread the magnitudes (play's values are mostly 32 to 34 bits
+		// wide), below 2^62 so that a sum of two products stays exact.
+		return int64_t(state) >> (1 + state % 40);
+	};
+	for (int i = 0; i < 20000; ++i)
+	{
+		const int64_t a = next(), b = next(), c = next(), d = next();
+		int64_t divisor = next();
+		check(a, b, c, d, divisor == 0 ? 1 : divisor);
+	}
 }
