@@ -207,18 +207,11 @@ int FirstColumnOf(int64_t n, int64_t d)
 	return ExactColumn(n, d, c);
 }
 
-// The first column (0..Width) whose centre is not left of the projection
-// of a point in front of the near plane.
-int FirstColumnFrom(const FViewSpacePoint &p)
-{
-	return FirstColumnOf(p.Side * RenderFrame.FocalX8, p.Depth);
-}
-
 // Columns whose centres lie between the projections of a and b, left to right.
 bool ColumnRange(const FViewSpacePoint &a, const FViewSpacePoint &b, int &x1, int &x2)
 {
-	x1 = FirstColumnFrom(a);
-	x2 = FirstColumnFrom(b) - 1;
+	x1 = R_FirstColumnAt(a);
+	x2 = R_FirstColumnAt(b) - 1;
 	return x1 <= x2;
 }
 
@@ -404,6 +397,11 @@ void RenderNode(uint32_t child, int depthLeft)
 	RenderSubsector(int(child >> 1));
 }
 }  // namespace
+
+int R_FirstColumnAt(const FViewSpacePoint &p)
+{
+	return FirstColumnOf(p.Side * RenderFrame.FocalX8, p.Depth);
+}
 
 void R_SizeBSP(int width)
 {
