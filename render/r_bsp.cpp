@@ -14,6 +14,7 @@
 #include "render/r_segs.h"
 #include "render/r_things.h"
 #include "render/r_view.h"
+#include "render/r_wide.h"
 
 namespace
 {
@@ -134,25 +135,10 @@ void ClipPass(int first, int last)
 // device has no divide, so the column is guessed from a table of
 // reciprocals and made exact by comparing products, which gives the column
 // the quotient would.
-constexpr int ReciprocalBits = 10;
+constexpr int ReciprocalBits = ReciprocalSeedBits;
 // A column further off than this (in 8-bit fractions) than the window's
 // middle is past its edge in any window the renderer draws.
 constexpr int FarColumnShift = 20;
-
-struct FReciprocals
-{
-	// 2^42 / (m + 1/2) for the top ReciprocalBits + 1 bits m of a depth.
-	uint32_t Of[1 << ReciprocalBits];
-};
-
-constexpr FReciprocals MakeReciprocals()
-{
-	FReciprocals table{};
-	for (uint64_t i = 0; i < (uint64_t(1) << ReciprocalBits); ++i)
-		table.Of[i] = uint32_t((uint64_t(1) << (2 * ReciprocalBits + 23)) / (2 * ((uint64_t(1) << ReciprocalBits) + i) + 1));
-	return table;
-}
-constexpr FReciprocals Reciprocals = MakeReciprocals();
 
 // Does the projection of n / d (n = side * FocalX8, d = depth > 0) lie at or
 // left of the centre of column c plus half a column, that is, is c at or past
@@ -195,7 +181,7 @@ int FirstColumnOf(int64_t n, int64_t d)
 	const int drop = 63 - std::countl_zero(uint64_t(d)) - ReciprocalBits;
 	if (drop < 0)
 		return ExactColumn(n, d, width / 2);
-	const int64_t reciprocal = Reciprocals.Of[(d >> drop) - (int64_t(1) << ReciprocalBits)];
+	const int64_t reciprocal = ReciprocalSeeds.Of[(d >> drop) - (int64_t(1) << ReciprocalBits)];
 	// |n| < 2^(drop + 31), so n shifted to 31 bits keeps the product in 63.
 	const int64_t q = ((n >> drop) * reciprocal) >> (32 + ReciprocalBits);
 	const int64_t x8 = (int64_t(RenderFrame.CenterXFrac) >> 8) + q + 127;

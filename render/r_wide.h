@@ -1,0 +1,111 @@
+// Unsigned 128-bit arithmetic in two 64-bit halves, for the few per-wall
+// set-ups whose products pass 64 bits. The device's compiler has no 128-bit
+// integer type on 32-bit targets, and the device has neither a floating-point
+// unit nor a divide, so quotients come from a reciprocal found by Newton's
+// steps on products.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+struct FWide
+{
+	uint64_t Hi = 0, Lo = 0;
+
+	friend bool operator==(const FWide &, const FWide &) = default;
+};
+
+// The full product of two 64-bit values.
+inline FWide R_MulWide(uint64_t a, uint64_t b)
+{
+	const uint64_t a0 = uint32_t(a), a1 = a >> 32, b0 = uint32_t(b), b1 = b >> 32;
+	const uint64_t low = a0 * b0;
+	const uint64_t middle1 = a1 * b0;
+	const uint64_t middle2 = a0 * b1;
+	const uint64_t high = a1 * b1;
+	const uint64_t carry = (low >> 32) + uint32_t(middle1) + uint32_t(middle2);
+	return {high + (middle1 >> 32) + (middle2 >> 32) + (carry >> 32), (carry << 32) | uint32_t(low)};
+}
+
+inline FWide R_SubWide(const FWide &a, const FWide &b)
+{
+	return {a.Hi - b.Hi - (a.Lo < b.Lo ? 1 : 0), a.Lo - b.Lo};
+}
+
+// a >> shift and a << shift, for shifts 0..127.
+inline FWide R_ShiftRightWide(const FWide &a, int shift)
+{
+	if (shift == 0)
+		return a;
+	if (shift >= 64)
+		return {0, a.Hi >> (shift - 64)};
+	return {a.Hi >> shift, (a.Lo >> shift) | (a.Hi << (64 - shift))};
+}
+
+inline FWide R_ShiftLeftWide(const FWide &a, int shift)
+{
+	if (shift == 0)
+		return a;
+	if (shift >= 64)
+		return {a.Lo << (shift - 64), 0};
+	return {(a.Hi << shift) | (a.Lo >> (64 - shift)), a.Lo << shift};
+}
+
+// Leading zero bits, 128 for zero.
+inline int R_LeadingZerosWide(const FWide &a)
+{
+	return a.Hi != 0 ? std::countl_zero(a.Hi) : 64 + std::countl_zero(a.Lo);
+}
+
+// Seeds of reciprocals: entry i is 2^42 / (2^10 + i + 1/2), the reciprocal
+// of every value whose top 11 bits are 2^10 + i to within 2^-11.
+constexpr int ReciprocalSeedBits = 10;
+struct FReciprocalSeeds
+{
+	uint32_t Of[1 << ReciprocalSeedBits];
+};
+constexpr FReciprocalSeeds MakeReciprocalSeeds()
+{
+	FReciprocalSeeds seeds{};
+	constexpr uint64_t One = uint64_t(1) << ReciprocalSeedBits;
+	for (uint64_t i = 0; i < One; ++i)
+		seeds.Of[i] = uint32_t((uint64_t(1) << (2 * ReciprocalSeedBits + 23)) / (2 * (One + i) + 1));
+	return seeds;
+}
+inline constexpr FReciprocalSeeds ReciprocalSeeds = MakeReciprocalSeeds();
+
+// The full product of a 32-bit and a 64-bit value.
+inline FWide R_MulWide32(uint32_t a, uint64_t b)
+{
+	const uint64_t low = uint64_t(a) * uint32_t(b);
+	const uint64_t high = uint64_t(a) * (b >> 32) + (low >> 32);
+	return {high >> 32, (high << 32) | uint32_t(low)};
+}
+
+// The product of a and b where it fits 128 bits.
+inline FWide R_MulWideBy(const FWide &a, uint64_t b)
+{
+	const FWide low = R_MulWide(a.Lo, b);
+	return {low.Hi + a.Hi * b, low.Lo};
+}
+
+// 2^127 / b for b in [2^63, 2^64), within a few units, at most 2^64 - 1:
+// a 10-bit table start and three Newton steps, each doubling the bits.
+uint64_t R_ReciprocalWide(uint64_t b);
+
+// Division by one 128-bit value, many times: its reciprocal is found once.
+// Quotients are rounded to nearest and within a unit or two of the exact
+// one (both sides are cut to their top 64 bits); NoWideQuotient stands for
+// a quotient of 2^63 or more, or a zero divisor.
+constexpr uint64_t NoWideQuotient = ~uint64_t(0);
+class FWideDivisor
+{
+public:
+	explicit FWideDivisor(const FWide &den);
+	// (num 2^up) / den, for up 0..63.
+	uint64_t Divide(const FWide &num, int up = 0) const;
+
+private:
+	uint64_t Reciprocal = 0;
+	int Zeros = 128;
+};

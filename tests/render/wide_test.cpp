@@ -1,0 +1,81 @@
+// The renderer's 128-bit helper against the compiler's own 128-bit type of
+// this machine: products, shifts and rounded quotients over a table of edge
+// values (powers of two and their neighbours, all-ones halves) and a fixed
+// pseudo-random spread.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "render/r_wide.h"
+
+#if defined(__SIZEOF_INT128__)
+namespace
+{
+using u128 = unsigned __int128;
+
+u128 Native(const FWide &w) { return (u128(w.Hi) << 64) | w.Lo; }
+
+std::vector<uint64_t> Values()
+{
+	std::vector<uint64_t> out = {0, 1, 2, 3, 0xFFFFFFFFu, 0x100000000u, ~uint64_t(0), ~uint64_t(0) - 1,
+		uint64_t(1) << 63, (uint64_t(1) << 63) + 1, (uint64_t(1) << 63) - 1, 0x8000000080000000u};
+	uint64_t x = 0x9E3779B97F4A7C15u;
+	for (int i = 0; i < 200; ++i)
+	{
+		x ^= x << 13;
+		x ^= x >> 7;
+		x ^= x << 17;
+		out.push_back(x >> (i % 64));
+	}
+	return out;
+}
+}  // namespace
+
+TEST(RenderWide, ProductsAndShiftsMatchTheNativeType)
+{
+	const std::vector<uint64_t> values = Values();
+	for (const uint64_t a : values)
+		for (const uint64_t b : values)
+		{
+			const FWide p = R_MulWide(a, b);
+			ASSERT_EQ(Native(p), u128(a) * b) << a << " * " << b;
+			ASSERT_EQ(Native(R_MulWide32(uint32_t(a), b)), u128(uint32_t(a)) * b) << a << " * " << b;
+			const int shift = int(b % 128);
+			ASSERT_EQ(Native(R_ShiftRightWide(p, shift)), Native(p) >> shift);
+			ASSERT_EQ(Native(R_ShiftLeftWide(p, shift)), Native(p) << shift);
+			ASSERT_EQ(Native(R_SubWide(p, FWide{0, a})), Native(p) - a);
+		}
+}
+
+TEST(RenderWide, QuotientsAreWithinAUnitOfTheRoundedOne)
+{
+	const std::vector<uint64_t> values = Values();
+	for (const uint64_t a : values)
+		for (const uint64_t b : values)
+		{
+			const FWide den = R_ShiftRightWide(R_MulWide(b, b | 1), int(a % 64));
+			if (den == FWide{})
+				continue;
+			const FWideDivisor divisor(den);
+			for (const int up : {0, 32})
+			{
+				const FWide num = R_MulWide(a, a >> (b % 64));
+				const u128 wanted = ((Native(num) << up) + Native(den) / 2) / Native(den);
+				// Past 2^63, or a numerator that would not fit shifted.
+				if ((Native(num) >> (128 - up - 1)) != 0 && up != 0)
+					continue;
+				const uint64_t got = divisor.Divide(num, up);
+				if (wanted >= (u128(1) << 63))
+				{
+					ASSERT_TRUE(got == NoWideQuotient || u128(got) + 2 >= (u128(1) << 63)) << a << " " << b;
+					continue;
+				}
+				ASSERT_NE(got, NoWideQuotient) << a << " " << b;
+				// Both sides are cut to 64 bits: a unit or two, and a part in
+				// 2^61 of large quotients.
+				const u128 slack = 2 + (wanted >> 61);
+				ASSERT_LE(got > wanted ? u128(got) - wanted : wanted - got, slack) << a << " / " << b << " up " << up;
+			}
+		}
+}
+#endif
