@@ -2,31 +2,30 @@
 // instruction, since the device has none.
 #include "render/r_wide.h"
 
-namespace
-{
-// From 11 good bits, three steps give more than the 64 kept.
-constexpr int NewtonSteps = 3;
-}  // namespace
+#include <algorithm>
 
 uint64_t R_ReciprocalWide(uint64_t b)
 {
-	// b is (m + f) 2^53 with m its top 11 bits, so 2^127 / b is about
-	// 2^74 / (m + 1/2), the seed shifted up 32.
-	uint64_t y = uint64_t(ReciprocalSeeds.Of[(b >> 53) - (uint64_t(1) << ReciprocalSeedBits)]) << 32;
-	for (int step = 0; step < NewtonSteps; ++step)
-	{
-		// y += y (2^127 - b y) / 2^127, the error cut to 64 bits: it is
-		// below 2^116 from the first step on.
-		const FWide error = R_SubWide({uint64_t(1) << 63, 0}, R_MulWide(b, y));
-		const bool low = (error.Hi >> 63) == 0;
-		const FWide magnitude = low ? error : R_SubWide({}, error);
-		const uint64_t correction = R_ShiftRightWide(R_MulWide(y, R_ShiftRightWide(magnitude, 53).Lo), 74).Lo;
-		if (!low)
-			y -= correction;
-		else
-			y = y > ~uint64_t(0) - correction ? ~uint64_t(0) : y + correction;
-	}
-	return y;
+	// With b32 the top half of b, whose top 11 bits m make b32 (m + f) 2^21,
+	// 2^63 / b32 is about 2^42 / (m + 1/2), the seed: 11 good bits. Two
+	// Newton steps y += y (2^63 - b32 y) / 2^63 in 64 bits, the error cut
+	// to fit, double them and reach the 31 a 32-bit b32 holds.
+	const uint64_t b32 = b >> 32;
+	int64_t y = int64_t(ReciprocalSeeds.Of[(b32 >> 21) - (uint64_t(1) << ReciprocalSeedBits)]);
+	int64_t error = int64_t((uint64_t(1) << 63) - uint64_t(b32) * uint64_t(y));  // below 2^52
+	y += (y * (error >> 22)) >> 41;
+	error = int64_t((uint64_t(1) << 63) - uint64_t(b32) * uint64_t(y));  // below 2^41
+	y += (y * (error >> 11)) >> 52;
+	// 2^127 / b is about y 2^32. One step in 128 bits, y += y (2^127 - b y)
+	// / 2^127 with the error (below 2^97) cut to 64 bits, gives the rest.
+	const uint64_t y64 = std::min<uint64_t>(uint64_t(y), ~uint64_t(0) >> 32) << 32;
+	const FWide wide = R_SubWide({uint64_t(1) << 63, 0}, R_MulWide(b, y64));
+	const bool low = (wide.Hi >> 63) == 0;
+	const FWide magnitude = low ? wide : R_SubWide({}, wide);
+	const uint64_t correction = R_ShiftRightWide(R_MulWide(y64, R_ShiftRightWide(magnitude, 33).Lo), 94).Lo;
+	if (!low)
+		return y64 - correction;
+	return y64 > ~uint64_t(0) - correction ? ~uint64_t(0) : y64 + correction;
 }
 
 FWideDivisor::FWideDivisor(const FWide &den)
