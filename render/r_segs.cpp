@@ -219,16 +219,15 @@ FWide CrossMagnitude(int64_t az, int64_t dx, int64_t dz, int64_t ax, bool &negat
 	return negative ? R_SubWide({}, cross) : cross;
 }
 
-// focal 2^32 value / (denominator, of the sign given), rounded to nearest:
-// false when it passes 63 bits.
-bool PerDenominator(fixed_t focal, int64_t value, bool denominatorNegative, const FWideDivisor &denominator,
-	int64_t &out)
+// value times a ratio of the sign given, rounded to nearest: false when it
+// passes 63 bits.
+bool TimesSigned(const FRatio &ratio, int64_t value, bool ratioNegative, int64_t &out)
 {
 	const uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-	const uint64_t q = denominator.Divide(R_MulWide32(uint32_t(focal), magnitude), 32);
+	const uint64_t q = ratio.Times(magnitude);
 	if (q == NoWideQuotient)
 		return false;
-	out = (value < 0) != denominatorNegative ? -int64_t(q) : int64_t(q);
+	out = (value < 0) != ratioNegative ? -int64_t(q) : int64_t(q);
 	return true;
 }
 
@@ -292,10 +291,12 @@ public:
 		if (cross == FWide{} || view.FocalY <= 0 || view.FocalX <= 0 || view.FocalX8 <= 0 || Den == 0 ||
 			(Den < 0) != crossNegative)
 			return;
-		const FWideDivisor denominator(R_MulWideBy(cross, uint64_t(view.FocalX8)));
+		// FocalY 2^32 / (FocalX8 cross).
+		const FRatio perDen = FWideDivisor(R_MulWideBy(cross, uint64_t(view.FocalX8)))
+			.Ratio(R_ShiftLeftWide({0, uint64_t(view.FocalY)}, 32));
 		constexpr int64_t Largest = int64_t(1) << 62;
-		if (!PerDenominator(view.FocalY, Den, crossNegative, denominator, Scale16) || Scale16 >= Largest ||
-			!PerDenominator(view.FocalY, DenStep, crossNegative, denominator, Scale16Step) ||
+		if (!TimesSigned(perDen, Den, crossNegative, Scale16) || Scale16 >= Largest ||
+			!TimesSigned(perDen, DenStep, crossNegative, Scale16Step) ||
 			std::abs(Scale16Step) >= Largest / 4096)
 			return;
 		// The light scale is the scale times FocalX / FocalY.

@@ -56,3 +56,28 @@ uint64_t FWideDivisor::Divide(const FWide &num, int up) const
 	const uint64_t q = (twice.Lo >> 1) + (twice.Lo & 1);
 	return twice.Hi != 0 || (q >> 63) != 0 ? NoWideQuotient : q;
 }
+
+FRatio FWideDivisor::Ratio(const FWide &num) const
+{
+	if (Zeros == 128)
+		return {~uint64_t(0), 0};
+	if (num == FWide{})
+		return {};
+	const int numZeros = R_LeadingZerosWide(num);
+	const uint64_t n = R_ShiftLeftWide(num, numZeros).Hi;
+	// n y is n / d 2^127 and at least 2^126: its top half keeps 62 bits.
+	return {R_MulWide(n, Reciprocal).Hi, 63 + numZeros - Zeros};
+}
+
+uint64_t FRatio::Times(uint64_t value) const
+{
+	if (Mantissa == 0 || value == 0)
+		return 0;
+	if (Shift <= 0)
+		return NoWideQuotient;
+	if (Shift > 128)
+		return 0;
+	const FWide twice = R_ShiftRightWide(R_MulWide(value, Mantissa), Shift - 1);
+	const uint64_t q = (twice.Lo >> 1) + (twice.Lo & 1);
+	return twice.Hi != 0 || (q >> 63) != 0 ? NoWideQuotient : q;
+}

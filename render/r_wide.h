@@ -98,14 +98,32 @@ uint64_t R_ReciprocalWide(uint64_t b);
 // one (both sides are cut to their top 64 bits); NoWideQuotient stands for
 // a quotient of 2^63 or more, or a zero divisor.
 constexpr uint64_t NoWideQuotient = ~uint64_t(0);
+class FRatio;
 class FWideDivisor
 {
 public:
 	explicit FWideDivisor(const FWide &den);
 	// (num 2^up) / den, for up 0..63.
 	uint64_t Divide(const FWide &num, int up = 0) const;
+	// num / den as a ratio that many values are then taken times.
+	class FRatio Ratio(const FWide &num) const;
 
 private:
 	uint64_t Reciprocal = 0;
 	int Zeros = 128;
+};
+
+// A ratio as a 64-bit mantissa and a shift: value times it is
+// value Mantissa / 2^Shift, rounded to nearest, within a unit or two.
+class FRatio
+{
+public:
+	FRatio() = default;
+	FRatio(uint64_t mantissa, int shift) : Mantissa(mantissa), Shift(shift) {}
+	// |value| times the ratio, NoWideQuotient from 2^63 on.
+	uint64_t Times(uint64_t value) const;
+
+private:
+	uint64_t Mantissa = 0;
+	int Shift = 0;
 };

@@ -76,6 +76,18 @@ TEST(RenderWide, QuotientsAreWithinAUnitOfTheRoundedOne)
 				const u128 slack = 2 + (wanted >> 61);
 				ASSERT_LE(got > wanted ? u128(got) - wanted : wanted - got, slack) << a << " / " << b << " up " << up;
 			}
+			// The same quotient as a ratio taken times a value.
+			const FRatio ratio = divisor.Ratio(FWide{0, a});
+			for (const uint64_t v : {uint64_t(1), uint64_t(3), b >> 40, uint64_t(0xFFFFFFFFu)})
+			{
+				const u128 wanted = (u128(a) * v + Native(den) / 2) / Native(den);
+				const uint64_t got = ratio.Times(v);
+				if (wanted >= (u128(1) << 62) || v == 0)
+					continue;
+				ASSERT_NE(got, NoWideQuotient) << a << " " << b << " " << v;
+				const u128 slack = 2 + (wanted >> 60);
+				ASSERT_LE(got > wanted ? u128(got) - wanted : wanted - got, slack) << a << " * " << v << " / " << b;
+			}
 		}
 }
 #endif
