@@ -89,9 +89,9 @@ bool IsPowerOfTwo(int64_t value)
 
 // num / den as a 16.16 fraction clamped to 0..1. Both may use up to 52
 // bits; they are scaled down together until the shifted numerator fits.
-// From a guess (NoGuess: none) the quotient is found by exact steps of the
-// remainder, so a close guess costs no division; every guess gives the same
-// result.
+// From a guess (NoGuess: one from the reciprocal table) the quotient is
+// found by exact steps of the remainder, so a close guess costs no division;
+// every guess gives the same result.
 constexpr int64_t NoGuess = -1;
 int64_t WallFraction(int64_t num, int64_t den, int64_t guess = NoGuess)
 {
@@ -115,7 +115,7 @@ int64_t WallFraction(int64_t num, int64_t den, int64_t guess = NoGuess)
 		return 0;
 	const int64_t wanted = num << 16;
 	if (guess == NoGuess)
-		return wanted / den;
+		guess = R_ApproxQuotient(wanted, den);
 	int64_t t = std::clamp<int64_t>(guess, 0, FRACUNIT);
 	int64_t rest = wanted - t * den;
 	for (int step = 0; step < MaxQuotientSteps; ++step)

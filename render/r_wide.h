@@ -5,6 +5,7 @@
 // steps on products.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -80,6 +81,30 @@ inline FWide R_MulWide32(uint32_t a, uint64_t b)
 	const uint64_t low = uint64_t(a) * uint32_t(b);
 	const uint64_t high = uint64_t(a) * (b >> 32) + (low >> 32);
 	return {high >> 32, (high << 32) | uint32_t(low)};
+}
+
+// About num / den, for num >= 0 and den > 0: within 2^-21 of the quotient
+// and two units, from the seed and one Newton step, no division. Callers
+// make it exact by steps of the remainder (a 16.16 fraction is then a step
+// or two off).
+inline int64_t R_ApproxQuotient(int64_t num, int64_t den)
+{
+	if (num <= 0 || den <= 0)
+		return 0;
+	// den is d32 2^(top - 31) with d32 in [2^31, 2^32).
+	const int top = 63 - std::countl_zero(uint64_t(den));
+	const uint64_t d32 = top >= 31 ? uint64_t(den) >> (top - 31) : uint64_t(den) << (31 - top);
+	int64_t y = int64_t(ReciprocalSeeds.Of[(d32 >> 21) - (uint64_t(1) << ReciprocalSeedBits)]);
+	const int64_t error = int64_t((uint64_t(1) << 63) - d32 * uint64_t(y));
+	y += (y * (error >> 22)) >> 41;  // 2^63 / d32 to 22 bits
+	// num / den = num y / 2^(top + 32), num cut to 31 bits first.
+	const int drop = std::max(63 - std::countl_zero(uint64_t(num)) - 30, 0);
+	const int shift = top + 32 - drop;
+	if (shift <= 0)
+		return INT64_MAX;
+	if (shift >= 64)
+		return 0;
+	return int64_t((uint64_t(num >> drop) * uint64_t(y)) >> shift);
 }
 
 // The product of a and b where it fits 128 bits.

@@ -90,4 +90,21 @@ TEST(RenderWide, QuotientsAreWithinAUnitOfTheRoundedOne)
 			}
 		}
 }
+
+TEST(RenderWide, ApproximateQuotientsAreWithinTheirPrecision)
+{
+	const std::vector<uint64_t> values = Values();
+	for (const uint64_t a : values)
+		for (const uint64_t b : values)
+		{
+			const int64_t num = int64_t(a >> 2), den = int64_t(b >> (1 + a % 62));
+			if (den <= 0 || num / den >= (int64_t(1) << 31))
+				continue;
+			const int64_t wanted = num / den;
+			const int64_t got = R_ApproxQuotient(num, den);
+			// 22 good bits, and the last unit cut.
+			ASSERT_LE(got > wanted ? got - wanted : wanted - got, 2 + (wanted >> 21)) << num << " / " << den;
+		}
+	EXPECT_EQ(R_ApproxQuotient(0, 5), 0);
+}
 #endif
