@@ -16,8 +16,9 @@ struct FWide
 	friend bool operator==(const FWide &, const FWide &) = default;
 };
 
-// The full product of two 64-bit values.
-inline FWide R_MulWide(uint64_t a, uint64_t b)
+// The full product of two 64-bit values from 32-bit halves, as a 32-bit
+// machine takes it.
+inline FWide R_MulWideHalves(uint64_t a, uint64_t b)
 {
 	const uint64_t a0 = uint32_t(a), a1 = a >> 32, b0 = uint32_t(b), b1 = b >> 32;
 	const uint64_t low = a0 * b0;
@@ -26,6 +27,18 @@ inline FWide R_MulWide(uint64_t a, uint64_t b)
 	const uint64_t high = a1 * b1;
 	const uint64_t carry = (low >> 32) + uint32_t(middle1) + uint32_t(middle2);
 	return {high + (middle1 >> 32) + (middle2 >> 32) + (carry >> 32), (carry << 32) | uint32_t(low)};
+}
+
+// The full product of two 64-bit values: one instruction where the compiler
+// has a 128-bit type (64-bit machines), the halves elsewhere.
+inline FWide R_MulWide(uint64_t a, uint64_t b)
+{
+#if defined(__SIZEOF_INT128__)
+	const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+	return {uint64_t(product >> 64), uint64_t(product)};
+#else
+	return R_MulWideHalves(a, b);
+#endif
 }
 
 inline FWide R_SubWide(const FWide &a, const FWide &b)

@@ -39,6 +39,7 @@ TEST(RenderWide, ProductsAndShiftsMatchTheNativeType)
 		{
 			const FWide p = R_MulWide(a, b);
 			ASSERT_EQ(Native(p), u128(a) * b) << a << " * " << b;
+			ASSERT_EQ(R_MulWideHalves(a, b), p) << a << " * " << b;
 			ASSERT_EQ(Native(R_MulWide32(uint32_t(a), b)), u128(uint32_t(a)) * b) << a << " * " << b;
 			const int shift = int(b % 128);
 			ASSERT_EQ(Native(R_ShiftRightWide(p, shift)), Native(p) >> shift);
