@@ -202,19 +202,10 @@ FWallColumn ColumnOf(const FWallSetup &wall, int x)
 // and with it the texture column, is projective and takes a column's one
 // division; the inverse scale follows from the column before by products.
 
-// a b in 128 bits, two's complement.
-FWide SignedProduct(int64_t a, int64_t b)
-{
-	const uint64_t ua = a < 0 ? uint64_t(0) - uint64_t(a) : uint64_t(a);
-	const uint64_t ub = b < 0 ? uint64_t(0) - uint64_t(b) : uint64_t(b);
-	const FWide product = R_MulWide(ua, ub);
-	return (a < 0) != (b < 0) ? R_SubWide({}, product) : product;
-}
-
 // |az dx - dz ax| in 128 bits, and its sign.
 FWide CrossMagnitude(int64_t az, int64_t dx, int64_t dz, int64_t ax, bool &negative)
 {
-	const FWide cross = R_SubWide(SignedProduct(az, dx), SignedProduct(dz, ax));
+	const FWide cross = R_SubWide(R_MulWideSigned(az, dx), R_MulWideSigned(dz, ax));
 	negative = (cross.Hi >> 63) != 0;
 	return negative ? R_SubWide({}, cross) : cross;
 }

@@ -41,6 +41,10 @@ inline FWide R_MulWide(uint64_t a, uint64_t b)
 #endif
 }
 
+// a b in two's complement, from the halves and on any machine.
+inline FWide R_MulWideSignedHalves(int64_t a, int64_t b);
+inline FWide R_MulWideSigned(int64_t a, int64_t b);
+
 inline FWide R_SubWide(const FWide &a, const FWide &b)
 {
 	return {a.Hi - b.Hi - (a.Lo < b.Lo ? 1 : 0), a.Lo - b.Lo};
@@ -63,6 +67,24 @@ inline FWide R_ShiftLeftWide(const FWide &a, int shift)
 	if (shift >= 64)
 		return {a.Lo << (shift - 64), 0};
 	return {(a.Hi << shift) | (a.Lo >> (64 - shift)), a.Lo << shift};
+}
+
+inline FWide R_MulWideSignedHalves(int64_t a, int64_t b)
+{
+	const uint64_t ua = a < 0 ? uint64_t(0) - uint64_t(a) : uint64_t(a);
+	const uint64_t ub = b < 0 ? uint64_t(0) - uint64_t(b) : uint64_t(b);
+	const FWide product = R_MulWideHalves(ua, ub);
+	return (a < 0) != (b < 0) ? R_SubWide({}, product) : product;
+}
+
+inline FWide R_MulWideSigned(int64_t a, int64_t b)
+{
+#if defined(__SIZEOF_INT128__)
+	const __int128 product = static_cast<__int128>(a) * b;
+	return {uint64_t(static_cast<unsigned __int128>(product) >> 64), uint64_t(product)};
+#else
+	return R_MulWideSignedHalves(a, b);
+#endif
 }
 
 // Leading zero bits, 128 for zero.

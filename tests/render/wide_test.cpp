@@ -40,6 +40,9 @@ TEST(RenderWide, ProductsAndShiftsMatchTheNativeType)
 			const FWide p = R_MulWide(a, b);
 			ASSERT_EQ(Native(p), u128(a) * b) << a << " * " << b;
 			ASSERT_EQ(R_MulWideHalves(a, b), p) << a << " * " << b;
+			const __int128 signedProduct = static_cast<__int128>(int64_t(a)) * int64_t(b);
+			ASSERT_EQ(Native(R_MulWideSigned(int64_t(a), int64_t(b))), static_cast<u128>(signedProduct));
+			ASSERT_EQ(R_MulWideSignedHalves(int64_t(a), int64_t(b)), R_MulWideSigned(int64_t(a), int64_t(b)));
 			ASSERT_EQ(Native(R_MulWide32(uint32_t(a), b)), u128(uint32_t(a)) * b) << a << " * " << b;
 			const int shift = int(b % 128);
 			ASSERT_EQ(Native(R_ShiftRightWide(p, shift)), Native(p) >> shift);
