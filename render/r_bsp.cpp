@@ -6,6 +6,7 @@
 #include "render/r_bsp.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "game/g_level.h"
 #include "maps/p_level.h"
@@ -13,6 +14,7 @@
 #include "render/r_segs.h"
 #include "render/r_things.h"
 #include "render/r_view.h"
+#include "render/r_wide.h"
 
 namespace
 {
@@ -25,6 +27,17 @@ TArray<FClipRange> ClipRanges;
 unsigned ClipCount;
 TArray<uint32_t> SectorStamps;  // per sector: the view count it was last met at
 uint32_t ViewStamp;
+
+// Each seg's length along its texture, with the ends it was worked out for:
+// the seg's angle behind it takes a division, and most segs are met frame
+// after frame unchanged. A seg that moved (a polyobject's) is worked out
+// again; an entry never written holds the zero seg's length, 0.
+struct FSegLength
+{
+	fixed_t X1, Y1, X2, Y2;
+	int64_t Length;
+};
+TArray<FSegLength> SegLengths;
 
 FVisPlane *FloorPlane;
 FVisPlane *CeilingPlane;
@@ -116,20 +129,75 @@ void ClipPass(int first, int last)
 	Store(ClipRanges[start].Last + 1, last);
 }
 
-// The column of a view-space point in front of the near plane, 8 fraction bits.
-int64_t ProjectX8(const FViewSpacePoint &p)
+// The columns a wall or box covers are those whose centres lie between the
+// projections of its ends, the projection of (side, depth) being
+// CenterX + trunc(side * FocalX / depth) in 8-bit fractions of a column. The
+// device has no divide, so the column is guessed from a table of
+// reciprocals and made exact by comparing products, which gives the column
+// the quotient would.
+constexpr int ReciprocalBits = ReciprocalSeedBits;
+// A column further off than this (in 8-bit fractions) than the window's
+// middle is past its edge in any window the renderer draws.
+constexpr int FarColumnShift = 20;
+
+// Does the projection of n / d (n = side * FocalX8, d = depth > 0) lie at or
+// left of the centre of column c plus half a column, that is, is c at or past
+// the first column whose centre is not left of it?
+bool ProjectsAtOrLeftOf(int64_t n, int64_t d, int c)
 {
-	const int64_t x = (int64_t(RenderFrame.CenterXFrac) >> 8) + p.Side * RenderFrame.FocalX8 / p.Depth;
-	return std::clamp<int64_t>(x, -(int64_t(1) << 40), int64_t(1) << 40);
+	const int64_t k = (int64_t(c) << 8) + 128 - (int64_t(RenderFrame.CenterXFrac) >> 8);
+	// trunc(n / d) <= k, without the quotient.
+	return k >= 0 ? n < (k + 1) * d : n <= k * d;
 }
 
-// Columns whose centres lie in [left, right).
-bool ColumnRange(int64_t left8, int64_t right8, int &x1, int &x2)
+// The first column whose centre is not left of the projection of n / d,
+// walking from column c.
+int ExactColumn(int64_t n, int64_t d, int c)
 {
-	const int64_t first = (left8 + 127) >> 8;
-	const int64_t last = ((right8 + 127) >> 8) - 1;
-	x1 = int(std::max<int64_t>(first, 0));
-	x2 = int(std::min<int64_t>(last, RenderFrame.Width - 1));
+	const int width = RenderFrame.Width;
+	if (ProjectsAtOrLeftOf(n, d, c))
+	{
+		while (c > 0 && ProjectsAtOrLeftOf(n, d, c - 1))
+			--c;
+		return c;
+	}
+	while (c < width && !ProjectsAtOrLeftOf(n, d, ++c))
+	{
+	}
+	return c;
+}
+
+// The first column whose centre is not left of the projection of n / d
+// (n = side * FocalX8, d = depth > 0), 0..Width, from the reciprocal table:
+// no division. The guess is within 2^-11 of the quotient and three units;
+// only a projection that close to a column's edge is checked by products.
+int FirstColumnOf(int64_t n, int64_t d)
+{
+	const int width = RenderFrame.Width;
+	const int64_t magnitude = n < 0 ? -n : n;
+	if (magnitude >= (d << FarColumnShift))
+		return n > 0 ? width : 0;
+	// Points in front of the near plane are deeper than the table is wide.
+	const int drop = 63 - std::countl_zero(uint64_t(d)) - ReciprocalBits;
+	if (drop < 0)
+		return ExactColumn(n, d, width / 2);
+	const int64_t reciprocal = ReciprocalSeeds.Of[(d >> drop) - (int64_t(1) << ReciprocalBits)];
+	// |n| < 2^(drop + 31), so n shifted to 31 bits keeps the product in 63.
+	const int64_t q = ((n >> drop) * reciprocal) >> (32 + ReciprocalBits);
+	const int64_t x8 = (int64_t(RenderFrame.CenterXFrac) >> 8) + q + 127;
+	int c = int(std::clamp<int64_t>(x8 >> 8, 0, width));
+	const int64_t error = ((q < 0 ? -q : q) >> (ReciprocalBits + 1)) + 4;
+	const int64_t within = x8 & 255;
+	if (within >= error && within <= 255 - error && c == (x8 >> 8))
+		return c;
+	return ExactColumn(n, d, c);
+}
+
+// Columns whose centres lie between the projections of a and b, left to right.
+bool ColumnRange(const FViewSpacePoint &a, const FViewSpacePoint &b, int &x1, int &x2)
+{
+	x1 = R_FirstColumnAt(a);
+	x2 = R_FirstColumnAt(b) - 1;
 	return x1 <= x2;
 }
 
@@ -182,6 +250,18 @@ bool EyeFacesSeg(const FSeg &seg)
 	return ex * dy - ey * dx >= 0;
 }
 
+int64_t SegLength(const FSeg &seg)
+{
+	const FVertex &a = *seg.StartVertex, &b = *seg.EndVertex;
+	const ptrdiff_t index = &seg - Level.Segs.data();
+	if (index < 0 || index >= ptrdiff_t(SegLengths.Size()))
+		return std::max<int64_t>(R_DistanceAlongSeg(seg, b.X, b.Y), 0);
+	FSegLength &known = SegLengths[unsigned(index)];
+	if (known.X1 != a.X || known.Y1 != a.Y || known.X2 != b.X || known.Y2 != b.Y)
+		known = {a.X, a.Y, b.X, b.Y, std::max<int64_t>(R_DistanceAlongSeg(seg, b.X, b.Y), 0)};
+	return known.Length;
+}
+
 void AddLine(const FSeg &seg)
 {
 	if (seg.Linedef == nullptr || seg.Sidedef == nullptr || seg.FrontSector == nullptr ||
@@ -195,14 +275,14 @@ void AddLine(const FSeg &seg)
 	if (wall.A.Depth < ViewNearDepth && wall.B.Depth < ViewNearDepth)
 		return;
 	wall.UA = int64_t(seg.Offset) + seg.Sidedef->TextureOffset;
-	wall.UB = wall.UA + std::max<int64_t>(R_DistanceAlongSeg(seg, seg.EndVertex->X, seg.EndVertex->Y), 0);
+	wall.UB = wall.UA + SegLength(seg);
 	if (wall.A.Depth < ViewNearDepth)
 		ClipToNear(wall.A, wall.UA, wall.B, wall.UB);
 	else if (wall.B.Depth < ViewNearDepth)
 		ClipToNear(wall.B, wall.UB, wall.A, wall.UA);
 
 	int x1, x2;
-	if (!ColumnRange(ProjectX8(wall.A), ProjectX8(wall.B), x1, x2))
+	if (!ColumnRange(wall.A, wall.B, x1, x2))
 		return;
 	CurrentWall = &wall;
 
@@ -251,7 +331,7 @@ bool BoxVisible(const fixed_t *box)
 		return false;
 	int x1 = 0, x2 = view.Width - 1;
 	// A box that reaches past the eye's side may cover any column.
-	if (a.Depth >= ViewNearDepth && b.Depth >= ViewNearDepth && !ColumnRange(ProjectX8(a), ProjectX8(b), x1, x2))
+	if (a.Depth >= ViewNearDepth && b.Depth >= ViewNearDepth && !ColumnRange(a, b, x1, x2))
 		return false;
 	const unsigned i = FindRange(x1);
 	return !(x1 >= ClipRanges[i].First && x2 <= ClipRanges[i].Last);
@@ -304,11 +384,22 @@ void RenderNode(uint32_t child, int depthLeft)
 }
 }  // namespace
 
+int R_FirstColumnAt(const FViewSpacePoint &p)
+{
+	return FirstColumnOf(p.Side * RenderFrame.FocalX8, p.Depth);
+}
+
 void R_SizeBSP(int width)
 {
 	const unsigned wanted = unsigned(width) / 2 + 4;
 	if (ClipRanges.Size() < wanted)
 		ClipRanges.Resize(wanted);
+	const unsigned segs = unsigned(std::max(Level.Segs.Size(), 0));
+	if (SegLengths.Size() != segs)
+	{
+		SegLengths.Resize(segs);
+		std::fill(SegLengths.Data(), SegLengths.Data() + SegLengths.Size(), FSegLength{});
+	}
 	if (SectorStamps.Size() != unsigned(std::max(Level.Sectors.Size(), 0)))
 	{
 		SectorStamps.Resize(unsigned(std::max(Level.Sectors.Size(), 0)));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "maps/r_defs.h"
+#include "render/r_view.h"
 
 // Starts a view: no column covered yet, every sector unseen.
 void R_ClearClipSegs();
@@ -14,3 +15,7 @@ void R_MarkColumnsSolid(int first, int last);
 void R_RenderBSP();
 // Sized from the window and the level; call before each frame.
 void R_SizeBSP(int width);
+// The first column (0..Width) whose centre is not left of the projection of
+// a point at least the near plane's depth ahead: the column a wall that
+// starts there starts at, found without a division.
+int R_FirstColumnAt(const FViewSpacePoint &p);

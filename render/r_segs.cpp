@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
+#include <cstdlib>
 
 #include "game/g_level.h"
 #include "maps/p_level.h"
@@ -24,6 +24,7 @@
 #include "render/r_planes.h"
 #include "render/r_tables.h"
 #include "render/r_translate.h"
+#include "render/r_wide.h"
 #include "video/v_palette.h"
 #include "video/v_texture.h"
 
@@ -88,9 +89,9 @@ bool IsPowerOfTwo(int64_t value)
 
 // num / den as a 16.16 fraction clamped to 0..1. Both may use up to 52
 // bits; they are scaled down together until the shifted numerator fits.
-// From a guess (NoGuess: none) the quotient is found by exact steps of the
-// remainder, so a close guess costs no division; every guess gives the same
-// result.
+// From a guess (NoGuess: one from the reciprocal table) the quotient is
+// found by exact steps of the remainder, so a close guess costs no division;
+// every guess gives the same result.
 constexpr int64_t NoGuess = -1;
 int64_t WallFraction(int64_t num, int64_t den, int64_t guess = NoGuess)
 {
@@ -114,7 +115,7 @@ int64_t WallFraction(int64_t num, int64_t den, int64_t guess = NoGuess)
 		return 0;
 	const int64_t wanted = num << 16;
 	if (guess == NoGuess)
-		return wanted / den;
+		guess = R_ApproxQuotient(wanted, den);
 	int64_t t = std::clamp<int64_t>(guess, 0, FRACUNIT);
 	int64_t rest = wanted - t * den;
 	for (int step = 0; step < MaxQuotientSteps; ++step)
@@ -200,10 +201,57 @@ FWallColumn ColumnOf(const FWallSetup &wall, int x)
 // depth at each column rounded the depth first. The fraction along the wall,
 // and with it the texture column, is projective and takes a column's one
 // division; the inverse scale follows from the column before by products.
-// The nearest integer, halves away from zero, without a library call.
-int64_t Nearest(double value)
+
+// |az dx - dz ax| in 128 bits, and its sign.
+FWide CrossMagnitude(int64_t az, int64_t dx, int64_t dz, int64_t ax, bool &negative)
 {
-	return int64_t(value < 0 ? value - 0.5 : value + 0.5);
+	const FWide cross = R_SubWide(R_MulWideSigned(az, dx), R_MulWideSigned(dz, ax));
+	negative = (cross.Hi >> 63) != 0;
+	return negative ? R_SubWide({}, cross) : cross;
+}
+
+// value times a ratio of the sign given, rounded to nearest: false when it
+// passes 63 bits.
+bool TimesSigned(const FRatio &ratio, int64_t value, bool ratioNegative, int64_t &out)
+{
+	const uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+	const uint64_t q = ratio.Times(magnitude);
+	if (q == NoWideQuotient)
+		return false;
+	out = (value < 0) != ratioNegative ? -int64_t(q) : int64_t(q);
+	return true;
+}
+
+// FocalX / FocalY of the view, 4.60 (0 past 8), worked out again when the view's focal
+// lengths change.
+struct FLightPerScale
+{
+	fixed_t FocalX = 0, FocalY = 0;
+	uint64_t Ratio = 0;
+};
+FLightPerScale LightRatio;
+constexpr int RatioBits = 60;
+
+uint64_t LightPerScale()
+{
+	const FRenderFrame &view = RenderFrame;
+	if (view.FocalX != LightRatio.FocalX || view.FocalY != LightRatio.FocalY)
+	{
+		const FWideDivisor focalY({0, uint64_t(uint32_t(view.FocalY))});
+		const uint64_t ratio = focalY.Divide({0, uint64_t(uint32_t(view.FocalX))}, RatioBits);
+		LightRatio = {view.FocalX, view.FocalY, ratio == NoWideQuotient ? 0 : ratio};
+	}
+	return LightRatio.Ratio;
+}
+
+// value ratio / 2^RatioBits, rounded to nearest.
+int64_t TimesRatio(int64_t value, uint64_t ratio)
+{
+	const uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+	const FWide twice = R_ShiftRightWide(R_MulWide(magnitude, ratio), RatioBits - 1);
+	const int64_t rounded =
+		twice.Hi != 0 ? INT64_MAX : int64_t(std::min<uint64_t>((twice.Lo + 1) >> 1, uint64_t(INT64_MAX)));
+	return value < 0 ? -rounded : rounded;
 }
 
 // The inverse scale of the column drawn last: walls drawn one after another
@@ -224,23 +272,30 @@ public:
 		DenStep = -256 * dz;
 		NumStep = 256 * az;
 		// The depth at a column is FocalX8 (az dx - dz ax) / den, so the
-		// scale FocalY / depth is den times a constant of the wall.
-		const double cross = double(az) * double(dx) - double(dz) * double(ax);
-		const double denominator = double(view.FocalX8) * cross;
-		if (denominator == 0 || view.FocalY <= 0)
-			return;
-		const double perDen = double(view.FocalY) * 65536.0 * 65536.0 / denominator;
-		const double lightPerScale = double(view.FocalX) / double(view.FocalY);
-		const double scale = perDen * double(Den), step = perDen * double(DenStep);
+		// scale FocalY / depth is den times a constant of the wall. The
+		// products pass 64 bits; they are worked out in 128, with no
+		// division and no floating point.
+		bool crossNegative = false;
+		const FWide cross = CrossMagnitude(az, dx, dz, ax, crossNegative);
 		// A wall seen from behind or edge on, or scales past what the
 		// stepping can hold, are worked out column by column.
-		constexpr double Largest = double(int64_t(1) << 62);
-		if (!(scale > 0) || !(std::abs(scale) < Largest) || !(std::abs(step) * 4096 < Largest))
+		if (cross == FWide{} || view.FocalY <= 0 || view.FocalX <= 0 || view.FocalX8 <= 0 || Den == 0 ||
+			(Den < 0) != crossNegative)
 			return;
-		Scale16 = Nearest(scale);
-		Scale16Step = Nearest(step);
-		Light16 = Nearest(scale * lightPerScale);
-		Light16Step = Nearest(step * lightPerScale);
+		// FocalY 2^32 / (FocalX8 cross).
+		const FRatio perDen = FWideDivisor(R_MulWideBy(cross, uint64_t(view.FocalX8)))
+			.Ratio(R_ShiftLeftWide({0, uint64_t(view.FocalY)}, 32));
+		constexpr int64_t Largest = int64_t(1) << 62;
+		if (!TimesSigned(perDen, Den, crossNegative, Scale16) || Scale16 >= Largest ||
+			!TimesSigned(perDen, DenStep, crossNegative, Scale16Step) ||
+			std::abs(Scale16Step) >= Largest / 4096)
+			return;
+		// The light scale is the scale times FocalX / FocalY.
+		const uint64_t ratio = LightPerScale();
+		if (ratio == 0)
+			return;
+		Light16 = TimesRatio(Scale16, ratio);
+		Light16Step = TimesRatio(Scale16Step, ratio);
 		Stepped = true;
 	}
 
