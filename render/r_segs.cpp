@@ -205,9 +205,9 @@ FWallColumn ColumnOf(const FWallSetup &wall, int x)
 // |az dx - dz ax| in 128 bits, and its sign.
 FWide CrossMagnitude(int64_t az, int64_t dx, int64_t dz, int64_t ax, bool &negative)
 {
-	const FWide cross = R_SubWide(R_MulWideSigned(az, dx), R_MulWideSigned(dz, ax));
+	const FWide cross = WideSub(WideMulSigned(az, dx), WideMulSigned(dz, ax));
 	negative = (cross.Hi >> 63) != 0;
-	return negative ? R_SubWide({}, cross) : cross;
+	return negative ? WideSub({}, cross) : cross;
 }
 
 // value times a ratio of the sign given, rounded to nearest: false when it
@@ -248,7 +248,7 @@ uint64_t LightPerScale()
 int64_t TimesRatio(int64_t value, uint64_t ratio)
 {
 	const uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-	const FWide twice = R_ShiftRightWide(R_MulWide(magnitude, ratio), RatioBits - 1);
+	const FWide twice = WideShiftRight(WideMul(magnitude, ratio), RatioBits - 1);
 	const int64_t rounded =
 		twice.Hi != 0 ? INT64_MAX : int64_t(std::min<uint64_t>((twice.Lo + 1) >> 1, uint64_t(INT64_MAX)));
 	return value < 0 ? -rounded : rounded;
@@ -283,8 +283,8 @@ public:
 			(Den < 0) != crossNegative)
 			return;
 		// FocalY 2^32 / (FocalX8 cross).
-		const FRatio perDen = FWideDivisor(R_MulWideBy(cross, uint64_t(view.FocalX8)))
-			.Ratio(R_ShiftLeftWide({0, uint64_t(view.FocalY)}, 32));
+		const FRatio perDen = FWideDivisor(WideMulBy(cross, uint64_t(view.FocalX8)))
+			.Ratio(WideShiftLeft({0, uint64_t(view.FocalY)}, 32));
 		constexpr int64_t Largest = int64_t(1) << 62;
 		if (!TimesSigned(perDen, Den, crossNegative, Scale16) || Scale16 >= Largest ||
 			!TimesSigned(perDen, DenStep, crossNegative, Scale16Step) ||

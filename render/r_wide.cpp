@@ -19,10 +19,10 @@ uint64_t R_ReciprocalWide(uint64_t b)
 	// 2^127 / b is about y 2^32. One step in 128 bits, y += y (2^127 - b y)
 	// / 2^127 with the error (below 2^97) cut to 64 bits, gives the rest.
 	const uint64_t y64 = std::min<uint64_t>(uint64_t(y), ~uint64_t(0) >> 32) << 32;
-	const FWide wide = R_SubWide({uint64_t(1) << 63, 0}, R_MulWide(b, y64));
+	const FWide wide = WideSub({uint64_t(1) << 63, 0}, WideMul(b, y64));
 	const bool low = (wide.Hi >> 63) == 0;
-	const FWide magnitude = low ? wide : R_SubWide({}, wide);
-	const uint64_t correction = R_ShiftRightWide(R_MulWide(y64, R_ShiftRightWide(magnitude, 33).Lo), 94).Lo;
+	const FWide magnitude = low ? wide : WideSub({}, wide);
+	const uint64_t correction = WideShiftRight(WideMul(y64, WideShiftRight(magnitude, 33).Lo), 94).Lo;
 	if (!low)
 		return y64 - correction;
 	return y64 > ~uint64_t(0) - correction ? ~uint64_t(0) : y64 + correction;
@@ -32,8 +32,8 @@ FWideDivisor::FWideDivisor(const FWide &den)
 {
 	if (den == FWide{})
 		return;
-	Zeros = R_LeadingZerosWide(den);
-	Reciprocal = R_ReciprocalWide(R_ShiftLeftWide(den, Zeros).Hi);
+	Zeros = WideLeadingZeros(den);
+	Reciprocal = R_ReciprocalWide(WideShiftLeft(den, Zeros).Hi);
 }
 
 uint64_t FWideDivisor::Divide(const FWide &num, int up) const
@@ -42,8 +42,8 @@ uint64_t FWideDivisor::Divide(const FWide &num, int up) const
 		return NoWideQuotient;
 	if (num == FWide{})
 		return 0;
-	const int numZeros = R_LeadingZerosWide(num);
-	const uint64_t n = R_ShiftLeftWide(num, numZeros).Hi;
+	const int numZeros = WideLeadingZeros(num);
+	const uint64_t n = WideShiftLeft(num, numZeros).Hi;
 	// With d the divisor's top 64 bits and y = 2^127 / d, num / den is
 	// n / d 2^(Zeros - numZeros) = n y / 2^(127 + numZeros - Zeros).
 	const int shift = 127 + numZeros - Zeros - up;
@@ -52,7 +52,7 @@ uint64_t FWideDivisor::Divide(const FWide &num, int up) const
 	if (shift > 128)
 		return 0;
 	// One more bit, to round by.
-	const FWide twice = R_ShiftRightWide(R_MulWide(n, Reciprocal), shift - 1);
+	const FWide twice = WideShiftRight(WideMul(n, Reciprocal), shift - 1);
 	const uint64_t q = (twice.Lo >> 1) + (twice.Lo & 1);
 	return twice.Hi != 0 || (q >> 63) != 0 ? NoWideQuotient : q;
 }
@@ -63,10 +63,10 @@ FRatio FWideDivisor::Ratio(const FWide &num) const
 		return {~uint64_t(0), 0};
 	if (num == FWide{})
 		return {};
-	const int numZeros = R_LeadingZerosWide(num);
-	const uint64_t n = R_ShiftLeftWide(num, numZeros).Hi;
+	const int numZeros = WideLeadingZeros(num);
+	const uint64_t n = WideShiftLeft(num, numZeros).Hi;
 	// n y is n / d 2^127 and at least 2^126: its top half keeps 62 bits.
-	return {R_MulWide(n, Reciprocal).Hi, 63 + numZeros - Zeros};
+	return {WideMul(n, Reciprocal).Hi, 63 + numZeros - Zeros};
 }
 
 uint64_t FRatio::Times(uint64_t value) const
@@ -77,7 +77,7 @@ uint64_t FRatio::Times(uint64_t value) const
 		return NoWideQuotient;
 	if (Shift > 128)
 		return 0;
-	const FWide twice = R_ShiftRightWide(R_MulWide(value, Mantissa), Shift - 1);
+	const FWide twice = WideShiftRight(WideMul(value, Mantissa), Shift - 1);
 	const uint64_t q = (twice.Lo >> 1) + (twice.Lo & 1);
 	return twice.Hi != 0 || (q >> 63) != 0 ? NoWideQuotient : q;
 }

@@ -1,97 +1,13 @@
-// Unsigned 128-bit arithmetic in two 64-bit halves, for the few per-wall
-// set-ups whose products pass 64 bits. The device's compiler has no 128-bit
-// integer type on 32-bit targets, and the device has neither a floating-point
-// unit nor a divide, so quotients come from a reciprocal found by Newton's
-// steps on products.
+// The renderer's division-free quotients on 128-bit values: the device has
+// neither a divide nor a floating-point unit, so quotients come from a
+// reciprocal found by Newton's steps on products.
 #pragma once
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 
-struct FWide
-{
-	uint64_t Hi = 0, Lo = 0;
-
-	friend bool operator==(const FWide &, const FWide &) = default;
-};
-
-// The full product of two 64-bit values from 32-bit halves, as a 32-bit
-// machine takes it.
-inline FWide R_MulWideHalves(uint64_t a, uint64_t b)
-{
-	const uint64_t a0 = uint32_t(a), a1 = a >> 32, b0 = uint32_t(b), b1 = b >> 32;
-	const uint64_t low = a0 * b0;
-	const uint64_t middle1 = a1 * b0;
-	const uint64_t middle2 = a0 * b1;
-	const uint64_t high = a1 * b1;
-	const uint64_t carry = (low >> 32) + uint32_t(middle1) + uint32_t(middle2);
-	return {high + (middle1 >> 32) + (middle2 >> 32) + (carry >> 32), (carry << 32) | uint32_t(low)};
-}
-
-// The full product of two 64-bit values: one instruction where the compiler
-// has a 128-bit type (64-bit machines), the halves elsewhere.
-inline FWide R_MulWide(uint64_t a, uint64_t b)
-{
-#if defined(__SIZEOF_INT128__)
-	const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
-	return {uint64_t(product >> 64), uint64_t(product)};
-#else
-	return R_MulWideHalves(a, b);
-#endif
-}
-
-// a b in two's complement, from the halves and on any machine.
-inline FWide R_MulWideSignedHalves(int64_t a, int64_t b);
-inline FWide R_MulWideSigned(int64_t a, int64_t b);
-
-inline FWide R_SubWide(const FWide &a, const FWide &b)
-{
-	return {a.Hi - b.Hi - (a.Lo < b.Lo ? 1 : 0), a.Lo - b.Lo};
-}
-
-// a >> shift and a << shift, for shifts 0..127.
-inline FWide R_ShiftRightWide(const FWide &a, int shift)
-{
-	if (shift == 0)
-		return a;
-	if (shift >= 64)
-		return {0, a.Hi >> (shift - 64)};
-	return {a.Hi >> shift, (a.Lo >> shift) | (a.Hi << (64 - shift))};
-}
-
-inline FWide R_ShiftLeftWide(const FWide &a, int shift)
-{
-	if (shift == 0)
-		return a;
-	if (shift >= 64)
-		return {a.Lo << (shift - 64), 0};
-	return {(a.Hi << shift) | (a.Lo >> (64 - shift)), a.Lo << shift};
-}
-
-inline FWide R_MulWideSignedHalves(int64_t a, int64_t b)
-{
-	const uint64_t ua = a < 0 ? uint64_t(0) - uint64_t(a) : uint64_t(a);
-	const uint64_t ub = b < 0 ? uint64_t(0) - uint64_t(b) : uint64_t(b);
-	const FWide product = R_MulWideHalves(ua, ub);
-	return (a < 0) != (b < 0) ? R_SubWide({}, product) : product;
-}
-
-inline FWide R_MulWideSigned(int64_t a, int64_t b)
-{
-#if defined(__SIZEOF_INT128__)
-	const __int128 product = static_cast<__int128>(a) * b;
-	return {uint64_t(static_cast<unsigned __int128>(product) >> 64), uint64_t(product)};
-#else
-	return R_MulWideSignedHalves(a, b);
-#endif
-}
-
-// Leading zero bits, 128 for zero.
-inline int R_LeadingZerosWide(const FWide &a)
-{
-	return a.Hi != 0 ? std::countl_zero(a.Hi) : 64 + std::countl_zero(a.Lo);
-}
+#include "core/m_wideint.h"
 
 // Seeds of reciprocals: entry i is 2^42 / (2^10 + i + 1/2), the reciprocal
 // of every value whose top 11 bits are 2^10 + i to within 2^-11.
@@ -109,14 +25,6 @@ constexpr FReciprocalSeeds MakeReciprocalSeeds()
 	return seeds;
 }
 inline constexpr FReciprocalSeeds ReciprocalSeeds = MakeReciprocalSeeds();
-
-// The full product of a 32-bit and a 64-bit value.
-inline FWide R_MulWide32(uint32_t a, uint64_t b)
-{
-	const uint64_t low = uint64_t(a) * uint32_t(b);
-	const uint64_t high = uint64_t(a) * (b >> 32) + (low >> 32);
-	return {high >> 32, (high << 32) | uint32_t(low)};
-}
 
 // About num / den, for num >= 0 and den > 0: within 2^-21 of the quotient
 // and two units, from the seed and one Newton step, no division. Callers
@@ -140,13 +48,6 @@ inline int64_t R_ApproxQuotient(int64_t num, int64_t den)
 	if (shift >= 64)
 		return 0;
 	return int64_t((uint64_t(num >> drop) * uint64_t(y)) >> shift);
-}
-
-// The product of a and b where it fits 128 bits.
-inline FWide R_MulWideBy(const FWide &a, uint64_t b)
-{
-	const FWide low = R_MulWide(a.Lo, b);
-	return {low.Hi + a.Hi * b, low.Lo};
 }
 
 // 2^127 / b for b in [2^63, 2^64), within a few units, at most 2^64 - 1:

@@ -31,24 +31,23 @@ TEST(FixedPoint, QuotientsSaturateOutsideTheRange)
 		EXPECT_EQ(FixedDiv(c.A, c.B), c.Quotient) << c.Name;
 }
 
-// The wide sums against the host compiler's own 128-bit integers, which the
-// device's compiler lacks: products at the 64-bit edges, sums that carry, and
-// quotients at and past the 32-bit range, then a fixed-seed sweep.
-TEST(WideInt, ProductsSumsAndQuotientsMatchExactArithmetic)
+// The wide sums and quotients against the host compiler's own 128-bit
+// integers, which the device's compiler lacks: products at the 64-bit edges,
+// sums that carry, and quotients at and past the 32-bit range, then a
+// fixed-seed sweep. (The products' two paths are held to each other by the
+// renderer's tests.)
+TEST(WideInt, SumsAndSaturatedQuotientsMatchExactArithmetic)
 {
 	using Exact = __int128;
 	const auto check = [](int64_t a, int64_t b, int64_t c, int64_t d, int64_t divisor) {
-		const FWideInt wide = FWideInt::Product(a, b) + FWideInt::Product(c, d);
+		const FWide wide = WideAdd(WideMulSignedHalves(a, b), WideMulSignedHalves(c, d));
 		const Exact exact = Exact(a) * b + Exact(c) * d;
-		ASSERT_EQ(wide.Low, uint64_t(exact)) << a << " " << b << " " << c << " " << d;
-		ASSERT_EQ(wide.High, int64_t(exact >> 64)) << a << " " << b << " " << c << " " << d;
-		ASSERT_EQ(wide.Sign(), exact < 0 ? -1 : exact > 0 ? 1 : 0);
-		ASSERT_EQ((FWideInt::Product(a, b) - FWideInt::Product(c, d)).Low, uint64_t(Exact(a) * b - Exact(c) * d));
-		if (divisor == 0)
-			return;
+		ASSERT_EQ(wide.Lo, uint64_t(exact)) << a << " " << b << " " << c << " " << d;
+		ASSERT_EQ(wide.Hi, uint64_t(exact >> 64)) << a << " " << b << " " << c << " " << d;
+		ASSERT_EQ(WideSign(wide), exact < 0 ? -1 : exact > 0 ? 1 : 0);
 		const Exact quotient = exact / divisor;
 		const int32_t expected = quotient > INT32_MAX ? INT32_MAX : quotient < INT32_MIN ? INT32_MIN : int32_t(quotient);
-		ASSERT_EQ(wide.QuotientSaturated32(divisor), expected)
+		ASSERT_EQ(WideQuotientSaturated32(wide, divisor), expected)
 			<< a << " " << b << " " << c << " " << d << " / " << divisor;
 	};
 	const int64_t edges[] = {0, 1, -1, 2, INT32_MAX, INT32_MIN, int64_t(1) << 32, -(int64_t(1) << 32), (int64_t(1) << 33) - 1,
@@ -68,7 +67,7 @@ TEST(WideInt, ProductsSumsAndQuotientsMatchExactArithmetic)
 	for (int i = 0; i < 20000; ++i)
 	{
 		const int64_t a = next(), b = next(), c = next(), d = next();
-		int64_t divisor = next();
+		const int64_t divisor = next();
 		check(a, b, c, d, divisor == 0 ? 1 : divisor);
 	}
 }

@@ -37,17 +37,17 @@ TEST(RenderWide, ProductsAndShiftsMatchTheNativeType)
 	for (const uint64_t a : values)
 		for (const uint64_t b : values)
 		{
-			const FWide p = R_MulWide(a, b);
+			const FWide p = WideMul(a, b);
 			ASSERT_EQ(Native(p), u128(a) * b) << a << " * " << b;
-			ASSERT_EQ(R_MulWideHalves(a, b), p) << a << " * " << b;
+			ASSERT_EQ(WideMulHalves(a, b), p) << a << " * " << b;
 			const __int128 signedProduct = static_cast<__int128>(int64_t(a)) * int64_t(b);
-			ASSERT_EQ(Native(R_MulWideSigned(int64_t(a), int64_t(b))), static_cast<u128>(signedProduct));
-			ASSERT_EQ(R_MulWideSignedHalves(int64_t(a), int64_t(b)), R_MulWideSigned(int64_t(a), int64_t(b)));
-			ASSERT_EQ(Native(R_MulWide32(uint32_t(a), b)), u128(uint32_t(a)) * b) << a << " * " << b;
+			ASSERT_EQ(Native(WideMulSigned(int64_t(a), int64_t(b))), static_cast<u128>(signedProduct));
+			ASSERT_EQ(WideMulSignedHalves(int64_t(a), int64_t(b)), WideMulSigned(int64_t(a), int64_t(b)));
+			ASSERT_EQ(Native(WideMul32(uint32_t(a), b)), u128(uint32_t(a)) * b) << a << " * " << b;
 			const int shift = int(b % 128);
-			ASSERT_EQ(Native(R_ShiftRightWide(p, shift)), Native(p) >> shift);
-			ASSERT_EQ(Native(R_ShiftLeftWide(p, shift)), Native(p) << shift);
-			ASSERT_EQ(Native(R_SubWide(p, FWide{0, a})), Native(p) - a);
+			ASSERT_EQ(Native(WideShiftRight(p, shift)), Native(p) >> shift);
+			ASSERT_EQ(Native(WideShiftLeft(p, shift)), Native(p) << shift);
+			ASSERT_EQ(Native(WideSub(p, FWide{0, a})), Native(p) - a);
 		}
 }
 
@@ -57,13 +57,13 @@ TEST(RenderWide, QuotientsAreWithinAUnitOfTheRoundedOne)
 	for (const uint64_t a : values)
 		for (const uint64_t b : values)
 		{
-			const FWide den = R_ShiftRightWide(R_MulWide(b, b | 1), int(a % 64));
+			const FWide den = WideShiftRight(WideMul(b, b | 1), int(a % 64));
 			if (den == FWide{})
 				continue;
 			const FWideDivisor divisor(den);
 			for (const int up : {0, 32})
 			{
-				const FWide num = R_MulWide(a, a >> (b % 64));
+				const FWide num = WideMul(a, a >> (b % 64));
 				const u128 wanted = ((Native(num) << up) + Native(den) / 2) / Native(den);
 				// Past 2^63, or a numerator that would not fit shifted.
 				if ((Native(num) >> (128 - up - 1)) != 0 && up != 0)
