@@ -12,6 +12,7 @@
 #include "objects/a_weaponslots.h"
 #include "objects/decals.h"
 #include "objects/a_keys.h"
+#include "objects/a_sectoraction.h"
 
 DEFINE_OBJECT_CLASS(AInventory, Owner)  // STANDIN
 DEFINE_OBJECT_CLASS(AWeapon, SisterWeapon, Ammo1, Ammo2)  // STANDIN
@@ -60,3 +61,7 @@ CONSOLE_COMMAND(weaponsection)  // STANDIN
 void P_ReadLockDefs() {}  // STANDIN
 void P_ClearLockDefs() {}  // STANDIN
 void ArchiveWallDecals(FArchive &, DBaseDecal *&) {}  // STANDIN
+
+// No sector action reacts to anything yet.
+DEFINE_OBJECT_CLASS(ASectorAction)  // STANDIN
+bool ASectorAction::TriggerAction(AActor *, uint32_t) { return false; }  // STANDIN

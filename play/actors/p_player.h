@@ -117,6 +117,9 @@ struct FPlayer
 	int8_t CrouchDir;
 	int8_t CrouchRequest;      // 1 stand up, -1 crouch down
 	fixed_t eyeZ;              // height of the view this tic; 1 before any view was set up
+	fixed_t eyeHeightSpeed;    // how fast ViewHeight returns to the class's after a step or landing
+	fixed_t bobVelX, bobVelY;  // the momentum the view bob follows
+	int32_t jumpDelayTics;     // tics until the next jump is allowed
 };
 
 extern FPlayer G_Players[MAXPLAYERS];

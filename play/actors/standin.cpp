@@ -92,6 +92,7 @@ void AActor::Tick()  // STANDIN
 	P_CountDownState(this);
 }
 bool AActor::SuggestMissileAttack(fixed_t) { return false; }  // STANDIN
+void APlayerPawn::EnterStandAnimation() {}  // STANDIN
 void AActor::Die(AActor *, AActor *) {}  // STANDIN
 void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
 bool AActor::IsHostileTarget(AActor *) { return false; }  // STANDIN
