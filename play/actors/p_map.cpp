@@ -47,6 +47,19 @@ constexpr int32_t ProjectionOne = 1 << 24;
 FSeenThings PositionSeen;
 FSeenThings OverlapSeen;
 
+// The actors the results name outlive the test that found them (the last
+// ripped thing for as long as a ripper flies): the object clean-up clears
+// or replaces them with their objects.
+void WalkPositionResults(const FReferenceTargets &targets, DObject *replacement, EReferenceScope)
+{
+	FPositionTest &test = PositionTest;
+	for (AActor **field : {&test.TestThing, &test.TestBlockThing, &test.TestBridgeThing, &test.LastRippedThing,
+	                       &test.OverlapThing})
+		RedirectReference(*field, targets, replacement);
+}
+
+[[maybe_unused]] const bool Registered = (DObject::AddPointerHolder(WalkPositionResults), true);
+
 // The player's height is raised by its step height while things are
 // checked; it goes back on every way out.
 class FRaisedHeight

@@ -502,10 +502,12 @@ fixed_t P_InterceptFraction(const FTraceLine &trace, const FLine *line)
 }
 
 // By what the thing holds, not by its flags: a flag changed while it is
-// linked must not leave it in a list after it is freed.
+// linked must not leave it in a list after it is freed. Nodes an earlier
+// unlink saved and no link took are freed, not dropped: dropped, they would
+// stay in their sectors' lists naming a thing that may be gone.
 void P_UnlinkThing(AActor *thing)
 {
-	SavedSecnodes = nullptr;
+	P_FreeSavedSectorList();
 	if (thing->IsInSectorList())
 		TakeOutOfSectorList(thing);
 	if (thing->touchlist != nullptr)
@@ -532,6 +534,7 @@ void P_LinkThingIntoMap(AActor *thing, bool spawning)
 		thing->touchlist = SavedSecnodes;
 		SavedSecnodes = nullptr;
 	}
+	P_FreeSavedSectorList();
 	if ((thing->flagword1 & AActor::MF_NOBLOCKMAP) == 0)
 		PutIntoCells(thing);
 }

@@ -156,6 +156,12 @@ FMapFixture PositionTestMap()
 	return fixture;
 }
 
+FMapFixture CorridorMap(int cells)
+{
+	std::vector<FMapPolygon> rooms = {Room(0, 0, int16_t(cells * 128), 128, 0)};
+	return {"corridor", rooms, MapFromPolygons(rooms, "WALL")};
+}
+
 FLevelFixture::FLevelFixture(const FMapFixture &map)
 {
 	RegisterClassesOnce();
@@ -172,6 +178,7 @@ FLevelFixture::FLevelFixture(const FMapFixture &map)
 	for (FActorClassInfo *info : FixtureInfos)
 		info->BuildDefaults();
 
+	FOutputCapture quiet(1);  // the files it adds; the map's textures are not loaded
 	P_ResetMapTranslation();
 	FZipWriter package;
 	package.Add("maptranslate/tesk.txt", PackageText("maptranslate/tesk.txt"));
@@ -179,7 +186,6 @@ FLevelFixture::FLevelFixture(const FMapFixture &map)
 	W_AppendFileList(&list, Dir.Write("package.pk3", package.Build()).c_str());
 	W_AppendFileList(&list, Dir.Write("map.wad", BuildMapWad("MAP01", map.Map)).c_str());
 	W_InitMultipleFiles(&list);
-	FOutputCapture quiet(1);  // the map's textures are not loaded
 	P_PrepareLevel("MAP01", 0);
 	quiet.Finish();
 }

@@ -74,6 +74,8 @@ extern FActorClassInfo LevelWalkerInfo, LevelItemInfo, LevelBridgeInfo, LevelCra
 // (0,256)-(256,384) and beyond it a second slope room (0,384)-(256,512),
 // both flat until SlopeFloor tilts them.
 FMapFixture PositionTestMap();
+// One room cells x 128 units long and 128 wide, from (0, 0).
+FMapFixture CorridorMap(int cells);
 
 class FLevelFixture
 {

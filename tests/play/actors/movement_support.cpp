@@ -5,6 +5,7 @@
 #include "play/actors/p_player.h"
 #include "play/actors/p_trymove.h"
 #include "tests/support/mapwriter.h"
+#include "tests/play/actors/recorders.h"
 
 DEFINE_OBJECT_CLASS(AMoveWalker)
 DEFINE_OBJECT_CLASS(AMovePawn)
@@ -17,6 +18,27 @@ DEFINE_OBJECT_CLASS(AMoveSectorAction)
 std::vector<uint32_t> AMoveSectorAction::Events;
 FMoveRecorder MoveRecorder;
 
+FMoveRecording::FMoveRecording()
+{
+	MoveRecorder = FMoveRecorder{};
+	MoveRecorder.Recording = true;
+	AMoveSectorAction::Events.clear();
+	PlayRecorder = FPlayRecorder{};
+	PlayRecorder.Recording = true;
+	PlayRecorder.OnLineSpecial = [](FLine *line, AActor *activator, int side, int kind) {
+		const FLineTrigger trigger{line, activator, side, ELineActivation(kind)};
+		MoveRecorder.Lines.push_back(trigger);
+		if (MoveRecorder.OnLine)
+			MoveRecorder.OnLine(trigger);
+	};
+}
+
+FMoveRecording::~FMoveRecording()
+{
+	MoveRecorder = FMoveRecorder{};
+	PlayRecorder = FPlayRecorder{};
+}
+
 bool AMoveSectorAction::TriggerAction(AActor *, uint32_t events)
 {
 	Events.push_back(events);
@@ -24,22 +46,8 @@ bool AMoveSectorAction::TriggerAction(AActor *, uint32_t events)
 }
 
 extern "C" {
-bool __real__Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation(FLine *line, AActor *activator, int side,
-                                                                        ELineActivation kind);
 void __real__Z11S_PlayNamedP6AActoriPKcfi(AActor *actor, int flags, const char *name, float volume,
                                             int attenuation);
-
-bool __wrap__Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation(FLine *line, AActor *activator, int side,
-                                                                        ELineActivation kind)
-{
-	if (!MoveRecorder.Recording)
-		return __real__Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation(line, activator, side, kind);
-	const FLineTrigger trigger{line, activator, side, kind};
-	MoveRecorder.Lines.push_back(trigger);
-	if (MoveRecorder.OnLine)
-		MoveRecorder.OnLine(trigger);
-	return true;
-}
 
 void __wrap__Z11S_PlayNamedP6AActoriPKcfi(AActor *actor, int flags, const char *name, float volume, int attenuation)
 {

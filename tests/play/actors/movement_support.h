@@ -74,13 +74,10 @@ extern FMoveRecorder MoveRecorder;
 class FMoveRecording
 {
 public:
-	FMoveRecording()
-	{
-		MoveRecorder = FMoveRecorder{};
-		MoveRecorder.Recording = true;
-		AMoveSectorAction::Events.clear();
-	}
-	~FMoveRecording() { MoveRecorder = FMoveRecorder{}; }
+	// Records through the play recorder as well, whose other fakes keep
+	// their defaults.
+	FMoveRecording();
+	~FMoveRecording();
 	FMoveRecording(const FMoveRecording &) = delete;
 	FMoveRecording &operator=(const FMoveRecording &) = delete;
 };

@@ -21,8 +21,8 @@ set(QUORL_PLAY_RECORDED_CALLS
   _Z13P_UnlinkThingP6AActor
   _Z20P_StartScriptsOfTypeiP6AActoriii
   _Z15P_ActorFitsHereP6AActor
-  # tests/play/actors/movement_support.cpp
   _Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation
+  # tests/play/actors/movement_support.cpp
   _Z11S_PlayNamedP6AActoriPKcfi)
 if(TARGET play_actors_tests)
   foreach(symbol IN LISTS QUORL_PLAY_RECORDED_CALLS)

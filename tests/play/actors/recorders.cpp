@@ -6,6 +6,7 @@
 #include "actordefs/info.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
+#include "play/world/p_specials.h"
 
 FPlayRecorder PlayRecorder;
 
@@ -46,6 +47,8 @@ int32_t __real__Z25DEF_EvaluateExpressionIntiP6AActor(int32_t expression, AActor
 void __real__Z20S_ReleaseActorSoundsP6AActor(AActor *actor);
 void __real__Z13P_UnlinkThingP6AActor(AActor *actor);
 bool __real__Z15P_ActorFitsHereP6AActor(AActor *actor);
+bool __real__Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation(FLine *line, AActor *activator, int side,
+                                                                     ELineActivation kind);
 void __real__Z20P_StartScriptsOfTypeiP6AActoriii(int type, AActor *activator, int arg0, int arg1, int arg2);
 
 void __wrap__Z12S_PauseAudiob(bool keepMusic)
@@ -185,5 +188,17 @@ bool __wrap__Z15P_ActorFitsHereP6AActor(AActor *actor)
 		return __real__Z15P_ActorFitsHereP6AActor(actor);
 	RecordPlayCall("fits here");
 	return PlayRecorder.FitsAnswer;
+}
+
+bool __wrap__Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation(FLine *line, AActor *activator, int side,
+                                                                     ELineActivation kind)
+{
+	if (!PlayRecorder.Recording)
+		return __real__Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation(line, activator, side, kind);
+	const char *by = activator != nullptr ? activator->FetchClass()->TypeName.GetText() : "nobody";
+	RecordPlayCall("line special " + std::to_string(int(kind)) + " by " + by + " from side " + std::to_string(side));
+	if (PlayRecorder.OnLineSpecial)
+		PlayRecorder.OnLineSpecial(line, activator, side, int(kind));
+	return false;
 }
 }

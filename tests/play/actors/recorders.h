@@ -11,6 +11,7 @@
 #include <vector>
 
 class AActor;
+struct FLine;
 struct FPlayer;
 
 struct FPlayRecorder
@@ -24,6 +25,8 @@ struct FPlayRecorder
 	bool FitsAnswer = true;
 	// Stored damage expressions by number; others evaluate as the engine's do.
 	std::map<int32_t, int32_t> Expressions;
+	// Called for every line special set off while recording.
+	std::function<void(FLine *line, AActor *activator, int side, int kind)> OnLineSpecial;
 	// The last arguments of the calls the tests look into.
 	FPlayer *PoisonedPlayer = nullptr;
 	AActor *PoisonSource = nullptr;
