@@ -62,8 +62,10 @@ bool P_ActorFitsHere(AActor *actor);
 // The position test where the actor stands, its floor and ceiling results
 // copied into the actor.
 bool P_RefreshFloorCeiling(AActor *actor);
-// z 0x80000000 puts the actor on the floor.
-void P_TeleportMoveThing(AActor *actor, fixed_t x, fixed_t y, fixed_t z, bool telefrag);
+// Puts the actor at (x, y, z), telefragging the shootable things in the way
+// when allowed (always for players); false, with nothing moved, when one
+// blocks. z 0x80000000 puts the actor on the floor.
+bool P_TeleportMoveThing(AActor *actor, fixed_t x, fixed_t y, fixed_t z, bool telefrag);
 
 // Leaves the first actor found along the angle in AimLineTarget.
 void P_FindAimTarget(AActor *actor, angle_t angle, fixed_t distance, uint32_t flags);

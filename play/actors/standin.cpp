@@ -68,15 +68,6 @@ void P_MoveInventoryFrom(AActor *oldBody, AActor *newBody)  // STANDIN
 }
 void P_FirePlayerProjectile(AActor *, const FObjectClass *) {}  // STANDIN
 
-// Floor and ceiling of the sector under the body; no other sector is
-// touched yet.
-void P_SetInitialFloorCeiling(AActor *actor)  // STANDIN
-{
-	if (actor->cursector != nullptr)
-		P_TakeSectorFloorAndCeiling(actor);
-}
-void P_TelefragAroundSpawn(AActor *) {}  // STANDIN
-void P_TeleportMoveThing(AActor *, fixed_t, fixed_t, fixed_t, bool) {}  // STANDIN
 void P_FindAimTarget(AActor *, angle_t, fixed_t, uint32_t) {}  // STANDIN
 void P_FireHitscanNamedPuff(AActor *, angle_t, fixed_t, angle_t, int32_t, const char *, const char *) {}  // STANDIN
 bool P_TraceLine(fixed_t, fixed_t, fixed_t, FSector *, fixed_t, fixed_t, fixed_t, fixed_t, uint32_t,
