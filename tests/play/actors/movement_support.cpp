@@ -39,6 +39,11 @@ FMoveRecording::~FMoveRecording()
 	PlayRecorder = FPlayRecorder{};
 }
 
+void AMoveBouncer::BouncePlane(const FSectorPlane *plane)
+{
+	LastPlane = plane;
+}
+
 bool AMoveSectorAction::TriggerAction(AActor *, uint32_t events)
 {
 	Events.push_back(events);
@@ -162,6 +167,7 @@ AMovePawn *FMoveLevel::SpawnPlayer(double x, double y)
 	player.ViewHeight = 41 * FRACUNIT;
 	player.PlayerState = PST_Live;
 	body->playerrecord = &player;
+	body->reactiontime = 0;
 	return body;
 }
 

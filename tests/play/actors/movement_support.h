@@ -24,10 +24,14 @@ class AMovePawn : public APlayerPawn
 {
 	DECLARE_OBJECT_CLASS(AMovePawn, APlayerPawn)
 };
-// A missile that bounces off walls (TESKBOUNCE), radius 8, damage 0.
+// A missile that bounces off walls (TESKBOUNCE), radius 8, damage 0; it
+// remembers the last plane it bounced off.
 class AMoveBouncer : public AActor
 {
 	DECLARE_OBJECT_CLASS(AMoveBouncer, AActor)
+public:
+	void BouncePlane(const FSectorPlane *plane) override;
+	const FSectorPlane *LastPlane = nullptr;
 };
 // A FLOATBOB decoration without gravity.
 class AMoveFloater : public AActor
