@@ -30,6 +30,8 @@ public:
 	virtual bool TryPickup(AActor *toucher);
 	// Tells the item it travelled with its owner to another level.
 	virtual void Travelled();
+	// The item's effect on its owner, once per tic while carried.
+	virtual void TickEffect();
 
 	AActor *Owner;  // the actor that carries the item
 	int32_t Amount;

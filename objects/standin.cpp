@@ -25,6 +25,7 @@ DEFINE_OBJECT_CLASS(APuzzleItem)  // STANDIN
 
 bool AInventory::TryPickup(AActor *) { return false; }  // STANDIN
 void AInventory::Travelled() {}  // STANDIN
+void AInventory::TickEffect() {}  // STANDIN
 
 void P_GiveNewItem(AActor *, FObjectClass *) {}  // STANDIN
 void A_FreezeDeathChunks(AActor *) {}  // STANDIN

@@ -146,6 +146,8 @@ fixed_t P_ClassViewHeight(const FObjectClass *type);
 // The map-thing option bits the player's class spawns; 0 spawns every thing.
 uint32_t P_ClassSpawnMask(int32_t player);
 
+// The falling damage of an actor landing hard.
+void P_LandingDamage(AActor *actor);
 // One tic of a present player: the tic command moves the body.
 void P_RunPlayerTic(FPlayer *player);
 // Around each drawn frame: the local player moved ahead by the commands the

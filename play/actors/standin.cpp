@@ -77,11 +77,6 @@ void AActor::Serialize(FArchive &arc)  // STANDIN
 {
 	Super::Serialize(arc);
 }
-// Until the whole actor tic is built, a tic only counts down the state.
-void AActor::Tick()  // STANDIN
-{
-	P_CountDownState(this);
-}
 bool AActor::SuggestMissileAttack(fixed_t) { return false; }  // STANDIN
 void APlayerPawn::EnterStandAnimation() {}  // STANDIN
 void AActor::Die(AActor *, AActor *) {}  // STANDIN
@@ -90,7 +85,6 @@ bool AActor::IsHostileTarget(AActor *) { return false; }  // STANDIN
 bool AActor::CheckMeleeRange() { return false; }  // STANDIN
 void AActor::AddInventory(AInventory *) {}  // STANDIN
 void AActor::RemoveInventory(AInventory *) {}  // STANDIN
-bool AActor::UpdateWaterLevel(fixed_t, bool) { return false; }  // STANDIN
 bool AActor::UseInventory(AInventory *) { return false; }  // STANDIN
 AInventory *AActor::DropInventory(AInventory *) { return nullptr; }  // STANDIN
 
@@ -102,6 +96,8 @@ void P_InflictDamage(AActor *, AActor *, AActor *, int32_t, const char *, uint32
 void P_AddHealth(AActor *, int32_t) {}  // STANDIN
 void P_PoisonPlayer(FPlayer *, AActor *, AActor *, int32_t) {}  // STANDIN
 void P_RunPlayerTic(FPlayer *) {}  // STANDIN
+void P_LandingDamage(AActor *) {}  // STANDIN
+void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
 bool P_HasLineOfSight(AActor *, AActor *, uint32_t) { return false; }  // STANDIN
 int32_t P_KillAllMonsters() { return 0; }  // STANDIN
 

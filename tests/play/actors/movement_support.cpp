@@ -2,6 +2,8 @@
 #include "tests/play/actors/movement_support.h"
 
 #include "actordefs/defaults.h"
+#include "actordefs/info.h"
+#include "game/g_level.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_trymove.h"
 #include "tests/support/mapwriter.h"
@@ -80,8 +82,7 @@ void PawnDefaults()
 	Size(16, 56);
 	SetDefaultInt(DP_Health, 100);
 	SetDefaultInt(DP_Mass, 100);
-	SetDefaultInt(DP_FlagsSet1, int32_t(AActor::MF_SOLID | AActor::MF_SHOOTABLE | AActor::MF_DROPOFF |
-	                                    AActor::MF_PICKUPITEM));
+	SetDefaultInt(DP_FlagsSet1, int32_t(AActor::MF_SOLID | AActor::MF_SHOOTABLE | AActor::MF_DROPOFF));
 	SetDefaultInt(DP_FlagsSet2, int32_t(AActor::MF2_SLIDESONWALLS | AActor::MF2_CANPASS));
 }
 
@@ -153,6 +154,9 @@ FMoveLevel::FMoveLevel() : FMoveLevel(MovementMap()) {}
 FMoveLevel::FMoveLevel(const FMapFixture &map) : FLevelFixture(map)
 {
 	State.Hold(G_Players).Hold(G_PlayerInGame).Keep(AMoveSectorAction::Events);
+	// The level's physics as a level entry leaves them.
+	LevelState.Gravity = 800;
+	LevelState.AirFriction = FRACUNIT;
 	for (FActorClassInfo *info : {&MoveWalkerInfo, &MovePawnInfo, &MoveBouncerInfo, &MoveFloaterInfo,
 	                              &MoveStackerInfo, &MoveStomperInfo, &MoveSectorActionInfo})
 		UseClass(*info);
@@ -176,6 +180,19 @@ AMoveSectorAction *FMoveLevel::AttachAction(FSector &sector)
 	auto *action = Spawn<AMoveSectorAction>(0, 0, 0);
 	sector.ActionChain = action;
 	return action;
+}
+
+void GiveRestingState(AActor *actor)
+{
+	static FActorState resting = [] {
+		FActorState state{};
+		state.SetTics(MaxStateTics);
+		state.NextState = nullptr;
+		return state;
+	}();
+	resting.NextState = &resting;
+	actor->curstate = &resting;
+	actor->statetics = MaxStateTics;
 }
 
 bool TryMoveTo(AActor *actor, double x, double y, bool dropoff)

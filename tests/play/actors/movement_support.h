@@ -111,5 +111,9 @@ public:
 	AMoveSectorAction *AttachAction(FSector &sector);
 };
 
+// A state the actor rests in for good, so that its tics run (an actor
+// without a state is removed by its tic).
+void GiveRestingState(AActor *actor);
+
 // Moves to map units.
 bool TryMoveTo(AActor *actor, double x, double y, bool dropoff = false);
