@@ -3,6 +3,7 @@
 // what the things and lines it runs into do to it and it to them.
 #include "play/actors/p_map.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "console/c_cvars.h"
@@ -80,6 +81,25 @@ private:
 	fixed_t Saved;
 };
 
+// Around a callback of a test: whatever test the callback runs, the outer
+// test goes on with its own values and crossed lines.
+class FOuterTestKept
+{
+public:
+	FOuterTestKept() : Values(PositionTest), Crossed(PositionTest.CrossedSpecialLines.size()) {}
+	~FOuterTestKept()
+	{
+		static_cast<FPositionValues &>(PositionTest) = Values;
+		PositionTest.CrossedSpecialLines.resize(std::min(Crossed, PositionTest.CrossedSpecialLines.size()));
+	}
+	FOuterTestKept(const FOuterTestKept &) = delete;
+	FOuterTestKept &operator=(const FOuterTestKept &) = delete;
+
+private:
+	const FPositionValues Values;
+	const size_t Crossed;
+};
+
 bool PassOverDisabled()
 {
 	return (EffectiveCompatFlags & CompatNoPassover) != 0;
@@ -125,6 +145,7 @@ ECheck BlastInto(AActor *mover, AActor *thing)
 	thing->MomY = fixed_t(uint32_t(thing->MomY) + uint32_t(mover->MomY));
 	if (int64_t(thing->MomX) + thing->MomY <= BlastedStopMomentum)
 		return ECheck::Block;
+	FOuterTestKept kept;
 	const int32_t thingDamage = mover->mass / 100 + 1;
 	P_InflictDamage(thing, mover, mover, thingDamage, DamageTypeOf(mover), 0);
 	P_TraceBleedFrom(thingDamage, thing, mover);
@@ -145,7 +166,10 @@ ECheck TouchAsWalker(AActor *mover, AActor *thing)
 	const bool solid = Has1(thing, AActor::MF_SOLID) && !Has1(thing, AActor::MF_NOCLIP) && Has1(mover, AActor::MF_SOLID);
 	if (Has1(thing, AActor::MF_PICKUPITEM) && (PositionTest.TestFlags & AActor::MF_TAKESITEMS) != 0 &&
 	    int64_t(thing->Z) < TopOf(mover) - mover->maxstepheight)
+	{
+		FOuterTestKept kept;
 		P_TryTouchItem(thing, mover);
+	}
 	return solid ? ECheck::Block : ECheck::Pass;
 }
 
@@ -197,7 +221,11 @@ ECheck HitAsMissile(AActor *mover, AActor *thing)
 			return ECheck::Pass;
 		return Has1(thing, AActor::MF_SOLID) ? ECheck::Block : ECheck::Pass;
 	}
-	const int32_t rule = mover->MissileContactRule(thing);
+	int32_t rule;
+	{
+		FOuterTestKept kept;
+		rule = mover->MissileContactRule(thing);
+	}
 	if (rule == 0)
 		return ECheck::Block;
 	if (rule == 1)
@@ -220,6 +248,7 @@ ECheck HitAsMissile(AActor *mover, AActor *thing)
 		if (thing != PositionTest.LastRippedThing)
 		{
 			PositionTest.LastRippedThing = thing;
+			FOuterTestKept kept;
 			if (CanBleed(thing) && !bloodless)
 				P_SprayRipperBlood(mover, thing);
 			S_PlayNamed(mover, RipSoundChannel, "misc/ripslop", 1, ATTN_IDLE);
@@ -236,6 +265,7 @@ ECheck HitAsMissile(AActor *mover, AActor *thing)
 		PositionTest.CrossedSpecialLines.clear();
 		return ECheck::Pass;
 	}
+	FOuterTestKept kept;
 	const int32_t damage = mover->GetMissileDamage(Has4(mover, AActor::MF4_VENDILDAMAGE) ? 3 : 7, 1);
 	if (damage == 0)
 		return ECheck::Block;
@@ -281,7 +311,10 @@ ECheck CheckThing(AActor *thing)
 	}
 	if (Has1(mover, AActor::MF_SKULLFLY))
 	{
-		mover->ChargeImpact(thing);
+		{
+			FOuterTestKept kept;
+			mover->ChargeImpact(thing);
+		}
 		test.TestBlockThing = nullptr;
 		return ECheck::Block;
 	}
@@ -297,9 +330,10 @@ ECheck CheckThing(AActor *thing)
 // pushed or hit.
 bool BlockByLine(AActor *mover, FLine *line)
 {
+	PositionTest.TestBlockLine = line;
+	FOuterTestKept kept;
 	if (Has2(mover, AActor::MF2_BLASTED))
 		P_InflictDamage(mover, nullptr, nullptr, mover->mass >> 5, NameTable.TextAt(NAME_Melee), 0);
-	PositionTest.TestBlockLine = line;
 	if (line->Special == 0)
 		return false;
 	if (Has2(mover, AActor::MF2_CANPUSHWALLS))
@@ -403,8 +437,7 @@ bool CheckLine(FLine *line)
 	FPositionTest &test = PositionTest;
 	AActor *mover = test.TestThing;
 	const fixed_t *box = test.TestBox;
-	if (box[BOXRIGHT] <= line->BboxLeft || box[BOXLEFT] >= line->BboxRight || box[BOXTOP] <= line->BboxBottom ||
-	    box[BOXBOTTOM] >= line->BboxTop || P_BoxSideOfLine(box, line) != -1)
+	if (!P_BoxOverlapsLineBox(box, line) || P_BoxSideOfLine(box, line) != -1)
 		return true;
 	if (line->BackSector == nullptr)
 		return BlockByLine(mover, line);
@@ -451,31 +484,10 @@ bool CheckLine(FLine *line)
 	return true;
 }
 
-template <typename Walk>
-bool EachCellOfBox(const fixed_t box[4], Walk walk)
-{
-	const int64_t left = std::max<int64_t>(P_BlockColumn(box[BOXLEFT]), 0);
-	const int64_t right = std::min<int64_t>(P_BlockColumn(box[BOXRIGHT]), int64_t(Level.Blockmap.Columns) - 1);
-	const int64_t bottom = std::max<int64_t>(P_BlockRow(box[BOXBOTTOM]), 0);
-	const int64_t top = std::min<int64_t>(P_BlockRow(box[BOXTOP]), int64_t(Level.Blockmap.Rows) - 1);
-	for (int64_t column = left; column <= right; ++column)
-	{
-		for (int64_t row = bottom; row <= top; ++row)
-		{
-			if (!walk(column, row))
-				return false;
-		}
-	}
-	return true;
-}
-
 void StartTest(AActor *thing, fixed_t x, fixed_t y, FSector *sector)
 {
 	FPositionTest &test = PositionTest;
-	test.TestBox[BOXTOP] = fixed_t(uint32_t(y) + uint32_t(thing->radius));
-	test.TestBox[BOXBOTTOM] = fixed_t(uint32_t(y) - uint32_t(thing->radius));
-	test.TestBox[BOXLEFT] = fixed_t(uint32_t(x) - uint32_t(thing->radius));
-	test.TestBox[BOXRIGHT] = fixed_t(uint32_t(x) + uint32_t(thing->radius));
+	P_BoxAround(test.TestBox, x, y, thing->radius);
 	test.TestThing = thing;
 	test.TestFlags = thing->flagword1;
 	test.TestX = x;
@@ -499,7 +511,7 @@ bool P_TestThingPosition(AActor *thing, fixed_t x, fixed_t y)
 		return false;
 	StartTest(thing, x, y, where->Sector);
 	FSeenWalk seen(PositionSeen);
-	++Level.WalkStamp;
+	P_StartLineWalk();
 	if (Has1(thing, AActor::MF_NOCLIP) && !Has1(thing, AActor::MF_SKULLFLY))
 		return true;
 
@@ -532,13 +544,13 @@ bool P_TestThingPosition(AActor *thing, fixed_t x, fixed_t y)
 		}
 		return false;
 	};
-	const bool thingsFit = EachCellOfBox(test.TestBox, [&](int64_t column, int64_t row) {
+	const bool thingsFit = P_ForEachCellOfBox(test.TestBox, [&](int64_t column, int64_t row) {
 		return P_ForEachThingInBlock(column, row, check, PositionSeen);
 	});
 	if (!thingsFit)
 		return false;
 	height.Restore();
-	++Level.WalkStamp;
+	P_StartLineWalk();
 	test.TestBlockThing = nullptr;
 	if (Has1(thing, AActor::MF_NOCLIP))
 	{
@@ -548,7 +560,7 @@ bool P_TestThingPosition(AActor *thing, fixed_t x, fixed_t y)
 
 	const fixed_t bridgeFloor = test.TestFloorZ;
 	test.TestFloorZ = test.TestDropoffZ;
-	const bool linesFit = EachCellOfBox(test.TestBox, [](int64_t column, int64_t row) {
+	const bool linesFit = P_ForEachCellOfBox(test.TestBox, [](int64_t column, int64_t row) {
 		return P_ForEachLineInBlock(column, row, CheckLine);
 	});
 	if (!linesFit)
@@ -569,10 +581,7 @@ bool P_TestThingOverlap(AActor *thing, bool stopAtFirst)
 		return true;
 	test.TestFlags = stopAtFirst ? 1 : 0;
 	fixed_t box[4];
-	box[BOXTOP] = fixed_t(uint32_t(thing->Y) + uint32_t(thing->radius));
-	box[BOXBOTTOM] = fixed_t(uint32_t(thing->Y) - uint32_t(thing->radius));
-	box[BOXLEFT] = fixed_t(uint32_t(thing->X) - uint32_t(thing->radius));
-	box[BOXRIGHT] = fixed_t(uint32_t(thing->X) + uint32_t(thing->radius));
+	P_BoxAround(box, thing->X, thing->Y, thing->radius);
 	FSeenWalk seen(OverlapSeen);
 	const int64_t top = TopOf(thing);
 	auto examine = [&](AActor *other) {
@@ -591,7 +600,7 @@ bool P_TestThingOverlap(AActor *thing, bool stopAtFirst)
 		test.OverlapThing = other;
 		return !stopAtFirst;
 	};
-	EachCellOfBox(box, [&](int64_t column, int64_t row) {
+	P_ForEachCellOfBox(box, [&](int64_t column, int64_t row) {
 		return P_ForEachThingInBlock(column, row, examine, OverlapSeen);
 	});
 	return test.OverlapThing == nullptr;

@@ -18,8 +18,10 @@ void P_SetInitialFloorCeiling(AActor *actor);
 void P_TelefragAroundSpawn(AActor *body);
 
 // What the last position test found, read by its caller right after it: a
-// callback of a later test (touching, damage, line triggers) overwrites it.
-struct FPositionTest
+// later test overwrites it. A test that runs inside a callback of another
+// (touching, damage, line triggers) leaves the outer test's values as they
+// were once the callback returns.
+struct FPositionValues
 {
 	fixed_t TestBox[4];  // top, bottom, left, right
 	AActor *TestThing;
@@ -41,13 +43,17 @@ struct FPositionTest
 	// actor may step onto.
 	AActor *TestBlockThing;
 	AActor *TestBridgeThing;  // whose top raised a monster's floor
-	// Lines with a special whose box the tested box crossed.
-	std::vector<FLine *> CrossedSpecialLines;
 	// Set by the movement while a ripper moves: things are damaged and passed.
 	bool RipperPass;
 	// The thing a ripper damaged last; not damaged again while it stays so.
 	AActor *LastRippedThing;
 	AActor *OverlapThing;  // of P_TestThingOverlap
+};
+
+struct FPositionTest : FPositionValues
+{
+	// Lines with a special whose box the tested box crossed.
+	std::vector<FLine *> CrossedSpecialLines;
 };
 extern FPositionTest PositionTest;
 

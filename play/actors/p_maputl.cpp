@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "console/c_dispatch.h"
 #include "core/m_error.h"
 #include "core/m_fixed.h"
 #include "core/m_print.h"
@@ -81,20 +80,6 @@ struct FCellRange
 		Top = std::min<int64_t>(P_BlockRow(top), int64_t(Level.Blockmap.Rows) - 1);
 	}
 };
-
-bool BoxesOverlap(const fixed_t box[4], const FLine *line)
-{
-	return box[BOXRIGHT] > line->BboxLeft && box[BOXLEFT] < line->BboxRight && box[BOXTOP] > line->BboxBottom &&
-	       box[BOXBOTTOM] < line->BboxTop;
-}
-
-void SetBox(fixed_t box[4], fixed_t x, fixed_t y, fixed_t radius)
-{
-	box[BOXTOP] = fixed_t(uint32_t(int64_t(y) + radius));
-	box[BOXBOTTOM] = fixed_t(uint32_t(int64_t(y) - radius));
-	box[BOXLEFT] = fixed_t(uint32_t(int64_t(x) - radius));
-	box[BOXRIGHT] = fixed_t(uint32_t(int64_t(x) + radius));
-}
 
 // The side of the trace a point lies on: 1 left, 0 right or on it, by the
 // sign of the whole cross product.
@@ -254,13 +239,13 @@ FSector *MoveOffLine(AActor *thing, FSector *sector)
 	if (!ValidCell(column, row))
 		return sector;
 	fixed_t box[4];
-	SetBox(box, thing->X, thing->Y, thing->radius);
+	P_BoxAround(box, thing->X, thing->Y, thing->radius);
 	const FLevelBlockmap &blockmap = Level.Blockmap;
 	const int32_t *entry = &blockmap.LineLists[size_t(blockmap.CellStarts[size_t(CellIndex(column, row))]) + 1];
 	for (; *entry != -1; ++entry)
 	{
 		FLine &line = Level.Lines[size_t(*entry)];
-		if (SameSides(line) || !BoxesOverlap(box, &line))
+		if (SameSides(line) || !P_BoxOverlapsLineBox(box, &line))
 			continue;
 		const fixed_t distance = DistanceFromLine(thing, line);
 		if (distance >= thing->radius)
@@ -438,6 +423,34 @@ bool FSeenThings::Contains(const AActor *thing) const
 	return std::find(Items.begin() + ptrdiff_t(Start), Items.end(), thing) != Items.end();
 }
 
+void P_BoxAround(fixed_t box[4], fixed_t x, fixed_t y, fixed_t radius)
+{
+	box[BOXTOP] = fixed_t(uint32_t(int64_t(y) + radius));
+	box[BOXBOTTOM] = fixed_t(uint32_t(int64_t(y) - radius));
+	box[BOXLEFT] = fixed_t(uint32_t(int64_t(x) - radius));
+	box[BOXRIGHT] = fixed_t(uint32_t(int64_t(x) + radius));
+}
+
+bool P_BoxOverlapsLineBox(const fixed_t box[4], const FLine *line)
+{
+	return box[BOXRIGHT] > line->BboxLeft && box[BOXLEFT] < line->BboxRight && box[BOXTOP] > line->BboxBottom &&
+	       box[BOXBOTTOM] < line->BboxTop;
+}
+
+bool P_ForEachCellOfBox(const fixed_t box[4], TWalkCallback<bool(int64_t, int64_t)> fn)
+{
+	const FCellRange cells(box[BOXLEFT], box[BOXRIGHT], box[BOXBOTTOM], box[BOXTOP]);
+	for (int64_t column = cells.Left; column <= cells.Right; ++column)
+	{
+		for (int64_t row = cells.Bottom; row <= cells.Top; ++row)
+		{
+			if (!fn(column, row))
+				return false;
+		}
+	}
+	return true;
+}
+
 int64_t P_BlockColumn(int64_t x)
 {
 	return (x - Level.Blockmap.OriginX) >> BlockmapCellShift;
@@ -587,22 +600,17 @@ void P_BuildSecnodeList(AActor *thing, fixed_t x, fixed_t y)
 	for (FSecnode *node = SavedSecnodes; node != nullptr; node = node->thingNext)
 		node->thing = nullptr;
 	fixed_t box[4];
-	SetBox(box, x, y, thing->radius);
-	++Level.WalkStamp;
-	const FCellRange cells(box[BOXLEFT], box[BOXRIGHT], box[BOXBOTTOM], box[BOXTOP]);
+	P_BoxAround(box, x, y, thing->radius);
+	P_StartLineWalk();
 	auto addSides = [&](FLine *line) {
-		if (!BoxesOverlap(box, line) || P_BoxSideOfLine(box, line) != -1)
+		if (!P_BoxOverlapsLineBox(box, line) || P_BoxSideOfLine(box, line) != -1)
 			return true;
 		SavedSecnodes = AddSecnode(line->FrontSector, thing, SavedSecnodes);
 		if (line->BackSector != nullptr)
 			SavedSecnodes = AddSecnode(line->BackSector, thing, SavedSecnodes);
 		return true;
 	};
-	for (int64_t column = cells.Left; column <= cells.Right; ++column)
-	{
-		for (int64_t row = cells.Bottom; row <= cells.Top; ++row)
-			P_ForEachLineInBlock(column, row, addSides);
-	}
+	P_ForEachCellOfBox(box, [&](int64_t column, int64_t row) { return P_ForEachLineInBlock(column, row, addSides); });
 	SavedSecnodes = AddSecnode(thing->cursector, thing, SavedSecnodes);
 	for (FSecnode *node = SavedSecnodes, *next; node != nullptr; node = next)
 	{
@@ -630,6 +638,11 @@ void P_FreeSavedSectorList()
 {
 	P_FreeSectorNodes(SavedSecnodes);
 	SavedSecnodes = nullptr;
+}
+
+void P_StartLineWalk()
+{
+	Level.WalkStamp = int32_t(uint32_t(Level.WalkStamp) + 1);
 }
 
 bool P_ForEachLineInBlock(int64_t column, int64_t row, TWalkCallback<bool(FLine *)> fn)
@@ -684,7 +697,7 @@ bool P_ForEachThingInBlock(int64_t column, int64_t row, TWalkCallback<bool(AActo
 
 intptr_t P_BlockmapRingSearch(AActor *actor, int32_t distance, TWalkCallback<intptr_t(AActor *, int32_t)> fn)
 {
-	++Level.WalkStamp;
+	P_StartLineWalk();
 	const int64_t startColumn = P_BlockColumn(actor->X), startRow = P_BlockRow(actor->Y);
 	if (ValidCell(startColumn, startRow))
 	{
@@ -728,13 +741,13 @@ AActor *P_FindTargetNearby(AActor *actor, int32_t distance)
 		}
 		return 0;
 	};
-	return reinterpret_cast<AActor *>(P_BlockmapRingSearch(actor, distance, +firstAccepted));
+	return reinterpret_cast<AActor *>(P_BlockmapRingSearch(actor, distance, firstAccepted));
 }
 
 bool P_TraceIntercepts(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, uint32_t flags,
                        TWalkCallback<bool(const FIntercept &)> fn)
 {
-	++Level.WalkStamp;
+	P_StartLineWalk();
 	FInterceptScope scope;
 	FSeenWalk seen(TraceSeen);
 	TraceStopAtFirstLine = (flags & PT_EarlyOut) != 0;

@@ -100,12 +100,18 @@ class TWalkCallback<R(A...)>
 {
 public:
 	TWalkCallback(R (*function)(A...)) : Function(function) {}  // NOLINT: meant to convert
-	template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, TWalkCallback> &&
-	                                                  !std::is_convertible_v<F, R (*)(A...)>>>
+	template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, TWalkCallback>>>
 	TWalkCallback(F &&function)  // NOLINT: meant to convert
-	    : Object(const_cast<void *>(static_cast<const void *>(&function))),
-	      Call([](void *object, A... args) -> R { return (*static_cast<std::remove_reference_t<F> *>(object))(args...); })
 	{
+		if constexpr (std::is_convertible_v<F, R (*)(A...)>)
+		{
+			Function = function;
+		}
+		else
+		{
+			Object = const_cast<void *>(static_cast<const void *>(&function));
+			Call = [](void *object, A... args) -> R { return (*static_cast<std::remove_reference_t<F> *>(object))(args...); };
+		}
 	}
 	R operator()(A... args) const { return Function != nullptr ? Function(args...) : Call(Object, args...); }
 
@@ -205,6 +211,15 @@ int P_BoxSideOfLine(const fixed_t box[4], const FLine *line);
 // the trace; 0 for parallel lines.
 fixed_t P_InterceptFraction(const FTraceLine &trace, const FLine *line);
 
+// The box (top, bottom, left, right) of the square of half side radius
+// round (x, y), each edge wrapped to 32 bits as on the device.
+void P_BoxAround(fixed_t box[4], fixed_t x, fixed_t y, fixed_t radius);
+// Whether the box and the line's box overlap (edges that only touch do not).
+bool P_BoxOverlapsLineBox(const fixed_t box[4], const FLine *line);
+// fn(column, row) for each cell of the box inside the grid, columns outer,
+// rows inner; false as soon as fn is.
+bool P_ForEachCellOfBox(const fixed_t box[4], TWalkCallback<bool(int64_t, int64_t)> fn);
+
 // The cell column or row of a map coordinate; taken in 64 bits so that a far
 // position lies outside the grid instead of wrapping into it.
 int64_t P_BlockColumn(int64_t x);
@@ -222,6 +237,9 @@ void P_BuildSecnodeList(AActor *thing, fixed_t x, fixed_t y);
 void P_FreeSectorNodes(FSecnode *list);
 void P_FreeSavedSectorList();
 
+// Starts a walk that reports each line once: a new Level.WalkStamp. The
+// stamp wraps round rather than overflowing in a long session.
+void P_StartLineWalk();
 // Each line of the cell not yet reported in the current walk (stamped with
 // Level.WalkStamp); false as soon as fn is. True for a cell off the grid.
 bool P_ForEachLineInBlock(int64_t column, int64_t row, TWalkCallback<bool(FLine *)> fn);

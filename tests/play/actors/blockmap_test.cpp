@@ -17,6 +17,8 @@
 #include "play/actors/p_maputl.h"
 #include "game/g_gamevars.h"
 #include "render/r_main.h"
+#include "play/actors/p_player.h"
+#include "tests/play/actors/recorders.h"
 #include "tests/support/capture.h"
 #include "tests/support/levelfixture.h"
 
@@ -76,8 +78,10 @@ std::set<const FSector *> SectorsTouched(const AActor *thing)
 	if ((thing->flagword1 & AActor::MF_NOSECTOR) != 0 || thing->cursector == nullptr)
 		return sectors;
 	sectors.insert(thing->cursector);
-	const fixed_t box[4] = {thing->Y + thing->radius, thing->Y - thing->radius, thing->X - thing->radius,
-	                        thing->X + thing->radius};
+	// The box wraps to 32 bits as the engine's does.
+	auto wrapped = [](int64_t value) { return fixed_t(uint32_t(value)); };
+	const fixed_t box[4] = {wrapped(int64_t(thing->Y) + thing->radius), wrapped(int64_t(thing->Y) - thing->radius),
+	                        wrapped(int64_t(thing->X) - thing->radius), wrapped(int64_t(thing->X) + thing->radius)};
 	for (const FLine &line : Level.Lines)
 	{
 		if (box[BOXRIGHT] <= line.BboxLeft || box[BOXLEFT] >= line.BboxRight || box[BOXTOP] <= line.BboxBottom ||
@@ -414,6 +418,8 @@ TEST(TraverseCells, SegmentsCollectTheCellsTheyCross)
 		{"a shallow diagonal", 20, 40, 300, 200, {{0, 0}, {1, 0}, {1, 1}, {2, 1}}},
 		{"a 45-degree diagonal through corners: both cells beside each corner",
 		 32, 32, 352, 352, {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 1}, {1, 2}, {2, 2}}},
+		{"a 45-degree diagonal down to the left", 352, 352, 32, 32,
+		 {{2, 2}, {1, 2}, {2, 1}, {1, 1}, {0, 1}, {1, 0}, {0, 0}}},
 		{"from a cell edge: walked from a unit further right", 128, 64, 16, 64, {{1, 0}, {0, 0}}},
 		{"from beyond the grid", -300, 64, 100, 64, {{0, 0}}},
 		{"wholly outside the grid", -300, -300, -100, -100, {}},
@@ -439,6 +445,7 @@ TEST(TraverseDelivery, EntriesComeInOrderAlongTheSegment)
 	atLine->radius = Units(36);  // its left edge on the line x = 384
 	P_MoveThingTo(atLine, atLine->X, atLine->Y, 0);
 	const std::vector<AActor *> things = {four, atLine};
+	Level.WalkStamp = INT32_MAX;  // the walks' stamp wraps round on the way
 	const int32_t step24 = LineIndex(256, 0, 256, 256), step25 = LineIndex(384, 0, 384, 256);
 	const int32_t pillarWest = LineIndex(96, 96, 96, 160), pillarEast = LineIndex(160, 96, 160, 160);
 	const int32_t eastWall = LineIndex(512, 0, 512, 256);
@@ -599,4 +606,22 @@ TEST(TraverseRingSearch, RingsGrowFromTheActorsCell)
 	int calls = 0;
 	EXPECT_EQ(P_BlockmapRingSearch(searcher, 3, [&](AActor *, int32_t) -> intptr_t { return ++calls == 4 ? 7 : 0; }), 7);
 	EXPECT_EQ(calls, 4);
+}
+
+// The nearest ring with a thing the searcher accepts gives the target; the
+// searcher itself is never one.
+TEST(TraverseRingSearch, TheNearestAcceptedThingIsFound)
+{
+	FLevelFixture level(LargeGridMap(4));
+	AActor *searcher = level.Spawn<ALevelWalker>(192, 192);
+	searcher->playerrecord = &G_Players[0];
+	AActor *far = level.Spawn<ALevelWalker>(448, 448);
+	level.Spawn<ALevelItem>(192, 220);  // no monster: not accepted
+	FRecordingScope recording;
+	PlayRecorder.SightAnswer = true;
+	EXPECT_EQ(P_FindTargetNearby(searcher, 0), nullptr);
+	EXPECT_EQ(P_FindTargetNearby(searcher, 1), nullptr);
+	EXPECT_EQ(P_FindTargetNearby(searcher, 2), far);
+	AActor *near = level.Spawn<ALevelWalker>(320, 192);
+	EXPECT_EQ(P_FindTargetNearby(searcher, 2), near);
 }

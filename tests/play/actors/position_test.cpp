@@ -558,3 +558,44 @@ TEST(LineOpening, FloorsAndCeilingsAtThePoint)
 	EXPECT_EQ(OpeningLowFloor, low);
 	EXPECT_EQ(OpeningBottomSector, &back);
 }
+
+namespace
+{
+// A missile whose contact rule runs a position test of its own, as a
+// touch, a damage callback or a line special may.
+class ATestProbingMissile : public ALevelMissile
+{
+	DECLARE_OBJECT_CLASS(ATestProbingMissile, ALevelMissile)
+public:
+	static inline int Probes = 0;
+	int32_t MissileContactRule(AActor *victim) override
+	{
+		++Probes;
+		EXPECT_TRUE(P_TestThingPosition(victim, Units(450), Units(200)));
+		EXPECT_EQ(PositionTest.TestFloorZ, Units(49)) << "the inner test has its own results";
+		return 1;
+	}
+};
+DEFINE_OBJECT_CLASS(ATestProbingMissile)
+FActorClassInfo ProbingMissileInfo = {&ATestProbingMissile::StaticClass, nullptr, nullptr, nullptr, 0,
+                                      GAMEFILTER_Any, 0, -1, nullptr, nullptr, nullptr, nullptr};
+}  // namespace
+
+TEST(PositionTest, ATestInsideACallbackLeavesTheOuterTestsValues)
+{
+	FLevelFixture level(PositionTestMap());
+	level.UseClass(ProbingMissileInfo);
+	LineAt(Gate).Special = 70;
+	Walker(level, 244, 60);
+	AActor *missile = level.Spawn<ATestProbingMissile>(240, 40, Units(10));
+	ATestProbingMissile::Probes = 0;
+	EXPECT_TRUE(P_TestThingPosition(missile, Units(250), Units(40)));
+	EXPECT_EQ(ATestProbingMissile::Probes, 1);
+	const FPositionTest &test = PositionTest;
+	EXPECT_EQ(test.TestThing, missile);
+	EXPECT_EQ(test.TestX, Units(250));
+	EXPECT_EQ(test.TestFloorZ, Units(24));
+	EXPECT_EQ(test.TestDropoffZ, 0);
+	EXPECT_EQ(test.TestBlockLine, &LineAt(Gate));
+	EXPECT_EQ(test.CrossedSpecialLines, std::vector<FLine *>{&LineAt(Gate)});
+}
