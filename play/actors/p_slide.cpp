@@ -343,10 +343,7 @@ bool P_BounceOffWall(AActor *thing)
 	thing->Angle = 2 * lineAngle - moveAngle;
 	fixed_t speed = fixed_t(int64_t(P_RoughDistance(thing->MomX, thing->MomY)) * BounceKeep / 256);
 	fixed_t box[4];
-	box[BOXTOP] = WrapAdd(thing->Y, thing->radius);
-	box[BOXBOTTOM] = WrapSub(thing->Y, thing->radius);
-	box[BOXLEFT] = WrapSub(thing->X, thing->radius);
-	box[BOXRIGHT] = WrapAdd(thing->X, thing->radius);
+	P_BoxAround(box, thing->X, thing->Y, thing->radius);
 	if (P_BoxSideOfLine(box, line) == -1)
 		P_MoveThingTo(thing, WrapAdd(thing->X, FixedMul(thing->radius, FineCosine(thing->Angle))),
 		              WrapAdd(thing->Y, FixedMul(thing->radius, FineSine(thing->Angle))), thing->Z);

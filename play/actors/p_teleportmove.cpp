@@ -5,6 +5,7 @@
 #include "play/actors/p_teleportmove.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/name.h"
@@ -34,32 +35,6 @@ constexpr int64_t ProjectionOne = 1 << 24;
 FSeenThings TeleportSeen;
 FSeenThings SpawnSeen;
 
-void BoxAround(fixed_t box[4], fixed_t x, fixed_t y, fixed_t radius)
-{
-	box[BOXTOP] = WrapAdd(y, radius);
-	box[BOXBOTTOM] = WrapSub(y, radius);
-	box[BOXLEFT] = WrapSub(x, radius);
-	box[BOXRIGHT] = WrapAdd(x, radius);
-}
-
-template <typename Walk>
-bool EachCell(const fixed_t box[4], Walk walk)
-{
-	const int64_t left = std::max<int64_t>(P_BlockColumn(box[BOXLEFT]), 0);
-	const int64_t right = std::min<int64_t>(P_BlockColumn(box[BOXRIGHT]), int64_t(Level.Blockmap.Columns) - 1);
-	const int64_t bottom = std::max<int64_t>(P_BlockRow(box[BOXBOTTOM]), 0);
-	const int64_t top = std::min<int64_t>(P_BlockRow(box[BOXTOP]), int64_t(Level.Blockmap.Rows) - 1);
-	for (int64_t column = left; column <= right; ++column)
-	{
-		for (int64_t row = bottom; row <= top; ++row)
-		{
-			if (!walk(column, row))
-				return false;
-		}
-	}
-	return true;
-}
-
 FSector *SectorAtPoint(fixed_t x, fixed_t y)
 {
 	const FSubsector *where = R_SubsectorAtPoint(x, y);
@@ -72,7 +47,7 @@ bool StartSearch(AActor *thing, fixed_t x, fixed_t y)
 	FSector *sector = SectorAtPoint(x, y);
 	if (sector == nullptr)
 		return false;
-	BoxAround(found.FoundBox, x, y, thing->radius);
+	P_BoxAround(found.FoundBox, x, y, thing->radius);
 	found.FoundThing = thing;
 	found.FoundFloorZ = found.FoundDropoffZ = sector->FloorPlane.HeightAt(x, y);
 	found.FoundCeilingZ = sector->CeilingPlane.HeightAt(x, y);
@@ -124,18 +99,12 @@ void OpenLineNearSpot(const FLine *line, const AActor *thing, fixed_t x, fixed_t
 	                     fixed_t(uint32_t(start->Y + ((m * line->Dy) >> 24))), x, y);
 }
 
-bool BoxesOverlapStrictly(const fixed_t box[4], const FLine *line)
-{
-	return box[BOXRIGHT] > line->BboxLeft && box[BOXLEFT] < line->BboxRight && box[BOXTOP] > line->BboxBottom &&
-	       box[BOXBOTTOM] < line->BboxTop;
-}
-
 // The floor and ceiling a two-sided line crossing the box gives.
 void SearchLines(fixed_t x, fixed_t y)
 {
 	FFloorSearch &found = FloorSearch;
 	auto check = [&](FLine *line) {
-		if (!BoxesOverlapStrictly(found.FoundBox, line) || P_BoxSideOfLine(found.FoundBox, line) != -1 ||
+		if (!P_BoxOverlapsLineBox(found.FoundBox, line) || P_BoxSideOfLine(found.FoundBox, line) != -1 ||
 		    line->BackSector == nullptr)
 			return true;
 		OpenLineNearSpot(line, found.FoundThing, x, y);
@@ -154,7 +123,7 @@ void SearchLines(fixed_t x, fixed_t y)
 			found.FoundDropoffZ = OpeningLowFloor;
 		return true;
 	};
-	EachCell(found.FoundBox, [&](int64_t column, int64_t row) { return P_ForEachLineInBlock(column, row, check); });
+	P_ForEachCellOfBox(found.FoundBox, [&](int64_t column, int64_t row) { return P_ForEachLineInBlock(column, row, check); });
 }
 
 void TakeFoundFloorAndCeiling(AActor *thing)
@@ -224,7 +193,7 @@ bool P_TeleportMoveThing(AActor *thing, fixed_t x, fixed_t y, fixed_t z, bool te
 	FFloorSearch &found = FloorSearch;
 	if (!StartSearch(thing, x, y))
 		return false;
-	BoxAround(test.TestBox, x, y, thing->radius);
+	P_BoxAround(test.TestBox, x, y, thing->radius);
 	test.TestFlags = thing->flagword1;
 	test.TestX = x;
 	test.TestY = y;
@@ -241,7 +210,7 @@ bool P_TeleportMoveThing(AActor *thing, fixed_t x, fixed_t y, fixed_t z, bool te
 		z = found.FoundFloorZ;
 	found.TeleportZ = z;
 	auto stomp = [&](AActor *other) { return StompThing(thing, other); };
-	const bool clear = EachCell(found.FoundBox, [&](int64_t column, int64_t row) {
+	const bool clear = P_ForEachCellOfBox(found.FoundBox, [&](int64_t column, int64_t row) {
 		return P_ForEachThingInBlock(column, row, stomp, TeleportSeen);
 	});
 	if (!clear)
@@ -262,7 +231,7 @@ bool P_TeleportMoveThing(AActor *thing, fixed_t x, fixed_t y, fixed_t z, bool te
 void P_TelefragAroundSpawn(AActor *thing)
 {
 	fixed_t box[4];
-	BoxAround(box, thing->X, thing->Y, thing->radius);
+	P_BoxAround(box, thing->X, thing->Y, thing->radius);
 	FSeenWalk seen(SpawnSeen);
 	auto telefrag = [&](AActor *other) {
 		if (!Has1(other, AActor::MF_SHOOTABLE) || other == thing)
@@ -278,7 +247,7 @@ void P_TelefragAroundSpawn(AActor *thing)
 		P_InflictDamage(other, thing, thing, TelefragDamage, NameTable.TextAt(NAME_Telefrag), 0);
 		return true;
 	};
-	EachCell(box, [&](int64_t column, int64_t row) {
+	P_ForEachCellOfBox(box, [&](int64_t column, int64_t row) {
 		return P_ForEachThingInBlock(column, row, telefrag, SpawnSeen);
 	});
 }
@@ -301,5 +270,5 @@ bool P_IsPathBlockedByLine(AActor *actor, fixed_t x, fixed_t y)
 			return true;
 		return P_LineSideOfPoint(actor->X, actor->Y, line) == P_LineSideOfPoint(x, y, line);
 	};
-	return !EachCell(box, [&](int64_t column, int64_t row) { return P_ForEachLineInBlock(column, row, passes); });
+	return !P_ForEachCellOfBox(box, [&](int64_t column, int64_t row) { return P_ForEachLineInBlock(column, row, passes); });
 }
