@@ -225,6 +225,18 @@ void *operator new[](size_t size)
 	return operator new(size);
 }
 
+void *operator new(size_t size, const std::nothrow_t &) noexcept
+{
+	if (CountAllocations)
+		++Allocations;
+	return malloc(size != 0 ? size : 1);
+}
+
+void *operator new[](size_t size, const std::nothrow_t &tag) noexcept
+{
+	return operator new(size, tag);
+}
+
 void operator delete(void *block) noexcept
 {
 	free(block);
@@ -241,6 +253,16 @@ void operator delete(void *block, size_t) noexcept
 }
 
 void operator delete[](void *block, size_t) noexcept
+{
+	free(block);
+}
+
+void operator delete(void *block, const std::nothrow_t &) noexcept
+{
+	free(block);
+}
+
+void operator delete[](void *block, const std::nothrow_t &) noexcept
 {
 	free(block);
 }

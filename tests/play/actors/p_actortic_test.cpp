@@ -90,6 +90,11 @@ TEST(ActorTic, ScrollsAndCurrents)
 		SCOPED_TRACE(c.Name);
 		FMoveLevel level;
 		level.State.Keep(EffectiveCompatFlags);
+		// The scroll amounts go with the level state the fixture puts back.
+		level.State.OnExit([] {
+			delete[] LevelState.SectorScrolls;
+			LevelState.SectorScrolls = nullptr;
+		});
 		c.Setup();
 		AActor *actor = c.Player ? static_cast<AActor *>(level.SpawnPlayer(c.X, 128))
 		                         : level.Spawn<ALevelWalker>(c.X, 128);

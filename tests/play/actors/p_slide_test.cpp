@@ -66,6 +66,20 @@ TEST(Slide, AlongAStraightWallKeepsTheParallelPart)
 	EXPECT_EQ(walker->Y, Units(128 + 4.5 + 11));
 }
 
+// The clipped move times the step count is taken in 64 bits: past the
+// 32-bit range the momentum saturates instead of wrapping round.
+TEST(Slide, MomentumSaturatesAtHugeStepCounts)
+{
+	FMoveLevel level;
+	AActor *walker = level.Spawn<AMoveWalker>(-230, 128);
+	P_SlideAlongWalls(walker, Units(-32), Units(16), 1 << 20);
+	EXPECT_EQ(walker->MomX, 0);
+	EXPECT_EQ(walker->MomY, INT32_MAX);
+	walker = level.Spawn<AMoveWalker>(-230, 200);
+	P_SlideAlongWalls(walker, Units(-32), Units(-16), 1 << 20);
+	EXPECT_EQ(walker->MomY, INT32_MIN);
+}
+
 // Along a slanted wall the momentum is the move's part along the wall,
 // times the steps of the tic.
 TEST(Slide, AlongASlantedWallKeepsTheParallelPart)
