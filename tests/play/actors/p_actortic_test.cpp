@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "game/d_gameflags.h"
 #include "game/g_level.h"
 #include "maps/p_level.h"
+#include "maps/r_defs.h"
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
 #include "tests/play/actors/movement_support.h"
@@ -285,4 +287,82 @@ TEST(ActorTic, StandingOnAnotherActor)
 	EXPECT_EQ(stacker->Z, Units(20));
 	EXPECT_EQ(stacker->MomZ, 0);
 	EXPECT_NE(stacker->flagword2 & AActor::MF2_ONACTOR, 0u);
+}
+
+namespace
+{
+// A's floor and ceiling as seen through a height transfer: the transfer
+// sector is C, whose planes are put at the heights given.
+FSector &TransferInto(double floor, double ceiling, uint16_t flags)
+{
+	FSector &own = FLevelFixture::SectorAt(128, 128);
+	FSector &heights = FLevelFixture::SectorAt(448, 128);
+	heights.FloorPlane = {0, 0, FRACUNIT, -Units(floor), FRACUNIT};
+	heights.CeilingPlane = {0, 0, -FRACUNIT, Units(ceiling), -FRACUNIT};
+	heights.MoreFlags = flags;
+	own.HeightSector = &heights;
+	return own;
+}
+}  // namespace
+
+// A walker (56 high, eyes at 28) in A under a transfer whose fake floor is
+// at 49 and fake ceiling at 100.
+TEST(ActorTic, TransferTriggers)
+{
+	struct
+	{
+		const char *Name;
+		double OldZ, Z;
+		uint16_t Flags;
+		std::vector<uint32_t> Events;
+	} cases[] = {
+	    {"feet through the fake floor", 60, 40, 0, {SECSPAC_HitFakeFloor}},
+	    {"eyes below the fake floor", 40, 10, 0, {SECSPAC_EyesDive}},
+	    {"eyes above it again", 10, 40, 0, {SECSPAC_EyesSurface}},
+	    {"eyes above the fake ceiling", 60, 80, 0, {SECSPAC_EyesAboveC}},
+	    {"not with a fake floor only", 60, 80, SECF_FakeFloorOnly, {}},
+	    {"eyes below the fake ceiling", 80, 60, 0, {SECSPAC_EyesBelowC}},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FMoveLevel level;
+		FSector &own = TransferInto(49, 100, c.Flags);
+		level.AttachAction(own);
+		FMoveRecording recording;
+		AActor *walker = level.Spawn<ALevelWalker>(128, 128, Units(c.Z));
+		P_CheckTransferTriggers(walker, Units(c.OldZ), false);
+		EXPECT_EQ(AMoveSectorAction::Events, c.Events);
+	}
+}
+
+TEST(ActorTic, WaterLevels)
+{
+	struct
+	{
+		const char *Name;
+		double Floor;  // of the transfer; -1 none
+		uint16_t OwnFlags, TransferFlags;
+		double Z;
+		uint8_t Level;
+	} cases[] = {
+	    {"above the water", 49, 0, SECF_UnderWater, 60, 0},
+	    {"feet in it", 49, 0, SECF_UnderWater, 30, 1},
+	    {"waist deep", 49, 0, SECF_UnderWater, 10, 2},
+	    {"under it", 100, 0, SECF_UnderWater, 10, 3},
+	    {"a transfer without swimmable water", 100, 0, 0, 10, 0},
+	    {"an ignored transfer", 100, 0, SECF_UnderWater | SECF_IgnoreHeightSec, 10, 0},
+	    {"a sector all under water", -1, SECF_UnderWater, 0, 10, 3},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FMoveLevel level;
+		if (c.Floor >= 0)
+			TransferInto(c.Floor, 128, c.TransferFlags);
+		FLevelFixture::SectorAt(128, 128).MoreFlags = c.OwnFlags;
+		AActor *walker = level.Spawn<ALevelWalker>(128, 128, Units(c.Z));
+		walker->UpdateWaterLevel(walker->Z, false);
+		EXPECT_EQ(walker->WaterLevel, c.Level);
+	}
 }
