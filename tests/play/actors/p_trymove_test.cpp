@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "game/d_gameflags.h"
+#include "game/g_level.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_maputl.h"
 #include "play/actors/p_player.h"
@@ -238,5 +239,24 @@ TEST(TryMove, CornerLinesFromLastToFirst)
 			EXPECT_EQ(MoveRecorder.Lines[i].Line, found[found.size() - 1 - i]);
 			EXPECT_EQ(MoveRecorder.Lines[i].Kind, c.Missile ? ACT_Impact : ACT_Cross);
 		}
+	}
+}
+
+// A flying player's probe bobs with the map time, as its vertical move does
+// (not with the hub's time): at map time 20 the bob (1/8 unit up) reaches a
+// crate hanging 1/10 unit above its head.
+TEST(TryMove, ProbeBobsWithTheMapTime)
+{
+	for (const bool mapTime : {true, false})
+	{
+		SCOPED_TRACE(mapTime ? "map time 20" : "hub time 20");
+		FMoveLevel level;
+		AActor *crate = level.Spawn<ALevelCrate>(128, 128, Units(76.1));
+		AActor *body = level.SpawnPlayer(128, 128);
+		body->flagword1 |= AActor::MF_NOGRAVITY;
+		body->Z = Units(20);
+		(mapTime ? LevelState.LevelTime : LevelState.HubTime) = 20;
+		EXPECT_EQ(P_ProbeVerticalMove(body), mapTime ? crate : nullptr);
+		EXPECT_EQ(body->Z, Units(20));
 	}
 }
