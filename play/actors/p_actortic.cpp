@@ -592,7 +592,7 @@ EVertical LandOnFloor(AActor *actor)
 			actor->MomZ = 0;
 		}
 		if (Has1(actor, AActor::MF_SKULLFLY))
-			actor->MomZ = -actor->MomZ;
+			actor->MomZ = WrapSub(0, actor->MomZ);
 		P_CheckCrashState(actor);
 		return IsDestroyed(actor) ? EVertical::Stop : EVertical::GoOn;
 	}
@@ -643,7 +643,7 @@ EVertical HitCeiling(AActor *actor)
 	if (actor->MomZ > 0)
 		actor->MomZ = 0;
 	if (Has1(actor, AActor::MF_SKULLFLY))
-		actor->MomZ = -actor->MomZ;
+		actor->MomZ = WrapSub(0, actor->MomZ);
 	if (!Has1(actor, AActor::MF_MISSILE) || IsFirstGameNoClipMissile(actor))
 		return EVertical::GoOn;
 	if (Has3(actor, AActor::MF3_CEILINGHUGGER))

@@ -38,7 +38,7 @@ constexpr fixed_t MinBounceSpeed = FRACUNIT;
 constexpr fixed_t SlowBounceSpeed = 2 * FRACUNIT;
 constexpr uint8_t HorizonSpecial = 9;
 
-fixed_t Saturate(int64_t value)
+fixed_t Saturate(__int128 value)
 {
 	if (value > INT32_MAX)
 		return INT32_MAX;
@@ -152,7 +152,8 @@ void ProjectMoveOntoLine(const AActor *slider, const FLine *line)
 		slide.SlideMoveX = slide.SlideMoveY = 0;
 		return;
 	}
-	const int64_t span = int64_t(i2) - i1;
+	// Taken wide: a long line and a far crossing overflow even 64 bits.
+	const __int128 span = __int128(i2) - i1;
 	slide.SlideMoveX = Saturate(span * line->Dx / i3);
 	slide.SlideMoveY = Saturate(span * line->Dy / i3);
 }
