@@ -366,3 +366,26 @@ TEST(ActorTic, WaterLevels)
 		EXPECT_EQ(walker->WaterLevel, c.Level);
 	}
 }
+
+// Wind sectors push WINDTHRUST things by their strength toward their side.
+TEST(ActorTic, Wind)
+{
+	struct
+	{
+		uint16_t Special;
+		fixed_t DX, DY;
+	} cases[] = {{40, 10240, 0}, {44, 0, 20480}, {48, 0, -51200}, {49, -10240, 0}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Special);
+		FMoveLevel level;
+		FLevelFixture::SectorAt(128, 128).Special = c.Special;
+		AActor *walker = Ticking(level.Spawn<ALevelWalker>(128, 128));
+		walker->flagword2 |= AActor::MF2_WINDTHRUST;
+		walker->Tick();
+		EXPECT_EQ(walker->X, Units(128) + c.DX);
+		EXPECT_EQ(walker->Y, Units(128) + c.DY);
+		EXPECT_EQ(walker->MomX, FixedMul(c.DX, Friction));
+		EXPECT_EQ(walker->MomY, FixedMul(c.DY, Friction));
+	}
+}
