@@ -11,6 +11,7 @@ enum : uint32_t
 	LEVEL_NoIntermission = 0x1,
 	LEVEL_NoInventoryBar = 0x2,
 	LEVEL_DoubleSky = 0x4,
+	LEVEL_AllowMonsterTelefrags = 0x400,
 	LEVEL_HasFadeTable = 0x8,
 	LEVEL_ForceNoSkyStretch = 0x2000,
 	LEVEL_NoJump = 0x4000,

@@ -46,6 +46,8 @@ struct FSectorPlane
 
 // Sector special bits above the type in the low byte.
 constexpr uint16_t SECRET_MASK = 0x400;
+// Sector friction applies (set by the friction specials).
+constexpr uint16_t FRICTION_MASK = 0x800;
 
 // MoreFlags bits.
 constexpr uint16_t SECF_SilentOrigin = 0x1;

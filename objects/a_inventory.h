@@ -40,6 +40,8 @@ public:
 	// A carried item leaves its owner's chain first, so that no chain keeps
 	// a destroyed item.
 	void Destroy() override;
+	// The item's effect on its owner, once per tic while carried.
+	virtual void TickEffect();
 
 	AActor *Owner;  // the actor that carries the item
 	int32_t Amount;

@@ -13,6 +13,7 @@
 #include "objects/a_weaponslots.h"
 #include "objects/decals.h"
 #include "objects/a_keys.h"
+#include "objects/a_sectoraction.h"
 
 DEFINE_OBJECT_CLASS(AInventory, Owner)  // STANDIN
 DEFINE_OBJECT_CLASS(AWeapon, SisterWeapon, Ammo1, Ammo2)  // STANDIN
@@ -28,6 +29,7 @@ void AInventory::Travelled() {}  // STANDIN
 void AInventory::LeaveOwner() {}  // STANDIN
 bool AInventory::UseItem() { return false; }  // STANDIN
 AInventory *AInventory::CreateDropCopy() { return nullptr; }  // STANDIN
+void AInventory::TickEffect() {}  // STANDIN
 
 void A_FreezeDeathChunks(AActor *) {}  // STANDIN
 void A_FreezeDeath(AActor *) {}  // STANDIN
@@ -63,3 +65,7 @@ CONSOLE_COMMAND(weaponsection)  // STANDIN
 void P_ReadLockDefs() {}  // STANDIN
 void P_ClearLockDefs() {}  // STANDIN
 void ArchiveWallDecals(FArchive &, DBaseDecal *&) {}  // STANDIN
+
+// No sector action reacts to anything yet.
+DEFINE_OBJECT_CLASS(ASectorAction)  // STANDIN
+bool ASectorAction::TriggerAction(AActor *, uint32_t) { return false; }  // STANDIN

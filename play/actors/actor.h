@@ -372,6 +372,8 @@ public:
 	// expression's value for an expression number.
 	virtual int32_t GetMissileDamage(int32_t mask, int32_t base);
 	virtual bool UpdateWaterLevel(fixed_t oldZ, bool splash);
+	// The foot clip of the terrain the actor stands on.
+	void AdjustFloorClip();
 
 	// The TID hash: 128 chains by TID & 127, each linked through tidnext
 	// with tidprevlink pointing at the link that points at the actor.
@@ -449,6 +451,9 @@ class APlayerPawn : public AActor
 public:
 	AInventory *invBarFirst;     // the first item shown in the inventory bar
 	AInventory *invBarSelected;  // the item selected in the inventory bar
+
+	// A body that has come to a stop goes back to standing.
+	virtual void EnterStandAnimation();
 };
 
 // Actions of the actor class's native states.

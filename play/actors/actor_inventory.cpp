@@ -12,6 +12,7 @@
 #include "play/actors/p_map.h"
 #include "play/actors/p_maputl.h"
 #include "play/actors/p_mobj.h"
+#include "play/actors/p_trymove.h"
 #include "render/r_main.h"
 
 namespace

@@ -68,12 +68,10 @@ bool P_ActorFitsHere(AActor *actor);
 // The position test where the actor stands, its floor and ceiling results
 // copied into the actor.
 bool P_RefreshFloorCeiling(AActor *actor);
-// Moves the actor to x, y under the collision rules; false, leaving it
-// where it was, when the move is refused. With dropoff it may step off any
-// ledge; onfloor keeps it on a sloped floor.
-bool P_AttemptMove(AActor *actor, fixed_t x, fixed_t y, bool dropoff, bool onfloor);
-// z 0x80000000 puts the actor on the floor.
-void P_TeleportMoveThing(AActor *actor, fixed_t x, fixed_t y, fixed_t z, bool telefrag);
+// Puts the actor at (x, y, z), telefragging the shootable things in the way
+// when allowed (always for players); false, with nothing moved, when one
+// blocks. z 0x80000000 puts the actor on the floor.
+bool P_TeleportMoveThing(AActor *actor, fixed_t x, fixed_t y, fixed_t z, bool telefrag);
 
 // The range of the aim or hitscan being resolved: a puff spawned by an
 // attack of the melee range takes its class's Melee state.

@@ -17,7 +17,9 @@ TRecordPool<FBlockLink, &FBlockLink::thingNext> FreeBlockLinks;
 TRecordPool<FSecnode, &FSecnode::sectorNext> FreeSecnodes;
 FSecnode *SavedSecnodes = nullptr;
 
-std::vector<FIntercept> Intercepts;
+// Room for the traversals of the busiest tics from the start, so that play
+// never grows it.
+std::vector<FIntercept> Intercepts = [] { std::vector<FIntercept> room; room.reserve(1024); return room; }();
 FTraceLine Trace;
 bool TraceStopAtFirstLine = false;
 

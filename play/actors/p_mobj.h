@@ -12,6 +12,7 @@ class AActor;
 class FObjectClass;
 struct FActorState;
 struct FThingRecord;
+struct FLine;
 
 // The sprite number of states that keep the sprite and frame the actor shows.
 constexpr uint32_t KeepSpriteNumber = 1;
@@ -99,6 +100,9 @@ extern bool P_MapSpawning;
 // Hands the whole inventory chain and the next item id from one actor to
 // the other; between two player bodies the inventory bar's fields move too.
 void P_MoveInventoryFrom(AActor *to, AActor *from);
+
+// Explodes a missile that hit the line and/or the actor (either may be null).
+void P_DetonateMissile(AActor *missile, FLine *line, AActor *target);
 
 // Fires a missile of the class along the body's facing, with auto-aim.
 void P_FirePlayerProjectile(AActor *body, const FObjectClass *type);

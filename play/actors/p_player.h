@@ -117,6 +117,9 @@ struct FPlayer
 	int8_t CrouchDir;
 	int8_t CrouchRequest;      // 1 stand up, -1 crouch down
 	fixed_t eyeZ;              // height of the view this tic; 1 before any view was set up
+	fixed_t eyeHeightSpeed;    // how fast ViewHeight returns to the class's after a step or landing
+	fixed_t bobVelX, bobVelY;  // the momentum the view bob follows
+	int32_t jumpDelayTics;     // tics until the next jump is allowed
 };
 
 extern FPlayer G_Players[MAXPLAYERS];
@@ -143,6 +146,8 @@ fixed_t P_ClassViewHeight(const FObjectClass *type);
 // The map-thing option bits the player's class spawns; 0 spawns every thing.
 uint32_t P_ClassSpawnMask(int32_t player);
 
+// The falling damage of an actor landing hard.
+void P_LandingDamage(AActor *actor);
 // One tic of a present player: the tic command moves the body.
 void P_RunPlayerTic(FPlayer *player);
 // Around each drawn frame: the local player moved ahead by the commands the

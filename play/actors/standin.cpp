@@ -57,17 +57,6 @@ uint32_t P_ClassSpawnMask(int32_t) { return 0; }  // STANDIN
 fixed_t P_ClassViewHeight(const FObjectClass *) { return 41 * FRACUNIT; }  // STANDIN
 void P_FirePlayerProjectile(AActor *, const FObjectClass *) {}  // STANDIN
 
-// Floor and ceiling of the sector under the body; no other sector is
-// touched yet.
-void P_SetInitialFloorCeiling(AActor *actor)  // STANDIN
-{
-	if (actor->cursector != nullptr)
-		P_TakeSectorFloorAndCeiling(actor);
-}
-void P_TelefragAroundSpawn(AActor *) {}  // STANDIN
-// Nothing can move under collision rules yet: every move is refused.
-bool P_AttemptMove(AActor *, fixed_t, fixed_t, bool, bool) { return false; }  // STANDIN
-void P_TeleportMoveThing(AActor *, fixed_t, fixed_t, fixed_t, bool) {}  // STANDIN
 void P_FindAimTarget(AActor *, angle_t, fixed_t, uint32_t) {}  // STANDIN
 void P_FireHitscanNamedPuff(AActor *, angle_t, fixed_t, angle_t, int32_t, const char *, const char *) {}  // STANDIN
 bool P_TraceLine(fixed_t, fixed_t, fixed_t, FSector *, fixed_t, fixed_t, fixed_t, fixed_t, uint32_t,
@@ -77,23 +66,20 @@ void AActor::Serialize(FArchive &arc)  // STANDIN
 {
 	Super::Serialize(arc);
 }
-// Until the whole actor tic is built, a tic only counts down the state.
-void AActor::Tick()  // STANDIN
-{
-	P_CountDownState(this);
-}
 bool AActor::SuggestMissileAttack(fixed_t) { return false; }  // STANDIN
+void APlayerPawn::EnterStandAnimation() {}  // STANDIN
 void AActor::Die(AActor *, AActor *) {}  // STANDIN
 void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
 bool AActor::IsHostileTarget(AActor *) { return false; }  // STANDIN
 bool AActor::CheckMeleeRange() { return false; }  // STANDIN
-bool AActor::UpdateWaterLevel(fixed_t, bool) { return false; }  // STANDIN
 
 void P_TryTouchItem(AActor *, AActor *) {}  // STANDIN
 void P_InflictDamage(AActor *, AActor *, AActor *, int32_t, const char *, uint32_t) {}  // STANDIN
 void P_AddHealth(AActor *, int32_t) {}  // STANDIN
 void P_PoisonPlayer(FPlayer *, AActor *, AActor *, int32_t) {}  // STANDIN
 void P_RunPlayerTic(FPlayer *) {}  // STANDIN
+void P_LandingDamage(AActor *) {}  // STANDIN
+void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
 bool P_HasLineOfSight(AActor *, AActor *, uint32_t) { return false; }  // STANDIN
 int32_t P_KillAllMonsters() { return 0; }  // STANDIN
 

@@ -2,6 +2,7 @@
 // special thinker, no switch or terrain table.
 #include "play/world/p_specials.h"
 #include "play/world/po_man.h"
+#include "play/world/p_terrain.h"
 
 FPolyobject *Polyobjects = nullptr;
 int32_t PolyobjectCount = 0;
@@ -17,3 +18,10 @@ void P_ParseAnimatedDoor(FScriptScanner &) {}  // STANDIN
 void P_ReadTerrainDefinitions() {}  // STANDIN
 void P_CheckTimeLimit() {}  // STANDIN
 bool P_TriggerLineSpecial(FLine *, AActor *, int, ELineActivation) { return false; }  // STANDIN
+// Every floor is solid ground until the terrain table is read.
+const FTerrainRecord &P_TerrainOfFlat(int)  // STANDIN
+{
+	static const FTerrainRecord solid = {};
+	return solid;
+}
+bool P_TerrainSplash(AActor *, FSector *, fixed_t) { return false; }  // STANDIN

@@ -270,6 +270,7 @@ TEST_F(InventoryTest, DroppingThrowsTheCopyAlongTheAngle)
 		ATestTrinket *item = Carried(owner);
 		item->flagword1 |= AActor::MF_NOGRAVITY;
 		PlayRecorder.Log.clear();
+		PlayRecorder.MoveAnswer = false;  // the throw itself is what is looked at
 
 		AInventory *thrown = owner->DropInventory(item);
 		ASSERT_EQ(thrown, item);

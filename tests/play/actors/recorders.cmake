@@ -26,7 +26,9 @@ set(QUORL_PLAY_RECORDED_CALLS
   _Z20P_SprayPuffParticlesiiij12EPuffSurface
   _Z8S_PlayIdP6AActoriifi
   _Z17S_SoundAtPositioniiiiifi
-  _Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation)
+  _Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation
+  # tests/play/actors/movement_support.cpp
+  _Z11S_PlayNamedP6AActoriPKcfi)
 if(TARGET play_actors_tests)
   foreach(symbol IN LISTS QUORL_PLAY_RECORDED_CALLS)
     target_link_options(play_actors_tests PRIVATE "LINKER:--wrap=${symbol}")

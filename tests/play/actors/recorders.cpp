@@ -205,7 +205,9 @@ bool __wrap__Z13P_AttemptMoveP6AActoriibb(AActor *actor, fixed_t x, fixed_t y, b
 		return __real__Z13P_AttemptMoveP6AActoriibb(actor, x, y, dropoff, onfloor);
 	RecordPlayCall("attempt move " + std::to_string(x >> FRACBITS) + " " + std::to_string(y >> FRACBITS) +
 	               (dropoff ? " dropoff" : "") + (onfloor ? " onfloor" : ""));
-	return PlayRecorder.MoveAnswer;
+	if (PlayRecorder.MoveAnswer.has_value())
+		return *PlayRecorder.MoveAnswer;
+	return __real__Z13P_AttemptMoveP6AActoriibb(actor, x, y, dropoff, onfloor);
 }
 
 void __wrap__Z16P_SprayParticlesiiiijij(int32_t count, fixed_t x, fixed_t y, fixed_t z, angle_t angle,
@@ -244,6 +246,8 @@ bool __wrap__Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation(FLine *lin
 		return __real__Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation(line, activator, side, kind);
 	const char *by = activator != nullptr ? activator->FetchClass()->TypeName.GetText() : "nobody";
 	RecordPlayCall("line special " + std::to_string(int(kind)) + " by " + by + " from side " + std::to_string(side));
+	if (PlayRecorder.OnLineSpecial)
+		PlayRecorder.OnLineSpecial(line, activator, side, int(kind));
 	return false;
 }
 }

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 class AActor;
+struct FLine;
 struct FPlayer;
 
 struct FPlayRecorder
@@ -22,10 +24,13 @@ struct FPlayRecorder
 	bool SightAnswer = false;
 	// Whether an actor fits where it stands, while recording.
 	bool FitsAnswer = true;
-	// Whether a move under the collision rules succeeds, while recording.
-	bool MoveAnswer = false;
+	// When set, moves under the collision rules are answered so while
+	// recording instead of made; unset, they are made (and logged).
+	std::optional<bool> MoveAnswer;
 	// Stored damage expressions by number; others evaluate as the engine's do.
 	std::map<int32_t, int32_t> Expressions;
+	// Called for every line special set off while recording.
+	std::function<void(FLine *line, AActor *activator, int side, int kind)> OnLineSpecial;
 	// The last arguments of the calls the tests look into.
 	FPlayer *PoisonedPlayer = nullptr;
 	AActor *PoisonSource = nullptr;
