@@ -9,6 +9,7 @@
 #include "core/m_error.h"
 #include "core/m_fixed.h"
 #include "core/m_print.h"
+#include "core/m_wideint.h"
 #include "maps/p_level.h"
 #include "play/actors/actor.h"
 #include "render/r_main.h"
@@ -87,8 +88,8 @@ struct FCellRange
 // sign of the whole cross product.
 int TraceSideOfPoint(int64_t x, int64_t y)
 {
-	const __int128 cross = __int128(y - Trace.Y) * Trace.Dx + __int128(Trace.X - x) * Trace.Dy;
-	return cross > 0 ? 1 : 0;
+	const FWide cross = WideAdd(WideMulSigned(y - Trace.Y, Trace.Dx), WideMulSigned(Trace.X - x, Trace.Dy));
+	return WideSign(cross) > 0 ? 1 : 0;
 }
 
 // Where the line through (x, y) along (dx, dy) crosses the trace. The
@@ -99,13 +100,8 @@ fixed_t FractionAlongTrace(const FTraceLine &trace, int64_t x, int64_t y, int64_
 	const int64_t den = (dy * trace.Dx - dx * trace.Dy) >> FRACBITS;
 	if (den == 0)
 		return 0;
-	const __int128 num = __int128(x - trace.X) * dy + __int128(trace.Y - y) * dx;
-	const __int128 quotient = num / den;
-	if (quotient > INT32_MAX)
-		return INT32_MAX;
-	if (quotient < INT32_MIN)
-		return INT32_MIN;
-	return fixed_t(quotient);
+	const FWide num = WideAdd(WideMulSigned(x - trace.X, dy), WideMulSigned(trace.Y - y, dx));
+	return WideQuotientSaturated32(num, den);
 }
 
 // Holds a traversal's intercepts above the enclosing traversal's and takes
@@ -216,11 +212,11 @@ fixed_t DistanceFromLine(const AActor *thing, const FLine &line)
 	const int64_t den = (dy * ux - dx * uy) >> FRACBITS;
 	if (den == 0)
 		return 0;
-	const __int128 num =
-		__int128(int64_t(line.StartVertex->X) - thing->X) * dy + __int128(int64_t(thing->Y) - line.StartVertex->Y) * dx;
-	const __int128 distance = num / den;
-	const __int128 magnitude = distance < 0 ? -distance : distance;
-	return magnitude > INT32_MAX ? INT32_MAX : fixed_t(magnitude);
+	const FWide num = WideAdd(WideMulSigned(int64_t(line.StartVertex->X) - thing->X, dy),
+		WideMulSigned(int64_t(thing->Y) - line.StartVertex->Y, dx));
+	// A quotient saturated low is as far off as one saturated high.
+	const int32_t distance = WideQuotientSaturated32(num, den);
+	return distance == INT32_MIN ? INT32_MAX : std::abs(distance);
 }
 
 const char *LineDirection(const FLine &line)

@@ -5,6 +5,7 @@
 
 #include "core/m_error.h"
 #include "core/m_fixed.h"
+#include "core/m_wideint.h"
 #include "game/g_gamevars.h"
 #include "maps/p_level.h"
 #include "play/actors/actor.h"
@@ -38,7 +39,7 @@ constexpr fixed_t MinBounceSpeed = FRACUNIT;
 constexpr fixed_t SlowBounceSpeed = 2 * FRACUNIT;
 constexpr uint8_t HorizonSpecial = 9;
 
-fixed_t Saturate(__int128 value)
+fixed_t Saturate(int64_t value)
 {
 	if (value > INT32_MAX)
 		return INT32_MAX;
@@ -153,9 +154,9 @@ void ProjectMoveOntoLine(const AActor *slider, const FLine *line)
 		return;
 	}
 	// Taken wide: a long line and a far crossing overflow even 64 bits.
-	const __int128 span = __int128(i2) - i1;
-	slide.SlideMoveX = Saturate(span * line->Dx / i3);
-	slide.SlideMoveY = Saturate(span * line->Dy / i3);
+	const int64_t span = int64_t(i2) - i1;
+	slide.SlideMoveX = WideQuotientSaturated32(WideMulSigned(span, line->Dx), i3);
+	slide.SlideMoveY = WideQuotientSaturated32(WideMulSigned(span, line->Dy), i3);
 }
 
 bool TryAxisMove(AActor *thing, fixed_t xmove, fixed_t ymove)
