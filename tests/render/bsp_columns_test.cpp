@@ -40,8 +40,11 @@ TEST(BSPColumns, EveryPointGetsTheColumnOfTheQuotient)
 		int64_t FocalX8;
 	};
 	const FWindow windows[] = {{320, 160 * 256}, {640, 320 * 256 + 77}, {1, 255}, {1920, 1663 * 256 + 3}};
+	// View-space coordinates of map points stay within 2^35 (map coordinates
+	// are 32-bit), which is as far as the points here go.
+	constexpr int64_t FarthestPoint = int64_t(1) << 35;
 	const int64_t depths[] = {ViewNearDepth, ViewNearDepth + 1, 3 * FRACUNIT + 12345, 1000 * FRACUNIT - 1,
-		int64_t(40000) * FRACUNIT, int64_t(1) << 40};
+		int64_t(40000) * FRACUNIT, FarthestPoint};
 	for (const FWindow &window : windows)
 	{
 		SetWindow(window.Width, window.FocalX8);
@@ -60,7 +63,8 @@ TEST(BSPColumns, EveryPointGetsTheColumnOfTheQuotient)
 						<< "width " << window.Width << " depth " << depth << " side " << p.Side;
 				}
 			}
-			for (const int64_t side : {int64_t(1) << 33, -(int64_t(1) << 33), depth << 12, -(depth << 12), int64_t(0)})
+			const int64_t wide = std::min(depth << 12, FarthestPoint);
+			for (const int64_t side : {int64_t(1) << 33, -(int64_t(1) << 33), wide, -wide, FarthestPoint, int64_t(0)})
 			{
 				const FViewSpacePoint p{side, depth};
 				ASSERT_EQ(R_FirstColumnAt(p), DividedColumn(p)) << "width " << window.Width << " side " << side;
