@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "core/m_fixed.h"
+#include "core/m_misc.h"
 #include "core/m_random.h"
 #include "core/name.h"
 #include "game/d_gameflags.h"
@@ -116,18 +117,6 @@ fixed_t Cosine(angle_t angle)
 fixed_t Sine(angle_t angle)
 {
 	return FineSineTable[angle >> AngleToFineShift];
-}
-
-// A float product truncated into the int range; NaN gives 0.
-int32_t SaturatedTruncation(double value)
-{
-	if (std::isnan(value))
-		return 0;
-	if (value >= 2147483647.0)
-		return INT32_MAX;
-	if (value <= -2147483648.0)
-		return INT32_MIN;
-	return int32_t(value);
 }
 
 float SectorGravityFactor(const AActor *actor)
@@ -494,13 +483,13 @@ int32_t GravityStep(const AActor *actor)
 {
 	const float g = LevelState.Gravity * SectorGravityFactor(actor) * (1.0f / 65536.0f);
 	const float step = float(actor->gravity) * g;
-	return SaturatedTruncation(double(step) * GravityScale);
+	return SaturateToInt32(double(step) * GravityScale);
 }
 
 fixed_t LandingThreshold(const AActor *actor)
 {
 	const float threshold = LandingScale * LevelState.Gravity * SectorGravityFactor(actor);
-	return fixed_t(uint32_t(-int64_t(SaturatedTruncation(double(threshold)))));
+	return fixed_t(uint32_t(-int64_t(SaturateToInt32(double(threshold)))));
 }
 
 void FallWithGravity(AActor *actor)

@@ -2,6 +2,7 @@
 // fits at a spot, what floor, ceiling and drop-off its box finds there, and
 // what the things and lines it runs into do to it and it to them.
 #include "play/actors/p_map.h"
+#include "play/actors/p_maputl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -379,17 +380,6 @@ bool TouchesSteepFloor(const AActor *mover)
 	return false;
 }
 
-bool HasSlopedPlane(const FLine *line)
-{
-	for (const FSector *sector : {line->FrontSector, line->BackSector})
-	{
-		if (sector->FloorPlane.A != 0 || sector->FloorPlane.B != 0 || sector->CeilingPlane.A != 0 ||
-		    sector->CeilingPlane.B != 0)
-			return true;
-	}
-	return false;
-}
-
 // The point of the line nearest to the tested spot, where a sloped opening
 // is measured, and the reference point that tells which side's floor counts
 // when the floors meet there. The fraction is compared with the ends in
@@ -458,7 +448,7 @@ bool CheckLine(FLine *line)
 		return false;
 	}
 	fixed_t point[2] = {test.TestX, test.TestY}, reference[2] = {test.TestX, test.TestY};
-	if (HasSlopedPlane(line))
+	if (P_LineHasSlopedPlane(line))
 		NearestOpeningPoint(line, mover, point, reference);
 	P_ComputeLineOpening(line, point[0], point[1], reference[0], reference[1]);
 	if (railing && RaiseForRailing(mover, point[0], point[1]))

@@ -844,3 +844,14 @@ void P_ComputeLineOpening(const FLine *line, fixed_t x, fixed_t y, fixed_t refx,
 	OpeningLowFloor = frontBottom ? bf : ff;
 	OpeningRange = fixed_t(uint32_t(OpeningTop) - uint32_t(OpeningBottom));
 }
+
+bool P_LineHasSlopedPlane(const FLine *line)
+{
+	for (const FSector *sector : {line->FrontSector, line->BackSector})
+	{
+		if (sector->FloorPlane.A != 0 || sector->FloorPlane.B != 0 || sector->CeilingPlane.A != 0 ||
+		    sector->CeilingPlane.B != 0)
+			return true;
+	}
+	return false;
+}

@@ -201,6 +201,10 @@ constexpr int32_t MaxTraversalCells = 100;
 
 // |dx| + |dy| less half the smaller of the two.
 fixed_t P_RoughDistance(fixed_t dx, fixed_t dy);
+
+// Whether a floor or ceiling on either side of the (two-sided) line is
+// sloped, so that its opening depends on where along the line it is taken.
+bool P_LineHasSlopedPlane(const FLine *line);
 // 1 when the point lies on the back (left) of the line, 0 on the front or
 // on the line.
 int P_LineSideOfPoint(fixed_t x, fixed_t y, const FLine *line);

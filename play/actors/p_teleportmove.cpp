@@ -58,23 +58,12 @@ bool StartSearch(AActor *thing, fixed_t x, fixed_t y)
 	return true;
 }
 
-bool HasSlopedPlane(const FLine *line)
-{
-	for (const FSector *sector : {line->FrontSector, line->BackSector})
-	{
-		if (sector->FloorPlane.A != 0 || sector->FloorPlane.B != 0 || sector->CeilingPlane.A != 0 ||
-		    sector->CeilingPlane.B != 0)
-			return true;
-	}
-	return false;
-}
-
 // On a sloped line the opening is measured at the line's point nearest the
 // spot; at the end vertex the thing's own position decides which side's
 // floor counts. Computed as the position test computes it.
 void OpenLineNearSpot(const FLine *line, const AActor *thing, fixed_t x, fixed_t y)
 {
-	if (!HasSlopedPlane(line))
+	if (!P_LineHasSlopedPlane(line))
 	{
 		P_ComputeLineOpening(line, x, y, x, y);
 		return;

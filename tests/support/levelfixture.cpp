@@ -108,11 +108,6 @@ void DecorationDefaults()
 	Flags(AActor::MF_SOLID, 0, 0, AActor::MF4_FIXMAPTHINGPOS);
 }
 
-FActorClassInfo Info(FObjectClass &type, void (*defaults)())
-{
-	return {&type, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any, 0, -1, nullptr, nullptr, nullptr, defaults};
-}
-
 FActorClassInfo *const FixtureInfos[] = {&LevelWalkerInfo,   &LevelItemInfo,     &LevelBridgeInfo,
                                          &LevelCrateInfo,    &LevelMissileInfo,  &LevelRipperInfo,
                                          &LevelSkullInfo,    &LevelPushableInfo, &LevelDecorationInfo};
@@ -125,40 +120,33 @@ std::string PackageText(const char *name)
 	return text.str();
 }
 
-FMapPolygon Room(int16_t left, int16_t bottom, int16_t right, int16_t top, int16_t floor)
-{
-	FMapPolygon room;
-	room.Corners = {{left, bottom}, {left, top}, {right, top}, {right, bottom}};
-	room.Sector = {floor, 128, "FLAT", "FLAT", 160, 0, 0};
-	return room;
-}
 }  // namespace
 
-FActorClassInfo LevelWalkerInfo = Info(ALevelWalker::StaticClass, WalkerDefaults);
-FActorClassInfo LevelItemInfo = Info(ALevelItem::StaticClass, ItemDefaults);
-FActorClassInfo LevelBridgeInfo = Info(ALevelBridge::StaticClass, BridgeDefaults);
-FActorClassInfo LevelCrateInfo = Info(ALevelCrate::StaticClass, CrateDefaults);
-FActorClassInfo LevelMissileInfo = Info(ALevelMissile::StaticClass, MissileDefaults);
-FActorClassInfo LevelRipperInfo = Info(ALevelRipper::StaticClass, RipperDefaults);
-FActorClassInfo LevelSkullInfo = Info(ALevelSkull::StaticClass, SkullDefaults);
-FActorClassInfo LevelPushableInfo = Info(ALevelPushable::StaticClass, PushableDefaults);
-FActorClassInfo LevelDecorationInfo = Info(ALevelDecoration::StaticClass, DecorationDefaults);
+FActorClassInfo LevelWalkerInfo = TestClassInfo(ALevelWalker::StaticClass, WalkerDefaults);
+FActorClassInfo LevelItemInfo = TestClassInfo(ALevelItem::StaticClass, ItemDefaults);
+FActorClassInfo LevelBridgeInfo = TestClassInfo(ALevelBridge::StaticClass, BridgeDefaults);
+FActorClassInfo LevelCrateInfo = TestClassInfo(ALevelCrate::StaticClass, CrateDefaults);
+FActorClassInfo LevelMissileInfo = TestClassInfo(ALevelMissile::StaticClass, MissileDefaults);
+FActorClassInfo LevelRipperInfo = TestClassInfo(ALevelRipper::StaticClass, RipperDefaults);
+FActorClassInfo LevelSkullInfo = TestClassInfo(ALevelSkull::StaticClass, SkullDefaults);
+FActorClassInfo LevelPushableInfo = TestClassInfo(ALevelPushable::StaticClass, PushableDefaults);
+FActorClassInfo LevelDecorationInfo = TestClassInfo(ALevelDecoration::StaticClass, DecorationDefaults);
 
 FMapFixture PositionTestMap()
 {
 	FMapPolygon pillar;
 	pillar.Corners = {{96, 96}, {160, 96}, {160, 160}, {96, 160}};
 	pillar.SectorOf = 0;
-	std::vector<FMapPolygon> rooms = {Room(0, 0, 256, 256, 0),   pillar,
-	                                  Room(256, 0, 384, 256, 24), Room(384, 0, 512, 256, 49),
-	                                  Room(0, 256, 256, 384, 0),  Room(0, 384, 256, 512, 0)};
+	std::vector<FMapPolygon> rooms = {TestRoom(0, 0, 256, 256, 0),   pillar,
+	                                  TestRoom(256, 0, 384, 256, 24), TestRoom(384, 0, 512, 256, 49),
+	                                  TestRoom(0, 256, 256, 384, 0),  TestRoom(0, 384, 256, 512, 0)};
 	FMapFixture fixture{"position test", rooms, MapFromPolygons(rooms, "WALL")};
 	return fixture;
 }
 
 FMapFixture CorridorMap(int cells)
 {
-	std::vector<FMapPolygon> rooms = {Room(0, 0, int16_t(cells * 128), 128, 0)};
+	std::vector<FMapPolygon> rooms = {TestRoom(0, 0, int16_t(cells * 128), 128, 0)};
 	return {"corridor", rooms, MapFromPolygons(rooms, "WALL")};
 }
 
@@ -235,4 +223,17 @@ void FLevelFixture::SlopeFloor(FSector &sector, double y, double z, double rise)
 	plane.C = fixed_t(std::lround(c * 65536));
 	plane.D = fixed_t(std::lround(-(b * y + c * z) * 65536));
 	plane.InvC = fixed_t(std::lround(length * 65536));
+}
+
+FActorClassInfo TestClassInfo(FObjectClass &type, void (*defaults)())
+{
+	return {&type, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any, 0, -1, nullptr, nullptr, nullptr, defaults};
+}
+
+FMapPolygon TestRoom(int16_t left, int16_t bottom, int16_t right, int16_t top, int16_t floor)
+{
+	FMapPolygon room;
+	room.Corners = {{left, bottom}, {left, top}, {right, top}, {right, bottom}};
+	room.Sector = {floor, 128, "FLAT", "FLAT", 160, 0, 0};
+	return room;
 }

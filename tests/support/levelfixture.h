@@ -66,6 +66,13 @@ class ALevelDecoration : public AActor
 extern FActorClassInfo LevelWalkerInfo, LevelItemInfo, LevelBridgeInfo, LevelCrateInfo, LevelMissileInfo,
 	LevelRipperInfo, LevelSkullInfo, LevelPushableInfo, LevelDecorationInfo;
 
+// The record of a native test class: no states, every game, its defaults
+// set by the function given.
+FActorClassInfo TestClassInfo(FObjectClass &type, void (*defaults)());
+// A rectangular room of the test maps: floor as given, ceiling 128, light
+// 160, flat "FLAT".
+FMapPolygon TestRoom(int16_t left, int16_t bottom, int16_t right, int16_t top, int16_t floor);
+
 // The maps of the play tests. Floors 0 and ceilings 128 unless said.
 //
 // Position map: a start room (0,0)-(256,256) with a pillar (96,96)-(160,160);

@@ -6,6 +6,7 @@
 #include "game/g_level.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_trymove.h"
+#include "tests/support/levelfixture.h"
 #include "tests/support/mapwriter.h"
 #include "tests/play/actors/recorders.h"
 
@@ -118,34 +119,22 @@ void SectorActionDefaults()
 	SetDefaultInt(DP_FlagsSet1, int32_t(AActor::MF_NOSECTOR | AActor::MF_NOBLOCKMAP | AActor::MF_NOGRAVITY));
 }
 
-FActorClassInfo Info(FObjectClass &type, void (*defaults)())
-{
-	return {&type, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any, 0, -1, nullptr, nullptr, nullptr, defaults};
-}
+FActorClassInfo MoveWalkerInfo = TestClassInfo(AMoveWalker::StaticClass, SlidingWalkerDefaults);
+FActorClassInfo MovePawnInfo = TestClassInfo(AMovePawn::StaticClass, PawnDefaults);
+FActorClassInfo MoveBouncerInfo = TestClassInfo(AMoveBouncer::StaticClass, BouncerDefaults);
+FActorClassInfo MoveFloaterInfo = TestClassInfo(AMoveFloater::StaticClass, FloaterDefaults);
+FActorClassInfo MoveStackerInfo = TestClassInfo(AMoveStacker::StaticClass, StackerDefaults);
+FActorClassInfo MoveStomperInfo = TestClassInfo(AMoveStomper::StaticClass, StomperDefaults);
+FActorClassInfo MoveSectorActionInfo = TestClassInfo(AMoveSectorAction::StaticClass, SectorActionDefaults);
 
-FActorClassInfo MoveWalkerInfo = Info(AMoveWalker::StaticClass, SlidingWalkerDefaults);
-FActorClassInfo MovePawnInfo = Info(AMovePawn::StaticClass, PawnDefaults);
-FActorClassInfo MoveBouncerInfo = Info(AMoveBouncer::StaticClass, BouncerDefaults);
-FActorClassInfo MoveFloaterInfo = Info(AMoveFloater::StaticClass, FloaterDefaults);
-FActorClassInfo MoveStackerInfo = Info(AMoveStacker::StaticClass, StackerDefaults);
-FActorClassInfo MoveStomperInfo = Info(AMoveStomper::StaticClass, StomperDefaults);
-FActorClassInfo MoveSectorActionInfo = Info(AMoveSectorAction::StaticClass, SectorActionDefaults);
-
-FMapPolygon Room(int16_t left, int16_t bottom, int16_t right, int16_t top, int16_t floor)
-{
-	FMapPolygon room;
-	room.Corners = {{left, bottom}, {left, top}, {right, top}, {right, bottom}};
-	room.Sector = {floor, 128, "FLAT", "FLAT", 160, 0, 0};
-	return room;
-}
 }  // namespace
 
 FMapFixture MovementMap()
 {
-	std::vector<FMapPolygon> rooms = {Room(0, 0, 256, 256, 0),      Room(256, 0, 384, 256, 24),
-	                                  Room(384, 0, 512, 256, 49),   Room(0, 256, 256, 512, 0),
-	                                  Room(256, 256, 384, 512, 24), Room(384, 256, 512, 512, 50),
-	                                  Room(0, -128, 256, 0, -30),   Room(-256, 0, 0, 256, 0)};
+	std::vector<FMapPolygon> rooms = {TestRoom(0, 0, 256, 256, 0),      TestRoom(256, 0, 384, 256, 24),
+	                                  TestRoom(384, 0, 512, 256, 49),   TestRoom(0, 256, 256, 512, 0),
+	                                  TestRoom(256, 256, 384, 512, 24), TestRoom(384, 256, 512, 512, 50),
+	                                  TestRoom(0, -128, 256, 0, -30),   TestRoom(-256, 0, 0, 256, 0)};
 	return FMapFixture{"movement", rooms, MapFromPolygons(rooms, "WALL")};
 }
 
