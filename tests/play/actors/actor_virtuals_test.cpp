@@ -29,16 +29,6 @@ constexpr angle_t Angle45 = 0x20000000;
 class ActorVirtuals : public ::testing::Test
 {
 protected:
-	// Seeds a named stream for the test and puts its seed back afterwards.
-	FRandomStream *Seeded(const char *name, uint32_t seed)
-	{
-		FRandomStream *stream = FRandomStream::FindStream(name);
-		const uint32_t saved = stream->GetSeed();
-		World.State.OnExit([stream, saved] { stream->SetSeed(saved); });
-		stream->SetSeed(seed);
-		return stream;
-	}
-
 	FActorFixture World;
 	FRecordingScope Recording;
 };
@@ -63,7 +53,7 @@ TEST_F(ActorVirtuals, PostMapSpawnRandomisesTheFirstTicsAndSnapsTheAngle)
 	for (const FCase &c : cases)
 	{
 		const uint32_t seed = 0x1234567;
-		FRandomStream *stream = Seeded("SpawnMapThing", seed);
+		FRandomStream *stream = World.Seeded("SpawnMapThing", seed);
 		AActor *actor = World.Spawn<ATestImp>();
 		actor->Angle = c.Angle;
 		actor->statetics = c.Tics;
@@ -285,7 +275,7 @@ TEST_F(ActorVirtuals, ReflectionByShieldDeflectionOrChance)
 	};
 	for (const FCase &c : cases)
 	{
-		FRandomStream *stream = Seeded("Reflect", seed);
+		FRandomStream *stream = World.Seeded("Reflect", seed);
 		AActor *missile = World.Spawn<ATestBarrel>();
 		AActor *reflector = World.Spawn<ATestImp>();
 		missile->flagword2 |= c.MissileFlags2;
@@ -298,7 +288,7 @@ TEST_F(ActorVirtuals, ReflectionByShieldDeflectionOrChance)
 	}
 
 	// A holy spirit's shield lets missiles through, however they arrive.
-	FRandomStream *stream = Seeded("Reflect", seed);
+	FRandomStream *stream = World.Seeded("Reflect", seed);
 	AActor *spirit = World.Spawn(*ClassNamedOrDerived("HolySpirit"));
 	spirit->flagword4 |= shield;
 	angle_t angle = Degrees(10);
@@ -378,7 +368,7 @@ TEST_F(ActorVirtuals, AChargeEndsInDamageOrInTheSpawnStateWhenDormant)
 	};
 	for (const FCase &c : cases)
 	{
-		Seeded("MissileDamage", seed);
+		World.Seeded("MissileDamage", seed);
 		PlayRecorder.Log.clear();
 		AActor *charger = World.Spawn(*c.Type);
 		AActor *victim = World.Spawn<ATestBarrel>();
@@ -478,7 +468,7 @@ TEST_F(ActorVirtuals, MissileDamageRollsEvaluatesOrMultiplies)
 	};
 	for (const FCase &c : cases)
 	{
-		FRandomStream *stream = Seeded("MissileDamage", seed);
+		FRandomStream *stream = World.Seeded("MissileDamage", seed);
 		AActor *missile = World.Spawn<ATestBarrel>();
 		missile->damage = c.Damage;
 		EXPECT_EQ(missile->GetMissileDamage(c.Mask, c.Base), c.Expected) << c.Name;

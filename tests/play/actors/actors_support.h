@@ -10,6 +10,7 @@
 
 #include "actordefs/defaults.h"
 #include "actordefs/info.h"
+#include "core/m_random.h"
 #include "objects/a_inventory.h"
 #include "play/actors/actor.h"
 #include "tests/support/scopedstate.h"
@@ -112,6 +113,15 @@ public:
 	}
 	// Gives the class a hand-made label tree until the fixture goes.
 	void SetLabels(FActorClassInfo &info, std::vector<FLabelSpec> specs);
+	// Seeds a named random stream until the fixture goes.
+	FRandomStream *Seeded(const char *name, uint32_t seed)
+	{
+		FRandomStream *stream = FRandomStream::FindStream(name);
+		const uint32_t saved = stream->GetSeed();
+		State.OnExit([stream, saved] { stream->SetSeed(saved); });
+		stream->SetSeed(seed);
+		return stream;
+	}
 
 	FScopedState State;
 };

@@ -148,15 +148,6 @@ protected:
 		meta.SetInt(ACMETA_BloodColor, int32_t(color));
 	}
 
-	FRandomStream *Seeded(const char *name, uint32_t seed)
-	{
-		FRandomStream *stream = FRandomStream::FindStream(name);
-		const uint32_t saved = stream->GetSeed();
-		World.State.OnExit([stream, saved] { stream->SetSeed(saved); });
-		stream->SetSeed(seed);
-		return stream;
-	}
-
 	void PuffLabels(bool crash, bool melee)
 	{
 		std::vector<FLabelSpec> labels = {{NAME_Spawn, &PuffStates[PuffSpawn], {}}};
@@ -397,7 +388,7 @@ TEST_F(HitEffectsTest, StreamSeedsAfterEachSpawner)
 	for (const FCase &c : cases)
 	{
 		cl_bloodtype = c.BloodType;
-		FRandomStream *stream = Seeded(c.Stream, seed);
+		FRandomStream *stream = World.Seeded(c.Stream, seed);
 		c.Spawn();
 		EXPECT_EQ(stream->GetSeed(), StreamSeedAfter(seed, c.Draws)) << c.Name;
 		std::vector<AActor *> made = LiveActors(ATestPuff::StaticClass);
