@@ -8,6 +8,7 @@
 #include "objects/a_inventory.h"
 #include "play/actors/b_bot.h"
 #include "play/actors/p_effect.h"
+#include "play/actors/p_heightchange.h"
 #include "play/actors/p_inter.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_mobj.h"
@@ -38,6 +39,8 @@ void P_SetupBuiltinPlayerClasses()  // STANDIN
 }
 
 void P_ApplyPlayerSkins() {}  // STANDIN
+bool P_ChangeSectorHeight(FSector *, int32_t, fixed_t, bool) { return false; }  // STANDIN
+void P_CrushThing(AActor *) {}  // STANDIN
 void P_RunPrediction() {}  // STANDIN
 void P_RestoreAfterPrediction() {}  // STANDIN
 // No chase camera can be placed yet: a null sector keeps the view on the body.
