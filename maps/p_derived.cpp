@@ -81,7 +81,7 @@ void BuildChains(Element *elements, int32_t count, Key key, Head head, Next next
 		head(elements[i]) = next(elements[i]) = -1;
 	for (int32_t i = count - 1; i >= 0; --i)
 	{
-		const uint32_t bucket = uint32_t(int32_t(key(elements[i]))) % uint32_t(count);
+		const uint32_t bucket = P_TagChainBucket(int32_t(key(elements[i])), count);
 		next(elements[i]) = head(elements[bucket]);
 		head(elements[bucket]) = i;
 	}

@@ -58,3 +58,12 @@ struct FLevel
 };
 
 extern FLevel &Level;
+
+// The bucket of a tag (a sector's Tag, a line's Id) in the tag and id chains
+// over count elements: the tag taken as an unsigned 32-bit number, so that -1
+// goes to 0xFFFFFFFF % count. The chains' builder and every walk of them use
+// this one rule. count must be positive.
+inline uint32_t P_TagChainBucket(int32_t tag, int32_t count)
+{
+	return uint32_t(tag) % uint32_t(count);
+}

@@ -1,29 +1,19 @@
-// The level's special thinkers and the tables of world mechanics read at play
-// start-up.
+// The level's special thinkers, switch flips and the tables of world
+// mechanics read at play start-up; with them the line specials and their
+// activation (p_lnspec.h), which the movement code reaches through here.
 #pragma once
 
 #include <cstdint>
 
-class AActor;
-struct FLine;
+#include "play/world/p_lnspec.h"
 
-// How a line's special is set off.
-enum ELineActivation : int32_t
-{
-	ACT_Cross = 0,
-	ACT_Use,
-	ACT_MonsterCross,
-	ACT_Impact,
-	ACT_Push,
-	ACT_ProjectileCross,
-	ACT_UsePass,
-	ACT_ProjectileHit,
-	ACT_GenericMonsterCross,
-};
+struct FSide;
 
-// Runs the line's special for the activator from the side (0 front, 1
-// back) when the activation allows it; true when it ran.
-bool P_TriggerLineSpecial(FLine *line, AActor *activator, int side, ELineActivation kind);
+// Changes the side's switch texture (top, else bottom, else middle) to its
+// pressed look; useAgain (a repeatable line) makes it return. special picks
+// the click; questOut (when not null) says whether it was a quest switch.
+// True when the side carried a switch.
+bool P_FlipSwitchTexture(FSide *side, bool useAgain, int32_t special, bool *questOut);
 
 // Creates the thinkers the level's sector and line specials start with.
 void P_CreateLevelSpecials();

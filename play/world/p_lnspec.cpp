@@ -1,0 +1,236 @@
+// The line-special table and the activation rule. The rule is a pure test
+// (the bots ask it too); running a special adds the line's aftermath: a
+// one-shot special goes, a used or shot switch flips.
+#include "play/world/p_lnspec.h"
+
+#include "core/m_print.h"
+#include "game/g_level.h"
+#include "game/g_levelflags.h"
+#include "maps/p_level.h"
+#include "maps/r_defs.h"
+#include "play/actors/actor.h"
+#include "play/world/p_specials.h"
+#include "play/world/p_tagiterate.h"
+
+int32_t LS_DoNothing(FLine *, AActor *, bool, int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+	return 0;
+}
+
+int32_t LS_PointPusher(FLine *, AActor *, bool, int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+	return 0;
+}
+
+namespace
+{
+struct FSpecialRange
+{
+	uint8_t First, Last;
+};
+
+// The numbers whose lines act only when the level is set up, or are read by
+// map loading and the renderer: setting them off does nothing.
+constexpr FSpecialRange DoNothingSpecials[] = {
+	{0, 0},     {1, 1},     {5, 5},     {9, 9},     {16, 16},   {48, 48},   {50, 59},
+	{79, 79},   {86, 89},   {97, 108},  {118, 118}, {121, 124}, {126, 126}, {141, 169},
+	{181, 182}, {190, 190}, {209, 211}, {222, 222}, {225, 225},
+};
+
+struct FOwnHandler
+{
+	uint8_t Special;
+	LineSpecialFunc Handler;
+};
+
+// The numbers with a handler of their own; the rest wait on LS_Standin.
+constexpr FOwnHandler OwnHandlers[] = {
+	{LSN_PointPusher, LS_PointPusher},
+};
+
+constexpr std::array<LineSpecialFunc, LineSpecialCount> BuildHandlerTable()
+{
+	std::array<LineSpecialFunc, LineSpecialCount> table{};
+	for (LineSpecialFunc &entry : table)
+		entry = LS_Standin;
+	for (const FSpecialRange &range : DoNothingSpecials)
+	{
+		for (int special = range.First; special <= range.Last; ++special)
+			table[size_t(special)] = LS_DoNothing;
+	}
+	for (const FOwnHandler &own : OwnHandlers)
+		table[own.Special] = own.Handler;
+	return table;
+}
+}  // namespace
+
+constinit std::array<LineSpecialFunc, LineSpecialCount> LineSpecialHandlers = BuildHandlerTable();
+
+int32_t P_ExecuteLineSpecial(int32_t special, FLine *line, AActor *activator, bool backSide, int32_t arg0,
+                             int32_t arg1, int32_t arg2, int32_t arg3, int32_t arg4)
+{
+	if (special < 0 || special >= LineSpecialCount)
+		return 0;
+	return LineSpecialHandlers[size_t(special)](line, activator, backSide, arg0, arg1, arg2, arg3, arg4);
+}
+
+namespace
+{
+// A missing activator has no flags.
+bool HasFlag1(const AActor *actor, uint32_t flag)
+{
+	return actor != nullptr && (actor->flagword1 & flag) != 0;
+}
+
+bool HasFlag2(const AActor *actor, uint32_t flag)
+{
+	return actor != nullptr && (actor->flagword2 & flag) != 0;
+}
+
+bool HasLineFlag(const FLine *line, uint32_t flag)
+{
+	return (line->Flags & flag) != 0;
+}
+
+ELineActivation StoredActivation(const FLine *line)
+{
+	return ELineActivation((line->Flags & LF_ActivationMask) >> LF_ActivationShift);
+}
+
+bool IsGenericMover(int32_t special)
+{
+	return special >= LSN_GenericFirst && special <= LSN_GenericLast;
+}
+
+bool IsTeleport(int32_t special)
+{
+	return special == LSN_Teleport || special == LSN_TeleportNoFog;
+}
+
+// The activation the line answers to for this trigger.
+ELineActivation EffectiveActivation(const FLine *line, const AActor *activator, ELineActivation kind)
+{
+	const ELineActivation stored = StoredActivation(line);
+	if (stored == ACT_ProjectileHit)
+		return kind == ACT_Impact || kind == ACT_ProjectileCross ? kind : ACT_ProjectileHit;
+	if (stored == ACT_UsePass)
+		return ACT_Use;
+	// A cross-activated teleport also takes the projectiles that cross it.
+	if (stored == ACT_Cross && line->Special == LSN_Teleport && kind == ACT_ProjectileCross &&
+	    HasFlag1(activator, AActor::MF_MISSILE))
+		return ACT_ProjectileCross;
+	return stored;
+}
+
+// What a monster may set off on a line not marked for monsters, under lax
+// activation: doors it can open and teleports for use and push, nothing
+// else beyond the crossing specials of lifts, slow doors and teleports.
+bool LaxMonsterMay(const FLine *line, ELineActivation effective, ELineActivation kind)
+{
+	if ((LevelState.Flags2 & LEVEL2_LaxMonsterActivation) == 0)
+		return false;
+	if ((kind == ACT_Use || kind == ACT_Push) && HasLineFlag(line, LF_Secret))
+		return false;
+	const int32_t special = line->Special;
+	const bool slowDoor = special == LSN_DoorRaise && line->Args[1] <= MonsterDoorSpeedMax;
+	switch (effective)
+	{
+	case ACT_Use:
+	case ACT_Push:
+		return (slowDoor && line->Args[0] == 0) || IsTeleport(special);
+	case ACT_MonsterCross:
+	case ACT_Impact:
+	case ACT_ProjectileCross:
+		return true;
+	case ACT_Cross:
+		return slowDoor || special == LSN_PlatDownWaitUpStay || IsTeleport(special) ||
+		       special == LSN_PlatDownWaitUpStayLip || special == LSN_TeleportLine;
+	default:
+		return false;
+	}
+}
+
+bool MayTrigger(const FLine *line, const AActor *activator, ELineActivation effective, ELineActivation kind)
+{
+	if (kind == ACT_GenericMonsterCross)
+	{
+		return activator != nullptr && effective == ACT_Cross && IsGenericMover(line->Special) &&
+		       !HasFlag2(activator, AActor::MF2_NOTELEPORT) && HasLineFlag(line, LF_MonstersActivate);
+	}
+	if (effective != kind && !(effective == ACT_Cross && kind == ACT_MonsterCross))
+		return false;
+	const bool monstersMarked = HasLineFlag(line, LF_MonstersActivate);
+	if (activator == nullptr || activator->playerrecord != nullptr || HasFlag1(activator, AActor::MF_MISSILE) ||
+	    monstersMarked || (effective == ACT_MonsterCross && kind == ACT_MonsterCross))
+	{
+		// A monster crossing a line meant for players still needs the mark.
+		return !(kind == ACT_MonsterCross && effective == ACT_Cross && !monstersMarked);
+	}
+	return LaxMonsterMay(line, effective, kind);
+}
+
+FSide *FrontSide(const FLine *line)
+{
+	if (line->SideFront < 0 || line->SideFront >= Level.Sides.Size())
+		return nullptr;
+	return &Level.Sides[size_t(line->SideFront)];
+}
+
+void FlipFrontSwitch(const FLine *line, bool useAgain, int32_t special)
+{
+	FSide *front = FrontSide(line);
+	if (front != nullptr)
+		P_FlipSwitchTexture(front, useAgain, special, nullptr);
+}
+
+bool IsSwitchKind(ELineActivation kind)
+{
+	return kind == ACT_Use || kind == ACT_Impact || kind == ACT_UsePass;
+}
+
+// In classic maps a shot switch whose special found nothing to act on (no
+// sector has its tag) still counts as used, as those maps expect.
+bool SpendsFailedShotSwitch(const FLine *line, ELineActivation switchKind)
+{
+	if (switchKind != ACT_Impact || (LevelState.Flags & LEVEL_ExtendedMap) != 0)
+		return false;
+	if (HasLineFlag(line, LF_Repeatable) || line->Special == 0 || IsGenericMover(line->Special) || line->Id == 0)
+		return false;
+	return P_NextSectorWithTag(line->Args[0], -1) < 0;
+}
+}  // namespace
+
+bool P_CanTriggerLine(const FLine *line, const AActor *activator, ELineActivation kind)
+{
+	if (line == nullptr)
+		return false;
+	return MayTrigger(line, activator, EffectiveActivation(line, activator, kind), kind);
+}
+
+bool P_TriggerLineSpecial(FLine *line, AActor *activator, int side, ELineActivation kind)
+{
+	if (!P_CanTriggerLine(line, activator, kind))
+		return false;
+	const ELineActivation stored = StoredActivation(line);
+	const ELineActivation switchKind = stored == ACT_ProjectileHit ? kind : stored;
+	const int32_t *args = line->Args;
+	const int32_t result = P_ExecuteLineSpecial(line->Special, line, activator, side == 1, args[0], args[1],
+	                                            args[2], args[3], args[4]);
+	// The handler may have changed the line; the flip and the message name
+	// the special as it stood when the handler returned.
+	const int32_t special = line->Special;
+	const bool repeatable = HasLineFlag(line, LF_Repeatable);
+	if (result != 0 && !repeatable)
+		line->Special = 0;
+
+	if (result != 0 && IsSwitchKind(switchKind))
+		FlipFrontSwitch(line, repeatable, special);
+	if (result == 0 && SpendsFailedShotSwitch(line, switchKind))
+	{
+		FlipFrontSwitch(line, false, line->Special);
+		line->Special = 0;
+	}
+	if (result != 0)
+		C_DebugPrint("Line special %d activated\n", special);
+	return true;
+}
