@@ -424,3 +424,41 @@ TEST(LineSpecialActivation, CrossingMonstersByTheirFlags)
 		walker->Destroy();
 	}
 }
+
+// A classic map's shootable switch (line type 24, a one-shot impact floor)
+// whose tag no sector carries is spent and flipped when shot, though its
+// special found nothing to move; with its tag in use it stays for the next
+// shot. The line's id is its tag there, as map loading reads it.
+TEST(LineSpecialActivation, ClassicShotSwitchWithoutTaggedSectorsIsSpent)
+{
+	FMapFixture map = TwoTaggedRooms();
+	map.Rooms[0].Edges.resize(4);
+	map.Rooms[0].Edges[0].Special = 24;  // west wall
+	map.Rooms[0].Edges[0].Tag = int16_t(UnusedTag);
+	map.Rooms[0].Edges[1].Special = 24;  // north wall
+	map.Rooms[0].Edges[1].Tag = int16_t(UsedTag);
+	map.Map = MapFromPolygons(map.Rooms, "WALL");
+	FLevelFixture level(map);
+	AActor *missile = level.Spawn<ALevelMissile>(64, 64);
+	FLine &unused = FLevelFixture::LineBetween(0, 0, 0, 128);
+	FLine &used = FLevelFixture::LineBetween(0, 128, 128, 128);
+	ASSERT_EQ(unused.Id, UnusedTag);
+	ASSERT_EQ(int(unused.Special), int(used.Special));
+	const int special = unused.Special;
+	ASSERT_NE(special, 24);  // translated
+	ASSERT_EQ(unused.Flags & LF_ActivationMask, uint32_t(ACT_Impact) << LF_ActivationShift);
+	// The floor moves nothing either way (a mover already on the tagged one).
+	level.State.Keep(Watch).Hold(LineSpecialHandlers[size_t(special)], WatchingHandler);
+	Watch = FHandlerWatch{};
+
+	FSwitchFlipLog flips;
+	EXPECT_TRUE(P_TriggerLineSpecial(&unused, missile, 0, ACT_Impact));
+	EXPECT_TRUE(P_TriggerLineSpecial(&used, missile, 0, ACT_Impact));
+	EXPECT_EQ(int(unused.Special), 0);
+	EXPECT_EQ(int(used.Special), special);
+	ASSERT_EQ(flips.Flips.size(), 1u);
+	EXPECT_EQ(flips.Flips[0].Side, &Level.Sides[size_t(unused.SideFront)]);
+	EXPECT_FALSE(flips.Flips[0].UseAgain);
+	EXPECT_EQ(flips.Flips[0].Special, special);
+	EXPECT_EQ(Watch.Calls, 2);
+}
