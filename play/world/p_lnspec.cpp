@@ -122,9 +122,10 @@ ELineActivation EffectiveActivation(const FLine *line, const AActor *activator, 
 	return stored;
 }
 
-// What a monster may set off on a line not marked for monsters, under lax
-// activation: doors it can open and teleports for use and push, nothing
-// else beyond the crossing specials of lifts, slow doors and teleports.
+// What a monster may set off on a line not marked for monsters: nothing in
+// a strict level and no secret line by use or push; by use or push a slow
+// door of its own sector or a teleport; by crossing a slow door, a lift or
+// a teleport; and whatever a monster-cross, impact or projectile line does.
 bool LaxMonsterMay(const FLine *line, ELineActivation effective, ELineActivation kind)
 {
 	if ((LevelState.Flags2 & LEVEL2_LaxMonsterActivation) == 0)

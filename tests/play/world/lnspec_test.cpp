@@ -323,7 +323,7 @@ TEST(LineSpecialActivation, WhoSetsOffWhichLineAndWhatIsLeft)
 	const int32_t frontSide = line.SideFront;
 	FSide *const front = &Level.Sides[size_t(frontSide)];
 	const bool wasDeveloper = developer;
-	level.State.Keep(line).Keep(Watch).OnExit([wasDeveloper] { developer = wasDeveloper; });
+	level.State.Keep(Watch).OnExit([wasDeveloper] { developer = wasDeveloper; });
 	developer = true;
 
 	for (const FActivationCase &c : ActivationCases)
@@ -383,7 +383,7 @@ TEST(LineSpecialActivation, QuietWithoutDeveloper)
 	FLevelFixture level(TwoTaggedRooms());
 	FLine &line = FLevelFixture::LineBetween(0, 0, 0, 128);
 	const bool wasDeveloper = developer;
-	level.State.Keep(line).Keep(Watch).Hold(LineSpecialHandlers[12], WatchingHandler);
+	level.State.Keep(Watch).Hold(LineSpecialHandlers[12], WatchingHandler);
 	level.State.OnExit([wasDeveloper] { developer = wasDeveloper; });
 	developer = false;
 	Watch = FHandlerWatch{};
@@ -403,7 +403,7 @@ TEST(LineSpecialActivation, CrossingMonstersByTheirFlags)
 {
 	FLevelFixture level(TwoTaggedRooms());
 	FLine &middle = FLevelFixture::LineBetween(128, 0, 128, 128);
-	level.State.Keep(middle).Keep(Watch).Hold(LineSpecialHandlers[12], WatchingHandler);
+	level.State.Keep(Watch).Hold(LineSpecialHandlers[12], WatchingHandler);
 	LevelState.Flags2 |= LEVEL2_LaxMonsterActivation;
 	for (const bool crossFlag : {false, true})
 	{
