@@ -142,7 +142,8 @@ fixed_t NeighbourExtreme(const FSector &sector, EPlaneKind kind, bool higher, FV
 }
 
 // The neighbouring plane height nearest to the own plane on one side.
-// Distances are taken in 64 bits: heights far apart would overflow 32.
+// Distances are taken in 64 bits, since heights far apart would overflow 32;
+// every 32-bit distance was a candidate, so every 64-bit one is.
 fixed_t NearestNeighbour(const FSector &sector, EPlaneKind kind, bool above, FVertex **vertex)
 {
 	if (!HasLines(sector))
@@ -153,7 +154,7 @@ fixed_t NearestNeighbour(const FSector &sector, EPlaneKind kind, bool above, FVe
 	const FSectorPlane &ownPlane = PlaneOf(sector, kind);
 	FVertex *at = FirstVertex(sector);
 	fixed_t result = HeightAt(ownPlane, at);
-	int64_t bestDistance = INT32_MAX;
+	int64_t bestDistance = INT64_MAX;
 	ForEachNeighbourVertex(sector, [&](const FSector &other, FVertex *v) {
 		const fixed_t own = HeightAt(ownPlane, v);
 		const fixed_t height = HeightAt(PlaneOf(other, kind), v);

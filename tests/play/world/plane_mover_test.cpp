@@ -479,3 +479,35 @@ TEST(PlaneMoverFloorClip, OnlyFloorClippedThingsTouchingTheSectorAreRefreshed)
 	EXPECT_EQ(elsewhere->footclip, Units(3)) << "not touching the sector";
 }
 }  // namespace
+
+namespace
+{
+TEST(PlaneMoverArithmetic, ADistanceForAHeightPutsThePlaneThroughItEvenFarFromZero)
+{
+	struct Case
+	{
+		const char *Why;
+		FSectorPlane Plane;
+		fixed_t X, Y, Z;
+	} const cases[] = {
+		{"flat floor", {0, 0, FRACUNIT, 0, FRACUNIT}, Units(100), Units(-50), Units(24)},
+		{"flat ceiling", {0, 0, -FRACUNIT, 0, -FRACUNIT}, Units(100), Units(-50), Units(-24)},
+		{"sloped floor", {FRACUNIT / 4, -FRACUNIT / 8, FRACUNIT, 0, FRACUNIT}, Units(300), Units(-700), Units(12.5)},
+		{"sloped ceiling", {-FRACUNIT / 3, FRACUNIT / 5, -FRACUNIT, 0, -FRACUNIT}, Units(-999), Units(31), Units(80)},
+		// A query's start values as heights, at the map's far corners.
+		{"lowest height", {FRACUNIT / 2, FRACUNIT / 2, FRACUNIT, 0, FRACUNIT}, INT32_MAX, INT32_MAX, INT32_MIN},
+		{"highest height", {-FRACUNIT, -FRACUNIT, -FRACUNIT, 0, -FRACUNIT}, INT32_MIN, INT32_MAX, INT32_MAX},
+	};
+	for (const Case &c : cases)
+	{
+		FSectorPlane plane = c.Plane;
+		plane.D = plane.DistanceFor(c.X, c.Y, c.Z);
+		EXPECT_EQ(plane.HeightAt(c.X, c.Y), c.Z) << c.Why;
+		// Moving the plane by its own height change lands on the height.
+		FSectorPlane moved = c.Plane;
+		moved.D = moved.DistanceFor(c.X, c.Y, 0);
+		EXPECT_EQ(fixed_t(uint32_t(moved.HeightAt(c.X, c.Y)) + uint32_t(moved.HeightChange(moved.D, plane.D))), c.Z)
+			<< c.Why;
+	}
+}
+}  // namespace

@@ -520,3 +520,27 @@ TEST(SectorQueryTextures, TheShortestScaledTextureRoundsHalvesUpAndFallsBackToTe
 	EXPECT_EQ(FQueryLevel::Sector(Walled).ShortestLowerTexture(), Units(40));
 	EXPECT_EQ(emptyRegistry, 0) << "an empty registry has no texture 0 to fall back on";
 }
+
+TEST(SectorQueryHeights, NeighboursFarAboveOrBelowAreMeasuredWithoutOverflow)
+{
+	// 50000 units above does not fit a 32-bit distance: it must neither
+	// beat a nearer neighbour nor be lost when it is the only one.
+	FQueryLevel level;
+	FQueryLevel::Sector(Middle).FloorPlane = FlatFloor(-20000);
+	FQueryLevel::Sector(1).FloorPlane = FlatFloor(30000);
+	FQueryLevel::Sector(2).FloorPlane = FlatFloor(-30000);
+	FQueryLevel::Sector(3).FloorPlane = FlatFloor(100);
+	FQueryLevel::Sector(4).FloorPlane = FlatFloor(-30000);
+	FQueryLevel::Sector(Middle).CeilingPlane = FlatCeiling(30000);
+	FQueryLevel::Sector(1).CeilingPlane = FlatCeiling(-25000);
+	for (int i = 2; i <= RingSize; ++i)
+		FQueryLevel::Sector(i).CeilingPlane = FlatCeiling(31000);
+	CheckHeightQueries({
+		{"the nearer of a far and a near floor above", Middle, &FSector::NearestFloorAbove, Units(100), 2},
+		{"the only ceiling below, 55000 down", Middle, &FSector::NearestCeilingBelow, Units(-25000), 0},
+	});
+	FQueryLevel::Sector(3).FloorPlane = FlatFloor(-30000);
+	CheckHeightQueries({
+		{"the only floor above, 50000 up", Middle, &FSector::NearestFloorAbove, Units(30000), 0},
+	});
+}
