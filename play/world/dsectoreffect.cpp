@@ -44,9 +44,8 @@ bool BlockedPlanesStop(int32_t crush)
 }
 
 // One plane step of a mover's sector: what it changes and how it is undone.
-class FPlaneStep
+struct FPlaneStep
 {
-public:
 	FPlaneStep(FSector &sector, EMovePlane which)
 	    : Sector(sector), IsCeiling(which == MOVE_Ceiling),
 	      Plane(IsCeiling ? sector.CeilingPlane : sector.FloorPlane), Last(Plane.D)

@@ -323,6 +323,8 @@ TEST(PlaneMoverStep, DestinationsFarFromZeroWrapInsteadOfOverflowing)
 	FMoverRooms rooms;
 	FSector &sector = rooms[0];
 	sector.CeilingPlane = FlatCeiling(-32767);
+	// A tilted floor, so that no flat clamp replaces the destination.
+	sector.FloorPlane.A = 1;
 	DMovingCeiling *mover = new DMovingCeiling(&sector);
 	FMoverRecordingScope recording;
 	EXPECT_EQ(mover->MoveSectorPlane(Units(Speed), INT32_MIN, -1, MOVE_Ceiling, MOVE_Down), MoveOk);
