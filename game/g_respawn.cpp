@@ -6,7 +6,6 @@
 // random stream, so every machine picks the same spots.
 #include <cstring>
 
-#include "core/m_fixed.h"
 #include "core/m_misc.h"
 #include "core/m_random.h"
 #include "game/d_gameflags.h"

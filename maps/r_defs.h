@@ -56,6 +56,7 @@ struct FSectorPlane
 	{
 		return fixed_t(uint32_t(((int64_t(fromD) - toD) * InvC) >> 16));
 	}
+	// No tilt: the plane lies at one height everywhere.
 	bool IsFlat() const { return A == 0 && B == 0; }
 };
 
