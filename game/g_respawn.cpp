@@ -6,7 +6,6 @@
 // random stream, so every machine picks the same spots.
 #include <cstring>
 
-#include "core/m_fixed.h"
 #include "core/m_misc.h"
 #include "core/m_random.h"
 #include "game/d_gameflags.h"
@@ -53,9 +52,7 @@ fixed_t FloorHeightAt(fixed_t x, fixed_t y)
 	// Without a map there is no floor to stand on but height 0.
 	if (subsector == nullptr || subsector->Sector == nullptr)
 		return 0;
-	const FSectorPlane &plane = subsector->Sector->FloorPlane;
-	const fixed_t along = fixed_t(uint32_t(FixedMul(plane.A, x)) + uint32_t(FixedMul(plane.B, y)));
-	return FixedMul(plane.InvC, fixed_t(uint32_t(-int64_t(plane.D)) - uint32_t(along)));
+	return subsector->Sector->FloorPlane.HeightAt(x, y);
 }
 
 // The editor number of the start a player spawns from: players 5 to 8 have

@@ -42,6 +42,22 @@ struct FSectorPlane
 		const uint32_t d = uint32_t(-int64_t(D) - along);
 		return fixed_t(uint32_t((int64_t(int32_t(d)) * InvC) >> 16));
 	}
+	// The D that puts the plane through height z over (x, y): -((a x + b y +
+	// c z) >> 16), the products summed in 64 bits and shifted once, wrapped
+	// to 32 bits.
+	fixed_t DistanceFor(fixed_t x, fixed_t y, fixed_t z) const
+	{
+		const int64_t sum = int64_t(A) * x + int64_t(B) * y + int64_t(C) * z;
+		return fixed_t(uint32_t(-(sum >> 16)));
+	}
+	// How far the plane rises when D goes from fromD to toD:
+	// ((fromD - toD) x invC) >> 16 in 64 bits, wrapped to 32 bits.
+	fixed_t HeightChange(fixed_t fromD, fixed_t toD) const
+	{
+		return fixed_t(uint32_t(((int64_t(fromD) - toD) * InvC) >> 16));
+	}
+	// No tilt: the plane lies at one height everywhere.
+	bool IsFlat() const { return A == 0 && B == 0; }
 };
 
 // Sector special bits above the type in the low byte.
@@ -110,19 +126,56 @@ struct FSector
 	// The box of the sector's lines: top, bottom, left, right.
 	fixed_t Bbox[4];
 
-	// The lowest floor of a neighbour (through the two-sided lines, in line
-	// order, start vertex before end vertex) that lies strictly below this
-	// sector's own floor at the same vertex; this sector's own floor height
-	// at its first line's start vertex when none does, FloorTexZ for a
-	// sector without lines. The vertex it lies at goes to *vertex (when not
-	// null; untouched for a sector without lines).
+	// What the movers' starters ask of a sector. Heights are looked at on
+	// the vertices of the sector's lines (start vertex before end vertex),
+	// neighbours only across two-sided lines, in line order; a tie keeps the
+	// first one found. Each writes the vertex its answer lies at to *vertex
+	// when vertex is not null, the level's first vertex where there is no
+	// such vertex (a sector without lines).
+	//
+	// The own planes' extremes over every line of the sector.
+	fixed_t CeilingLowPoint(FVertex **vertex) const;
+	fixed_t FloorHighPoint(FVertex **vertex) const;
+	// The neighbours' extremes; the start value (INT32_MIN for the highest,
+	// INT32_MAX for the lowest) when no neighbour has a higher or lower one,
+	// the plane's TexZ for a sector without lines.
+	fixed_t HighestNeighbourFloor(FVertex **vertex) const;
+	fixed_t HighestNeighbourCeiling(FVertex **vertex) const;
+	fixed_t LowestNeighbourCeiling(FVertex **vertex) const;
+	// The lowest neighbouring floor that lies strictly below the own floor
+	// at the same vertex; the own floor at the first line's start vertex
+	// when none does.
 	fixed_t FindLowestFloorPoint(FVertex **vertex) const;
+	// The neighbouring plane height nearest to the own plane on the asked
+	// side, at the same vertex; the own height at the first line's start
+	// vertex when there is none.
+	fixed_t NearestFloorAbove(FVertex **vertex) const;
+	fixed_t NearestFloorBelow(FVertex **vertex) const;
+	fixed_t NearestCeilingAbove(FVertex **vertex) const;
+	fixed_t NearestCeilingBelow(FVertex **vertex) const;
+	// The first neighbour whose floor (ceiling) lies exactly at height at a
+	// line's start or end vertex; null when none.
+	FSector *NeighbourFloorAt(fixed_t height) const;
+	FSector *NeighbourCeilingAt(fixed_t height) const;
+	// The first neighbour other than excluded whose Special has value as
+	// its low byte; null when none.
+	FSector *NeighbourWithSpecial(int value, const FSector *excluded) const;
+	// The smallest scaled height (16.16) of the upper or lower textures on
+	// both sides of the two-sided lines; texture 0's height when none
+	// counts.
+	fixed_t ShortestUpperTexture() const;
+	fixed_t ShortestLowerTexture() const;
+	// The smallest of max and the neighbours' light levels.
+	int DimmestNeighbourLight(int max) const;
 	// A new light colour (and desaturation) or a new fade colour: ColorMap
 	// becomes the shared record with the changed values and the others
 	// kept. The old record is left as it is, since other sectors may share
 	// it.
 	void SetColor(int red, int green, int blue, int desaturation);
 	void SetFade(int red, int green, int blue);
+	// The foot clip of every floor-clipped thing touching the sector, after
+	// its floor moved.
+	void AdjustFloorClip() const;
 };
 
 // Side flag bits.

@@ -145,10 +145,9 @@ fixed_t R_SlopedPlaneHeight(const FSectorPlane &plane, const FSector *sector, fi
 	if (plane.C == 0 || plane.InvC == 0)
 		return texZ;
 	// A sloped plane is drawn flat at its height over the middle of the sector.
-	const int64_t x = (int64_t(sector->Bbox[BOXLEFT]) + sector->Bbox[BOXRIGHT]) / 2;
-	const int64_t y = (int64_t(sector->Bbox[BOXTOP]) + sector->Bbox[BOXBOTTOM]) / 2;
-	const int64_t d = -int64_t(plane.D) - ((int64_t(plane.A) * x + int64_t(plane.B) * y) >> FRACBITS);
-	return fixed_t(std::clamp<int64_t>((d * plane.InvC) >> FRACBITS, INT32_MIN, INT32_MAX));
+	const fixed_t x = fixed_t((int64_t(sector->Bbox[BOXLEFT]) + sector->Bbox[BOXRIGHT]) / 2);
+	const fixed_t y = fixed_t((int64_t(sector->Bbox[BOXTOP]) + sector->Bbox[BOXBOTTOM]) / 2);
+	return plane.HeightAt(x, y);
 }
 
 void R_RenderViewToCanvas(DCanvas *canvas, int left, int top, int width, int height, const FViewPoint &point)
@@ -245,7 +244,7 @@ void DFrameBuffer::RenderPlayerView(FPlayer *player)
 	FViewPosition current{.X = camera->X,
 		.Y = camera->Y,
 		.Z = fixed_t(std::clamp<int64_t>(
-			int64_t(camera->Z) + (ownBody ? camera->playerrecord->eyeHeight : camera->height / 2), INT32_MIN, INT32_MAX)),
+			ownBody ? int64_t(camera->playerrecord->eyeZ) : int64_t(camera->Z) + camera->height / 2, INT32_MIN, INT32_MAX)),
 		.Angle = camera->Angle,
 		.Pitch = camera->Pitch};
 	if ((player->stateFlags & PLF_CHASECAM) != 0)
@@ -267,6 +266,8 @@ void DFrameBuffer::RenderPlayerView(FPlayer *player)
 	point.Angle = at.Angle;
 	point.Pitch = at.Pitch;
 	point.FOV = R_FieldOfView;
+	point.ExtraLight = player->gunLight;
+	point.FixedColormap = player->fixedLightmap;
 	const bool chasing = (player->stateFlags & PLF_CHASECAM) != 0 && ChaseCameraSector != nullptr;
 	point.Camera = chasing ? nullptr : camera;
 	R_RenderViewToCanvas(canvas, left, top, width, height, point);
