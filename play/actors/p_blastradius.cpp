@@ -34,6 +34,7 @@ CUSTOM_CVAR(Float, splashfactor, 1.0f, CVF_ServerInfo)
 	const float value = self;
 	if (!std::isfinite(value) || value <= 0.0f)
 	{
+		SplashInverse = 1.0f;
 		self.SetValueImmediate(UCVarValue::FromFloat(1.0f), CVAR_Float);
 		return;
 	}
