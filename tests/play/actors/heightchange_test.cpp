@@ -435,3 +435,66 @@ TEST(SectorHeightChange, APusherDestroyedByWhatItPushed)
 	EXPECT_EQ(upper->Z, Units(32));
 	EXPECT_EQ(Logged("damage"), std::vector<std::string>{"damage 10 Crush"});
 }
+
+// Which things a moving floor takes along, by their flags and where they are.
+TEST(SectorHeightChange, WhatAMovingFloorTakesAlong)
+{
+	struct FCase
+	{
+		const char *Name;
+		uint32_t Set1, Clear1, Set2;
+		double StartZ;  // above the floor at 32
+		double Move;
+		double Z;       // afterwards
+		fixed_t MomZ = 0;
+	};
+	constexpr uint32_t NoGravity = AActor::MF_NOGRAVITY, NoLiftDrop = AActor::MF_NOLIFTDROP;
+	constexpr uint32_t FloatBob = AActor::MF2_FLOATBOB;
+	const FCase cases[] = {
+		{"standing, lifted", 0, 0, 0, 32, 8, 40},
+		{"in the air, left", 0, 0, 0, 60, 8, 60},
+		{"floating, left", NoGravity, 0, 0, 60, 8, 60},
+		{"bobbing without NOGRAVITY, carried", 0, 0, FloatBob, 60, 8, 68},
+		{"bobbing with NOGRAVITY in the air, left", NoGravity, 0, FloatBob, 60, 8, 60},
+		{"standing, lowered", 0, 0, 0, 32, -8, 24},
+		{"falling, left to fall", 0, 0, 0, 32, -8, 32, -FRACUNIT},
+		{"floating on the floor, lowered", NoGravity, 0, 0, 32, -8, 24},
+		{"floating on the floor with NOLIFTDROP, left", NoGravity | NoLiftDrop, 0, 0, 32, -8, 32},
+		{"floating in the air, left", NoGravity, 0, 0, 40, -8, 40},
+		{"bobbing on the floor, lowered by the step", NoGravity, 0, FloatBob, 32, -8, 24},
+		{"in the air, beyond the step", 0, 0, 0, 50, -8, 50},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FCrusherLevel level;
+		FMoveRecording recording;
+		level.SetFloor(32);
+		AActor *thing = level.Spawn<ALevelWalker>(128, 128, Units(c.StartZ));
+		thing->flagword1 = (thing->flagword1 | c.Set1) & ~c.Clear1;
+		thing->flagword2 |= c.Set2;
+		thing->MomZ = c.MomZ;
+		thing->FloorZ = Units(32);
+		EXPECT_FALSE(level.MoveFloor(c.Move));
+		EXPECT_EQ(ZOf(thing), c.Z);
+	}
+}
+
+// A raised ceiling lets a thing stuck in another stand on it, as high as
+// the ceiling allows, and puts a thing that sank below its floor under the
+// old ceiling back on the floor.
+TEST(SectorHeightChange, ARaisedCeilingSortsThingsOut)
+{
+	FCrusherLevel level;
+	FMoveRecording recording;
+	AActor *lower = level.Spawn<ACrushBarrel>(64, 128);
+	AActor *stuck = level.Spawn<ACrushBarrel>(64, 128, Units(20));
+	AActor *sunk = level.Spawn<ALevelWalker>(192, 128, Units(-10));
+	level.SetCeiling(46);  // the sunk walker's top
+	EXPECT_FALSE(level.MoveCeiling(8));
+	EXPECT_EQ(lower->Z, 0);
+	// On top of the lower one would be 32; the ceiling at 54 allows 22.
+	EXPECT_EQ(stuck->Z, Units(54 - 32));
+	// Back on its floor, then lowered until its top meets the ceiling.
+	EXPECT_EQ(sunk->Z, Units(54 - 56));
+}

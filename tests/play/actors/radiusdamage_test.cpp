@@ -13,6 +13,7 @@
 #include "console/c_cvars.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_blastradius.h"
+#include "play/actors/p_maputl.h"
 #include "play/actors/p_player.h"
 #include "tests/play/actors/recorders.h"
 #include "tests/support/levelfixture.h"
@@ -253,4 +254,23 @@ TEST(RadiusDamage, AnExplosionInsideAnother)
 	EXPECT_EQ(east->MomX, 2048 + 26214);
 	EXPECT_EQ(east->MomZ, 28672 + 157286);
 	EXPECT_EQ(west->MomX, -26214);
+}
+
+// Cells are walked row by row from the bottom, each row from the left: the
+// order in which things are hit is part of the simulation.
+TEST(RadiusDamage, ThingsAreHitRowByRow)
+{
+	FLevelFixture level(BlastRoom());
+	FRecordingScope recording;
+	PlayRecorder.SightAnswer = true;
+	AActor *spot = level.Spawn<ALevelMissile>(512, 512, Units(16));
+	// Left of the spot and a row above it; right of it and in its row.
+	AActor *upLeft = level.Spawn<ALevelWalker>(420, 620);
+	AActor *right = level.Spawn<ALevelWalker>(610, 500);
+	ASSERT_LT(P_BlockColumn(upLeft->X), P_BlockColumn(right->X));
+	ASSERT_GT(P_BlockRow(upLeft->Y), P_BlockRow(right->Y));
+	std::vector<AActor *> order;
+	PlayRecorder.Damage = [&](AActor *target, AActor *, AActor *, int32_t, const char *) { order.push_back(target); };
+	P_BlastRadius(spot, nullptr, 128, 200, "Fire", true, true);
+	EXPECT_EQ(order, (std::vector<AActor *>{right, upLeft}));
 }
