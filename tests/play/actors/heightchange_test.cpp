@@ -498,3 +498,20 @@ TEST(SectorHeightChange, ARaisedCeilingSortsThingsOut)
 	// Back on its floor, then lowered until its top meets the ceiling.
 	EXPECT_EQ(sunk->Z, Units(54 - 56));
 }
+
+// The sector's actions hear a thing carried down through the fake floor of
+// its height sector: the triggers compare the height before the move.
+TEST(SectorHeightChange, TransferTriggersSeeTheHeightBeforeTheMove)
+{
+	FCrusherLevel level;
+	FMoveRecording recording;
+	level.SetFloor(32);
+	AActor *walker = level.Spawn<ALevelWalker>(128, 128);
+	FSector &room = level.Room();
+	level.AttachAction(room);
+	level.State.Keep(room.HeightSector);
+	room.HeightSector = &room;  // the fake floor follows the real one
+	EXPECT_FALSE(level.MoveFloor(-8));
+	EXPECT_EQ(walker->Z, Units(24));
+	EXPECT_EQ(AMoveSectorAction::Events, std::vector<uint32_t>{SECSPAC_HitFakeFloor});
+}
