@@ -136,7 +136,8 @@ bool BoxesOverlap(const AActor *a, const AActor *b)
 }
 
 // Appends the solid things whose boxes overlap the pusher's and that the
-// test accepts; the range appended is [returned size before, size after).
+// test accepts. The caller reads them from the size before the call to the
+// size right after it.
 template <typename Accept>
 void FindIntersecting(AActor *pusher, Accept accept)
 {

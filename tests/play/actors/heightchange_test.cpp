@@ -11,6 +11,7 @@
 #include "actordefs/classmeta.h"
 #include "actordefs/defaults.h"
 #include "core/dobject.h"
+#include "core/dthinker.h"
 #include "core/m_random.h"
 #include "core/name.h"
 #include "core/objectclass.h"
@@ -408,6 +409,8 @@ TEST(SectorHeightChange, ThingsDestroyedMidWalk)
 	level.SetCeiling(50);
 	EXPECT_TRUE(level.MoveCeiling(-1, 10));
 	ASSERT_EQ(hit.size(), 3u);
+	// The destroyed one does not bleed.
+	EXPECT_EQ(Logged("blood decals").size(), 2u);
 	size_t gone = 0;
 	for (AActor *walker : walkers)
 		gone += Gone(walker) ? 1 : 0;
@@ -509,8 +512,7 @@ TEST(SectorHeightChange, TransferTriggersSeeTheHeightBeforeTheMove)
 	AActor *walker = level.Spawn<ALevelWalker>(128, 128);
 	FSector &room = level.Room();
 	level.AttachAction(room);
-	level.State.Keep(room.HeightSector);
-	room.HeightSector = &room;  // the fake floor follows the real one
+	room.HeightSector = &room;  // the fake floor follows the real one; the level goes with the test
 	EXPECT_FALSE(level.MoveFloor(-8));
 	EXPECT_EQ(walker->Z, Units(24));
 	EXPECT_EQ(AMoveSectorAction::Events, std::vector<uint32_t>{SECSPAC_HitFakeFloor});
