@@ -350,6 +350,60 @@ TEST(SectorHeightChange, ACorpseIsGibbedOnce)
 	}
 }
 
+// A corpse class with a Crush state shows it instead of gibs, unless the
+// corpse is frozen; a frozen corpse stays (and stops) whatever it leaves.
+TEST(SectorHeightChange, CrushStatesAndFrozenCorpses)
+{
+	static FActorState crushed = NativeState("TCRS", 'A', 8, nullptr, nullptr);
+	struct FCase
+	{
+		const char *Name;
+		bool CrushState;
+		uint32_t Flags1;
+		bool Gibs;
+		bool EntersCrush;
+	};
+	const FCase cases[] = {
+		{"a Crush state", true, 0, false, true},
+		{"frozen with a Crush state", true, AActor::MF_ICECORPSE, true, false},
+		{"frozen and bloodless", false, AActor::MF_ICECORPSE | AActor::MF_NOBLOOD, false, false},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FCrusherLevel level;
+		FMoveRecording recording;
+		FObjectClass *gibs = GibsClass();
+		if (c.CrushState)
+		{
+			// The walker has no states: its built labels name none.
+			DestroyStateLabels(LevelWalkerInfo.StateLabels);
+			LevelWalkerInfo.StateLabels = MakeLabels({{NAME_Crush, &crushed, {}}});
+		}
+		AActor *corpse = Corpse(level, 128);
+		corpse->flagword1 |= c.Flags1;
+		corpse->MomX = corpse->MomZ = FRACUNIT;
+		corpse->statetics = 30;
+		level.SetCeiling(40);
+		EXPECT_FALSE(level.MoveCeiling(-1));
+
+		EXPECT_FALSE(Gone(corpse));
+		EXPECT_EQ(LiveOf(*gibs).size(), c.Gibs ? 1u : 0u);
+		EXPECT_EQ(MoveRecorder.Sounds.size(), c.Gibs ? 1u : 0u);
+		EXPECT_EQ(corpse->curstate == &crushed, c.EntersCrush);
+		if (c.EntersCrush)
+		{
+			EXPECT_EQ(corpse->flagword1 & (AActor::MF_SOLID | AActor::MF_CORPSE), 0u);
+			EXPECT_EQ(corpse->height, 0);
+			EXPECT_EQ(corpse->radius, 0);
+			continue;
+		}
+		EXPECT_EQ(corpse->MomX, 0);
+		EXPECT_EQ(corpse->MomZ, 0);
+		EXPECT_EQ(corpse->statetics, 1);
+	}
+}
+
 TEST(SectorHeightChange, AFloorDropInEachMapFormat)
 {
 	struct FCase
