@@ -28,10 +28,6 @@ DTavinMaster BotController;
 int32_t BotSupportCycles = 0;
 int32_t BotItemChecks = 0;
 
-void FPlayer::Reset() {}  // STANDIN
-void FPlayer::SetLogText(const char *) {}  // STANDIN
-void FPlayer::Serialize(FArchive &) {}  // STANDIN
-void FPlayer::AssignFromArchive(const FPlayer &, const char *) {}  // STANDIN
 void P_SetupBuiltinPlayerClasses()  // STANDIN
 {
 	static FPlayerClassEntry builtinClass = {&APlayerPawn::StaticClass};
@@ -54,7 +50,6 @@ void P_SetWeaponSprite(FPlayer *, int32_t, FActorState *) {}  // STANDIN
 
 void SetPlayerDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
 void P_ResetWeaponLayers(FPlayer *) {}  // STANDIN
-uint32_t P_ClassSpawnMask(int32_t) { return 0; }  // STANDIN
 // Every class has the standard eye height until the player classes land.
 fixed_t P_ClassViewHeight(const FObjectClass *) { return 41 * FRACUNIT; }  // STANDIN
 void P_FirePlayerProjectile(AActor *, const FObjectClass *) {}  // STANDIN
