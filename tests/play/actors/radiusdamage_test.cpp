@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "actordefs/classmeta.h"
 #include "console/c_cvars.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_blastradius.h"
@@ -176,6 +177,16 @@ TEST(RadiusDamage, DamageAndMomentaByPlaceFlagsAndSplash)
 			 s.HurtSource = false;
 		 },
 		 {}, 0, 0, 0},
+		// The class's radius damage factor, 16.16.
+		{"radius damage factor 0.5", 16, 576, 512, 0, 128, 128,
+		 [](FBlastScene &) { ALevelWalker::StaticClass.Meta.SetFixed(ACMETA_RadiusDamageFactor, FRACUNIT / 2); },
+		 {"damage 40 Fire", "bleed 40"}, 13107, 0, 78643},
+		{"classic fall-off, radius damage factor 0.7", 16, 576, 512, 0, 128, 128,
+		 [](FBlastScene &s) {
+			 s.Spot->flagword5 |= AActor::MF5_OLDRADIUSDMG;
+			 ALevelWalker::StaticClass.Meta.SetFixed(ACMETA_RadiusDamageFactor, 45875);  // 80 x 0.69999 = 55.99
+		 },
+		 {"damage 55 Fire", "bleed 55"}, 0, 0, 0},
 		// Flags of the thing and the spot.
 		{"NORADIUSDMG", 16, 576, 512, 0, 128, 128,
 		 [](FBlastScene &s) { s.Target->flagword3 |= AActor::MF3_NORADIUSDMG; }, {}, 0, 0, 0},
