@@ -10,7 +10,7 @@ enum ESightFlags : uint32_t
 {
 	SIGHT_SkipVisibility = 1,        // no invisibility test
 	SIGHT_PastBlockEverything = 2,   // LF_BlockEverything lines do not stop sight
-	SIGHT_OnlyImpactScriptLines = 4,
+	SIGHT_OnlyImpactScriptLines = 4, // the same for impact-activated script lines only
 };
 
 // Whether the looker can see the target.

@@ -84,11 +84,18 @@ FMapFixture CrusherRoom()
 	return {"crusher room", rooms, MapFromPolygons(rooms, "WALL")};
 }
 
+// The crusher room and a second one east of it, (256,0)-(512,256).
+FMapFixture TwoCrusherRooms()
+{
+	std::vector<FMapPolygon> rooms = {TestRoom(0, 0, 256, 256, 0), TestRoom(256, 0, 512, 256, 0)};
+	return {"two crusher rooms", rooms, MapFromPolygons(rooms, "WALL")};
+}
+
 // The crusher room with the movement classes, the barrel and the blood.
 class FCrusherLevel : public FMoveLevel
 {
 public:
-	FCrusherLevel() : FMoveLevel(CrusherRoom())
+	explicit FCrusherLevel(const FMapFixture &map = CrusherRoom()) : FMoveLevel(map)
 	{
 		for (FActorClassInfo *info : {&BarrelInfo, &CrushBloodInfo, &CrushGibsInfo})
 			UseClass(*info);
@@ -570,4 +577,29 @@ TEST(SectorHeightChange, TransferTriggersSeeTheHeightBeforeTheMove)
 	EXPECT_FALSE(level.MoveFloor(-8));
 	EXPECT_EQ(walker->Z, Units(24));
 	EXPECT_EQ(AMoveSectorAction::Events, std::vector<uint32_t>{SECSPAC_HitFakeFloor});
+}
+
+// A crushed thing's damage moves another sector's plane before the first
+// change is done: each change keeps its own crush damage and result.
+TEST(SectorHeightChange, AChangeInsideAnother)
+{
+	FCrusherLevel level(TwoCrusherRooms());
+	FMoveRecording recording;
+	level.Spawn<ALevelWalker>(64, 128);
+	level.Spawn<ALevelWalker>(192, 128);
+	AActor *east = level.Spawn<ALevelWalker>(384, 128);
+	FSector &eastRoom = FLevelFixture::SectorAt(384, 128);
+	bool moved = false;
+	bool innerResult = false;
+	PlayRecorder.Damage = [&](AActor *target, AActor *, AActor *, int32_t, const char *) {
+		if (moved || target == east)
+			return;
+		moved = true;
+		eastRoom.CeilingPlane.D = Units(40);
+		innerResult = P_ChangeSectorHeight(&eastRoom, 3, -Units(1), true);
+	};
+	level.SetCeiling(50);
+	EXPECT_TRUE(level.MoveCeiling(-1, 10));
+	EXPECT_TRUE(innerResult);
+	EXPECT_EQ(Logged("damage"), (std::vector<std::string>{"damage 10 Crush", "damage 3 Crush", "damage 10 Crush"}));
 }
