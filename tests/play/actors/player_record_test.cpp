@@ -207,6 +207,36 @@ TEST_F(PlayerRecord, RespawnKeepsItsSurvivorsAndClearsTheRest)
 	EXPECT_EQ(player.eyeHeight, 0);
 }
 
+TEST_F(PlayerRecord, LeavingTheLevelClearsWhatBelongsToIt)
+{
+	State.OnExit([] { DThinker::ClearAllThinkers(); });
+	for (const bool resetInventory : {false, true})
+	{
+		SCOPED_TRACE(resetInventory ? "inventory reset" : "inventory kept");
+		FPlayer &player = G_Players[1];
+		player = FilledRecord(false);
+		player.body = new APlayerPawn;
+		player.weaponBeforeMorph = Fake<AWeapon>(0x1000);
+		player.nextWeapon = nullptr;
+
+		G_PlayerLeaveLevel(1, 0, resetInventory);
+
+		EXPECT_EQ(player.inventoryBarTics, 0);
+		EXPECT_EQ(player.painFlashCount, 0);
+		EXPECT_EQ(player.pickupFlashCount, 0);
+		EXPECT_EQ(player.gunLight, 0);
+		EXPECT_EQ(player.fixedLightmap, 0);
+		EXPECT_EQ(player.poisonLeft, 0);
+		// Counters of the whole game stay.
+		EXPECT_EQ(player.monstersKilled, 31);
+		EXPECT_EQ(player.fragScore, -3);
+		EXPECT_EQ(player.nextWeapon, resetInventory ? NoWeaponChange : nullptr);
+		EXPECT_EQ(player.weaponPieces, resetInventory ? 0u : 0x5u);
+		EXPECT_EQ(player.weaponBeforeMorph, resetInventory ? nullptr : Fake<AWeapon>(0x1000));
+		player.weaponBeforeMorph = nullptr;
+	}
+}
+
 // Each object pointer of the record, named for the failure message.
 struct FPointerField
 {
@@ -407,18 +437,20 @@ TEST_F(PlayerRecord, FieldsOutsideTheArchiveStayAsTheyWere)
 	EXPECT_EQ(loaded.playerInfo.MoveBob, 0);
 }
 
-TEST_F(PlayerRecord, UnknownClassNumberOrLifeStateIsARecoverableErrorNamingThePlayer)
+TEST_F(PlayerRecord, UnknownClassOrLifeStateIsARecoverableErrorNamingThePlayer)
 {
 	struct FCase
 	{
 		const char *Name;
 		uint8_t ClassIndex;
 		uint8_t LifeState;
+		FObjectClass *BodyClass;
 	} const cases[] = {
-		{"class past the list", 1, PST_Live},
-		{"class far past the list", 255, PST_Live},
-		{"life state past enter anew", 0, 4},
-		{"largest life state", 0, 255},
+		{"class past the list", 1, PST_Live, nullptr},
+		{"class far past the list", 255, PST_Live, nullptr},
+		{"life state past enter anew", 0, 4, nullptr},
+		{"largest life state", 0, 255, nullptr},
+		{"a body that is no player body", 0, PST_Live, &AActor::StaticClass},
 	};
 	for (const FCase &c : cases)
 	{
@@ -426,6 +458,8 @@ TEST_F(PlayerRecord, UnknownClassNumberOrLifeStateIsARecoverableErrorNamingThePl
 		FPlayer saved = FilledRecord(false);
 		saved.classIndex = c.ClassIndex;
 		saved.lifeState = c.LifeState;
+		if (c.BodyClass != nullptr)
+			saved.bodyClass = c.BodyClass;
 		const FBytes bytes = Archived(saved);
 		FPlayer loaded;
 		try
