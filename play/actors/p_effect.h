@@ -6,6 +6,7 @@
 #include "core/basictypes.h"
 
 class AActor;
+class FRandomStream;
 
 // What a hitscan's puff hit: it chooses how the puff's particles spread.
 enum EPuffSurface : int32_t
@@ -30,7 +31,14 @@ void P_SprayParticles(int32_t count, fixed_t x, fixed_t y, fixed_t z, angle_t an
                       uint32_t color);
 // The particles a puff becomes, spread as the surface it hit asks.
 void P_SprayPuffParticles(fixed_t x, fixed_t y, fixed_t z, angle_t angle, EPuffSurface surface);
+// The stream of every draw of the blood decal sprays and of the directions
+// they are sprayed in.
+extern FRandomStream TraceBleedRandom;
 // Blood decals on the walls behind the actor, away from the attacker.
 void P_TraceBleedFrom(int32_t damage, AActor *actor, AActor *attacker);
+// Blood decals of the actor's blood sprayed from the point along the angle
+// and pitch.
+void P_SprayBloodDecals(int32_t damage, fixed_t x, fixed_t y, fixed_t z, AActor *actor, angle_t angle,
+                        int32_t pitch);
 // Picks the particle colours from the palette; once at play start-up.
 void P_InitParticleColors();

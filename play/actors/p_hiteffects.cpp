@@ -70,29 +70,6 @@ fixed_t Offset(fixed_t value, int64_t delta)
 	return fixed_t(uint32_t(uint64_t(int64_t(value)) + uint64_t(delta)));
 }
 
-// One of the bleeder's blood classes by its metadata, or the default name;
-// null when no class has the name.
-const FObjectClass *BloodClass(AActor *bleeder, uint32_t metaId, EPredefinedName fallback)
-{
-	const int32_t index = bleeder->FetchClass()->Meta.GetInt(metaId, fallback);
-	if (index <= 0 || index >= NameTable.Count())
-		return nullptr;
-	return FObjectClass::FindClassByName(FNameRef(NameTable.TextAt(index), ENameLookup::NoCreate));
-}
-
-uint32_t BloodColor(AActor *bleeder)
-{
-	return uint32_t(bleeder->FetchClass()->Meta.GetInt(ACMETA_BloodColor, 0));
-}
-
-// The colour's top byte numbers the blood translation made for it.
-void TranslateBlood(AActor *blood, uint32_t color)
-{
-	if (color == 0 || (blood->flagword2 & AActor::MF2_DONTTRANSLATE) != 0)
-		return;
-	blood->translation = PackTranslationId(TRANSLATION_Blood, color >> 24);
-}
-
 bool IsGame(EGameType game)
 {
 	return GameProfile.GameType == game;
@@ -140,6 +117,26 @@ void EnterIfPresent(AActor *&actor, FActorState *state)
 }
 }  // namespace
 
+const FObjectClass *P_BloodClassOf(AActor *bleeder, uint32_t metaId, EPredefinedName fallback)
+{
+	const int32_t index = bleeder->FetchClass()->Meta.GetInt(metaId, fallback);
+	if (index <= 0 || index >= NameTable.Count())
+		return nullptr;
+	return FObjectClass::FindClassByName(FNameRef(NameTable.TextAt(index), ENameLookup::NoCreate));
+}
+
+uint32_t P_BloodColorOf(AActor *bleeder)
+{
+	return uint32_t(bleeder->FetchClass()->Meta.GetInt(ACMETA_BloodColor, 0));
+}
+
+void P_TranslateBlood(AActor *blood, uint32_t color)
+{
+	if (color == 0 || (blood->flagword2 & AActor::MF2_DONTTRANSLATE) != 0)
+		return;
+	blood->translation = PackTranslationId(TRANSLATION_Blood, color >> 24);
+}
+
 AActor *P_MakeHitPuff(const FObjectClass *type, fixed_t x, fixed_t y, fixed_t z, angle_t angle,
                       EPuffSurface surface, bool hitActor, bool temporary)
 {
@@ -168,8 +165,8 @@ AActor *P_MakeHitPuff(const FObjectClass *type, fixed_t x, fixed_t y, fixed_t z,
 
 void P_SpillBlood(fixed_t x, fixed_t y, fixed_t z, angle_t angle, int32_t damage, AActor *bleeder)
 {
-	const uint32_t color = BloodColor(bleeder);
-	const FObjectClass *type = BloodClass(bleeder, ACMETA_BloodType, NAME_Blood);
+	const uint32_t color = P_BloodColorOf(bleeder);
+	const FObjectClass *type = P_BloodClassOf(bleeder, ACMETA_BloodType, NAME_Blood);
 	if (type != nullptr && !ParticlesOnly())
 	{
 		const int spread = SpawnBloodRandom.SignedSpread();
@@ -183,7 +180,7 @@ void P_SpillBlood(fixed_t x, fixed_t y, fixed_t z, angle_t angle, int32_t damage
 				const int shorten = SpawnBloodRandom.NextByte() & 3;
 				blood->statetics = blood->statetics - shorten < 1 ? 1 : blood->statetics - shorten;
 			}
-			TranslateBlood(blood, color);
+			P_TranslateBlood(blood, color);
 			if (IsGame(GAME_Tesk) || IsGame(GAME_Vendil))
 				PickBloodFrame(blood, damage);
 		}
@@ -194,8 +191,8 @@ void P_SpillBlood(fixed_t x, fixed_t y, fixed_t z, angle_t angle, int32_t damage
 
 void P_SprayBloodSplatter(fixed_t x, fixed_t y, fixed_t z, AActor *bleeder)
 {
-	const uint32_t color = BloodColor(bleeder);
-	const FObjectClass *type = BloodClass(bleeder, ACMETA_BloodSplatterType, NAME_BloodSplatter);
+	const uint32_t color = P_BloodColorOf(bleeder);
+	const FObjectClass *type = P_BloodClassOf(bleeder, ACMETA_BloodSplatterType, NAME_BloodSplatter);
 	if (type != nullptr && !ParticlesOnly())
 	{
 		if (AActor *splatter = P_CreateActor(type, x, y, z, true))
@@ -206,7 +203,7 @@ void P_SprayBloodSplatter(fixed_t x, fixed_t y, fixed_t z, AActor *bleeder)
 			const int speedY = BloodSplatterRandom.SignedSpread();
 			splatter->MomY = fixed_t(speedY * SplatterSpeedSpread);
 			splatter->MomZ = SplatterRiseSpeed;
-			TranslateBlood(splatter, color);
+			P_TranslateBlood(splatter, color);
 		}
 	}
 	if (BloodParticlesOn())
@@ -215,8 +212,8 @@ void P_SprayBloodSplatter(fixed_t x, fixed_t y, fixed_t z, AActor *bleeder)
 
 void P_SprayAxeBlood(fixed_t x, fixed_t y, fixed_t z, AActor *bleeder)
 {
-	const uint32_t color = BloodColor(bleeder);
-	const FObjectClass *type = BloodClass(bleeder, ACMETA_AxeBloodType, NAME_AxeBlood);
+	const uint32_t color = P_BloodColorOf(bleeder);
+	const FObjectClass *type = P_BloodClassOf(bleeder, ACMETA_AxeBloodType, NAME_AxeBlood);
 	if (type != nullptr && !ParticlesOnly())
 	{
 		const int shiftX = AxeSplatterRandom.NextByte() - 128;
@@ -226,7 +223,7 @@ void P_SprayAxeBlood(fixed_t x, fixed_t y, fixed_t z, AActor *bleeder)
 		if (AActor *blood = P_CreateActor(type, x, y, z, true))
 		{
 			blood->target = bleeder;
-			TranslateBlood(blood, color);
+			P_TranslateBlood(blood, color);
 		}
 	}
 	if (BloodParticlesOn())
@@ -235,8 +232,8 @@ void P_SprayAxeBlood(fixed_t x, fixed_t y, fixed_t z, AActor *bleeder)
 
 void P_SprayRipperBlood(AActor *missile, AActor *bleeder)
 {
-	const uint32_t color = BloodColor(bleeder);
-	const FObjectClass *type = BloodClass(bleeder, ACMETA_BloodType, NAME_Blood);
+	const uint32_t color = P_BloodColorOf(bleeder);
+	const FObjectClass *type = P_BloodClassOf(bleeder, ACMETA_BloodType, NAME_Blood);
 	const int shiftX = RipperBloodRandom.SignedSpread();
 	const fixed_t x = Offset(missile->X, shiftX * RipperBloodSpread);
 	const int shiftY = RipperBloodRandom.SignedSpread();
@@ -252,7 +249,7 @@ void P_SprayRipperBlood(AActor *missile, AActor *bleeder)
 			blood->MomX = missile->MomX >> 1;
 			blood->MomY = missile->MomY >> 1;
 			blood->statetics += RipperBloodRandom.NextByte() & 3;
-			TranslateBlood(blood, color);
+			P_TranslateBlood(blood, color);
 		}
 	}
 	if (BloodParticlesOn())

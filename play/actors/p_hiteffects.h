@@ -6,6 +6,7 @@
 
 #include "console/c_cvars.h"
 #include "core/basictypes.h"
+#include "core/name.h"
 #include "play/actors/p_effect.h"
 
 class AActor;
@@ -22,6 +23,16 @@ EXTERN_CVAR(Int, cl_bloodtype)
 // make a sound. Null when the puff went at once.
 AActor *P_MakeHitPuff(const FObjectClass *type, fixed_t x, fixed_t y, fixed_t z, angle_t angle,
                       EPuffSurface surface, bool hitActor, bool temporary);
+
+// One of the bleeder's blood classes by its metadata id (ACMETA_BloodType
+// and the like), or the class of the default name; null when no class has
+// the name.
+const FObjectClass *P_BloodClassOf(AActor *bleeder, uint32_t metaId, EPredefinedName fallback);
+// The bleeder's blood colour, 0 for none.
+uint32_t P_BloodColorOf(AActor *bleeder);
+// The colour's top byte numbers the blood translation made for it; nothing
+// for colour 0 or a DONTTRANSLATE blood actor.
+void P_TranslateBlood(AActor *blood, uint32_t color);
 
 // The bleeder's blood at the point, its frame picked by the damage where the
 // game does so.

@@ -3,12 +3,12 @@
 // has one player class, the plain player body, so that start-up can go on.
 #include "core/dthinker.h"
 #include "core/farchive.h"
+#include "core/m_random.h"
 #include "maps/p_setup.h"
 #include "play/actors/actor.h"
 #include "objects/a_inventory.h"
 #include "play/actors/b_bot.h"
 #include "play/actors/p_effect.h"
-#include "play/actors/p_heightchange.h"
 #include "play/actors/p_inter.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_mobj.h"
@@ -36,8 +36,6 @@ void P_SetupBuiltinPlayerClasses()  // STANDIN
 }
 
 void P_ApplyPlayerSkins() {}  // STANDIN
-bool P_ChangeSectorHeight(FSector *, int32_t, fixed_t, bool) { return false; }  // STANDIN
-void P_CrushThing(AActor *) {}  // STANDIN
 void P_RunPrediction() {}  // STANDIN
 void P_RestoreAfterPrediction() {}  // STANDIN
 // No chase camera can be placed yet: a null sector keeps the view on the body.
@@ -109,7 +107,9 @@ int32_t P_KillAllMonsters() { return 0; }  // STANDIN
 void P_ParticleBurst(AActor *) {}  // STANDIN
 void P_UpdateParticles() {}  // STANDIN
 void P_RunActorEffects() {}  // STANDIN
+FRandomStream TraceBleedRandom("TraceBleed");
 void P_TraceBleedFrom(int32_t, AActor *, AActor *) {}  // STANDIN
+void P_SprayBloodDecals(int32_t, fixed_t, fixed_t, fixed_t, AActor *, angle_t, int32_t) {}  // STANDIN
 void P_SprayParticles(int32_t, fixed_t, fixed_t, fixed_t, angle_t, int32_t, uint32_t) {}  // STANDIN
 void P_SprayPuffParticles(fixed_t, fixed_t, fixed_t, angle_t, EPuffSurface) {}  // STANDIN
 
@@ -119,6 +119,7 @@ void DTavinMaster::JoinBot(int32_t, uint8_t **) {}  // STANDIN
 void DTavinMaster::BeginLevel() {}  // STANDIN
 void DTavinMaster::EndLevel() {}  // STANDIN
 void DTavinMaster::ClearPlayerBotFields(FPlayer *) {}  // STANDIN
+void DTavinMaster::ClaimStoredBot(int32_t, const char *) {}  // STANDIN
 
 void P_InitParticleColors() {}  // STANDIN
 void AnnounceLevelStart() {}  // STANDIN

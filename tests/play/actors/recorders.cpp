@@ -44,6 +44,8 @@ void __real__Z15P_InflictDamageP6AActorS0_S0_iPKcj(AActor *target, AActor *infli
                                                     int32_t damage, const char *type, uint32_t flags);
 bool __real__Z16P_HasLineOfSightP6AActorS0_j(AActor *looker, AActor *target, uint32_t flags);
 void __real__Z16P_TraceBleedFromiP6AActorS0_(int32_t damage, AActor *actor, AActor *attacker);
+void __real__Z18P_SprayBloodDecalsiiiiP6AActorji(int32_t damage, fixed_t x, fixed_t y, fixed_t z, AActor *actor,
+                                                  angle_t angle, int32_t pitch);
 int32_t __real__Z25DEF_EvaluateExpressionIntiP6AActor(int32_t expression, AActor *actor);
 void __real__Z20S_ReleaseActorSoundsP6AActor(AActor *actor);
 void __real__Z13P_UnlinkThingP6AActor(AActor *actor);
@@ -161,6 +163,14 @@ void __wrap__Z16P_TraceBleedFromiP6AActorS0_(int32_t damage, AActor *actor, AAct
 {
 	RecordPlayCall("bleed " + std::to_string(damage));
 	__real__Z16P_TraceBleedFromiP6AActorS0_(damage, actor, attacker);
+}
+
+void __wrap__Z18P_SprayBloodDecalsiiiiP6AActorji(int32_t damage, fixed_t x, fixed_t y, fixed_t z, AActor *actor,
+                                                  angle_t angle, int32_t pitch)
+{
+	RecordPlayCall("blood decals " + std::to_string(damage) + " angle " + std::to_string(angle) + " pitch " +
+	               std::to_string(pitch));
+	__real__Z18P_SprayBloodDecalsiiiiP6AActorji(damage, x, y, z, actor, angle, pitch);
 }
 
 int32_t __wrap__Z25DEF_EvaluateExpressionIntiP6AActor(int32_t expression, AActor *actor)
