@@ -1,8 +1,9 @@
 // The BSP walk. Columns covered by solid walls are kept as a sorted list of
 // ranges; a wall is cut against it into the pieces still open, and a node's
-// box whose columns are all covered is not entered. The list cannot hold
-// more ranges than half the columns plus its two end guards, and is sized
-// so before the frame.
+// box whose columns are all covered is not entered. A column that two-sided
+// walls closed (their upper and lower parts left no row open) is covered as
+// well: nothing behind it can show. The list cannot hold more ranges than
+// half the columns plus its two end guards, and is sized so before the frame.
 #include "render/r_bsp.h"
 
 #include <algorithm>
@@ -42,6 +43,17 @@ TArray<FSegLength> SegLengths;
 FVisPlane *FloorPlane;
 FVisPlane *CeilingPlane;
 const FWallSetup *CurrentWall;
+
+// Runs of columns the wall being stored closed, left to right. They join the
+// covered ranges once the wall is done, since its pieces are still being
+// walked in the list; runs are at least a column apart, so half the columns
+// and one more always fit.
+struct FColumnRun
+{
+	int First, Last;
+};
+TArray<FColumnRun> ClosedRuns;
+unsigned ClosedCount;
 
 void Store(int first, int last)
 {
@@ -262,7 +274,24 @@ int64_t SegLength(const FSeg &seg)
 	return known.Length;
 }
 
+void CoverClosedColumns()
+{
+	CurrentWall = nullptr;
+	for (unsigned i = 0; i < ClosedCount; ++i)
+		ClipSolid(ClosedRuns[i].First, ClosedRuns[i].Last);
+	ClosedCount = 0;
+}
+
+void StoreLine(const FSeg &seg);
+
 void AddLine(const FSeg &seg)
+{
+	StoreLine(seg);
+	if (ClosedCount > 0)
+		CoverClosedColumns();
+}
+
+void StoreLine(const FSeg &seg)
 {
 	if (seg.Linedef == nullptr || seg.Sidedef == nullptr || seg.FrontSector == nullptr ||
 		seg.StartVertex == nullptr || seg.EndVertex == nullptr)
@@ -389,11 +418,24 @@ int R_FirstColumnAt(const FViewSpacePoint &p)
 	return FirstColumnOf(p.Side * RenderFrame.FocalX8, p.Depth);
 }
 
+void R_NoteClosedColumn(int x)
+{
+	if (ClosedCount > 0 && ClosedRuns[ClosedCount - 1].Last == x - 1)
+	{
+		ClosedRuns[ClosedCount - 1].Last = x;
+		return;
+	}
+	if (ClosedCount < ClosedRuns.Size())
+		ClosedRuns[ClosedCount++] = {x, x};
+}
+
 void R_SizeBSP(int width)
 {
 	const unsigned wanted = unsigned(width) / 2 + 4;
 	if (ClipRanges.Size() < wanted)
 		ClipRanges.Resize(wanted);
+	if (ClosedRuns.Size() < wanted)
+		ClosedRuns.Resize(wanted);
 	const unsigned segs = unsigned(std::max(Level.Segs.Size(), 0));
 	if (SegLengths.Size() != segs)
 	{
@@ -412,6 +454,7 @@ void R_ClearClipSegs()
 	ClipRanges[0] = {-0x7FFFFFFF, -1};
 	ClipRanges[1] = {RenderFrame.Width, 0x7FFFFFFF};
 	ClipCount = 2;
+	ClosedCount = 0;
 	if (++ViewStamp == 0)
 	{
 		std::fill(SectorStamps.Data(), SectorStamps.Data() + SectorStamps.Size(), 0u);

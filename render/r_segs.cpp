@@ -19,6 +19,7 @@
 
 #include "game/g_level.h"
 #include "maps/p_level.h"
+#include "render/r_bsp.h"
 #include "render/r_light.h"
 #include "render/r_main.h"
 #include "render/r_planes.h"
@@ -924,6 +925,8 @@ void DrawWallColumns(const FWallColumns &walls, int x1, int x2)
 		else
 			DrawTwoSidedColumn(walls, x, i, yl, yh, column, light);
 		RecordColumn(walls, x, i, column);
+		if (!tiers.Solid && ceilingClip[x] >= floorClip[x] - 1)
+			R_NoteClosedColumn(x);
 	}
 }
 }  // namespace
