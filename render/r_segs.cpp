@@ -303,13 +303,33 @@ public:
 	// The column x; columns are asked for from left to right.
 	FWallColumn Next(int x)
 	{
+		FWallColumn out = ScalesAt(x);
+		AddTexture(x, out);
+		return out;
+	}
+
+	// The scale and light scale of column x, with the rest of the column as
+	// well where the wall is not stepped.
+	FWallColumn ScalesAt(int x) const
+	{
 		if (!Stepped)
 			return ColumnOf(Wall, x);
 		const int64_t i = x - First;
 		FWallColumn out;
-		const int64_t scale16 = Scale16 + i * Scale16Step;
-		out.Scale = fixed_t(std::clamp<int64_t>(scale16 >> 16, SmallestScale, INT32_MAX));
+		out.Scale = fixed_t(std::clamp<int64_t>((Scale16 + i * Scale16Step) >> 16, SmallestScale, INT32_MAX));
 		out.LightScale = fixed_t(std::clamp<int64_t>((Light16 + i * Light16Step) >> 16, 0, INT32_MAX));
+		return out;
+	}
+
+	// The texture coordinate and inverse scale of column x, whose scales
+	// ScalesAt gave. Columns may be left out; the quotients then start from
+	// guesses of their own, which give the same results.
+	void AddTexture(int x, FWallColumn &out)
+	{
+		if (!Stepped)
+			return;
+		const int64_t i = x - First;
+		const int64_t scale16 = Scale16 + i * Scale16Step;
 		out.InvScale = InverseScale(out.Scale, LastInverseScale);
 		LastInverseScale = out.InvScale;
 		// The fraction's step from one column to the next is a constant over
@@ -334,7 +354,6 @@ public:
 		BeforeScale16 = LastScale16;
 		LastScale16 = scale16;
 		out.U = Wall.UA + (((Wall.UB - Wall.UA) * t) >> 16);
-		return out;
 	}
 
 private:
@@ -349,6 +368,43 @@ private:
 	int LastX = 0;
 	int64_t LastT = 0, BeforeT = 0;
 	int64_t LastScale16 = 0, BeforeScale16 = 0;
+};
+
+// One column of the wall being drawn: its scales at once, its texture
+// coordinate and light table only once a part of the wall is drawn or
+// recorded in it. Many columns of two-sided walls only narrow the open rows.
+class FColumnAt
+{
+public:
+	FColumnAt(FWallStepper &stepper, const FWallLight &light, int x)
+		: Stepper(stepper), Light(light), Column(stepper.ScalesAt(x)), X(x)
+	{
+	}
+
+	fixed_t Scale() const { return Column.Scale; }
+	const FWallColumn &Textured()
+	{
+		if (!HasTexture)
+		{
+			Stepper.AddTexture(X, Column);
+			HasTexture = true;
+		}
+		return Column;
+	}
+	const uint8_t *LightTable()
+	{
+		if (Table == nullptr)
+			Table = Light.At(Column.LightScale);
+		return Table;
+	}
+
+private:
+	FWallStepper &Stepper;
+	const FWallLight &Light;
+	FWallColumn Column;
+	int X;
+	bool HasTexture = false;
+	const uint8_t *Table = nullptr;
 };
 
 // Drawn height of a texture in 16.16 units.
@@ -388,12 +444,13 @@ struct FWallTexture
 
 // One tier of a wall in one column: rows yl..yh of the texture whose top is
 // at texTop (16.16 relative to the eye).
-void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop, const FWallColumn &column,
-	const uint8_t *colormap)
+void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop, FColumnAt &at)
 {
 	const FTexture *tex = wallTex.Texture;
 	if (tex == nullptr || yl > yh)
 		return;
+	const FWallColumn &column = at.Textured();
+	const uint8_t *colormap = at.LightTable();
 	const uint8_t *source = wallTex.Pixels + size_t(TextureColumn(tex, column.U)) * tex->Height;
 	const FRenderFrame &view = RenderFrame;
 	const int64_t iscale = column.InvScale;
@@ -820,18 +877,17 @@ struct FWallColumns
 
 // The upper and lower parts of a two-sided wall in one column, rows yl..yh;
 // narrows the open rows to what is left between them.
-void DrawTwoSidedColumn(const FWallColumns &walls, int x, int i, int yl, int yh, const FWallColumn &column,
-	const uint8_t *light)
+void DrawTwoSidedColumn(const FWallColumns &walls, int x, int i, int yl, int yh, FColumnAt &column)
 {
 	const FWallTiers &tiers = walls.Tiers;
 	int16_t *ceilingClip = ViewCeilingClip.Data();
 	int16_t *floorClip = ViewFloorClip.Data();
 	if (tiers.HasUpper())
 	{
-		const int mid = std::min(R_FirstRowAt(R_RowOfHeight(tiers.BackCeiling, column.Scale)) - 1, yh);
+		const int mid = std::min(R_FirstRowAt(R_RowOfHeight(tiers.BackCeiling, column.Scale())) - 1, yh);
 		if (mid >= yl)
 		{
-			DrawTier(walls.TopPixels, x, yl, mid, tiers.TopTexTop, column, light);
+			DrawTier(walls.TopPixels, x, yl, mid, tiers.TopTexTop, column);
 			ceilingClip[x] = int16_t(mid);
 			if (walls.KeepTiers)
 				SetTier(TIER_Upper, i, yl, mid);
@@ -843,10 +899,10 @@ void DrawTwoSidedColumn(const FWallColumns &walls, int x, int i, int yl, int yh,
 		ceilingClip[x] = int16_t(yl - 1);
 	if (tiers.HasLower())
 	{
-		const int mid = std::max(R_FirstRowAt(R_RowOfHeight(tiers.BackFloor, column.Scale)), int(ceilingClip[x]) + 1);
+		const int mid = std::max(R_FirstRowAt(R_RowOfHeight(tiers.BackFloor, column.Scale())), int(ceilingClip[x]) + 1);
 		if (mid <= yh)
 		{
-			DrawTier(walls.BottomPixels, x, mid, yh, tiers.BottomTexTop, column, light);
+			DrawTier(walls.BottomPixels, x, mid, yh, tiers.BottomTexTop, column);
 			floorClip[x] = int16_t(mid);
 			if (walls.KeepTiers)
 				SetTier(TIER_Lower, i, mid, yh);
@@ -867,21 +923,23 @@ void DrawTwoSidedColumn(const FWallColumns &walls, int x, int i, int yl, int yh,
 
 // Notes a drawn column in the wall's record: its scale, the rows it left
 // open for sprites, and the texture column of its masked middle.
-void RecordColumn(const FWallColumns &walls, int x, int i, const FWallColumn &column)
+void RecordColumn(const FWallColumns &walls, int x, int i, FColumnAt &column)
 {
 	FDrawSeg *ds = walls.Record;
 	if (ds == nullptr)
 		return;
-	ds->Scales[i] = column.Scale;
-	ds->MinScale = std::min(ds->MinScale, column.Scale);
-	ds->MaxScale = std::max(ds->MaxScale, column.Scale);
+	const fixed_t scale = column.Scale();
+	ds->Scales[i] = scale;
+	ds->MinScale = std::min(ds->MinScale, scale);
+	ds->MaxScale = std::max(ds->MaxScale, scale);
 	if (ds->SpriteTopClip != nullptr && ds->SpriteBottomClip != nullptr)
 	{
 		ds->SpriteTopClip[i] = ViewCeilingClip[unsigned(x)];
 		ds->SpriteBottomClip[i] = ViewFloorClip[unsigned(x)];
 	}
 	if (ds->MaskedColumns != nullptr)
-		ds->MaskedColumns[i] = walls.MaskedMiddle != nullptr ? TextureColumn(walls.MaskedMiddle, column.U) : NoMaskedColumn;
+		ds->MaskedColumns[i] =
+			walls.MaskedMiddle != nullptr ? TextureColumn(walls.MaskedMiddle, column.Textured().U) : NoMaskedColumn;
 }
 
 // The column loop: per column, the planes above and below are marked, the
@@ -895,18 +953,17 @@ void DrawWallColumns(const FWallColumns &walls, int x1, int x2)
 	FWallStepper stepper(walls.Wall, x1);
 	for (int x = x1; x <= x2; ++x)
 	{
-		const FWallColumn column = stepper.Next(x);
+		FColumnAt column(stepper, walls.Light, x);
 		const int first = ceilingClip[x] + 1;
 		const int last = floorClip[x] - 1;
-		const int yc = R_FirstRowAt(R_RowOfHeight(tiers.FrontCeiling, column.Scale));
-		const int yf = R_FirstRowAt(R_RowOfHeight(tiers.FrontFloor, column.Scale)) - 1;
+		const int yc = R_FirstRowAt(R_RowOfHeight(tiers.FrontCeiling, column.Scale()));
+		const int yf = R_FirstRowAt(R_RowOfHeight(tiers.FrontFloor, column.Scale())) - 1;
 		const int yl = std::max(yc, first);
 		const int yh = std::min(yf, last);
 		if (tiers.MarkCeiling)
 			MarkPlane(walls.CeilingPlane, x, first, std::min(yl - 1, last));
 		if (tiers.MarkFloor)
 			MarkPlane(walls.FloorPlane, x, std::max(yh + 1, first), last);
-		const uint8_t *light = walls.Light.At(column.LightScale);
 		const int i = x - x1;
 		if (walls.KeepTiers)
 		{
@@ -918,12 +975,12 @@ void DrawWallColumns(const FWallColumns &walls, int x1, int x2)
 
 		if (tiers.OneSided)
 		{
-			DrawTier(walls.MiddlePixels, x, yl, yh, tiers.MidTexTop, column, light);
+			DrawTier(walls.MiddlePixels, x, yl, yh, tiers.MidTexTop, column);
 			ceilingClip[x] = int16_t(viewHeight);
 			floorClip[x] = -1;
 		}
 		else
-			DrawTwoSidedColumn(walls, x, i, yl, yh, column, light);
+			DrawTwoSidedColumn(walls, x, i, yl, yh, column);
 		RecordColumn(walls, x, i, column);
 		if (!tiers.Solid && ceilingClip[x] >= floorClip[x] - 1)
 			R_NoteClosedColumn(x);
