@@ -311,6 +311,9 @@ void DrawFlatPlane(const FVisPlane &plane)
 	{
 		int t, b;
 		rows(x, t, b);
+		// A column with the rows of the one before opens and closes nothing.
+		if (t == pt && b == pb)
+			continue;
 		MakeSpans(setup, x, pt, pb, t, b);
 		pt = t;
 		pb = b;
