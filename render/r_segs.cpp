@@ -426,19 +426,38 @@ int TextureColumn(const FTexture *tex, int64_t u)
 	return int(((texel % width) + width) % width);
 }
 
-// A wall texture's pixels, fetched once per wall rather than per column.
+// A wall texture's pixels and shape, fetched once per wall rather than per
+// column.
 struct FWallTexture
 {
 	FTexture *Texture = nullptr;
 	const uint8_t *Pixels = nullptr;
+	int Height = 0;
+	fixed_t ScaleX = FRACUNIT, ScaleY = FRACUNIT;
+	int64_t WidthMask = -1;  // width - 1 for a power-of-two width, else -1
 
 	explicit FWallTexture(FTexture *tex)
 	{
 		if (tex == nullptr || tex->Width == 0 || tex->Height == 0)
 			return;
 		Pixels = tex->PixelData();
-		if (Pixels != nullptr)
-			Texture = tex;
+		if (Pixels == nullptr)
+			return;
+		Texture = tex;
+		Height = tex->Height;
+		ScaleX = tex->ScaleX > 0 ? tex->ScaleX : FRACUNIT;
+		ScaleY = tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT;
+		if (IsPowerOfTwo(tex->Width))
+			WidthMask = int64_t(tex->Width) - 1;
+	}
+
+	// The pixels of the texture column at u (16.16 along the wall), as
+	// TextureColumn picks it.
+	const uint8_t *ColumnAt(int64_t u) const
+	{
+		const int column = WidthMask >= 0 ? int((((u * ScaleX) >> FRACBITS) >> FRACBITS) & WidthMask)
+		                                  : TextureColumn(Texture, u);
+		return Pixels + size_t(column) * size_t(Height);
 	}
 };
 
@@ -446,23 +465,21 @@ struct FWallTexture
 // at texTop (16.16 relative to the eye).
 void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop, FColumnAt &at)
 {
-	const FTexture *tex = wallTex.Texture;
-	if (tex == nullptr || yl > yh)
+	if (wallTex.Texture == nullptr || yl > yh)
 		return;
 	const FWallColumn &column = at.Textured();
-	const uint8_t *colormap = at.LightTable();
-	const uint8_t *source = wallTex.Pixels + size_t(TextureColumn(tex, column.U)) * tex->Height;
 	const FRenderFrame &view = RenderFrame;
 	const int64_t iscale = column.InvScale;
-	const fixed_t yscale = tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT;
+	const fixed_t yscale = wallTex.ScaleY;
 	const int64_t v = texTop + ((((int64_t(yl) << FRACBITS) + FRACUNIT / 2 - view.CenterYFrac) * iscale) >> FRACBITS);
 	FColumnDrawArgs args;
 	args.Dest = view.Origin + ptrdiff_t(yl) * view.Pitch + x;
 	args.Pitch = view.Pitch;
 	args.Count = yh - yl + 1;
 	args.Step = fixed_t(std::min<int64_t>((iscale * yscale) >> FRACBITS, INT32_MAX));
-	args.Colormap = colormap;
-	R_DrawWrappedColumn(R_DrawColumnTranslated, args, (v * yscale) >> FRACBITS, source, tex->Height);
+	args.Colormap = at.LightTable();
+	R_DrawWrappedColumn(R_DrawColumnTranslated, args, (v * yscale) >> FRACBITS, wallTex.ColumnAt(column.U),
+		wallTex.Height);
 }
 
 void MarkPlane(FVisPlane *plane, int x, int top, int bottom)
@@ -525,8 +542,15 @@ void R_DrawWrappedColumn(FColumnDrawer drawer, FColumnDrawArgs &args, int64_t fr
 		return;
 	const int64_t period = int64_t(height) << FRACBITS;
 	frac = WrapInto(frac, period);
-	int left = args.Count;
 	args.Source = source;
+	// Most runs end before the source does: one call.
+	if (args.Step <= 0 || frac + int64_t(args.Count - 1) * args.Step < period)
+	{
+		args.Frac = fixed_t(frac);
+		drawer(args);
+		return;
+	}
+	int left = args.Count;
 	while (left > 0)
 	{
 		// Rows until the source position reaches the end of the source; a
