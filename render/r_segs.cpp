@@ -883,6 +883,31 @@ FDrawSeg *ReserveDrawSeg(const FSeg *seg, int x1, int x2, bool solid)
 	return ds;
 }
 
+// The first row at or below a wall's heights at a column's scale, as
+// R_FirstRowAt(R_RowOfHeight(height, scale)) gives it, with what stays the
+// same across the wall worked out once.
+struct FWallRows
+{
+	int64_t Centre = 0;  // the window's middle plus the rounding to a row centre
+	int64_t Bottom = 0;  // the lowest row given, one past the window
+	bool Short = false;  // every height fits 32 bits, so the short product serves
+
+	explicit FWallRows(const FWallTiers &tiers)
+	{
+		auto fits = [](int64_t height) { return height >= -(int64_t(1) << 31) && height < (int64_t(1) << 31); };
+		Centre = int64_t(RenderFrame.CenterYFrac) + FRACUNIT / 2 - 1;
+		Bottom = int64_t(RenderFrame.Height) + 1;
+		Short = fits(tiers.FrontCeiling) && fits(tiers.FrontFloor) && fits(tiers.BackCeiling) && fits(tiers.BackFloor);
+	}
+
+	int At(int64_t height, fixed_t scale) const
+	{
+		if (!Short)
+			return R_FirstRowAt(R_RowOfHeight(height, scale));
+		return int(std::clamp<int64_t>((Centre - ((height * scale) >> FRACBITS)) >> FRACBITS, -1, Bottom));
+	}
+};
+
 // What the column loop of one wall draws with.
 struct FWallColumns
 {
@@ -897,6 +922,7 @@ struct FWallColumns
 	const FColormap *Colormap;
 	bool KeepTiers;  // the side has decals, which are clipped to the wall's parts
 	FWallLight Light;
+	FWallRows Rows;
 };
 
 // The upper and lower parts of a two-sided wall in one column, rows yl..yh;
@@ -908,7 +934,7 @@ void DrawTwoSidedColumn(const FWallColumns &walls, int x, int i, int yl, int yh,
 	int16_t *floorClip = ViewFloorClip.Data();
 	if (tiers.HasUpper())
 	{
-		const int mid = std::min(R_FirstRowAt(R_RowOfHeight(tiers.BackCeiling, column.Scale())) - 1, yh);
+		const int mid = std::min(walls.Rows.At(tiers.BackCeiling, column.Scale()) - 1, yh);
 		if (mid >= yl)
 		{
 			DrawTier(walls.TopPixels, x, yl, mid, tiers.TopTexTop, column);
@@ -923,7 +949,7 @@ void DrawTwoSidedColumn(const FWallColumns &walls, int x, int i, int yl, int yh,
 		ceilingClip[x] = int16_t(yl - 1);
 	if (tiers.HasLower())
 	{
-		const int mid = std::max(R_FirstRowAt(R_RowOfHeight(tiers.BackFloor, column.Scale())), int(ceilingClip[x]) + 1);
+		const int mid = std::max(walls.Rows.At(tiers.BackFloor, column.Scale()), int(ceilingClip[x]) + 1);
 		if (mid <= yh)
 		{
 			DrawTier(walls.BottomPixels, x, mid, yh, tiers.BottomTexTop, column);
@@ -980,8 +1006,8 @@ void DrawWallColumns(const FWallColumns &walls, int x1, int x2)
 		FColumnAt column(stepper, walls.Light, x);
 		const int first = ceilingClip[x] + 1;
 		const int last = floorClip[x] - 1;
-		const int yc = R_FirstRowAt(R_RowOfHeight(tiers.FrontCeiling, column.Scale()));
-		const int yf = R_FirstRowAt(R_RowOfHeight(tiers.FrontFloor, column.Scale())) - 1;
+		const int yc = walls.Rows.At(tiers.FrontCeiling, column.Scale());
+		const int yf = walls.Rows.At(tiers.FrontFloor, column.Scale()) - 1;
 		const int yl = std::max(yc, first);
 		const int yh = std::min(yf, last);
 		if (tiers.MarkCeiling)
@@ -1043,6 +1069,7 @@ void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorP
 		.Colormap = front->ColorMap,
 		.KeepTiers = HasDecals(side),
 		.Light = R_WallLight(front->ColorMap, sideLight),
+		.Rows = FWallRows(tiers),
 	};
 	DrawWallColumns(walls, x1, x2);
 	DrawDecals(wall, x1, x2, side, walls.SideLight, walls.Colormap);
