@@ -44,6 +44,16 @@ FVisPlane *FloorPlane;
 FVisPlane *CeilingPlane;
 const FWallSetup *CurrentWall;
 
+// The plane records last looked up, for the sector they belong to: a view
+// finds the same record for a look every time, and the walk often meets
+// several subsectors of one sector in a row.
+struct FSectorPlanes
+{
+	const FSector *Sector = nullptr;
+	FVisPlane *Floor = nullptr, *Ceiling = nullptr;
+};
+FSectorPlanes LastPlanes;
+
 // Runs of columns the wall being stored closed, left to right. They join the
 // covered ranges once the wall is done, since its pieces are still being
 // walked in the list; runs are at least a column apart, so half the columns
@@ -374,9 +384,17 @@ void RenderSubsector(int index)
 	FSector *sector = sub.Sector;
 	if (sector == nullptr)
 		return;
-	const fixed_t eye = RenderFrame.Z;
-	FloorPlane = R_FloorHeight(sector) < eye || IsSky(sector->FloorTexture) ? R_FindPlane(sector, false) : nullptr;
-	CeilingPlane = R_CeilingHeight(sector) > eye || IsSky(sector->CeilingTexture) ? R_FindPlane(sector, true) : nullptr;
+	if (LastPlanes.Sector != sector)
+	{
+		const fixed_t eye = RenderFrame.Z;
+		LastPlanes.Sector = sector;
+		LastPlanes.Floor =
+			R_FloorHeight(sector) < eye || IsSky(sector->FloorTexture) ? R_FindPlane(sector, false) : nullptr;
+		LastPlanes.Ceiling =
+			R_CeilingHeight(sector) > eye || IsSky(sector->CeilingTexture) ? R_FindPlane(sector, true) : nullptr;
+	}
+	FloorPlane = LastPlanes.Floor;
+	CeilingPlane = LastPlanes.Ceiling;
 
 	const ptrdiff_t sectorIndex = sector - Level.Sectors.data();
 	if (sectorIndex >= 0 && sectorIndex < ptrdiff_t(SectorStamps.Size()) && SectorStamps[unsigned(sectorIndex)] != ViewStamp)
@@ -455,6 +473,7 @@ void R_ClearClipSegs()
 	ClipRanges[1] = {RenderFrame.Width, 0x7FFFFFFF};
 	ClipCount = 2;
 	ClosedCount = 0;
+	LastPlanes = {};
 	if (++ViewStamp == 0)
 	{
 		std::fill(SectorStamps.Data(), SectorStamps.Data() + SectorStamps.Size(), 0u);
