@@ -435,6 +435,7 @@ struct FWallTexture
 	int Height = 0;
 	fixed_t ScaleX = FRACUNIT, ScaleY = FRACUNIT;
 	int64_t WidthMask = -1;  // width - 1 for a power-of-two width, else -1
+	int64_t RowMask = -1;    // (height << FRACBITS) - 1 for a power-of-two height, else -1
 
 	explicit FWallTexture(FTexture *tex)
 	{
@@ -449,6 +450,8 @@ struct FWallTexture
 		ScaleY = tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT;
 		if (IsPowerOfTwo(tex->Width))
 			WidthMask = int64_t(tex->Width) - 1;
+		if (IsPowerOfTwo(tex->Height))
+			RowMask = (int64_t(tex->Height) << FRACBITS) - 1;
 	}
 
 	// The pixels of the texture column at u (16.16 along the wall), as
@@ -478,8 +481,22 @@ void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop
 	args.Count = yh - yl + 1;
 	args.Step = fixed_t(std::min<int64_t>((iscale * yscale) >> FRACBITS, INT32_MAX));
 	args.Colormap = at.LightTable();
-	R_DrawWrappedColumn(R_DrawColumnTranslated, args, (v * yscale) >> FRACBITS, wallTex.ColumnAt(column.U),
-		wallTex.Height);
+	const uint8_t *source = wallTex.ColumnAt(column.U);
+	int64_t frac = (v * yscale) >> FRACBITS;
+	// A power-of-two height wraps by a mask, and most runs end before the
+	// source does: one drawer call, as R_DrawWrappedColumn would make.
+	if (wallTex.RowMask >= 0)
+	{
+		frac &= wallTex.RowMask;
+		if (args.Step <= 0 || frac + int64_t(args.Count - 1) * args.Step <= wallTex.RowMask)
+		{
+			args.Source = source;
+			args.Frac = fixed_t(frac);
+			R_DrawColumnTranslated(args);
+			return;
+		}
+	}
+	R_DrawWrappedColumn(R_DrawColumnTranslated, args, frac, source, wallTex.Height);
 }
 
 void MarkPlane(FVisPlane *plane, int x, int top, int bottom)
