@@ -499,14 +499,6 @@ void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop
 	R_DrawWrappedColumn(R_DrawColumnTranslated, args, frac, source, wallTex.Height);
 }
 
-void MarkPlane(FVisPlane *plane, int x, int top, int bottom)
-{
-	if (plane == nullptr || top > bottom)
-		return;
-	plane->Top[x] = uint16_t(top);
-	plane->Bottom[x] = uint16_t(bottom);
-}
-
 bool SamePlanes(const FSector *a, const FSector *b, bool ceiling)
 {
 	if (ceiling)
@@ -1028,9 +1020,9 @@ void DrawWallColumns(const FWallColumns &walls, int x1, int x2)
 		const int yl = std::max(yc, first);
 		const int yh = std::min(yf, last);
 		if (tiers.MarkCeiling)
-			MarkPlane(walls.CeilingPlane, x, first, std::min(yl - 1, last));
+			R_MarkPlane(walls.CeilingPlane, x, first, std::min(yl - 1, last));
 		if (tiers.MarkFloor)
-			MarkPlane(walls.FloorPlane, x, std::max(yh + 1, first), last);
+			R_MarkPlane(walls.FloorPlane, x, std::max(yh + 1, first), last);
 		const int i = x - x1;
 		if (walls.KeepTiers)
 		{
