@@ -303,26 +303,35 @@ public:
 	// The column x; columns are asked for from left to right.
 	FWallColumn Next(int x)
 	{
-		FWallColumn out = ScalesAt(x);
+		FWallColumn out = ScaleAt(x);
+		out.LightScale = LightScaleAt(x, out);
 		AddTexture(x, out);
 		return out;
 	}
 
-	// The scale and light scale of column x, with the rest of the column as
-	// well where the wall is not stepped.
-	FWallColumn ScalesAt(int x) const
+	// The scale of column x, with the rest of the column as well where the
+	// wall is not stepped.
+	FWallColumn ScaleAt(int x) const
 	{
 		if (!Stepped)
 			return ColumnOf(Wall, x);
 		const int64_t i = x - First;
 		FWallColumn out;
 		out.Scale = fixed_t(std::clamp<int64_t>((Scale16 + i * Scale16Step) >> 16, SmallestScale, INT32_MAX));
-		out.LightScale = fixed_t(std::clamp<int64_t>((Light16 + i * Light16Step) >> 16, 0, INT32_MAX));
 		return out;
 	}
 
-	// The texture coordinate and inverse scale of column x, whose scales
-	// ScalesAt gave. Columns may be left out; the quotients then start from
+	// The light scale of column x, whose scale ScaleAt gave.
+	fixed_t LightScaleAt(int x, const FWallColumn &column) const
+	{
+		if (!Stepped)
+			return column.LightScale;
+		const int64_t i = x - First;
+		return fixed_t(std::clamp<int64_t>((Light16 + i * Light16Step) >> 16, 0, INT32_MAX));
+	}
+
+	// The texture coordinate and inverse scale of column x, whose scale
+	// ScaleAt gave. Columns may be left out; the quotients then start from
 	// guesses of their own, which give the same results.
 	void AddTexture(int x, FWallColumn &out)
 	{
@@ -370,14 +379,14 @@ private:
 	int64_t LastScale16 = 0, BeforeScale16 = 0;
 };
 
-// One column of the wall being drawn: its scales at once, its texture
+// One column of the wall being drawn: its scale at once, its texture
 // coordinate and light table only once a part of the wall is drawn or
 // recorded in it. Many columns of two-sided walls only narrow the open rows.
 class FColumnAt
 {
 public:
 	FColumnAt(FWallStepper &stepper, const FWallLight &light, int x)
-		: Stepper(stepper), Light(light), Column(stepper.ScalesAt(x)), X(x)
+		: Stepper(stepper), Light(light), Column(stepper.ScaleAt(x)), X(x)
 	{
 	}
 
@@ -394,7 +403,7 @@ public:
 	const uint8_t *LightTable()
 	{
 		if (Table == nullptr)
-			Table = Light.At(Column.LightScale);
+			Table = Light.At(Stepper.LightScaleAt(X, Column));
 		return Table;
 	}
 
