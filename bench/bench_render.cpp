@@ -18,12 +18,15 @@
 // picture shows walls, floor and sky.
 //
 // --survey draws instead one frame from each view of a fixed survey spread
-// across the whole map (a grid of points, each looking another way), and
+// across the whole map (a grid of points, each looking another way) and
+// prints a checksum of each picture (a change meant to keep the pictures
+// keeps them all), and
 // --load-only draws nothing. Both are meant to run under callgrind (bench/run),
 // which counts the instructions of each frame and of the map load; the times
 // printed are then of no use.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -158,6 +161,20 @@ long PeakResidentKilobytes()
 	return usage.ru_maxrss;
 }
 
+// 64-bit FNV-1a over the window's rows: two builds whose survey checksums
+// agree drew the same pictures.
+uint64_t CanvasChecksum(const DSimpleCanvas &canvas)
+{
+	uint64_t hash = 0xCBF29CE484222325ull;
+	for (int y = 0; y < canvas.Height; ++y)
+	{
+		const uint8_t *row = canvas.Buffer + ptrdiff_t(y) * canvas.Pitch;
+		for (int x = 0; x < canvas.Width; ++x)
+			hash = (hash ^ row[x]) * 0x100000001B3ull;
+	}
+	return hash;
+}
+
 bool WritePng(const DSimpleCanvas &canvas, const std::string &path)
 {
 	// Written under a temporary name and moved into place once complete.
@@ -214,6 +231,7 @@ int Run(const char *programPath, const char *dataFile, const char *mapName, cons
 			for (const FViewPoint &view : SurveyViews())
 			{
 				R_RenderViewToCanvas(&canvas, 0, 0, Width, Height, view);
+				printf("view %d checksum %016llx\n", drawn, static_cast<unsigned long long>(CanvasChecksum(canvas)));
 				++drawn;
 			}
 		canvas.Unlock();

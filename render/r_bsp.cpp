@@ -1,8 +1,9 @@
 // The BSP walk. Columns covered by solid walls are kept as a sorted list of
 // ranges; a wall is cut against it into the pieces still open, and a node's
-// box whose columns are all covered is not entered. The list cannot hold
-// more ranges than half the columns plus its two end guards, and is sized
-// so before the frame.
+// box whose columns are all covered is not entered. A column that two-sided
+// walls closed (their upper and lower parts left no row open) is covered as
+// well: nothing behind it can show. The list cannot hold more ranges than
+// half the columns plus its two end guards, and is sized so before the frame.
 #include "render/r_bsp.h"
 
 #include <algorithm>
@@ -42,6 +43,27 @@ TArray<FSegLength> SegLengths;
 FVisPlane *FloorPlane;
 FVisPlane *CeilingPlane;
 const FWallSetup *CurrentWall;
+
+// The plane records last looked up, for the sector they belong to: a view
+// finds the same record for a look every time, and the walk often meets
+// several subsectors of one sector in a row.
+struct FSectorPlanes
+{
+	const FSector *Sector = nullptr;
+	FVisPlane *Floor = nullptr, *Ceiling = nullptr;
+};
+FSectorPlanes LastPlanes;
+
+// Runs of columns the wall being stored closed, left to right. They join the
+// covered ranges once the wall is done, since its pieces are still being
+// walked in the list; runs are at least a column apart, so half the columns
+// and one more always fit.
+struct FColumnRun
+{
+	int First, Last;
+};
+TArray<FColumnRun> ClosedRuns;
+unsigned ClosedCount;
 
 void Store(int first, int last)
 {
@@ -262,7 +284,24 @@ int64_t SegLength(const FSeg &seg)
 	return known.Length;
 }
 
+void CoverClosedColumns()
+{
+	CurrentWall = nullptr;
+	for (unsigned i = 0; i < ClosedCount; ++i)
+		ClipSolid(ClosedRuns[i].First, ClosedRuns[i].Last);
+	ClosedCount = 0;
+}
+
+void StoreLine(const FSeg &seg);
+
 void AddLine(const FSeg &seg)
+{
+	StoreLine(seg);
+	if (ClosedCount > 0)
+		CoverClosedColumns();
+}
+
+void StoreLine(const FSeg &seg)
 {
 	if (seg.Linedef == nullptr || seg.Sidedef == nullptr || seg.FrontSector == nullptr ||
 		seg.StartVertex == nullptr || seg.EndVertex == nullptr)
@@ -345,9 +384,17 @@ void RenderSubsector(int index)
 	FSector *sector = sub.Sector;
 	if (sector == nullptr)
 		return;
-	const fixed_t eye = RenderFrame.Z;
-	FloorPlane = R_FloorHeight(sector) < eye || IsSky(sector->FloorTexture) ? R_FindPlane(sector, false) : nullptr;
-	CeilingPlane = R_CeilingHeight(sector) > eye || IsSky(sector->CeilingTexture) ? R_FindPlane(sector, true) : nullptr;
+	if (LastPlanes.Sector != sector)
+	{
+		const fixed_t eye = RenderFrame.Z;
+		LastPlanes.Sector = sector;
+		LastPlanes.Floor =
+			R_FloorHeight(sector) < eye || IsSky(sector->FloorTexture) ? R_FindPlane(sector, false) : nullptr;
+		LastPlanes.Ceiling =
+			R_CeilingHeight(sector) > eye || IsSky(sector->CeilingTexture) ? R_FindPlane(sector, true) : nullptr;
+	}
+	FloorPlane = LastPlanes.Floor;
+	CeilingPlane = LastPlanes.Ceiling;
 
 	const ptrdiff_t sectorIndex = sector - Level.Sectors.data();
 	if (sectorIndex >= 0 && sectorIndex < ptrdiff_t(SectorStamps.Size()) && SectorStamps[unsigned(sectorIndex)] != ViewStamp)
@@ -389,11 +436,24 @@ int R_FirstColumnAt(const FViewSpacePoint &p)
 	return FirstColumnOf(p.Side * RenderFrame.FocalX8, p.Depth);
 }
 
+void R_NoteClosedColumn(int x)
+{
+	if (ClosedCount > 0 && ClosedRuns[ClosedCount - 1].Last == x - 1)
+	{
+		ClosedRuns[ClosedCount - 1].Last = x;
+		return;
+	}
+	if (ClosedCount < ClosedRuns.Size())
+		ClosedRuns[ClosedCount++] = {x, x};
+}
+
 void R_SizeBSP(int width)
 {
 	const unsigned wanted = unsigned(width) / 2 + 4;
 	if (ClipRanges.Size() < wanted)
 		ClipRanges.Resize(wanted);
+	if (ClosedRuns.Size() < wanted)
+		ClosedRuns.Resize(wanted);
 	const unsigned segs = unsigned(std::max(Level.Segs.Size(), 0));
 	if (SegLengths.Size() != segs)
 	{
@@ -412,6 +472,8 @@ void R_ClearClipSegs()
 	ClipRanges[0] = {-0x7FFFFFFF, -1};
 	ClipRanges[1] = {RenderFrame.Width, 0x7FFFFFFF};
 	ClipCount = 2;
+	ClosedCount = 0;
+	LastPlanes = {};
 	if (++ViewStamp == 0)
 	{
 		std::fill(SectorStamps.Data(), SectorStamps.Data() + SectorStamps.Size(), 0u);

@@ -11,6 +11,9 @@
 void R_ClearClipSegs();
 // Covers columns without drawing anything in them (a nested view's window).
 void R_MarkColumnsSolid(int first, int last);
+// The wall being stored left no row of column x open: the column is covered
+// once the wall is done. Columns are noted left to right.
+void R_NoteClosedColumn(int x);
 // Walks the level's tree from the root (the only subsector without nodes).
 void R_RenderBSP();
 // Sized from the window and the level; call before each frame.

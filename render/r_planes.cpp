@@ -108,8 +108,8 @@ FVisPlane *NewPlane(const FVisPlane &key)
 	plane = key;
 	plane.Top = top;
 	plane.Bottom = bottom;
-	plane.MinX = RenderFrame.Width;
-	plane.MaxX = -1;
+	plane.MinX = plane.MarkedMinX = RenderFrame.Width;
+	plane.MaxX = plane.MarkedMaxX = -1;
 	std::fill(plane.Top - 1, plane.Top + PlaneWidth + 1, PlaneRowUnused);
 	return &plane;
 }
@@ -292,8 +292,8 @@ void DrawFlatPlane(const FVisPlane &plane)
 	setup.RotSin = -FineSineTable[fine];
 	setup.RotCos = FineSineTable[fine + FineAngles / 4];
 
-	// Columns MinX - 1 and MaxX + 1 are unmarked, which closes every span;
-	// every column outside MinX..MaxX is.
+	// Columns MarkedMinX - 1 and MarkedMaxX + 1 are unmarked, which closes
+	// every span; every column outside MarkedMinX..MarkedMaxX is.
 	auto rows = [&](int x, int &t, int &b) {
 		const int tv = plane.Top[x];
 		if (tv == PlaneRowUnused)
@@ -306,11 +306,14 @@ void DrawFlatPlane(const FVisPlane &plane)
 		b = plane.Bottom[x];
 	};
 	int pt, pb;
-	rows(plane.MinX - 1, pt, pb);
-	for (int x = plane.MinX; x <= plane.MaxX + 1; ++x)
+	rows(plane.MarkedMinX - 1, pt, pb);
+	for (int x = plane.MarkedMinX; x <= plane.MarkedMaxX + 1; ++x)
 	{
 		int t, b;
 		rows(x, t, b);
+		// A column with the rows of the one before opens and closes nothing.
+		if (t == pt && b == pb)
+			continue;
 		MakeSpans(setup, x, pt, pb, t, b);
 		pt = t;
 		pb = b;
@@ -338,7 +341,7 @@ void DrawSkyPlane(const FVisPlane &plane)
 	const uint8_t *colormap = view.FixedMap != nullptr ? view.FixedMap : R_ColormapTables(nullptr);
 	// Skies are mostly as wide as a power of two, which a mask wraps.
 	const unsigned widthMask = (sky->Width & (sky->Width - 1)) == 0 ? sky->Width - 1 : 0;
-	for (int x = plane.MinX; x <= plane.MaxX; ++x)
+	for (int x = plane.MarkedMinX; x <= plane.MarkedMaxX; ++x)
 	{
 		const int top = plane.Top[x], bottom = plane.Bottom[x];
 		if (top == PlaneRowUnused || top > bottom)
@@ -476,8 +479,8 @@ FVisPlane *R_CheckPlane(FVisPlane *plane, int start, int stop)
 {
 	if (plane == nullptr)
 		return nullptr;
-	const int from = std::max(start, plane->MinX);
-	const int to = std::min(stop, plane->MaxX);
+	const int from = std::max(start, plane->MarkedMinX);
+	const int to = std::min(stop, plane->MarkedMaxX);
 	bool taken = false;
 	for (int x = from; x <= to && !taken; ++x)
 		taken = plane->Top[x] != PlaneRowUnused;

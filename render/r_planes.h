@@ -30,9 +30,24 @@ struct FVisPlane
 	ASkyViewpoint *SkyBox;   // a sky plane shown through this viewpoint
 	int SkyTexture;          // non-zero: a sky plane drawn with this texture
 	const FColormap *Colormap;
-	int MinX, MaxX;          // MinX > MaxX while no column is marked
+	int MinX, MaxX;          // the columns the record may mark; MinX > MaxX while none
+	int MarkedMinX, MarkedMaxX;  // the columns marked; MarkedMinX > MarkedMaxX while none
 	uint16_t *Top, *Bottom;  // per column; Top PlaneRowUnused when unmarked
 };
+
+// Marks rows top..bottom of column x (one of the record's MinX..MaxX) as
+// showing the plane; nothing when the range is empty or there is no record.
+inline void R_MarkPlane(FVisPlane *plane, int x, int top, int bottom)
+{
+	if (plane == nullptr || top > bottom)
+		return;
+	plane->Top[x] = uint16_t(top);
+	plane->Bottom[x] = uint16_t(bottom);
+	if (x < plane->MarkedMinX)
+		plane->MarkedMinX = x;
+	if (x > plane->MarkedMaxX)
+		plane->MarkedMaxX = x;
+}
 
 // Empties the plane list for a frame.
 void R_ClearPlanes();

@@ -19,6 +19,7 @@
 
 #include "game/g_level.h"
 #include "maps/p_level.h"
+#include "render/r_bsp.h"
 #include "render/r_light.h"
 #include "render/r_main.h"
 #include "render/r_planes.h"
@@ -302,13 +303,42 @@ public:
 	// The column x; columns are asked for from left to right.
 	FWallColumn Next(int x)
 	{
+		FWallColumn out = ScaleAt(x);
+		out.LightScale = LightScaleAt(x, out);
+		AddTexture(x, out);
+		return out;
+	}
+
+	// The scale of column x, with the rest of the column as well where the
+	// wall is not stepped.
+	FWallColumn ScaleAt(int x) const
+	{
 		if (!Stepped)
 			return ColumnOf(Wall, x);
 		const int64_t i = x - First;
 		FWallColumn out;
+		out.Scale = fixed_t(std::clamp<int64_t>((Scale16 + i * Scale16Step) >> 16, SmallestScale, INT32_MAX));
+		return out;
+	}
+
+	// The light scale of column x, whose scale ScaleAt gave.
+	fixed_t LightScaleAt(int x, const FWallColumn &column) const
+	{
+		if (!Stepped)
+			return column.LightScale;
+		const int64_t i = x - First;
+		return fixed_t(std::clamp<int64_t>((Light16 + i * Light16Step) >> 16, 0, INT32_MAX));
+	}
+
+	// The texture coordinate and inverse scale of column x, whose scale
+	// ScaleAt gave. Columns may be left out; the quotients then start from
+	// guesses of their own, which give the same results.
+	void AddTexture(int x, FWallColumn &out)
+	{
+		if (!Stepped)
+			return;
+		const int64_t i = x - First;
 		const int64_t scale16 = Scale16 + i * Scale16Step;
-		out.Scale = fixed_t(std::clamp<int64_t>(scale16 >> 16, SmallestScale, INT32_MAX));
-		out.LightScale = fixed_t(std::clamp<int64_t>((Light16 + i * Light16Step) >> 16, 0, INT32_MAX));
 		out.InvScale = InverseScale(out.Scale, LastInverseScale);
 		LastInverseScale = out.InvScale;
 		// The fraction's step from one column to the next is a constant over
@@ -333,7 +363,6 @@ public:
 		BeforeScale16 = LastScale16;
 		LastScale16 = scale16;
 		out.U = Wall.UA + (((Wall.UB - Wall.UA) * t) >> 16);
-		return out;
 	}
 
 private:
@@ -348,6 +377,43 @@ private:
 	int LastX = 0;
 	int64_t LastT = 0, BeforeT = 0;
 	int64_t LastScale16 = 0, BeforeScale16 = 0;
+};
+
+// One column of the wall being drawn: its scale at once, its texture
+// coordinate and light table only once a part of the wall is drawn or
+// recorded in it. Many columns of two-sided walls only narrow the open rows.
+class FColumnAt
+{
+public:
+	FColumnAt(FWallStepper &stepper, const FWallLight &light, int x)
+		: Stepper(stepper), Light(light), Column(stepper.ScaleAt(x)), X(x)
+	{
+	}
+
+	fixed_t Scale() const { return Column.Scale; }
+	const FWallColumn &Textured()
+	{
+		if (!HasTexture)
+		{
+			Stepper.AddTexture(X, Column);
+			HasTexture = true;
+		}
+		return Column;
+	}
+	const uint8_t *LightTable()
+	{
+		if (Table == nullptr)
+			Table = Light.At(Stepper.LightScaleAt(X, Column));
+		return Table;
+	}
+
+private:
+	FWallStepper &Stepper;
+	const FWallLight &Light;
+	FWallColumn Column;
+	int X;
+	bool HasTexture = false;
+	const uint8_t *Table = nullptr;
 };
 
 // Drawn height of a texture in 16.16 units.
@@ -369,50 +435,77 @@ int TextureColumn(const FTexture *tex, int64_t u)
 	return int(((texel % width) + width) % width);
 }
 
-// A wall texture's pixels, fetched once per wall rather than per column.
+// A wall texture's pixels and shape, fetched once per wall rather than per
+// column.
 struct FWallTexture
 {
 	FTexture *Texture = nullptr;
 	const uint8_t *Pixels = nullptr;
+	int Height = 0;
+	fixed_t ScaleX = FRACUNIT, ScaleY = FRACUNIT;
+	int64_t WidthMask = -1;  // width - 1 for a power-of-two width, else -1
+	int64_t RowMask = -1;    // (height << FRACBITS) - 1 for a power-of-two height, else -1
 
 	explicit FWallTexture(FTexture *tex)
 	{
 		if (tex == nullptr || tex->Width == 0 || tex->Height == 0)
 			return;
 		Pixels = tex->PixelData();
-		if (Pixels != nullptr)
-			Texture = tex;
+		if (Pixels == nullptr)
+			return;
+		Texture = tex;
+		Height = tex->Height;
+		ScaleX = tex->ScaleX > 0 ? tex->ScaleX : FRACUNIT;
+		ScaleY = tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT;
+		if (IsPowerOfTwo(tex->Width))
+			WidthMask = int64_t(tex->Width) - 1;
+		if (IsPowerOfTwo(tex->Height))
+			RowMask = (int64_t(tex->Height) << FRACBITS) - 1;
+	}
+
+	// The pixels of the texture column at u (16.16 along the wall), as
+	// TextureColumn picks it.
+	const uint8_t *ColumnAt(int64_t u) const
+	{
+		const int column = WidthMask >= 0 ? int((((u * ScaleX) >> FRACBITS) >> FRACBITS) & WidthMask)
+		                                  : TextureColumn(Texture, u);
+		return Pixels + size_t(column) * size_t(Height);
 	}
 };
 
 // One tier of a wall in one column: rows yl..yh of the texture whose top is
 // at texTop (16.16 relative to the eye).
-void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop, const FWallColumn &column,
-	const uint8_t *colormap)
+void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop, FColumnAt &at)
 {
-	const FTexture *tex = wallTex.Texture;
-	if (tex == nullptr || yl > yh)
+	if (wallTex.Texture == nullptr || yl > yh)
 		return;
-	const uint8_t *source = wallTex.Pixels + size_t(TextureColumn(tex, column.U)) * tex->Height;
+	const FWallColumn &column = at.Textured();
 	const FRenderFrame &view = RenderFrame;
 	const int64_t iscale = column.InvScale;
-	const fixed_t yscale = tex->ScaleY > 0 ? tex->ScaleY : FRACUNIT;
+	const fixed_t yscale = wallTex.ScaleY;
 	const int64_t v = texTop + ((((int64_t(yl) << FRACBITS) + FRACUNIT / 2 - view.CenterYFrac) * iscale) >> FRACBITS);
 	FColumnDrawArgs args;
 	args.Dest = view.Origin + ptrdiff_t(yl) * view.Pitch + x;
 	args.Pitch = view.Pitch;
 	args.Count = yh - yl + 1;
 	args.Step = fixed_t(std::min<int64_t>((iscale * yscale) >> FRACBITS, INT32_MAX));
-	args.Colormap = colormap;
-	R_DrawWrappedColumn(R_DrawColumnTranslated, args, (v * yscale) >> FRACBITS, source, tex->Height);
-}
-
-void MarkPlane(FVisPlane *plane, int x, int top, int bottom)
-{
-	if (plane == nullptr || top > bottom)
-		return;
-	plane->Top[x] = uint16_t(top);
-	plane->Bottom[x] = uint16_t(bottom);
+	args.Colormap = at.LightTable();
+	const uint8_t *source = wallTex.ColumnAt(column.U);
+	int64_t frac = (v * yscale) >> FRACBITS;
+	// A power-of-two height wraps by a mask, and most runs end before the
+	// source does: one drawer call, as R_DrawWrappedColumn would make.
+	if (wallTex.RowMask >= 0)
+	{
+		frac &= wallTex.RowMask;
+		if (args.Step <= 0 || frac + int64_t(args.Count - 1) * args.Step <= wallTex.RowMask)
+		{
+			args.Source = source;
+			args.Frac = fixed_t(frac);
+			R_DrawColumnTranslated(args);
+			return;
+		}
+	}
+	R_DrawWrappedColumn(R_DrawColumnTranslated, args, frac, source, wallTex.Height);
 }
 
 bool SamePlanes(const FSector *a, const FSector *b, bool ceiling)
@@ -467,8 +560,15 @@ void R_DrawWrappedColumn(FColumnDrawer drawer, FColumnDrawArgs &args, int64_t fr
 		return;
 	const int64_t period = int64_t(height) << FRACBITS;
 	frac = WrapInto(frac, period);
-	int left = args.Count;
 	args.Source = source;
+	// Most runs end before the source does: one call.
+	if (args.Step <= 0 || frac + int64_t(args.Count - 1) * args.Step < period)
+	{
+		args.Frac = fixed_t(frac);
+		drawer(args);
+		return;
+	}
+	int left = args.Count;
 	while (left > 0)
 	{
 		// Rows until the source position reaches the end of the source; a
@@ -801,6 +901,31 @@ FDrawSeg *ReserveDrawSeg(const FSeg *seg, int x1, int x2, bool solid)
 	return ds;
 }
 
+// The first row at or below a wall's heights at a column's scale, as
+// R_FirstRowAt(R_RowOfHeight(height, scale)) gives it, with what stays the
+// same across the wall worked out once.
+struct FWallRows
+{
+	int64_t Centre = 0;  // the window's middle plus the rounding to a row centre
+	int64_t Bottom = 0;  // the lowest row given, one past the window
+	bool Short = false;  // every height fits 32 bits, so the short product serves
+
+	explicit FWallRows(const FWallTiers &tiers)
+	{
+		auto fits = [](int64_t height) { return height >= -(int64_t(1) << 31) && height < (int64_t(1) << 31); };
+		Centre = int64_t(RenderFrame.CenterYFrac) + FRACUNIT / 2 - 1;
+		Bottom = int64_t(RenderFrame.Height) + 1;
+		Short = fits(tiers.FrontCeiling) && fits(tiers.FrontFloor) && fits(tiers.BackCeiling) && fits(tiers.BackFloor);
+	}
+
+	int At(int64_t height, fixed_t scale) const
+	{
+		if (!Short)
+			return R_FirstRowAt(R_RowOfHeight(height, scale));
+		return int(std::clamp<int64_t>((Centre - ((height * scale) >> FRACBITS)) >> FRACBITS, -1, Bottom));
+	}
+};
+
 // What the column loop of one wall draws with.
 struct FWallColumns
 {
@@ -815,22 +940,22 @@ struct FWallColumns
 	const FColormap *Colormap;
 	bool KeepTiers;  // the side has decals, which are clipped to the wall's parts
 	FWallLight Light;
+	FWallRows Rows;
 };
 
 // The upper and lower parts of a two-sided wall in one column, rows yl..yh;
 // narrows the open rows to what is left between them.
-void DrawTwoSidedColumn(const FWallColumns &walls, int x, int i, int yl, int yh, const FWallColumn &column,
-	const uint8_t *light)
+void DrawTwoSidedColumn(const FWallColumns &walls, int x, int i, int yl, int yh, FColumnAt &column)
 {
 	const FWallTiers &tiers = walls.Tiers;
 	int16_t *ceilingClip = ViewCeilingClip.Data();
 	int16_t *floorClip = ViewFloorClip.Data();
 	if (tiers.HasUpper())
 	{
-		const int mid = std::min(R_FirstRowAt(R_RowOfHeight(tiers.BackCeiling, column.Scale)) - 1, yh);
+		const int mid = std::min(walls.Rows.At(tiers.BackCeiling, column.Scale()) - 1, yh);
 		if (mid >= yl)
 		{
-			DrawTier(walls.TopPixels, x, yl, mid, tiers.TopTexTop, column, light);
+			DrawTier(walls.TopPixels, x, yl, mid, tiers.TopTexTop, column);
 			ceilingClip[x] = int16_t(mid);
 			if (walls.KeepTiers)
 				SetTier(TIER_Upper, i, yl, mid);
@@ -842,10 +967,10 @@ void DrawTwoSidedColumn(const FWallColumns &walls, int x, int i, int yl, int yh,
 		ceilingClip[x] = int16_t(yl - 1);
 	if (tiers.HasLower())
 	{
-		const int mid = std::max(R_FirstRowAt(R_RowOfHeight(tiers.BackFloor, column.Scale)), int(ceilingClip[x]) + 1);
+		const int mid = std::max(walls.Rows.At(tiers.BackFloor, column.Scale()), int(ceilingClip[x]) + 1);
 		if (mid <= yh)
 		{
-			DrawTier(walls.BottomPixels, x, mid, yh, tiers.BottomTexTop, column, light);
+			DrawTier(walls.BottomPixels, x, mid, yh, tiers.BottomTexTop, column);
 			floorClip[x] = int16_t(mid);
 			if (walls.KeepTiers)
 				SetTier(TIER_Lower, i, mid, yh);
@@ -866,21 +991,23 @@ void DrawTwoSidedColumn(const FWallColumns &walls, int x, int i, int yl, int yh,
 
 // Notes a drawn column in the wall's record: its scale, the rows it left
 // open for sprites, and the texture column of its masked middle.
-void RecordColumn(const FWallColumns &walls, int x, int i, const FWallColumn &column)
+void RecordColumn(const FWallColumns &walls, int x, int i, FColumnAt &column)
 {
 	FDrawSeg *ds = walls.Record;
 	if (ds == nullptr)
 		return;
-	ds->Scales[i] = column.Scale;
-	ds->MinScale = std::min(ds->MinScale, column.Scale);
-	ds->MaxScale = std::max(ds->MaxScale, column.Scale);
+	const fixed_t scale = column.Scale();
+	ds->Scales[i] = scale;
+	ds->MinScale = std::min(ds->MinScale, scale);
+	ds->MaxScale = std::max(ds->MaxScale, scale);
 	if (ds->SpriteTopClip != nullptr && ds->SpriteBottomClip != nullptr)
 	{
 		ds->SpriteTopClip[i] = ViewCeilingClip[unsigned(x)];
 		ds->SpriteBottomClip[i] = ViewFloorClip[unsigned(x)];
 	}
 	if (ds->MaskedColumns != nullptr)
-		ds->MaskedColumns[i] = walls.MaskedMiddle != nullptr ? TextureColumn(walls.MaskedMiddle, column.U) : NoMaskedColumn;
+		ds->MaskedColumns[i] =
+			walls.MaskedMiddle != nullptr ? TextureColumn(walls.MaskedMiddle, column.Textured().U) : NoMaskedColumn;
 }
 
 // The column loop: per column, the planes above and below are marked, the
@@ -894,18 +1021,17 @@ void DrawWallColumns(const FWallColumns &walls, int x1, int x2)
 	FWallStepper stepper(walls.Wall, x1);
 	for (int x = x1; x <= x2; ++x)
 	{
-		const FWallColumn column = stepper.Next(x);
+		FColumnAt column(stepper, walls.Light, x);
 		const int first = ceilingClip[x] + 1;
 		const int last = floorClip[x] - 1;
-		const int yc = R_FirstRowAt(R_RowOfHeight(tiers.FrontCeiling, column.Scale));
-		const int yf = R_FirstRowAt(R_RowOfHeight(tiers.FrontFloor, column.Scale)) - 1;
+		const int yc = walls.Rows.At(tiers.FrontCeiling, column.Scale());
+		const int yf = walls.Rows.At(tiers.FrontFloor, column.Scale()) - 1;
 		const int yl = std::max(yc, first);
 		const int yh = std::min(yf, last);
 		if (tiers.MarkCeiling)
-			MarkPlane(walls.CeilingPlane, x, first, std::min(yl - 1, last));
+			R_MarkPlane(walls.CeilingPlane, x, first, std::min(yl - 1, last));
 		if (tiers.MarkFloor)
-			MarkPlane(walls.FloorPlane, x, std::max(yh + 1, first), last);
-		const uint8_t *light = walls.Light.At(column.LightScale);
+			R_MarkPlane(walls.FloorPlane, x, std::max(yh + 1, first), last);
 		const int i = x - x1;
 		if (walls.KeepTiers)
 		{
@@ -917,13 +1043,15 @@ void DrawWallColumns(const FWallColumns &walls, int x1, int x2)
 
 		if (tiers.OneSided)
 		{
-			DrawTier(walls.MiddlePixels, x, yl, yh, tiers.MidTexTop, column, light);
+			DrawTier(walls.MiddlePixels, x, yl, yh, tiers.MidTexTop, column);
 			ceilingClip[x] = int16_t(viewHeight);
 			floorClip[x] = -1;
 		}
 		else
-			DrawTwoSidedColumn(walls, x, i, yl, yh, column, light);
+			DrawTwoSidedColumn(walls, x, i, yl, yh, column);
 		RecordColumn(walls, x, i, column);
+		if (!tiers.Solid && ceilingClip[x] >= floorClip[x] - 1)
+			R_NoteClosedColumn(x);
 	}
 }
 }  // namespace
@@ -959,6 +1087,7 @@ void R_StoreWallRange(const FWallSetup &wall, int x1, int x2, FVisPlane *&floorP
 		.Colormap = front->ColorMap,
 		.KeepTiers = HasDecals(side),
 		.Light = R_WallLight(front->ColorMap, sideLight),
+		.Rows = FWallRows(tiers),
 	};
 	DrawWallColumns(walls, x1, x2);
 	DrawDecals(wall, x1, x2, side, walls.SideLight, walls.Colormap);

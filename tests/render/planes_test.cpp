@@ -101,8 +101,7 @@ TEST_F(PlanesTest, PoolGrowsWithUseAndHoldsItsRecordsInPlace)
 	const FSector sector = Floor(0);
 	FVisPlane *plane = R_FindPlane(&sector, false);
 	plane = R_CheckPlane(plane, 0, Width - 1);
-	plane->Top[5] = 10;
-	plane->Bottom[5] = 20;
+	R_MarkPlane(plane, 5, 10, 20);
 	// Copies for overlapping columns each take a record; none of them moves
 	// the first one.
 	constexpr int Copies = 200;

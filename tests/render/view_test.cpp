@@ -274,6 +274,57 @@ TEST_F(RenderView, TwoSidedLineShowsTheStepAndTheRoomBeyond)
 		EXPECT_EQ(UndrawnPixelsIn(ViewFrom(-128, 0, 41, angle)).Count, 0) << angle;
 }
 
+TEST_F(RenderView, StepsThatMeetHideWhatLiesBehindThem)
+{
+	// West room x -256..0 (floor 0, ceiling 128), a passage to x = 64 whose
+	// floor is 48, then an east room whose ceiling is 50. Seen from the west
+	// at eye height 41, the passage's lower wall comes up above where the
+	// east room's upper wall comes down, so every column closes though the
+	// two openings overlap: the east room's own walls are neither drawn nor
+	// counted as seen.
+	const int step = AddSolidTexture(BandA);
+	const int west = Map.AddSector(0, 128, 255, Floor, Ceiling);
+	const int passage = Map.AddSector(48, 128, 255, Floor, Ceiling);
+	const int east = Map.AddSector(0, 50, 255, Floor, Ceiling);
+	Map.AddLine({-256, 256}, {0, 256}, west, -1, Wall);
+	const int westStep = Map.AddLine({0, 256}, {0, -256}, west, passage, 0, step, step);
+	Map.AddLine({0, -256}, {-256, -256}, west, -1, Wall);
+	Map.AddLine({-256, -256}, {-256, 256}, west, -1, Wall);
+	Map.AddLine({0, 256}, {64, 256}, passage, -1, Wall);
+	const int eastStep = Map.AddLine({64, 256}, {64, -256}, passage, east, 0, step, step);
+	Map.AddLine({64, -256}, {0, -256}, passage, -1, Wall);
+	const int eastWalls[] = {Map.AddLine({64, 256}, {256, 256}, east, -1, Wall),
+		Map.AddLine({256, 256}, {256, -256}, east, -1, Wall), Map.AddLine({256, -256}, {64, -256}, east, -1, Wall)};
+	// The west room and the passage split at x = 0, both split from the east
+	// room at x = 64; the root is the last node.
+	Map.SplitInTwo(0, 0, 0, -1);
+	FNode root = Map.Nodes[0];
+	root.X = 64 * FRACUNIT;
+	root.Children[0] = 0u << 1;
+	root.Children[1] = (2u << 1) | NODECHILD_Subsector;
+	Map.Nodes.push_back(root);
+	Map.Publish();
+
+	FViewCanvas canvas(320, 240);
+	canvas.Draw(ViewFrom(-128, 0, 41));
+	SaveViewPicture(canvas.Canvas, "steps_that_meet");
+	std::vector<uint8_t> runs;
+	for (int y = 0; y < 240; ++y)
+		if (runs.empty() || runs.back() != canvas.At(160, y))
+			runs.push_back(canvas.At(160, y));
+	// From the top at the centre: the ceiling, the east room's upper wall,
+	// the passage's lower wall, the west floor.
+	const std::vector<uint8_t> want = {CeilingColor, BandA, FloorColor};
+	EXPECT_EQ(runs, want);
+	for (int x = 0; x < 320; ++x)
+		EXPECT_EQ(RowsOf(canvas, x, WallColor).first, -1) << "column " << x;
+	EXPECT_EQ(Level.Lines[size_t(westStep)].Flags & LF_Mapped, LF_Mapped);
+	EXPECT_EQ(Level.Lines[size_t(eastStep)].Flags & LF_Mapped, LF_Mapped);
+	for (int line : eastWalls)
+		EXPECT_EQ(Level.Lines[size_t(line)].Flags & LF_Mapped, 0u) << "line " << line;
+	EXPECT_EQ(UndrawnPixelsIn(ViewFrom(-128, 0, 41)).Count, 0);
+}
+
 TEST_F(RenderView, StrangeViewpointsDrawSafely)
 {
 	// A zero-height sector, and views outside the map, inside a wall, and at
