@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "console/c_console.h"
 #include "core/farchive.h"
@@ -211,7 +212,7 @@ void FPlayer::AssignFromArchive(const FPlayer &source, const char *name)
 		BotController.ClaimStoredBot(slot, name);
 }
 
-uint32_t FPlayer::GetClassSpawnMask() const
+DEFAULTS_ACCESS uint32_t FPlayer::GetClassSpawnMask() const
 {
 	if (classIndex >= PlayerClassCount || PlayerClassList == nullptr)
 		return 0;
