@@ -9,6 +9,12 @@ class AActor;
 // The most health the body can be healed to.
 int32_t P_MaxHealthOf(const AActor *body);
 
+class APlayerPawn;
+class AWeapon;
+// Drops the dying body's weapon, or its ammunition when the weapon cannot be
+// shown in the world.
+void P_DropWeaponOnDeath(APlayerPawn *body, AWeapon *weapon);
+
 // The player death scream, the head that comes off, and the removal of a body
 // no player drives any more.
 void A_PlayerScream(AActor *actor);
