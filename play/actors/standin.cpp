@@ -33,7 +33,6 @@ void FPlayer::SetLogText(const char *) {}  // STANDIN
 void FPlayer::Serialize(FArchive &) {}  // STANDIN
 void FPlayer::AssignFromArchive(const FPlayer &, const char *) {}  // STANDIN
 
-void P_ApplyPlayerSkins() {}  // STANDIN
 
 // The first game's player class until the package defines it: the body's
 // defaults, a name for the class list and an invisible stand and run.
@@ -89,13 +88,9 @@ void AActor::Serialize(FArchive &arc)  // STANDIN
 	Super::Serialize(arc);
 }
 bool AActor::SuggestMissileAttack(fixed_t) { return false; }  // STANDIN
-const char *AActor::GetSoundClass() const { return "player"; }  // STANDIN
 void P_DropWeaponOnDeath(APlayerPawn *, AWeapon *) {}  // STANDIN
 void P_LowerActiveWeapon(FPlayer *) {}  // STANDIN
 void P_RaiseNextWeapon(FPlayer *) {}  // STANDIN
-void A_PlayerScream(AActor *) {}  // STANDIN
-void A_SkullPop(AActor *) {}  // STANDIN
-void A_CheckPlayerDone(AActor *) {}  // STANDIN
 void AActor::Die(AActor *, AActor *) {}  // STANDIN
 void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
 bool AActor::IsHostileTarget(AActor *) { return false; }  // STANDIN
