@@ -210,11 +210,11 @@ AInventory *GiveStartItem(APlayerPawn *body, const FDropItem &entry)
 }
 
 // What a respawn rule does with one of the old body's items.
-bool LosesItem(const AInventory *item, const APlayerPawn *newBody, uint32_t flags)
+bool LosesItem(AInventory *item, const APlayerPawn *newBody, uint32_t flags)
 {
-	if (newBody->FindInventory(item->GetClass()) != nullptr)
+	const FObjectClass *type = item->FetchClass();
+	if (newBody->FindInventory(type) != nullptr)
 		return false;
-	const FObjectClass *type = item->GetClass();
 	const struct
 	{
 		uint32_t Flag;
@@ -233,7 +233,7 @@ bool LosesItem(const AInventory *item, const APlayerPawn *newBody, uint32_t flag
 
 void AdjustRespawnAmmo(AInventory *ammo, const APlayerPawn *newBody, uint32_t flags)
 {
-	const AInventory *start = newBody->FindInventory(ammo->GetClass());
+	const AInventory *start = newBody->FindInventory(ammo->FetchClass());
 	const int32_t startAmount = start != nullptr ? start->Amount : 0;
 	if ((flags & APlayerPawn::RESPAWN_ResetAmmo) != 0)
 	{
@@ -518,7 +518,7 @@ void APlayerPawn::GiveAllKeys()
 
 void APlayerPawn::KeepRespawnInventory(APlayerPawn *oldBody)
 {
-	const uint32_t flags = uint32_t(*dmflags);
+	const uint32_t flags = uint32_t(int32_t(dmflags));
 	if ((flags & RESPAWN_KeepNothing) != 0)
 	{
 		P_DestroyAllInventory(oldBody);
