@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "actordefs/classmeta.h"
+#include "actordefs/d_dehacked.h"
 #include "actordefs/d_dropitems.h"
 #include "actordefs/defaults.h"
 #include "actordefs/info.h"
@@ -26,6 +28,7 @@
 #include "play/actors/p_playerpawn.h"
 #include "render/r_sprites.h"
 #include "tests/play/actors/actors_support.h"
+#include "tests/play/actors/movement_support.h"
 #include "tests/support/actorrecords.h"
 #include "tests/support/capture.h"
 #include "tests/support/levelfixture.h"
@@ -82,6 +85,14 @@ PAWN_TEST_ITEM(APawnTestArmor, AArmor)
 PAWN_TEST_ITEM(APawnTestGiver, APowerupGiver)
 PAWN_TEST_ITEM(APawnTestTrinket, AInventory)
 
+// An item whose use always takes effect.
+class APawnTestTool : public APawnTestTrinket
+{
+	DECLARE_OBJECT_CLASS(APawnTestTool, APawnTestTrinket)
+public:
+	bool UseItem() override { return true; }
+};
+
 class APawnTestBody : public APlayerPawn
 {
 	DECLARE_OBJECT_CLASS(APawnTestBody, APlayerPawn)
@@ -102,6 +113,7 @@ DEFINE_OBJECT_CLASS(APawnTestKey)
 DEFINE_OBJECT_CLASS(APawnTestArmor)
 DEFINE_OBJECT_CLASS(APawnTestGiver)
 DEFINE_OBJECT_CLASS(APawnTestTrinket)
+DEFINE_OBJECT_CLASS(APawnTestTool)
 DEFINE_OBJECT_CLASS(APawnTestBody)
 DEFINE_OBJECT_CLASS(APawnTestNameless)
 DEFINE_OBJECT_CLASS(APawnTestHead)
@@ -125,6 +137,7 @@ FActorClassInfo PawnTestInfos[] = {
 	TestClassInfo(APawnTestArmor::StaticClass, nullptr),
 	TestClassInfo(APawnTestGiver::StaticClass, nullptr),
 	TestClassInfo(APawnTestTrinket::StaticClass, nullptr),
+	TestClassInfo(APawnTestTool::StaticClass, nullptr),
 	TestClassInfo(APawnTestBody::StaticClass, BodyDefaults),
 	TestClassInfo(APawnTestNameless::StaticClass, nullptr),
 	TestClassInfo(APawnTestHead::StaticClass, nullptr),
@@ -440,6 +453,132 @@ TEST(PlayerPawn, RemovingTheActiveWeaponChoosesAnotherAndAnItemInTheBarLeavesIt)
 	EXPECT_EQ(G_Players[0].nextWeapon, NoWeaponChange);
 }
 
+TEST(PlayerPawn, TheBodyRunsAndStandsBetweenItsSeeAndSpawnSequences)
+{
+	FPawnLevel level;
+	static FActorState states[] = {
+		NativeState("TNT1", 'A', -1, nullptr, nullptr),
+		NativeState("TNT1", 'A', 4, nullptr, &states[2]),
+		NativeState("TNT1", 'B', 4, nullptr, &states[1]),
+		NativeState("TNT1", 'C', 4, nullptr, nullptr),  // a pain state, in neither
+	};
+	struct FCase
+	{
+		const char *What;
+		int From;
+		bool Walk;
+		int Expect;
+	} cases[] = {
+		{"standing starts running", 0, true, 1},
+		{"running runs on", 2, true, 2},
+		{"running stops", 2, false, 0},
+		{"standing stands", 0, false, 0},
+		{"another state is left alone", 3, true, 3},
+		{"by either", 3, false, 3},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.What);
+		APawnTestBody *body = level.Body();
+		body->spawnlabelstate = &states[0];
+		body->seelabelstate = &states[1];
+		body->curstate = &states[c.From];
+		if (c.Walk)
+			body->EnterWalkAnimation();
+		else
+			body->EnterStandAnimation();
+		EXPECT_EQ(body->curstate, &states[c.Expect]);
+	}
+}
+
+TEST(PlayerPawn, TheCrouchScalesTheOwnBodysHeightOnly)
+{
+	FPawnLevel level;
+	struct FCase
+	{
+		const char *What;
+		bool Own, Morphed;
+		uint8_t LifeState;
+		int32_t Health;
+		fixed_t Expect;
+	} cases[] = {
+		{"the player's own body", true, false, PST_Live, 100, 28 * FRACUNIT},
+		{"a morphed player", true, true, PST_Live, 100, 56 * FRACUNIT},
+		{"a dead player", true, false, PST_Dead, 0, 20 * FRACUNIT},
+		{"a voodoo doll", false, false, PST_Live, 100, 56 * FRACUNIT},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.What);
+		APawnTestBody *body = level.Body();
+		GiveRestingState(body);
+		if (!c.Own)
+			level.Body(96);
+		G_Players[0].crouchScale = FRACUNIT / 2;
+		G_Players[0].morphTimeLeft = c.Morphed ? 5 : 0;
+		G_Players[0].lifeState = c.LifeState;
+		body->health = c.Health;
+		body->height = 20 * FRACUNIT;
+		body->Tick();
+		EXPECT_EQ(body->height, c.Expect);
+	}
+}
+
+TEST(PlayerPawn, ALockedPlayerCannotUseItemsAndTheBarSelectsTheFirstBarItem)
+{
+	FPawnLevel level;
+	APawnTestBody *body = level.Body();
+	AInventory *plain = level.Item<APawnTestTool>(body);
+	EXPECT_EQ(body->invBarSelected, nullptr);
+	AInventory *shown = static_cast<AInventory *>(APawnTestTool::StaticClass.CreateObject());
+	shown->Amount = 2;
+	shown->ItemFlags = AInventory::INVBAR;
+	body->AddInventory(shown);
+	EXPECT_EQ(body->invBarSelected, shown);
+
+	body->health = 100;
+	G_Players[0].stateFlags = PLF_LOCKED;
+	EXPECT_FALSE(body->UseInventory(shown));
+	EXPECT_EQ(shown->Amount, 2);
+	G_Players[0].stateFlags = 0;
+	EXPECT_TRUE(body->UseInventory(shown));
+	EXPECT_EQ(shown->Amount, 1);
+	(void)plain;
+}
+
+TEST(PlayerPawn, MaximumHealthAndSoundClassComeFromTheClassTheSkinOrTheGame)
+{
+	FPawnLevel level;
+	APawnTestBody *body = level.Body();
+	const int savedCompat = compatflags;
+	level.State.OnExit([=] { compatflags = savedCompat; });
+	level.State.Keep(DehackedMiscValues);
+	DehackedMiscValues.MaxHealth = 150;
+	body->maxhealth = 0;
+	EXPECT_EQ(P_MaxHealthOf(body), 150);
+	compat_dehhealth = true;
+	EXPECT_EQ(P_MaxHealthOf(body), 100);
+	body->maxhealth = 120;
+	EXPECT_EQ(P_MaxHealthOf(body), 120);
+
+	PlayerClassList = {{&APawnTestBody::StaticClass, 0, {}}};
+	Skins.Clear();
+	FSkinRecord classSkin{};
+	snprintf(classSkin.SoundClass, sizeof(classSkin.SoundClass), "classskin");
+	FSkinRecord added{};
+	snprintf(added.SoundClass, sizeof(added.SoundClass), "marine");
+	Skins.Push(classSkin);
+	Skins.Push(added);
+	G_Players[0].playerInfo.Skin = 1;
+	EXPECT_STREQ(body->GetSoundClass(), "marine") << "an added skin's";
+	G_Players[0].playerInfo.Skin = 0;
+	EXPECT_STREQ(body->GetSoundClass(), "player") << "the class's, from the body's defaults";
+	APawnTestBody::StaticClass.Meta.SetString(APMETA_SoundClass, "tester");
+	EXPECT_STREQ(body->GetSoundClass(), "tester");
+	G_Players[0].playerInfo.Skin = 2;
+	EXPECT_STREQ(body->GetSoundClass(), "tester") << "a skin number past the skins";
+}
+
 TEST(PlayerPawn, TheDeathScreamFollowsTheFallTheLastBlowAndTheHealth)
 {
 	FPawnLevel level;
@@ -626,8 +765,8 @@ public:
 	FClassListFixture()
 	{
 		State.Hold(PlayerClassList).Keep(KeyConfMode).Hold(Game.GameState, GS_Startup);
-		for (FActorClassInfo *info : {NativeInfoOf(APlayerPawn::StaticClass), &PawnTestInfos[6], &PawnTestInfos[7],
-		                              &PawnTestInfos[8]})
+		for (FActorClassInfo *info : {NativeInfoOf(APlayerPawn::StaticClass), &PawnTestInfos[6], &PawnTestInfos[8],
+		                              &PawnTestInfos[9]})
 		{
 			State.Hold(info->Class->ActorInfo, info);
 			HoldBuiltDefaults(State, info);
