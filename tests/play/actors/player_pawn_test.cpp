@@ -579,6 +579,43 @@ TEST(PlayerPawn, MaximumHealthAndSoundClassComeFromTheClassTheSkinOrTheGame)
 	EXPECT_STREQ(body->GetSoundClass(), "tester") << "a skin number past the skins";
 }
 
+TEST(PlayerPawn, ANewBodyLivesInItsOwnStatAndDropsACrouchSpriteItsArtLacks)
+{
+	FPawnLevel level;
+	SetCrouchSprite(5);
+	APawnTestBody *body = level.Body();
+	EXPECT_EQ(body->crouchsprite, 0) << "neither picture is among the lumps";
+	FThinkerWalker walker(&APawnTestBody::StaticClass, STAT_HUB_TRAVELLERS);
+	EXPECT_EQ(walker.Next(), body);
+}
+
+TEST(PlayerPawn, TheMorphWeaponIsRaisedWhenItIsAWeapon)
+{
+	struct FCase
+	{
+		const char *Weapon;
+		bool Raised;
+	} cases[] = {{"PawnTestGun", true}, {"PawnTestTrinket", false}, {"None", false}};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Weapon);
+		FPawnLevel level;
+		APawnTestBody *body = level.Body();
+		body->morphweapon = FNameRef(c.Weapon);
+		G_Players[0].nextWeapon = nullptr;
+		G_Players[0].activeWeapon = static_cast<AWeapon *>(APawnTestGun::StaticClass.CreateObject());
+		G_Players[0].weaponLayers[PLAYERSPRITE_Weapon].offsetY = WEAPONBOTTOM;
+		// The weapon to raise is given; any other weapon is put away.
+		P_DestroyAllInventory(body);
+		body->RaiseMorphWeapon();
+		EXPECT_EQ(G_Players[0].nextWeapon, NoWeaponChange);
+		EXPECT_EQ(G_Players[0].weaponLayers[PLAYERSPRITE_Weapon].offsetY, WEAPONTOP);
+		AInventory *given = body->FindInventory(&APawnTestGun::StaticClass);
+		EXPECT_EQ(G_Players[0].activeWeapon, c.Raised ? given : nullptr);
+		EXPECT_EQ(given != nullptr, c.Raised);
+	}
+}
+
 TEST(PlayerPawn, TheDeathScreamFollowsTheFallTheLastBlowAndTheHealth)
 {
 	FPawnLevel level;
