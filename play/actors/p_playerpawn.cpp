@@ -86,6 +86,22 @@ DEFAULTS_ACCESS const APlayerPawn *PawnDefaults(const FObjectClass *type)
 	return reinterpret_cast<const APlayerPawn *>(type->Defaults);
 }
 
+// The class's default values, for a class whose defaults are built.
+DEFAULTS_ACCESS fixed_t ClassViewHeight(const FObjectClass *type)
+{
+	return PawnDefaults(type)->viewheight;
+}
+
+DEFAULTS_ACCESS fixed_t ClassHeight(const FObjectClass *type)
+{
+	return PawnDefaults(type)->height;
+}
+
+DEFAULTS_ACCESS int32_t ClassHealth(const FObjectClass *type)
+{
+	return PawnDefaults(type)->health;
+}
+
 DEFAULTS_ACCESS APlayerPawn *PawnBeingDefined()
 {
 	return static_cast<APlayerPawn *>(DefaultsBeingDefined);
@@ -272,7 +288,7 @@ fixed_t P_ClassViewHeight(const FObjectClass *type)
 {
 	if (type == nullptr || type->Defaults == nullptr || !type->IsDescendantOf(&APlayerPawn::StaticClass))
 		return DefaultViewHeight;
-	return PawnDefaults(type)->viewheight;
+	return ClassViewHeight(type);
 }
 
 FPlayer *APlayerPawn::OwnPlayer() const
@@ -294,13 +310,14 @@ void APlayerPawn::Serialize(FArchive &arc)
 // body keeps its class's height.
 void APlayerPawn::Tick()
 {
-	if (const APlayerPawn *defaults = PawnDefaults(FetchClass()))
+	const FObjectClass *type = FetchClass();
+	if (type->Defaults != nullptr)
 	{
 		const FPlayer *player = OwnPlayer();
 		if (player != nullptr && player->morphTimeLeft == 0 && player->lifeState != PST_Dead)
-			height = FixedMul(defaults->height, player->crouchScale);
+			height = FixedMul(ClassHeight(type), player->crouchScale);
 		else if (health > 0)
-			height = defaults->height;
+			height = ClassHeight(type);
 	}
 	Super::Tick();
 }
@@ -547,7 +564,7 @@ void APlayerPawn::GiveStartItems()
 	FPlayer *player = playerrecord;
 	const FObjectClass *type = FetchClass();
 	if (player != nullptr && type->Defaults != nullptr)
-		player->health = PawnDefaults(type)->health;
+		player->health = ClassHealth(type);
 	GiveArmor(this, type);
 	for (const FDropItem *entry = DEF_GetDropItems(type); entry != nullptr; entry = entry->Next)
 	{
