@@ -21,6 +21,7 @@
 #include "game/d_gameprofile.h"
 #include "game/g_gamestate.h"
 #include "game/g_level.h"
+#include "game/g_levelflags.h"
 #include "objects/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
@@ -433,6 +434,30 @@ TEST(PlayerPawn, AVoodooDollPassesItemsAndDeathToTheRealBody)
 	G_Players[0].pickupFlashCount = 7;
 	doll->Die(nullptr, nullptr);
 	EXPECT_EQ(G_Players[0].pickupFlashCount, 0) << "the real body died";
+}
+
+TEST(PlayerPawn, ADeathInASinglePlayerGameOfASlideshowLevelStartsTheSlideshow)
+{
+	struct FCase
+	{
+		bool Multiplayer;
+		uint32_t Flags2;
+		int Expect;
+	} cases[] = {
+		{false, LEVEL2_DeathSlideshow, GA_Slideshow},
+		{true, LEVEL2_DeathSlideshow, GA_Nothing},
+		{false, 0, GA_Nothing},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Multiplayer);
+		FPawnLevel level;
+		APawnTestBody *body = level.Body();
+		Game.MultiplayerGame = c.Multiplayer;
+		LevelState.Flags2 = c.Flags2;
+		body->Die(nullptr, nullptr);
+		EXPECT_EQ(Game.PendingAction, c.Expect);
+	}
 }
 
 TEST(PlayerPawn, RemovingTheActiveWeaponChoosesAnotherAndAnItemInTheBarLeavesIt)
