@@ -72,9 +72,9 @@ void ArchiveWeaponLayers(FArchive &arc, FPlayer &player)
 // life state picks what the game flow does with the player.
 void CheckLoadedRecord(const FPlayer &player)
 {
-	if (player.classIndex >= PlayerClassCount)
+	if (player.classIndex >= P_PlayerClassCount())
 		I_RaiseError("Player %s has class number %u; only %d player classes exist\n", player.playerInfo.Name,
-		             unsigned(player.classIndex), int(PlayerClassCount));
+		             unsigned(player.classIndex), int(P_PlayerClassCount()));
 	if (player.lifeState > PST_Entering)
 		I_RaiseError("Player %s has unknown life state %u\n", player.playerInfo.Name, unsigned(player.lifeState));
 	// The body class is what the next placement creates and treats as a
@@ -214,9 +214,7 @@ void FPlayer::AssignFromArchive(const FPlayer &source, const char *name)
 
 DEFAULTS_ACCESS uint32_t FPlayer::GetClassSpawnMask() const
 {
-	if (classIndex >= PlayerClassCount || PlayerClassList == nullptr)
-		return 0;
-	const FObjectClass *type = PlayerClassList[classIndex].Type;
+	const FObjectClass *type = P_PlayerClassType(classIndex);
 	if (type == nullptr || type->Defaults == nullptr || !type->IsDescendantOf(&APlayerPawn::StaticClass))
 		return 0;
 	return reinterpret_cast<const APlayerPawn *>(type->Defaults)->spawnclass;

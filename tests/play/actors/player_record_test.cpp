@@ -493,7 +493,7 @@ TEST_F(PlayerRecord, ClassSpawnMaskIsTheClassesInsideTheListAndZeroOutside)
 		player.classIndex = index;
 		EXPECT_EQ(player.GetClassSpawnMask(), 0u) << int(index);
 	}
-	State.Hold(PlayerClassCount, 0);
+	State.Hold(PlayerClassList);
 	player.classIndex = 0;
 	EXPECT_EQ(player.GetClassSpawnMask(), 0u);
 }
