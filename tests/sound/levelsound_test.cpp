@@ -267,7 +267,9 @@ TEST_F(LevelSoundCallsTest, AScriptErrorInTheLevelsDefinitionsLeavesAWorkingTabl
 	EXPECT_EQ(TakeCalls(), FLog({"load definitions", "level definitions", "sequences", "music  0 looping"}));
 }
 
-TEST_F(LevelSoundCallsTest, MusicPausesUnlessOnlyEffectsAre)
+using SoundPauseTest = LevelSoundCallsTest;
+
+TEST_F(SoundPauseTest, MusicPausesUnlessOnlyEffectsAre)
 {
 	SoundRecorder.SongPlaying = true;
 	S_PauseAudio(true);
@@ -378,7 +380,9 @@ TEST(SoundPause, EffectsPauseOnceAndResumeOnce)
 	EXPECT_FALSE(SoundChannels.EffectsPaused);
 }
 
-TEST_F(LevelSoundTest, DebugTableShowsEveryChannelThatFitsAboveTheBottom)
+using SoundDebugTest = LevelSoundTest;
+
+TEST_F(SoundDebugTest, TableShowsEveryChannelThatFitsAboveTheBottom)
 {
 	FTempDir dir;
 	const std::string wad = dir.Write("s.wad", FWadWriter().Lump("DSHUM", "\x03").Lump("DSPOP", "\x03").Build());
