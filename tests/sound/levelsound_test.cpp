@@ -76,6 +76,10 @@ protected:
 		State.OnExit([old] { I_ReplaceSoundRenderer(old); });
 		S_AddSoundRecord("{ no sound }", -1);
 		SoundChannels.Channels.assign(4, FSoundChannel{});
+		// The definitions, sequences and music are only recorded: the
+		// table each test builds stays as it is.
+		State.Hold(SoundRecorder);
+		SoundRecorder.Recording = true;
 	}
 
 	// A plain sound with a sample loaded.
@@ -185,8 +189,6 @@ protected:
 		W_InitMultipleFiles(&list);
 		loading.Finish();
 		State.OnExit([] { Wads.Clear(); });
-		State.Hold(SoundRecorder);
-		SoundRecorder.Recording = true;
 	}
 	FLog TakeCalls()
 	{
