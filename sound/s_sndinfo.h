@@ -17,3 +17,7 @@ void S_ClearAmbientSounds();
 // The sound a player-sound record plays for the actor's class and gender; 0
 // when there is none.
 uint32_t S_ResolveActorPlayerSound(AActor *actor, uint32_t id);
+// Rebuilds the sound table from every SNDINFO lump.
+void S_LoadSoundDefs();
+// Reads one more SNDINFO lump (a level's own) into the table.
+void S_AddLevelSndInfo(int lump);

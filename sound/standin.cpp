@@ -6,10 +6,6 @@
 #include "sound/s_sndseq.h"
 #include "sound/s_sndinfo.h"
 
-void S_InitData() {}  // STANDIN
-void S_PauseAudio(bool) {}  // STANDIN
-void S_ResumeAudio() {}  // STANDIN
-void S_LevelSoundSetup() {}  // STANDIN
 
 void S_PlayMusicOnce(const char *) {}  // STANDIN
 bool S_SwitchMusic(const char *, int, bool) { return false; }  // STANDIN
@@ -20,9 +16,10 @@ FReverbEnvironment *S_FindEnvironment(int) { return nullptr; }  // STANDIN
 void S_SerializeEnvironment(FArchive &, FReverbEnvironment *&) {}  // STANDIN
 void SN_HaltAllSequences() {}  // STANDIN
 void SN_RunSequences() {}  // STANDIN
-uint32_t S_ResolveActorPlayerSound(AActor *, uint32_t) { return 0; }  // STANDIN
 void SN_ArchiveSequences(FArchive &) {}  // STANDIN
-void S_LoadSoundData(uint32_t) {}  // STANDIN
 void S_ClearMusicVolumes() {}  // STANDIN
-void S_ClearPlayerSounds() {}  // STANDIN
 void S_ClearAmbientSounds() {}  // STANDIN
+void S_LoadSoundDefs() {}  // STANDIN
+void S_AddLevelSndInfo(int) {}  // STANDIN
+void S_ParseSndSeq(int) {}  // STANDIN
+void S_ReadSndEax() {}  // STANDIN
