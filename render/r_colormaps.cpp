@@ -67,8 +67,9 @@ void UseBuiltDefault()
 void R_InitColormaps()
 {
 	BuildSpecialColormaps();
-	if (DefaultColormap == nullptr)
-		R_SetDefaultColormap("COLORMAP");
+	// Always from the data loaded now: a table kept from an earlier start-up
+	// would light this data with another palette's shades.
+	R_SetDefaultColormap("COLORMAP");
 }
 
 void R_SetDefaultColormap(const char *lumpName)
