@@ -5,6 +5,8 @@
 #include "sound/s_environment.h"
 #include "sound/s_sndseq.h"
 #include "sound/s_sndinfo.h"
+#include "sound/s_playersounds.h"
+#include "core/sc_man.h"
 
 void S_InitData() {}  // STANDIN
 void S_PauseAudio(bool) {}  // STANDIN
@@ -23,6 +25,20 @@ void SN_RunSequences() {}  // STANDIN
 uint32_t S_ResolveActorPlayerSound(AActor *, uint32_t) { return 0; }  // STANDIN
 void SN_ArchiveSequences(FArchive &) {}  // STANDIN
 void S_LoadSoundData(uint32_t) {}  // STANDIN
-void S_ClearMusicVolumes() {}  // STANDIN
 void S_ClearPlayerSounds() {}  // STANDIN
-void S_ClearAmbientSounds() {}  // STANDIN
+
+// The player-sound commands read their four arguments and drop them.
+namespace
+{
+void SkipPlayerSoundArguments(FScriptScanner &sc)
+{
+	for (int k = 0; k < 4; ++k)
+		sc.SC_RequireString();
+}
+}  // namespace
+void S_ParsePlayerSound(FScriptScanner &sc) { SkipPlayerSoundArguments(sc); }  // STANDIN
+void S_ParsePlayerSoundDup(FScriptScanner &sc) { SkipPlayerSoundArguments(sc); }  // STANDIN
+void S_ParsePlayerAlias(FScriptScanner &sc) { SkipPlayerSoundArguments(sc); }  // STANDIN
+void S_ParsePlayerCompat(FScriptScanner &sc) { SkipPlayerSoundArguments(sc); }  // STANDIN
+void S_FinishPlayerClasses() {}  // STANDIN
+void S_ApplySavedPlayerSounds() {}  // STANDIN

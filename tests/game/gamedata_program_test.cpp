@@ -320,8 +320,9 @@ std::vector<std::string> WithGeneratedMembers(std::vector<std::string> members)
 TEST(GameDataTool, GivesTheSameBytesOnEveryRun)
 {
 	FTempDir first, second;
-	ASSERT_EQ(RunGenerator(first, {"wad", first.File("a.wad")}).ExitStatus, 0);
-	ASSERT_EQ(RunGenerator(second, {"wad", second.File("b.wad")}).ExitStatus, 0);
+	const std::string sndinfo = std::string(QUORL_SOURCE_DIR) + "/package/sndinfo.txt";
+	ASSERT_EQ(RunGenerator(first, {"wad", first.File("a.wad"), sndinfo}).ExitStatus, 0);
+	ASSERT_EQ(RunGenerator(second, {"wad", second.File("b.wad"), sndinfo}).ExitStatus, 0);
 	const std::string wad = ReadFileText(first.File("a.wad"));
 	EXPECT_EQ(wad, ReadFileText(second.File("b.wad")));
 	EXPECT_EQ(wad, ReadFileText(QUORL_GAMEDATA_PATH));
