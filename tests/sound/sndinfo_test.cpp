@@ -421,4 +421,27 @@ TEST_F(SoundInfoTest, AmbientSoundsFillTheirNumberedSlots)
 	EXPECT_EQ(AmbientSounds.Find(1)->Attenuation, 0.0f);
 	EXPECT_EQ(AmbientSounds.Find(2), nullptr);
 }
+TEST_F(SoundInfoTest, ALevelsOwnDefinitionsJoinTheHashedTable)
+{
+	LoadFiles({Dir.Write("s.wad", FWadWriter()
+		.Lump("DSONE", Headed("\x90"))
+		.Lump("SNDINFO", "base dsone\n$musicvolume song 0.5\n$mididevice song opl\n")
+		.Lump("LEVELSND", "base dsnone\nextra dsone\n$alias other base\n")
+		.Build())});
+	S_LoadSoundDefs();
+	S_AddLevelSndInfo(W_FindLumpNum("LEVELSND"));
+	EXPECT_EQ(Sound("base").Lump, -1) << "the level's definition replaces the global one";
+	EXPECT_EQ(Sound("extra").Lump, W_FindLumpNum("DSONE"));
+	EXPECT_EQ(Sound("other").Link, S_SoundIdOf("base"));
+	EXPECT_FLOAT_EQ(S_MusicVolumeFor("song"), 0.5f);
+
+	// A new load forgets the music volumes but not the MIDI devices.
+	Wads.Clear();
+	Define("");
+	EXPECT_FLOAT_EQ(S_MusicVolumeFor("song"), 1.0f);
+	const FNameMap::FNode *device = SoundDefinitions.MidiDevices.Find(uint32_t(FNameRef("song").GetIndex()));
+	ASSERT_NE(device, nullptr);
+	EXPECT_EQ(int32_t(device->Value), MDEV_OPL);
+}
+
 }  // namespace
