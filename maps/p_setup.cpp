@@ -30,6 +30,7 @@
 #include "render/r_particles.h"
 #include "render/r_sprites.h"
 #include "scripting/p_scriptvars.h"
+#include "sound/s_levelsound.h"
 #include "sound/s_sndseq.h"
 #include "sound/s_sound.h"
 #include "video/v_texture.h"
@@ -105,6 +106,8 @@ void PrintLoadLine(const char *mapName, const FMapLoadResult &result)
 
 void P_PrepareLevel(const char *mapName, int32_t startPosition)
 {
+	// Channels and music stop before the old level's geometry goes.
+	S_LevelSoundSetup();
 	DThinker::ClearAllThinkers();
 	P_ReleaseLevelData();
 	R_ClearParticles();
@@ -145,6 +148,7 @@ void P_PrepareLevel(const char *mapName, int32_t startPosition)
 	PO_Init();
 	P_CreateLevelSpecials();
 	PrecacheLevelTextures();
+	S_LoadLevelSounds();
 }
 
 void P_ReleaseLevelData()

@@ -12,3 +12,5 @@ FReverbEnvironment *S_PresetEnvironment(int environment);
 FReverbEnvironment *S_FindEnvironment(int id);
 // An environment pointer in an archive, by its 16-bit id (0 for none).
 void S_SerializeEnvironment(FArchive &arc, FReverbEnvironment *&environment);
+// Reads the SNDEAX environments.
+void S_ReadSndEax();

@@ -8,6 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <forward_list>
+#include <vector>
+
+#include "core/name.h"
+#include "core/refstring.h"
 
 class AActor;
 class FScriptScanner;
@@ -26,13 +31,64 @@ constexpr uint32_t PlayerSoundListBuckets = 23;
 // "No list" in a class's list indexes.
 constexpr uint16_t NoPlayerSoundList = 0xFFFF;
 
+// One class's lists by gender; NoPlayerSoundList where it has none.
+struct FPlayerClassLookup
+{
+	FRefString Name;
+	uint16_t Lists[NumPlayerSoundGenders] = {NoPlayerSoundList, NoPlayerSoundList, NoPlayerSoundList};
+};
+
+// Player-sound index to sound id for one class and gender.
+class FPlayerSoundList
+{
+public:
+	// 0 when the index has no sound here.
+	uint32_t Find(uint32_t index) const;
+	void Set(uint32_t index, uint32_t soundId);
+	void Clear();
+
+private:
+	struct FNode
+	{
+		uint32_t Index;
+		uint32_t SoundId;
+	};
+	std::forward_list<FNode> Buckets[PlayerSoundListBuckets];
+};
+
+// A player sound a skin set, kept to be applied again after each load.
+struct FSavedPlayerSound
+{
+	FNameRef ClassName;
+	int32_t Gender = 0;
+	uint32_t PlayerSound = 0;
+	uint32_t Value = 0;  // a lump number, or a sound id for an alias
+	bool Alias = false;
+};
+
+struct FPlayerSoundState
+{
+	std::vector<FPlayerClassLookup> Classes;
+	std::vector<FPlayerSoundList> Lists;
+	bool Sorted = false;
+	int32_t DefaultClass = -1;
+	FRefString DefaultClassName;
+	uint32_t Count = 0;  // player sounds defined; the next one gets this index
+	// Not emptied by Reset: skins set these once.
+	std::vector<FSavedPlayerSound> Saved;
+
+	void Reset();
+};
+
+extern FPlayerSoundState PlayerSounds;
+
 // The index of the class of that name, appending it when absent; the first
 // class named after a clear becomes the default class.
 int S_PlayerClassIndex(const char *className);
 // Reads class, gender and logical name and makes the name a player sound;
 // leaves the fourth token current. A name already used for a plain sound is
 // a script error.
-void S_ReadPlayerSoundHeader(FScriptScanner &sc, const char *&className, int &gender, uint32_t &playerSound);
+void S_ReadPlayerSoundHeader(FScriptScanner &sc, FRefString &className, int &gender, uint32_t &playerSound);
 
 // Appends a record "class"gender"name for the lump and stores it in the
 // class's list for the gender. fromSkin keeps it for re-applying after

@@ -9,3 +9,5 @@ void SN_HaltAllSequences();
 void SN_ArchiveSequences(FArchive &arc);
 // Advances every running sequence; once per frame from the channel update.
 void SN_RunSequences();
+// Reads every SNDSEQ lump, then the extra lump when it is not -1.
+void S_ParseSndSeq(int extraLump);

@@ -9,3 +9,6 @@ void I_ShutdownMusic();
 // Restarts the song that played before the device was reopened.
 void S_ResumeLastMusic();
 bool I_SongIsPlaying();
+// Holds and continues the current song.
+void I_SongPause();
+void I_SongResume();

@@ -6,3 +6,5 @@ void I_InitMusicSystem() {}  // STANDIN
 void I_ShutdownMusic() {}  // STANDIN
 void S_ResumeLastMusic() {}  // STANDIN
 bool I_SongIsPlaying() { return false; }  // STANDIN
+void I_SongPause() {}  // STANDIN
+void I_SongResume() {}  // STANDIN

@@ -1,0 +1,130 @@
+// The sound table and the channels change on the main thread while SDL's
+// audio thread mixes: level set-ups that free samples and rebuild the table,
+// preloads, cachesound, pausing and snd_reset, with looping and one-shot
+// sounds playing throughout. Run under ThreadSanitizer too (label sound).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "console/c_dispatch.h"
+#include "core/w_wad.h"
+#include "game/g_game.h"
+#include "game/g_level.h"
+#include "game/g_mapinfo.h"
+#include "sound/i_sound.h"
+#include "sound/music/i_soundrenderer.h"
+#include "sound/s_channels.h"
+#include "sound/s_levelsound.h"
+#include "sound/s_playersounds.h"
+#include "sound/s_sound.h"
+#include "sound/s_soundtable.h"
+#include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/wadwriter.h"
+
+namespace
+{
+using namespace std::chrono_literals;
+
+constexpr int Rounds = 200;
+
+// A headed 8-bit sample: format 3, rate, count, then unsigned bytes.
+std::string Tone(uint8_t high, uint32_t count)
+{
+	std::string data = {'\x03', '\x00', char(11025 & 0xFF), char(11025 >> 8)};
+	for (int k = 0; k < 4; ++k)
+		data += char((count >> (8 * k)) & 0xFF);
+	for (uint32_t k = 0; k < count; ++k)
+		data += char(k % 50 < 25 ? high : 256 - high);
+	return data;
+}
+
+// What a load of the definitions gives: two tones, an alias, a random group.
+void FillTable()
+{
+	S_ClearSoundData();
+	S_AddSoundRecord("{ no sound }", -1);
+	S_AddSoundRecord("tone/one", W_FindLumpNum("TONE1"));
+	S_AddSoundRecord("tone/two", W_FindLumpNum("TONE2"));
+	const uint32_t alias = S_AddSoundRecord("tone/alias", -1);
+	SoundTable.Records[alias].Link = 1;
+	const uint32_t group = S_AddSoundRecord("tone/group", -1);
+	SoundTable.Records[group].Flags |= SNDF_Random;
+	SoundTable.Records[group].Link = 0;
+	SoundTable.RandomLists.push_back({{1, 2}, uint16_t(group)});
+	S_RebuildSoundHash();
+	S_FinishPlayerClasses();
+}
+
+void RunCommand(const char *command)
+{
+	std::string line = command;
+	C_RunCommand(line.data(), 0);
+}
+
+TEST(SoundConcurrency, TableAndChannelsChangeWhileTheMixerPlays)
+{
+	FScopedState state;
+	state.Hold(SoundTable).Hold(SoundChannels).Hold(PlayerSounds).Hold(LevelSound).Keep(LevelState.LevelDef)
+		.Keep(GameFlow.LoadingSavegame).Hold(Game.GameState, GS_FullConsole);
+	FTempDir dir;
+	const std::string wad =
+		dir.Write("tones.wad", FWadWriter().Lump("TONE1", Tone(228, 2000)).Lump("TONE2", Tone(200, 300)).Build());
+	FOutputCapture quiet(1);
+	FWadListNode *list = nullptr;
+	W_AppendFileList(&list, wad.c_str());
+	W_InitMultipleFiles(&list);
+	state.OnExit([] { Wads.Clear(); });
+	I_InitSoundSystem();
+	// Runs first at the end: the device closes before the table goes.
+	state.OnExit([] {
+		I_DeleteSoundRenderer();
+		SoundChannels.Channels.clear();
+	});
+	ASSERT_NE(I_SoundRenderer(), nullptr) << "the dummy audio driver did not open";
+	S_Init();
+	FillTable();
+
+	FLevelDef withOwn{};
+	memcpy(withOwn.SoundInfo, "OWNSND", 7);
+	FLevelDef standard{};
+	fixed_t origin[3] = {0, 0, 0};
+	for (int round = 0; round < Rounds; ++round)
+	{
+		S_LoopedSoundAtOrigin(origin, 1, int(S_SoundIdOf("tone/alias")), 1.0f, ATTN_NONE);
+		S_LocalSoundID(2, int(S_SoundIdOf("tone/two")), 1.0f, ATTN_NONE);
+		S_LocalSoundID(3, int(S_SoundIdOf("tone/group")), 1.0f, ATTN_NONE);
+		std::this_thread::sleep_for(5ms);
+		switch (round % 5)
+		{
+		case 0:
+			LevelState.LevelDef = (round / 5) % 2 == 0 ? &withOwn : &standard;
+			S_LevelSoundSetup();
+			FillTable();
+			break;
+		case 1:
+			S_LoadLevelSounds();
+			break;
+		case 2:
+			RunCommand("cachesound tone/one tone/group tone/alias");
+			break;
+		case 3:
+			S_PauseAudio(round % 2 == 0);
+			S_ResumeAudio();
+			break;
+		default:
+			if (round % 25 == 4)
+				RunCommand("snd_reset");
+			break;
+		}
+	}
+	quiet.Finish();
+	ASSERT_NE(I_SoundRenderer(), nullptr);
+	EXPECT_FALSE(SoundChannels.Channels.empty());
+	EXPECT_FALSE(SoundChannels.EffectsPaused);
+}
+}  // namespace
