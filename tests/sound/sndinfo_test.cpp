@@ -367,6 +367,7 @@ TEST_F(SoundInfoTest, NumberedMapsTakeTheMusicTheirDefinitionLeavesOpen)
 	EXPECT_STREQ(G_FindLevelDef("MAP01")->Music, "d_given");
 	EXPECT_STREQ(G_FindLevelDef("MAP02")->Music, "d_two");
 	EXPECT_EQ(G_FindLevelDef("MAP10000")->Music, nullptr) << "MAP100000 is no level name";
+	EXPECT_EQ(G_FindLevelDef("MAP03")->Music, nullptr) << "an undefined map's stand-in record stays as it was";
 	EXPECT_NE(S_SoundIdOf("after"), 0u) << "every music token was read";
 }
 
