@@ -121,11 +121,6 @@ void CheckRoomForList(FScriptScanner &sc, const char *className, int gender)
 		sc.SC_RaiseScriptError("Too many player sound lists.");
 }
 
-void ReadRequiredString(FScriptScanner &sc)
-{
-	sc.SC_RequireString();
-}
-
 const char *DefaultClassNameForGame()
 {
 	return GameProfile.GameType == GAME_Talvo ? "fighter" : "player";
@@ -137,7 +132,8 @@ void ActorClassAndGender(AActor *actor, const char *&className, int &gender)
 	gender = PSG_Male;
 	if (actor == nullptr || !actor->GetClass()->IsDescendantOf(&APlayerPawn::StaticClass))
 		return;
-	className = actor->GetSoundClass();
+	if (const char *soundClass = actor->GetSoundClass())
+		className = soundClass;
 	if (actor->playerrecord != nullptr)
 		gender = actor->playerrecord->playerInfo.Gender;
 }
@@ -225,11 +221,11 @@ int S_PlayerClassIndex(const char *className)
 
 void S_ReadPlayerSoundHeader(FScriptScanner &sc, FRefString &className, int &gender, uint32_t &playerSound)
 {
-	ReadRequiredString(sc);
+	sc.SC_RequireString();
 	className = sc.TokenText;
-	ReadRequiredString(sc);
+	sc.SC_RequireString();
 	gender = ValidGender(D_GenderFromName(sc.TokenText));
-	ReadRequiredString(sc);
+	sc.SC_RequireString();
 	playerSound = S_FindSoundLinear(sc.TokenText);
 	if (playerSound == 0)
 	{
@@ -248,7 +244,7 @@ void S_ReadPlayerSoundHeader(FScriptScanner &sc, FRefString &className, int &gen
 		record.Flags2 &= uint8_t(~SNDF2_Placeholder);
 		record.Flags |= SNDF_PlayerSound;
 	}
-	ReadRequiredString(sc);
+	sc.SC_RequireString();
 }
 
 uint32_t S_SetPlayerSoundLump(const char *className, int gender, uint32_t playerSound, int32_t lump, bool fromSkin)

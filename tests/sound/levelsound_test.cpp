@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/c_dispatch.h"
+#include "core/m_error.h"
 #include "core/w_wad.h"
 #include "game/g_game.h"
 #include "game/g_level.h"
@@ -25,6 +26,7 @@
 #include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
+#include "tests/sound/recorders.h"
 
 namespace
 {
@@ -74,6 +76,10 @@ protected:
 		State.OnExit([old] { I_ReplaceSoundRenderer(old); });
 		S_AddSoundRecord("{ no sound }", -1);
 		SoundChannels.Channels.assign(4, FSoundChannel{});
+		// The definitions, sequences and music are only recorded: the
+		// table each test builds stays as it is.
+		State.Hold(SoundRecorder);
+		SoundRecorder.Recording = true;
 	}
 
 	// A plain sound with a sample loaded.
@@ -172,6 +178,119 @@ TEST_F(LevelSoundTest, DefinitionsReloadOnlyWhenTheLevelNamesOthers)
 	}
 }
 
+// Records the calls into definitions, sequences and music, with a WAD that
+// holds a level's own definitions "OWNSND" and sequences "SEQ1".
+class LevelSoundCallsTest : public LevelSoundTest
+{
+protected:
+	void SetUp() override
+	{
+		LevelSoundTest::SetUp();
+		const std::string wad = Dir.Write("level.wad", FWadWriter().Lump("OWNSND", "x").Lump("SEQ1", "y").Build());
+		FOutputCapture loading(1);
+		FWadListNode *list = nullptr;
+		W_AppendFileList(&list, wad.c_str());
+		W_InitMultipleFiles(&list);
+		loading.Finish();
+		State.OnExit([] { Wads.Clear(); });
+	}
+	FLog TakeCalls()
+	{
+		FLog log;
+		log.swap(SoundRecorder.Log);
+		return log;
+	}
+
+	FTempDir Dir;
+};
+
+TEST_F(LevelSoundCallsTest, EachLevelReadsWhatChangedAndStartsItsMusic)
+{
+	FLevelDef own = LevelNaming("OWNSND", "SEQ1");
+	char run[] = "D_RUN";
+	own.Music = run;
+	own.MusicOrder = 1;
+	FLevelDef ownNoSequence = LevelNaming("ownsnd");
+	ownNoSequence.Music = run;
+	FLevelDef disc = LevelNaming("");
+	disc.CdTrack = 3;
+	FLevelDef discWithId = LevelNaming("");
+	discWithId.CdTrack = 3;
+	discWithId.CdId = 0xbeef;
+	char other[] = "D_X";
+	discWithId.Music = other;
+	struct FStep
+	{
+		FLevelDef *Definition;
+		bool MusicStarts, Savegame;
+		FLog Calls;
+	};
+	const FStep steps[] = {
+		{&own, false, false,
+			{"load definitions", "level definitions", "sequences and level's", "music D_RUN 1 looping"}},
+		{&own, false, false, {"music D_RUN 1 looping"}},
+		// Only the sequences changed.
+		{&ownNoSequence, false, false, {"sequences", "music D_RUN 0 looping"}},
+		// No level definitions any more: the standard table again; the
+		// disc's track plays.
+		{&disc, true, false, {"load definitions", "sequences", "music ,CD,3 0 looping"}},
+		// The track does not play: the level's music instead.
+		{&discWithId, false, false, {"music ,CD,3,beef 0 looping", "music D_X 0 looping"}},
+		// A savegame brings its own music.
+		{&discWithId, false, true, {}},
+	};
+	for (const FStep &step : steps)
+	{
+		LevelState.LevelDef = step.Definition;
+		SoundRecorder.MusicStarts = step.MusicStarts;
+		GameFlow.LoadingSavegame = step.Savegame;
+		S_LevelSoundSetup();
+		EXPECT_EQ(TakeCalls(), step.Calls) << step.Definition->SoundInfo << " " << step.Definition->CdId;
+	}
+}
+
+TEST_F(LevelSoundCallsTest, AScriptErrorInTheLevelsDefinitionsLeavesAWorkingTable)
+{
+	Plain("early");
+	S_RebuildSoundHash();
+	SoundRecorder.LevelSndInfo = [](int) {
+		S_AddSoundRecord("late", 20);
+		S_PlayerClassIndex("player");
+		I_RaiseError("Script error, \"OWNSND\" line 2:\nBad syntax.\n");
+	};
+	FLevelDef own = LevelNaming("OWNSND");
+	LevelState.LevelDef = &own;
+	EXPECT_THROW(S_LevelSoundSetup(), CRecoverableError);
+	EXPECT_NE(S_SoundIdOf("late"), 0u);
+	EXPECT_NE(S_SoundIdOf("early"), 0u);
+	EXPECT_TRUE(PlayerSounds.Sorted);
+	EXPECT_EQ(PlayerSounds.DefaultClass, 0);
+	EXPECT_STREQ(LevelSound.SoundInfo, "");
+	// The same level again reads its definitions again.
+	TakeCalls();
+	SoundRecorder.LevelSndInfo = nullptr;
+	S_LevelSoundSetup();
+	EXPECT_EQ(TakeCalls(), FLog({"load definitions", "level definitions", "sequences", "music  0 looping"}));
+}
+
+using SoundPauseTest = LevelSoundCallsTest;
+
+TEST_F(SoundPauseTest, MusicPausesUnlessOnlyEffectsAre)
+{
+	SoundRecorder.SongPlaying = true;
+	S_PauseAudio(true);
+	EXPECT_EQ(TakeCalls(), FLog());
+	EXPECT_EQ(TakeLog(), FLog({"pause"}));
+	S_PauseAudio(false);
+	S_PauseAudio(false);
+	EXPECT_EQ(TakeCalls(), FLog({"song paused"}));
+	EXPECT_EQ(TakeLog(), FLog());
+	S_ResumeAudio();
+	S_ResumeAudio();
+	EXPECT_EQ(TakeCalls(), FLog({"song resumed"}));
+	EXPECT_EQ(TakeLog(), FLog({"resume"}));
+}
+
 TEST_F(LevelSoundTest, SetUpStopsEveryChannelAndClearsPausing)
 {
 	const uint32_t a = Plain("a");
@@ -267,7 +386,9 @@ TEST(SoundPause, EffectsPauseOnceAndResumeOnce)
 	EXPECT_FALSE(SoundChannels.EffectsPaused);
 }
 
-TEST_F(LevelSoundTest, DebugTableShowsEveryChannelThatFitsAboveTheBottom)
+using SoundDebugTest = LevelSoundTest;
+
+TEST_F(SoundDebugTest, TableShowsEveryChannelThatFitsAboveTheBottom)
 {
 	FTempDir dir;
 	const std::string wad = dir.Write("s.wad", FWadWriter().Lump("DSHUM", "\x03").Lump("DSPOP", "\x03").Build());

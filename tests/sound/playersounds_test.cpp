@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "console/c_dispatch.h"
@@ -195,6 +196,36 @@ TEST_F(PlayerSoundTest, CommandErrorsNameTheSoundAndLine)
 		State.Hold(PlayerSounds);
 		SoundTable.Records.resize(2);
 		EXPECT_EQ(ErrorOf(c.Text), c.Message) << c.Text;
+	}
+}
+
+TEST_F(PlayerSoundTest, SixteenBitLimitsAreScriptErrors)
+{
+	Plain({"plain"});
+	Read("$playeralias player male *pain plain\n");
+	struct FCase
+	{
+		const char *Text;
+		std::function<void()> Fill;
+		const char *Message;
+	};
+	const FCase cases[] = {
+		{"$playeralias player male *new plain\n", [] { PlayerSounds.Count = 0xFFFF; }, "Too many player sounds."},
+		{"$playeralias other male *pain plain\n", [] { PlayerSounds.Lists.resize(0xFFFF); },
+			"Too many player sound lists."},
+		{"$playersound player male *pain dspain\n", [] { SoundTable.Records.resize(MaxSoundId + 1); },
+			"Too many sounds."},
+	};
+	for (const FCase &c : cases)
+	{
+		FScopedState local;
+		local.Keep(SoundTable).Keep(PlayerSounds);
+		c.Fill();
+		const uint32_t records = SoundTable.Count();
+		EXPECT_EQ(ErrorOf(c.Text), std::string("Script error, \"SNDINFO\" line 1:\n") + c.Message + "\n") << c.Text;
+		EXPECT_LE(SoundTable.Count(), records + 1) << c.Text;
+		EXPECT_LE(SoundTable.Count(), MaxSoundId + 1) << c.Text;
+		EXPECT_LE(PlayerSounds.Lists.size(), size_t(0xFFFF)) << c.Text;
 	}
 }
 

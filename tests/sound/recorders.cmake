@@ -1,0 +1,17 @@
+# The level sound tests watch the calls the level set-up and pausing make into
+# the definitions, sequences and music. The linker sends them to the recorders
+# of tests/sound/recorders.cpp, which log them while a test records, answer as
+# the test asks and otherwise pass them on.
+set(QUORL_SOUND_RECORDED_CALLS
+  _Z15S_LoadSoundDefsv
+  _Z17S_AddLevelSndInfoi
+  _Z13S_ParseSndSeqi
+  _Z13S_SwitchMusicPKcib
+  _Z15I_SongIsPlayingv
+  _Z11I_SongPausev
+  _Z12I_SongResumev)
+if(TARGET sound_tests)
+  foreach(symbol IN LISTS QUORL_SOUND_RECORDED_CALLS)
+    target_link_options(sound_tests PRIVATE "LINKER:--wrap=${symbol}")
+  endforeach()
+endif()
