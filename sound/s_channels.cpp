@@ -711,7 +711,6 @@ void S_Init()
 	SoundChannels.RotationIndex = 0;
 	SoundChannels.EffectsPaused = false;
 	SoundChannels.MusicPaused = false;
-	SoundChannels.EmptyLump = W_FindLumpNum("dsempty", NSP_SOUNDS);
 }
 
 void S_Shutdown()

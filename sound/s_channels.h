@@ -60,7 +60,8 @@ struct FSoundChannelState
 	int RotationIndex = 0;
 	bool EffectsPaused = false;
 	bool MusicPaused = false;
-	// The "dsempty" lump of the sounds namespace, -1 when there is none.
+	// The "dsempty" lump of the sounds namespace, -1 when there is none; kept
+	// by every load of the sound definitions.
 	int EmptyLump = -1;
 
 	int CurveLength() const { return int(Curve.size()); }

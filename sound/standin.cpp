@@ -17,9 +17,5 @@ void S_SerializeEnvironment(FArchive &, FReverbEnvironment *&) {}  // STANDIN
 void SN_HaltAllSequences() {}  // STANDIN
 void SN_RunSequences() {}  // STANDIN
 void SN_ArchiveSequences(FArchive &) {}  // STANDIN
-void S_ClearMusicVolumes() {}  // STANDIN
-void S_ClearAmbientSounds() {}  // STANDIN
-void S_LoadSoundDefs() {}  // STANDIN
-void S_AddLevelSndInfo(int) {}  // STANDIN
 void S_ParseSndSeq(int) {}  // STANDIN
 void S_ReadSndEax() {}  // STANDIN

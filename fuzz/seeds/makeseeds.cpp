@@ -77,6 +77,13 @@ void ResourceSeeds()
 	FRffWriter rff;
 	rff.Add("SOUND", "RAW", std::string(30, '\2')).Add("SCRAMBLE", "SEQ", "scrambled data", FRffWriter::FlagScrambled);
 	Seed("rff", "archive.rff", rff.Build());
+
+	// Sound descriptors: the rate word at byte 12, the sample's name at 20.
+	const std::string descriptor = std::string(12, '\0') + std::string("\x05\0\0\0", 4) + std::string(4, '\0');
+	FRffWriter sounds;
+	sounds.Add("BANG", "SFX", descriptor + "SAMPLE").Add("SHORT", "SFX", descriptor)
+		.Add("SAMPLE", "RAW", std::string(40, '\x80'));
+	Seed("sounddescriptors", "descriptors.rff", sounds.Build());
 }
 
 void PictureSeeds()
@@ -199,6 +206,12 @@ void TextSeeds()
 	Seed("scanner", "mapinfo.txt",
 		"map MAP01 \"The first\"\n{\n\tnext = \"MAP02\"\n\tsky1 = \"SKY1\", 0.5\n\tpar = 30\n}\n"
 		"// line comment\n/* block */ defaultmap { gravity = 800.0 }\n");
+	Seed("sndinfo", "commands.txt",
+		"a dsone\n$random r { a b r }\n$alias c r\n$limit a 300\n$singular b\n$pitchshift a 3\n"
+		"$pitchshiftrange 9\n$map 1 d_runnin\n$registered\n$archivepath x\n$musicvolume d_runnin 0.5\n"
+		"$mididevice d_runnin opl\n$ambient 3 a point 2 random 1.5 3 0.7\n$ambient 300 a world periodic 1e30 2\n"
+		"$iftesk\n$playersound player male *pain dsone\n$playersounddup player female *pain *pain\n"
+		"$playeralias player other *grunt a\n$playercompat player male *pain old\n$endif\n$ifmorvane\nz dsone\n$endif\n");
 	Seed("scanner", "decorate.txt",
 		"actor Thing : Base 1234\n{\n\tHealth 100\n\tStates\n\t{\n\tSpawn:\n\t\tTHNG A -1\n\t\tstop\n\t}\n}\n"
 		"const int x = 0x1F + 'a'; \"esc\\\"aped\" 1e3 -7\n");

@@ -233,6 +233,29 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 	EXPECT_EQ(map02[8].Data.substr(12, 8), std::string("F_SKY1\0\0", 8));
 }
 
+// The sounds the package's first-game definitions name, as short tones in the
+// headed 8-bit form (the engine package's own test loads every one of them).
+TEST(GeneratedGameData, CarriesATonePerSoundLumpThePackageNames)
+{
+	const std::vector<FLump> lumps = ReadWad(ReadFileText(QUORL_GAMEDATA_PATH));
+	std::vector<std::string> sounds;
+	for (const FLump &lump : lumps)
+	{
+		if (lump.Name.compare(0, 2, "DS") != 0)
+			continue;
+		sounds.push_back(lump.Name);
+		SCOPED_TRACE(lump.Name);
+		ASSERT_GE(lump.Data.size(), 8u);
+		EXPECT_EQ(lump.Data.substr(0, 2), std::string("\x03\x00", 2));
+		EXPECT_EQ(Read16(lump.Data, 2), 11025u);
+		EXPECT_EQ(Read32(lump.Data, 4), lump.Data.size() - 8);
+		EXPECT_GT(lump.Data.size(), 8u + 1000u) << "long enough to hear";
+	}
+	for (const char *name : {"DSPISTOL", "DSDOROPN", "DSSWTCHN", "DSPSTART", "DSPLDETH", "DSOOF"})
+		EXPECT_NE(std::find(sounds.begin(), sounds.end(), name), sounds.end()) << name;
+	EXPECT_EQ(std::find(sounds.begin(), sounds.end(), "DSEMPTY"), sounds.end()) << "the package's own";
+}
+
 std::vector<std::string> Lines(const std::string &text)
 {
 	std::vector<std::string> lines;
@@ -320,8 +343,9 @@ std::vector<std::string> WithGeneratedMembers(std::vector<std::string> members)
 TEST(GameDataTool, GivesTheSameBytesOnEveryRun)
 {
 	FTempDir first, second;
-	ASSERT_EQ(RunGenerator(first, {"wad", first.File("a.wad")}).ExitStatus, 0);
-	ASSERT_EQ(RunGenerator(second, {"wad", second.File("b.wad")}).ExitStatus, 0);
+	const std::string sndinfo = std::string(QUORL_SOURCE_DIR) + "/package/sndinfo.txt";
+	ASSERT_EQ(RunGenerator(first, {"wad", first.File("a.wad"), sndinfo}).ExitStatus, 0);
+	ASSERT_EQ(RunGenerator(second, {"wad", second.File("b.wad"), sndinfo}).ExitStatus, 0);
 	const std::string wad = ReadFileText(first.File("a.wad"));
 	EXPECT_EQ(wad, ReadFileText(second.File("b.wad")));
 	EXPECT_EQ(wad, ReadFileText(QUORL_GAMEDATA_PATH));
@@ -384,6 +408,31 @@ TEST(GameDataTool, RefusesTreesThePackageCannotHold)
 		EXPECT_NE(result.Err.find(test.Message), std::string::npos) << result.Err;
 		EXPECT_FALSE(std::filesystem::exists(dir.File("out.pk3")));
 		EXPECT_FALSE(std::filesystem::exists(dir.File("out.pk3.tmp")));
+	}
+}
+
+TEST(GameDataTool, RefusesSoundDefinitionsItCannotRead)
+{
+	const struct
+	{
+		const char *What;
+		const char *Text;
+		const char *Message;  // a part of the error
+	} cases[] = {
+		{"no first-game section", "a dsone\n", "no $iftesk section"},
+		{"a section never closed", "$iftesk\na dsone\n", "no $endif"},
+		{"a command the tool would miss lumps of", "$iftesk\n$limit a 2\n$endif\n", "$limit"},
+		{"a definition cut short", "$iftesk\na\n$endif\n", "ends inside a definition"},
+	};
+	for (const auto &test : cases)
+	{
+		SCOPED_TRACE(test.What);
+		FTempDir dir;
+		const std::string sndinfo = dir.Write("sndinfo.txt", test.Text);
+		const FProgramResult result = RunGenerator(dir, {"wad", dir.File("out.wad"), sndinfo});
+		EXPECT_EQ(result.ExitStatus, 1);
+		EXPECT_NE(result.Err.find(test.Message), std::string::npos) << result.Err;
+		EXPECT_FALSE(std::filesystem::exists(dir.File("out.wad")));
 	}
 }
 

@@ -141,8 +141,6 @@ FLevelDef LevelNaming(const char *soundInfo, const char *sequence = "")
 
 TEST_F(LevelSoundTest, DefinitionsReloadOnlyWhenTheLevelNamesOthers)
 {
-	Loaded("a");
-	Loaded("b");
 	FLevelDef named = LevelNaming("X", "SEQ1");
 	FLevelDef sameOtherSequence = LevelNaming("x", "SEQ2");
 	FLevelDef none = LevelNaming("");
@@ -163,6 +161,12 @@ TEST_F(LevelSoundTest, DefinitionsReloadOnlyWhenTheLevelNamesOthers)
 	};
 	for (const FStep &step : steps)
 	{
+		// A reload rebuilds the table from the resource files, which define
+		// nothing here: each step starts from the two loaded sounds again.
+		SoundTable = FSoundTable{};
+		S_AddSoundRecord("{ no sound }", -1);
+		Loaded("a");
+		Loaded("b");
 		for (FSoundInfo &record : SoundTable.Records)
 			record.Sample = record.Lump >= 0 ? &Renderer : nullptr;
 		TakeLog();

@@ -92,7 +92,7 @@ void AddWallTextures(FWadWriter &wad)
 }
 }  // namespace
 
-std::string BuildGameData()
+std::string BuildGameData(const std::vector<std::string> &soundLumps)
 {
 	FWadWriter wad("IWAD");
 	wad.Lump("PLAYPAL", BuildPlaypalLump(GamePalettes()));
@@ -117,5 +117,8 @@ std::string BuildGameData()
 	for (const char *name : Flats)
 		wad.Lump(name, BuildFlat(name));
 	wad.Lump("F_END");
+
+	for (size_t index = 0; index < soundLumps.size(); ++index)
+		wad.Lump(soundLumps[index], BuildToneLump(index));
 	return wad.Build();
 }

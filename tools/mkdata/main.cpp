@@ -1,7 +1,10 @@
 // quorl-mkdata: writes the game data file and packs the engine's package.
 //
-//   quorl-mkdata wad OUT.wad
+//   quorl-mkdata wad OUT.wad SNDINFO
 //   quorl-mkdata package DIR OUT.pk3
+//
+// SNDINFO is the package's sndinfo.txt: the game data carries a sound for
+// every lump its first game's section names.
 //
 // The output is written to a temporary name beside it and renamed into place,
 // so a failed run never leaves half a file that a later build would take as
@@ -11,6 +14,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "tools/mkdata/mkdata.h"
@@ -49,24 +53,44 @@ bool WriteFileAtomically(const std::string &path, const std::string &bytes, std:
 	return true;
 }
 
+bool BuildGameDataFile(const std::string &sndinfoPath, std::string &bytes, std::string &error)
+{
+	std::ifstream in(sndinfoPath, std::ios::binary);
+	std::ostringstream text;
+	text << in.rdbuf();
+	if (!in)
+	{
+		error = sndinfoPath + ": cannot be read";
+		return false;
+	}
+	std::vector<std::string> soundLumps;
+	if (!FirstGameSoundLumps(text.str(), soundLumps, error))
+	{
+		error = sndinfoPath + ": " + error;
+		return false;
+	}
+	bytes = BuildGameData(soundLumps);
+	return true;
+}
+
 int Usage()
 {
-	return Fail("usage: quorl-mkdata wad OUT.wad | quorl-mkdata package DIR OUT.pk3");
+	return Fail("usage: quorl-mkdata wad OUT.wad SNDINFO | quorl-mkdata package DIR OUT.pk3");
 }
 
 int Run(int argc, char **argv)
 {
-	const bool wad = argc == 3 && strcmp(argv[1], "wad") == 0;
+	const bool wad = argc == 4 && strcmp(argv[1], "wad") == 0;
 	const bool package = argc == 4 && strcmp(argv[1], "package") == 0;
 	if (!wad && !package)
 		return Usage();
 	std::string bytes;
 	std::string error;
-	if (wad)
-		bytes = BuildGameData();
-	else if (!BuildPackage(argv[2], bytes, error))
+	if (wad && !BuildGameDataFile(argv[3], bytes, error))
 		return Fail(error);
-	if (!WriteFileAtomically(argv[argc - 1], bytes, error))
+	if (package && !BuildPackage(argv[2], bytes, error))
+		return Fail(error);
+	if (!WriteFileAtomically(argv[2 + int(package)], bytes, error))
 		return Fail(error);
 	return 0;
 }

@@ -1,0 +1,112 @@
+// The engine's package with the generated game data, loaded as start-up loads
+// them: the first game's section of the package's SNDINFO gives every one of
+// its names a sound that loads, and the other games read none of it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/w_lump.h"
+#include "core/w_wad.h"
+#include "game/d_gameprofile.h"
+#include "sound/music/i_sampledata.h"
+#include "sound/s_ambient.h"
+#include "sound/s_channels.h"
+#include "sound/s_sndinfo.h"
+#include "sound/s_soundtable.h"
+#include "tests/support/capture.h"
+#include "tests/support/scopedstate.h"
+
+namespace
+{
+class SoundPackageTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		State.OnExit([] { Wads.Clear(); });
+		State.Hold(SoundTable).Hold(AmbientSounds).Hold(SoundDefinitions.MusicVolumes);
+		State.Hold(GameProfile.GameType, GAME_Tesk).Keep(SoundChannels.EmptyLump);
+		FOutputCapture loading(1);
+		FWadListNode *list = nullptr;
+		W_AppendFileList(&list, QUORL_PACKAGE_PATH);
+		W_AppendFileList(&list, QUORL_GAMEDATA_PATH);
+		W_InitMultipleFiles(&list);
+		loading.Finish();
+	}
+
+	FScopedState State;
+};
+
+// The record a plain or alias record ends at, null when the chain leaves the
+// table or runs in a circle.
+const FSoundInfo *Played(const FSoundInfo &record)
+{
+	const FSoundInfo *at = &record;
+	for (uint32_t step = 0; step <= SoundTable.Count(); ++step)
+	{
+		if (!at->HasLink())
+			return at;
+		at = SoundTable.Record(at->Link);
+		if (at == nullptr || at->IsRandom() || at->IsPlayerSound())
+			return at;
+	}
+	return nullptr;
+}
+
+bool LoadsASample(const FSoundInfo &record)
+{
+	if (record.Lump < 0)
+		return false;
+	const FLumpData data = W_LoadWholeLump(record.Lump);
+	FDecodedSound decoded;
+	return I_DecodeSound(record, reinterpret_cast<const uint8_t *>(data.GetChars()), data.Len(), decoded) &&
+		decoded.Samples > 0;
+}
+
+TEST_F(SoundPackageTest, EveryNameOfTheFirstGameLoadsASample)
+{
+	S_LoadSoundDefs();
+	ASSERT_GT(SoundTable.Count(), 50u);
+	EXPECT_EQ(SoundTable.Records[0].Lump, W_FindFullName("sounds/dsempty.lmp"));
+	EXPECT_EQ(SoundChannels.EmptyLump, SoundTable.Records[0].Lump);
+	for (uint32_t id = 1; id < SoundTable.Count(); ++id)
+	{
+		const FSoundInfo &record = SoundTable.Records[id];
+		SCOPED_TRACE(record.Name.GetChars());
+		if (record.IsPlayerSound())
+			continue;
+		if (record.IsRandom())
+		{
+			const FRandomSoundList *list = SoundTable.RandomListOf(record);
+			ASSERT_NE(list, nullptr);
+			ASSERT_FALSE(list->Members.empty());
+			for (uint16_t member : list->Members)
+			{
+				const FSoundInfo *played = Played(SoundTable.Records[member]);
+				ASSERT_NE(played, nullptr);
+				EXPECT_TRUE(LoadsASample(*played)) << SoundTable.Records[member].Name.GetChars();
+			}
+			continue;
+		}
+		const FSoundInfo *played = Played(record);
+		ASSERT_NE(played, nullptr);
+		if (played->IsPlayerSound())
+			continue;
+		EXPECT_TRUE(LoadsASample(*played));
+	}
+	for (const char *name : {"weapons/pistol", "doors/dr1_open", "switches/normbutn", "plats/pt1_strt",
+		     "menu/activate", "misc/chat", "menu/quit1"})
+		EXPECT_NE(S_SoundIdOf(name), 0u) << name;
+}
+
+TEST_F(SoundPackageTest, OtherGamesReadNoneOfTheFirstGamesNames)
+{
+	for (EGameType game : {GAME_Morvane, GAME_Talvo, GAME_Vendil})
+	{
+		GameProfile.GameType = game;
+		S_LoadSoundDefs();
+		EXPECT_EQ(SoundTable.Count(), 1u) << game;
+	}
+}
+}  // namespace
