@@ -9,3 +9,19 @@ void SN_HaltAllSequences();
 void SN_ArchiveSequences(FArchive &arc);
 // Advances every running sequence; once per frame from the channel update.
 void SN_RunSequences();
+
+struct FSector;
+
+// The kinds of sector sequence a sector's sequence number is looked up in.
+enum ESectorSequenceKind : int
+{
+	SEQKIND_Platform = 0,
+	SEQKIND_Door = 1,
+};
+
+// Starts the sector's sequence number of that kind, or one by name; mode
+// picks the sequence's variant. A sector runs one sequence at a time.
+void SN_StartSectorSequence(FSector *sector, int sequence, ESectorSequenceKind kind, int mode, bool noStop);
+void SN_StartSectorSequenceNamed(FSector *sector, const char *name, int mode);
+// Stops the sector's sequence with its stop sound.
+void SN_StopSectorSequence(FSector *sector);

@@ -26,3 +26,6 @@ void S_LoadSoundData(uint32_t) {}  // STANDIN
 void S_ClearMusicVolumes() {}  // STANDIN
 void S_ClearPlayerSounds() {}  // STANDIN
 void S_ClearAmbientSounds() {}  // STANDIN
+void SN_StartSectorSequence(FSector *, int, ESectorSequenceKind, int, bool) {}  // STANDIN
+void SN_StartSectorSequenceNamed(FSector *, const char *, int) {}  // STANDIN
+void SN_StopSectorSequence(FSector *) {}  // STANDIN
