@@ -8,6 +8,7 @@
 #include "objects/a_inventory.h"
 #include "play/actors/b_bot.h"
 #include "play/actors/p_effect.h"
+#include "play/actors/p_enemy.h"
 #include "play/actors/p_heightchange.h"
 #include "play/actors/p_inter.h"
 #include "play/actors/p_map.h"
@@ -85,6 +86,10 @@ void P_LandingDamage(AActor *) {}  // STANDIN
 void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
 bool P_HasLineOfSight(AActor *, AActor *, uint32_t) { return false; }  // STANDIN
 int32_t P_KillAllMonsters() { return 0; }  // STANDIN
+void P_PoisonDamage(FPlayer *, AActor *, int32_t, bool) {}  // STANDIN
+void P_AlertMonstersBySound(AActor *, AActor *, bool) {}  // STANDIN
+void P_UseLines(FPlayer *) {}  // STANDIN
+void P_TickWeaponLayers(FPlayer *) {}  // STANDIN
 
 void P_ParticleBurst(AActor *) {}  // STANDIN
 void P_UpdateParticles() {}  // STANDIN

@@ -75,6 +75,8 @@ void __wrap__Z13S_ResumeAudiov()
 void __wrap__Z14P_RunPlayerTicP7FPlayer(FPlayer *player)
 {
 	RecordPlayCall("player " + std::to_string(PlayerNumberOf(player)));
+	if (PlayRecorder.Recording && !PlayRecorder.RunPlayerThinks)
+		return;
 	__real__Z14P_RunPlayerTicP7FPlayer(player);
 }
 
