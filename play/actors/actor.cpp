@@ -15,6 +15,7 @@
 DEFINE_OBJECT_CLASS(AActor, target, previoustarget, alerttarget, seektarget, summoner, patrolgoal,
                     lastlookat.Actor)
 DEFINE_OBJECT_CLASS(APlayerPawn, invBarFirst, invBarSelected)
+DEFINE_OBJECT_CLASS(APlayerChunk)
 
 AActor *AActor::TIDHash[AActor::NumTIDChains];
 

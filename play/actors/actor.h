@@ -421,6 +421,9 @@ public:
 	AInventory *FindInventoryByName(const char *name) const;
 	// The first carried item that the inventory bar shows, or null.
 	AInventory *FirstInvBarItem() const;
+	// The sound class of the actor's player sounds: its skin's, its class's,
+	// or "player".
+	const char *GetSoundClass() const;
 	// Takes the other's side (friendliness, sight and hate settings); with
 	// copyTarget its target too. The level's monster total follows.
 	void CopyFriendliness(const AActor *other, bool copyTarget);
@@ -445,15 +448,88 @@ public:
 	};
 };
 
+class AWeapon;
+
 class APlayerPawn : public AActor
 {
 	DECLARE_OBJECT_CLASS(APlayerPawn, AActor)
 public:
+	int32_t crouchsprite;        // sprite shown while crouched; 0 none
+	int32_t maxhealth;           // 0: the game's default maximum
+	int32_t runhealth;           // at or below this health the body cannot run
 	AInventory *invBarFirst;     // the first item shown in the inventory bar
 	AInventory *invBarSelected;  // the item selected in the inventory bar
+	fixed_t jumpz;               // upward speed of a jump
+	fixed_t viewheight;          // eye height above the feet
+	fixed_t forwardmove[2];      // walking and running factors
+	fixed_t sidemove[2];
+	int32_t scoreicon;           // texture of the scoreboard icon
+	uint32_t spawnclass;         // spawn-mask bits of the map things the class receives
+	FNameRef morphweapon;        // weapon raised while morphed into this class
+	fixed_t attackzoffset;       // height of shots above the body's centre
+	struct
+	{
+		uint8_t Enabled;
+		uint32_t Color;          // 0x00RRGGBB
+	} damagescreencolor;         // pain-flash colour the status bar shows
+
+	// The dmflags bits that decide what a respawned body keeps.
+	enum : uint32_t
+	{
+		RESPAWN_KeepNothing = 0x400000,
+		RESPAWN_LoseKeys = 0x800000,
+		RESPAWN_LoseWeapons = 0x1000000,
+		RESPAWN_LoseArmor = 0x2000000,
+		RESPAWN_LosePowerups = 0x4000000,
+		RESPAWN_ResetAmmo = 0x8000000,
+		RESPAWN_HalveAmmo = 0x10000000,
+		RESPAWN_AnyRule = 0x1F800000,
+	};
+	// Moves a crouched body shows no crouch sprite below this scale.
+	static constexpr fixed_t CrouchSpriteScale = 0xC000;
+
+	void Serialize(FArchive &arc) override;
+	void Tick() override;
+	void BeginPlay() override;
+	// A voodoo doll's death is passed to the real body.
+	void Die(AActor *source, AActor *inflictor) override;
+	void AddInventory(AInventory *item) override;
+	void RemoveInventory(AInventory *item) override;
+	bool UseInventory(AInventory *item) override;
+	bool UpdateWaterLevel(fixed_t oldZ, bool splash) override;
 
 	// A body that has come to a stop goes back to standing.
 	virtual void EnterStandAnimation();
+	// A standing body that starts moving runs.
+	virtual void EnterWalkAnimation();
+	virtual void Hook42();
+	// Scales the tic command's forward and side moves (x 256) in place.
+	virtual void ScaleMoveInput(int32_t &forward, int32_t &side);
+	// What a morphed class does each tic while the morph lasts.
+	virtual void MorphedTick();
+	virtual void RaiseMorphWeapon();
+	// Starts the change to the best weapon (for that ammunition, or any with
+	// null); the weapon chosen, or null.
+	virtual AWeapon *ChooseNewWeapon(const FObjectClass *ammoType);
+	// The best weapon carried (for that ammunition, or any with null), or null.
+	virtual AWeapon *FindBestWeapon(const FObjectClass *ammoType);
+	virtual void GiveAllKeys();
+	// Carries what the dmflags rules keep of a dead body's inventory over to
+	// this new body.
+	virtual void KeepRespawnInventory(APlayerPawn *oldBody);
+
+	// The start inventory of a freshly spawned body.
+	void GiveStartItems();
+	// The player driving this body when the body is that player's own (not a
+	// voodoo doll), else null.
+	FPlayer *OwnPlayer() const;
+};
+
+// The detached head a body becomes in some deaths: a pawn that blocks
+// nothing.
+class APlayerChunk : public APlayerPawn
+{
+	DECLARE_OBJECT_CLASS(APlayerChunk, APlayerPawn)
 };
 
 // Actions of the actor class's native states.

@@ -14,6 +14,7 @@
 #include "play/actors/p_map.h"
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
+#include "play/actors/p_playerpawn.h"
 #include "play/actors/p_playerdefaults.h"
 #include "play/actors/b_announcer.h"
 #include "play/actors/p_sight.h"
@@ -72,6 +73,30 @@ void AActor::Serialize(FArchive &arc)  // STANDIN
 }
 bool AActor::SuggestMissileAttack(fixed_t) { return false; }  // STANDIN
 void APlayerPawn::EnterStandAnimation() {}  // STANDIN
+void APlayerPawn::Serialize(FArchive &arc) { Super::Serialize(arc); }  // STANDIN
+void APlayerPawn::Tick() { Super::Tick(); }  // STANDIN
+void APlayerPawn::BeginPlay() { Super::BeginPlay(); }  // STANDIN
+void APlayerPawn::Die(AActor *source, AActor *inflictor) { Super::Die(source, inflictor); }  // STANDIN
+void APlayerPawn::AddInventory(AInventory *item) { Super::AddInventory(item); }  // STANDIN
+void APlayerPawn::RemoveInventory(AInventory *item) { Super::RemoveInventory(item); }  // STANDIN
+bool APlayerPawn::UseInventory(AInventory *item) { return Super::UseInventory(item); }  // STANDIN
+bool APlayerPawn::UpdateWaterLevel(fixed_t oldZ, bool splash) { return Super::UpdateWaterLevel(oldZ, splash); }  // STANDIN
+void APlayerPawn::EnterWalkAnimation() {}  // STANDIN
+void APlayerPawn::Hook42() {}  // STANDIN
+void APlayerPawn::ScaleMoveInput(int32_t &, int32_t &) {}  // STANDIN
+void APlayerPawn::MorphedTick() {}  // STANDIN
+void APlayerPawn::RaiseMorphWeapon() {}  // STANDIN
+AWeapon *APlayerPawn::ChooseNewWeapon(const FObjectClass *) { return nullptr; }  // STANDIN
+AWeapon *APlayerPawn::FindBestWeapon(const FObjectClass *) { return nullptr; }  // STANDIN
+void APlayerPawn::GiveAllKeys() {}  // STANDIN
+void APlayerPawn::KeepRespawnInventory(APlayerPawn *) {}  // STANDIN
+void APlayerPawn::GiveStartItems() {}  // STANDIN
+FPlayer *APlayerPawn::OwnPlayer() const { return nullptr; }  // STANDIN
+const char *AActor::GetSoundClass() const { return "player"; }  // STANDIN
+int32_t P_MaxHealthOf(const AActor *) { return 100; }  // STANDIN
+void A_PlayerScream(AActor *) {}  // STANDIN
+void A_SkullPop(AActor *) {}  // STANDIN
+void A_CheckPlayerDone(AActor *) {}  // STANDIN
 void AActor::Die(AActor *, AActor *) {}  // STANDIN
 void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
 bool AActor::IsHostileTarget(AActor *) { return false; }  // STANDIN
