@@ -88,7 +88,11 @@ void Drown(FPlayer *player)
 
 uint32_t FallingDamageMode()
 {
-	uint32_t mode = (sv_oldfalldamage ? FDM_Old : 0) | (sv_falldamage ? FDM_New : 0);
+	uint32_t mode = 0;
+	if (sv_oldfalldamage)
+		mode |= FDM_Old;
+	if (sv_falldamage)
+		mode |= FDM_New;
 	if (LevelState.Flags & LEVEL_OldFallingDamage)
 		mode |= FDM_Old;
 	if (LevelState.Flags & LEVEL_FallingDamage)

@@ -9,6 +9,7 @@
 #include "play/actors/actor.h"
 #include "play/actors/p_moveshared.h"
 #include "play/actors/p_player.h"
+#include "core/m_fixed.h"
 #include "core/objectclass.h"
 #include "render/r_main.h"
 
