@@ -101,17 +101,17 @@ const FPlayer &Sender()
 	return G_Players[Game.ConsolePlayerNumber];
 }
 
-void AddHealth(FBoundedText &out) { out.AddNumber(Sender().Health); }
+void AddHealth(FBoundedText &out) { out.AddNumber(Sender().health); }
 
 void AddWeapon(FBoundedText &out)
 {
-	AWeapon *weapon = Sender().ReadyWeapon;
+	AWeapon *weapon = Sender().activeWeapon;
 	out.Add(weapon != nullptr ? ClassName(weapon->FetchClass()) : "no weapon");
 }
 
 void AddArmor(FBoundedText &out)
 {
-	const AActor *body = Sender().Body;
+	const AActor *body = Sender().body;
 	int amount = 0;
 	for (AInventory *item = body != nullptr ? body->invchain : nullptr; item != nullptr; item = item->invchain)
 	{
@@ -126,7 +126,7 @@ void AddArmor(FBoundedText &out)
 
 void AddAmmoCount(FBoundedText &out)
 {
-	const AWeapon *weapon = Sender().ReadyWeapon;
+	const AWeapon *weapon = Sender().activeWeapon;
 	if (weapon == nullptr)
 	{
 		out.Add("0");
@@ -141,7 +141,7 @@ void AddAmmoCount(FBoundedText &out)
 
 void AddAmmo(FBoundedText &out)
 {
-	const AWeapon *weapon = Sender().ReadyWeapon;
+	const AWeapon *weapon = Sender().activeWeapon;
 	if (weapon == nullptr || weapon->AmmoType1 == nullptr)
 	{
 		out.Add("no ammo");
@@ -279,9 +279,9 @@ void StartTyping(int mode)
 void DrawScoreboardIfWanted()
 {
 	FPlayer &player = G_Players[Game.ConsolePlayerNumber];
-	if (player.Camera == nullptr)
+	if (player.viewTarget == nullptr)
 		return;
-	if (ButtonShowScores.Down || player.Camera->health <= 0)
+	if (ButtonShowScores.Down || player.viewTarget->health <= 0)
 		HU_DrawScoreboard(&player);
 }
 }  // namespace

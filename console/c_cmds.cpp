@@ -74,7 +74,7 @@ CONSOLE_COMMAND(brenlo)
 	if (!G_MapExists(name.GetChars()))
 		return;
 	StartGameOnMap(name.GetChars());
-	G_Players[0].Health = 0;
+	G_Players[0].health = 0;
 }
 
 CONSOLE_COMMAND(tvcromb)
@@ -194,7 +194,7 @@ CONSOLE_COMMAND(fov)
 	const int player = CallerPlayer(actor);
 	if (args.ArgCount() < 2)
 	{
-		C_Print("fov is %g\n", double(G_Players[player].FOV));
+		C_Print("fov is %g\n", double(G_Players[player].wantedFov));
 		return;
 	}
 	const uint8_t angle = uint8_t(std::clamp(atoi(args.Arg(1)), 5, 179));
@@ -255,7 +255,7 @@ CONSOLE_COMMAND(linetarget)
 {
 	if (C_CheatsForbidden())
 		return;
-	AActor *body = G_Players[Game.ConsolePlayerNumber].Body;
+	AActor *body = G_Players[Game.ConsolePlayerNumber].body;
 	if (body == nullptr)
 		return;
 	AimLineTarget = nullptr;

@@ -95,9 +95,9 @@ CONSOLE_COMMAND(chase)
 		for (FPlayer &player : G_Players)
 		{
 			if (chasedemo)
-				player.Cheats |= PLF_CHASECAM;
+				player.stateFlags |= PLF_CHASECAM;
 			else
-				player.Cheats &= ~uint32_t(PLF_CHASECAM);
+				player.stateFlags &= ~uint32_t(PLF_CHASECAM);
 		}
 		R_ResetViewInterpolation();
 		return;

@@ -95,7 +95,7 @@ CONSOLE_COMMAND(save)
 		C_Print("not in a level\n");
 		return;
 	}
-	if (!Game.MultiplayerGame && G_Players[Game.ConsolePlayerNumber].Health <= 0)
+	if (!Game.MultiplayerGame && G_Players[Game.ConsolePlayerNumber].health <= 0)
 	{
 		C_Print("player is dead in a single-player game\n");
 		return;

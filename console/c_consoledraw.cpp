@@ -217,8 +217,8 @@ const FPlayer *BlendPlayer()
 	if (number < 0 || number >= MAXPLAYERS)
 		number = Game.ConsolePlayerNumber;
 	const FPlayer *player = &G_Players[number];
-	if (player->Camera != nullptr && player->Camera->playerrecord != nullptr)
-		player = player->Camera->playerrecord;
+	if (player->viewTarget != nullptr && player->viewTarget->playerrecord != nullptr)
+		player = player->viewTarget->playerrecord;
 	return player;
 }
 
@@ -227,11 +227,11 @@ void DimBelowConsole(DFrameBuffer *screen, int bottom)
 	if (!ShowsALevel())
 		return;
 	const FPlayer *player = BlendPlayer();
-	if (player->BlendA == 0.0f)
+	if (player->blendAlpha == 0.0f)
 		return;
-	const uint32_t color = uint32_t(uint8_t(255 * player->BlendR)) << 16 |
-	                       uint32_t(uint8_t(255 * player->BlendG)) << 8 | uint32_t(uint8_t(255 * player->BlendB));
-	screen->DimRect(color, player->BlendA, 0, bottom, screen->Width, screen->Height - bottom);
+	const uint32_t color = uint32_t(uint8_t(255 * player->blendRed)) << 16 |
+	                       uint32_t(uint8_t(255 * player->blendGreen)) << 8 | uint32_t(uint8_t(255 * player->blendBlue));
+	screen->DimRect(color, player->blendAlpha, 0, bottom, screen->Width, screen->Height - bottom);
 	ViewBorderRefreshCount = screen->NumPages();
 	StatusBarRedrawCount = screen->NumPages();
 }

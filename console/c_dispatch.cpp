@@ -75,7 +75,7 @@ bool IsWordIn(const char *const (&words)[N], const char *word, size_t length)
 // AActor is the first and only base of every body class.
 AActor *ConsolePlayerBody()
 {
-	return reinterpret_cast<AActor *>(G_Players[Game.ConsolePlayerNumber].Body);
+	return reinterpret_cast<AActor *>(G_Players[Game.ConsolePlayerNumber].body);
 }
 
 // Restores the command-file state when a command file ends, however it ends.

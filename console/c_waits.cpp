@@ -84,7 +84,7 @@ void DStoredCommand::Tick()
 	{
 		FGameDataOriginScope origin(gameData);
 		FCommandArgs args(text);
-		command->Run(args, G_Players[Game.ConsolePlayerNumber].Body, 0);
+		command->Run(args, G_Players[Game.ConsolePlayerNumber].body, 0);
 	}
 	delete[] name;
 	delete[] text;

@@ -65,7 +65,7 @@ FPlayer *PlayerOfBody(const AActor *actor)
 		return nullptr;
 	for (FPlayer &player : G_Players)
 	{
-		if (static_cast<AActor *>(player.Body) == actor)
+		if (static_cast<AActor *>(player.body) == actor)
 			return &player;
 	}
 	return nullptr;
@@ -74,12 +74,12 @@ FPlayer *PlayerOfBody(const AActor *actor)
 void SetUpCamera()
 {
 	FPlayer &player = G_Players[Game.ConsolePlayerNumber];
-	if (player.Camera == nullptr)
-		player.Camera = player.Body;
+	if (player.viewTarget == nullptr)
+		player.viewTarget = player.body;
 	if (!G_ViewShown)
 		return;
-	const FPlayer *viewed = PlayerOfBody(player.Camera);
-	R_SetFOV(viewed != nullptr ? viewed->FOV : DefaultFieldOfView);
+	const FPlayer *viewed = PlayerOfBody(player.viewTarget);
+	R_SetFOV(viewed != nullptr ? viewed->wantedFov : DefaultFieldOfView);
 }
 
 void ApplyPendingVideoMode()

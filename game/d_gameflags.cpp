@@ -32,7 +32,7 @@ bool LevelSkyIsSetUp()
 // The console player's field of view as one byte of a net command.
 uint8_t FieldOfViewByte()
 {
-	const float fov = G_Players[Game.ConsolePlayerNumber].FOV;
+	const float fov = G_Players[Game.ConsolePlayerNumber].wantedFov;
 	// Out-of-range values have no unsigned form; they count as none.
 	const uint32_t whole = fov >= 0.0f && fov < 4294967296.0f ? uint32_t(fov) : 0;
 	const uint8_t low = uint8_t(whole);

@@ -72,7 +72,7 @@ void RunIterationSteps()
 		// The mixer reads the channels' voices; the guard lets go however
 		// the update ends.
 		FAudioLock lock;
-		S_RefreshChannels(G_Players[Game.ConsolePlayerNumber].Camera);
+		S_RefreshChannels(G_Players[Game.ConsolePlayerNumber].viewTarget);
 	}
 
 	I_UpdateInputMode();

@@ -170,7 +170,7 @@ void AverageGroupMovement(int groupStart, int factor)
 
 bool IsBotWithBody(int player)
 {
-	return G_PlayerInGame[player] && G_Players[player].IsBot && G_Players[player].Body != nullptr;
+	return G_PlayerInGame[player] && G_Players[player].botDriven && G_Players[player].body != nullptr;
 }
 
 // Bots think about the view their not yet run commands will give them.
@@ -181,7 +181,7 @@ void AdvanceBotViews()
 	{
 		if (!IsBotWithBody(player))
 			continue;
-		APlayerPawn *body = G_Players[player].Body;
+		APlayerPawn *body = G_Players[player].body;
 		uint32_t angle = body->Angle;
 		uint32_t pitch = uint32_t(body->Pitch);
 		for (int tic = Net.GameTicCount / factor; tic < Net.BuildTicCount / factor; ++tic)
@@ -230,7 +230,7 @@ int CarriedPlayers(int node, uint8_t *players)
 	{
 		if (player == Game.ConsolePlayerNumber || !G_PlayerInGame[player])
 			continue;
-		const bool carried = Net.NetworkMode == NET_PacketServer ? player != receiver : G_Players[player].IsBot;
+		const bool carried = Net.NetworkMode == NET_PacketServer ? player != receiver : G_Players[player].botDriven;
 		if (carried)
 			players[count++] = uint8_t(player);
 	}
@@ -264,7 +264,7 @@ FTicSource TicSource(int player, int tic)
 	source.Cmd = &cmd.UserCmd;
 	source.Basis = tic > 0 ? &Net.ReceivedTicCmds[player][(tic - 1) % TicRingSize].UserCmd : nullptr;
 	// Bots think on every node alike: nothing of theirs but movement travels.
-	if (G_Players[player].IsBot)
+	if (G_Players[player].botDriven)
 		return source;
 	source.Consistency = cmd.Consistency;
 	uint32_t length = 0;
@@ -492,7 +492,7 @@ bool HeaderAllowed(int sender, const FPacketHeader &header)
 			return false;
 		// Peer-to-peer arbitrators relay their bots only; a packet server
 		// relays the other machines' players, and bots stay peer-to-peer.
-		if (G_Players[player].IsBot != (Net.NetworkMode == NET_PeerToPeer))
+		if (G_Players[player].botDriven != (Net.NetworkMode == NET_PeerToPeer))
 			return false;
 		seen |= 1u << player;
 	}
@@ -503,7 +503,7 @@ bool HeaderAllowed(int sender, const FPacketHeader &header)
 int NodeOfCarried(int node, const FPacketHeader &header, int index)
 {
 	const int player = header.Players[index];
-	if (index == 0 || G_Players[player].IsBot)
+	if (index == 0 || G_Players[player].botDriven)
 		return node;
 	const int owner = Net.NodeOfPlayer[player];
 	return owner >= 0 && owner < MAXNETNODES ? owner : node;
@@ -767,8 +767,8 @@ void D_SaveBotViews()
 	{
 		if (!IsBotWithBody(player))
 			continue;
-		G_Players[player].BotSavedAngle = G_Players[player].Body->Angle;
-		G_Players[player].BotSavedPitch = angle_t(G_Players[player].Body->Pitch);
+		G_Players[player].botViewAngle = G_Players[player].body->Angle;
+		G_Players[player].botViewPitch = angle_t(G_Players[player].body->Pitch);
 	}
 }
 
@@ -778,8 +778,8 @@ void D_RestoreBotViews()
 	{
 		if (!IsBotWithBody(player))
 			continue;
-		G_Players[player].Body->Angle = G_Players[player].BotSavedAngle;
-		G_Players[player].Body->Pitch = int32_t(G_Players[player].BotSavedPitch);
+		G_Players[player].body->Angle = G_Players[player].botViewAngle;
+		G_Players[player].body->Pitch = int32_t(G_Players[player].botViewPitch);
 	}
 }
 
@@ -961,22 +961,22 @@ void D_RemoveNetPlayer(int node, int player)
 
 	FPlayer &gone = G_Players[player];
 	if (deathmatch)
-		C_Print("%s left the game with %d frags\n", gone.UserInfo.Name, int(gone.Frags));
+		C_Print("%s left the game with %d frags\n", gone.playerInfo.Name, int(gone.fragScore));
 	else
-		C_Print("%s left the game\n", gone.UserInfo.Name);
+		C_Print("%s left the game\n", gone.playerInfo.Name);
 	FPlayer &viewer = G_Players[Game.ConsolePlayerNumber];
-	if (gone.Body != nullptr && viewer.Camera == gone.Body)
+	if (gone.body != nullptr && viewer.viewTarget == gone.body)
 	{
-		viewer.Camera = viewer.Body;
+		viewer.viewTarget = viewer.body;
 		if (StatusBar != nullptr)
 			StatusBar->AttachToPlayer(&viewer);
 	}
-	if (APlayerPawn *body = gone.Body)
+	if (APlayerPawn *body = gone.body)
 	{
 		P_TerminateScriptsOfActivator(body);
 		P_ParticleBurst(body);
 		body->playerrecord = nullptr;
-		gone.Body = nullptr;
+		gone.body = nullptr;
 		body->Destroy();
 	}
 	P_StartScriptsOfType(SCRIPT_Disconnect, nullptr, player, 0, 0);
@@ -987,10 +987,10 @@ void D_RemoveNetPlayer(int node, int player)
 		C_Print("Removed all bots\n");
 		for (int next = 0; next < MAXPLAYERS; ++next)
 		{
-			if (!G_PlayerInGame[next] || G_Players[next].IsBot)
+			if (!G_PlayerInGame[next] || G_Players[next].botDriven)
 				continue;
 			Net.ArbitratorPlayer = next;
-			C_Print("%s is the new arbitrator\n", G_Players[next].UserInfo.Name);
+			C_Print("%s is the new arbitrator\n", G_Players[next].playerInfo.Name);
 			if (Net.NetworkMode == NET_PacketServer && next == Game.ConsolePlayerNumber)
 				DebugLine("I am the new master!\n");
 			else if (Net.NetworkMode == NET_PacketServer)
@@ -1011,7 +1011,7 @@ void ListPings(FCommandArgs &, AActor *, int)
 	{
 		if (!G_PlayerInGame[player])
 			continue;
-		C_Print("% 4d %s\n", int(Net.LastReceiveTime[player] - Net.PrevReceiveTime[player]), G_Players[player].UserInfo.Name);
+		C_Print("% 4d %s\n", int(Net.LastReceiveTime[player] - Net.PrevReceiveTime[player]), G_Players[player].playerInfo.Name);
 	}
 }
 

@@ -110,7 +110,7 @@ void AfterServerInfoChange(FBaseCVar *var)
 		for (int p = 0; p < MAXPLAYERS; ++p)
 		{
 			if (G_PlayerInGame[p])
-				D_SetPlayerTeam(p, G_Players[p].UserInfo.Team, true);
+				D_SetPlayerTeam(p, G_Players[p].playerInfo.Team, true);
 		}
 	}
 	if (Game.NetworkGame)
@@ -215,11 +215,11 @@ void RunSay(FByteReader &payload, int player)
 {
 	const uint8_t flags = D_ReadByte(payload);
 	const FPayloadString text = ReadText(payload);
-	const FUserInfo &sender = G_Players[player].UserInfo;
+	const FUserInfo &sender = G_Players[player].playerInfo;
 	// A sender without a team talks to everybody; a team message reaches only
 	// the sender's team mates.
 	const bool team = (flags & 1) != 0 && sender.Team != 255;
-	if (team && sender.Team != G_Players[Game.ConsolePlayerNumber].UserInfo.Team)
+	if (team && sender.Team != G_Players[Game.ConsolePlayerNumber].playerInfo.Team)
 		return;
 	PrintChat(team, (flags & 2) != 0, sender.Name, text.get());
 	S_LocalSound(2, GameProfile.ChatSound, 1.0f, ATTN_NONE);
@@ -271,7 +271,7 @@ AActor *InventoryUser(int player)
 {
 	if (!InLevel() || Game.Paused != 0)
 		return nullptr;
-	return G_Players[player].Body;
+	return G_Players[player].body;
 }
 
 void RunUseAllItems(FByteReader &, int player)
@@ -386,7 +386,7 @@ DEFAULTS_ACCESS void Summon(FByteReader &payload, int player, ESummonKind kind)
 {
 	const FPayloadString name = ReadText(payload);
 	FObjectClass *type = FindActorClass(name.get());
-	AActor *body = G_Players[player].Body;
+	AActor *body = G_Players[player].body;
 	if (type == nullptr || body == nullptr)
 		return;
 	const AActor *defaults = ClassDefaults(type);
@@ -442,11 +442,11 @@ void RunSummonFoe(FByteReader &payload, int player)
 void RunFovAll(FByteReader &payload, int)
 {
 	const float fov = float(D_ReadByte(payload));
-	const bool changed = G_Players[Game.ConsolePlayerNumber].FOV != fov;
+	const bool changed = G_Players[Game.ConsolePlayerNumber].wantedFov != fov;
 	for (int p = 0; p < MAXPLAYERS; ++p)
 	{
 		if (G_PlayerInGame[p])
-			G_Players[p].FOV = fov;
+			G_Players[p].wantedFov = fov;
 	}
 	if (changed)
 		C_Print("FOV%s set to %g\n", Game.ConsolePlayerNumber == Net.ArbitratorPlayer ? " for everyone" : "", double(fov));
@@ -454,7 +454,7 @@ void RunFovAll(FByteReader &payload, int)
 
 void RunFov(FByteReader &payload, int player)
 {
-	G_Players[player].FOV = float(D_ReadByte(payload));
+	G_Players[player].wantedFov = float(D_ReadByte(payload));
 }
 
 void RunScript(FByteReader &payload, int player, bool always)
@@ -468,7 +468,7 @@ void RunScript(FByteReader &payload, int player, bool always)
 		if (i < 3)
 			args[i] = arg;
 	}
-	P_StartScript(G_Players[player].Body, nullptr, script, LevelState.MapName, 0, args[0], args[1], args[2],
+	P_StartScript(G_Players[player].body, nullptr, script, LevelState.MapName, 0, args[0], args[1], args[2],
 	              always);
 }
 
@@ -486,7 +486,7 @@ void RunWarp(FByteReader &payload, int player)
 {
 	const int x = D_ReadWord(payload);
 	const int y = D_ReadWord(payload);
-	AActor *body = G_Players[player].Body;
+	AActor *body = G_Players[player].body;
 	if (body == nullptr)
 		return;
 	constexpr fixed_t OnFloorZ = INT32_MIN;
@@ -495,7 +495,7 @@ void RunWarp(FByteReader &payload, int player)
 
 void RunCenterView(FByteReader &, int player)
 {
-	AActor *body = G_Players[player].Body;
+	AActor *body = G_Players[player].body;
 	if (body != nullptr)
 		body->Pitch = 0;
 }
@@ -514,7 +514,7 @@ FSide *HitSide(const FTraceResults &results)
 void RunSpray(FByteReader &payload, int player)
 {
 	const FPayloadString decal = ReadText(payload);
-	AActor *body = G_Players[player].Body;
+	AActor *body = G_Players[player].body;
 	if (body == nullptr)
 		return;
 	FSubsector *subsector = R_SubsectorAtPoint(body->X, body->Y);
@@ -538,19 +538,19 @@ void RunSpray(FByteReader &payload, int player)
 void RunCrouch(FByteReader &, int player)
 {
 	FPlayer &record = G_Players[player];
-	if (!InLevel() || record.Body == nullptr || record.Body->health <= 0)
+	if (!InLevel() || record.body == nullptr || record.body->health <= 0)
 		return;
 	constexpr uint8_t JumpButton = 0x04;
-	if ((record.OldButtons & JumpButton) != 0)
+	if ((record.previousButtons & JumpButton) != 0)
 		return;
-	record.CrouchRequest = record.CrouchDir < 0 ? 1 : -1;
+	record.crouchToggle = record.crouchMotion < 0 ? 1 : -1;
 }
 
 void RunCheckAutosave(FByteReader &, int)
 {
 	if (Game.MultiplayerGame || Game.DemoPlayback)
 		return;
-	if (G_Players[Game.ConsolePlayerNumber].PlayerState != PST_Live)
+	if (G_Players[Game.ConsolePlayerNumber].lifeState != PST_Live)
 		return;
 	if (disableautosave > 1 || autosavecount == 0)
 		return;

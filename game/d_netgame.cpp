@@ -239,7 +239,7 @@ bool TakePlayerPacket(int node, int player, FByteReader &stream, bool fromSender
 	NetSetup.NodeSeen[node] = true;
 	G_PlayerInGame[player] = 1;
 	Net.NodeInGame[node] = true;
-	NetWaitMessage(G_Players[player].UserInfo.Name, node, player);
+	NetWaitMessage(G_Players[player].playerInfo.Name, node, player);
 	return true;
 }
 

@@ -34,7 +34,7 @@ void D_RecoverFromError()
 	SingleTicMode = false;
 	// A failed save must not keep blocking quit and exit.
 	SavegameInProgress = false;
-	G_Players[0].PlayerState = PST_Live;
+	G_Players[0].lifeState = PST_Live;
 	M_MenuOpen = 0;
 }
 

@@ -183,7 +183,7 @@ void D_AdvanceTitlePage()
 {
 	V_SetScreenBlend(0, 0, 0, 0);
 	Game.PendingAction = GA_Nothing;
-	G_Players[Game.ConsolePlayerNumber].PlayerState = PST_Live;
+	G_Players[Game.ConsolePlayerNumber].lifeState = PST_Live;
 	TitleAdvancePending = false;
 	Game.GameInProgress = false;
 	Game.Paused = 0;

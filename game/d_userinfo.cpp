@@ -177,7 +177,7 @@ bool IsTeamGame() { return teamplay || deathmatch != 0; }
 void ApplyInfoValue(int player, int key, const char *value, bool announce)
 {
 	FPlayer &p = G_Players[player];
-	FUserInfo &info = p.UserInfo;
+	FUserInfo &info = p.playerInfo;
 	switch (key)
 	{
 	case INFO_Name:
@@ -195,7 +195,7 @@ void ApplyInfoValue(int player, int key, const char *value, bool announce)
 		R_MakePlayerColors(player);
 		break;
 	case INFO_Skin:
-		info.Skin = R_SkinNumForName(value, p.ClassIndex);
+		info.Skin = R_SkinNumForName(value, p.classIndex);
 		R_MakePlayerColors(player);
 		break;
 	case INFO_Team: D_SetPlayerTeam(player, atoi(value), announce); break;
@@ -233,10 +233,10 @@ int D_PlayerClassIndexByName(const char *text)
 void D_InitLocalUserInfo()
 {
 	for (FPlayer &p : G_Players)
-		p.UserInfo = FUserInfo{};
+		p.playerInfo = FUserInfo{};
 
 	const int player = Game.ConsolePlayerNumber;
-	FUserInfo &info = G_Players[player].UserInfo;
+	FUserInfo &info = G_Players[player].playerInfo;
 	CopyName(info, *name);
 	if (!teamplay || TEAMINFO_ValidTeam(team))
 		info.Team = uint8_t(team);
@@ -317,7 +317,7 @@ FRefString D_UserInfoString(int player, bool compact)
 	if (player < 0 || player >= MAXPLAYERS)
 		return FRefString();
 	const FPlayer &p = G_Players[player];
-	const FUserInfo &info = p.UserInfo;
+	const FUserInfo &info = p.playerInfo;
 	const FRefString escapedName = EscapeInfoValue(info.Name);
 	// Skins have no names to write back until the skin table exists; every
 	// player wears the class's own.
@@ -352,7 +352,7 @@ void D_SetPlayerTeam(int player, int newTeam, bool announce)
 {
 	if (player < 0 || player >= MAXPLAYERS)
 		return;
-	FUserInfo &info = G_Players[player].UserInfo;
+	FUserInfo &info = G_Players[player].playerInfo;
 	if (sv_noteamswitch && IsTeamGame() && TEAMINFO_ValidTeam(info.Team))
 	{
 		C_Print("Team changing has been disabled!\n");
@@ -382,7 +382,7 @@ namespace
 // The player's team when it counts: team play on and a team that exists.
 bool PlaysForTeam(int player, int *team)
 {
-	*team = G_Players[player].UserInfo.Team;
+	*team = G_Players[player].playerInfo.Team;
 	return teamplay && TEAMINFO_ValidTeam(*team);
 }
 }  // namespace
@@ -391,19 +391,19 @@ int D_FragsForLimit(int player)
 {
 	int team = NoTeam;
 	if (!PlaysForTeam(player, &team))
-		return G_Players[player].Frags;
+		return G_Players[player].fragScore;
 	int total = 0;
 	for (int p = 0; p < MAXPLAYERS; ++p)
 	{
-		if (G_PlayerInGame[p] && G_Players[p].UserInfo.Team == team)
-			total += G_Players[p].Frags;
+		if (G_PlayerInGame[p] && G_Players[p].playerInfo.Team == team)
+			total += G_Players[p].fragScore;
 	}
 	return total;
 }
 
 void D_GetPlayerColorHSV(int player, float *hue, float *saturation, float *value)
 {
-	const uint32_t own = G_Players[player].UserInfo.Color;
+	const uint32_t own = G_Players[player].playerInfo.Color;
 	V_RGBtoHSV(float(own >> 16 & 0xFF) / 255.0f, float(own >> 8 & 0xFF) / 255.0f, float(own & 0xFF) / 255.0f, hue,
 		saturation, value);
 	int team = NoTeam;
@@ -430,7 +430,7 @@ int D_ChooseRandomTeam()
 	int inUse = 0;
 	for (int p = 0; p < MAXPLAYERS; ++p)
 	{
-		const int t = G_Players[p].UserInfo.Team;
+		const int t = G_Players[p].playerInfo.Team;
 		if (!G_PlayerInGame[p] || !TEAMINFO_ValidTeam(t))
 			continue;
 		if (TeamDefs[unsigned(t)]->PlayerCount++ == 0)
@@ -493,14 +493,14 @@ CONSOLE_COMMAND(playerinfo)
 		for (int p = 0; p < MAXPLAYERS; ++p)
 		{
 			if (G_PlayerInGame[p])
-				C_Print("%d. %s\n", p, G_Players[p].UserInfo.Name);
+				C_Print("%d. %s\n", p, G_Players[p].playerInfo.Name);
 		}
 		return;
 	}
 	const int p = atoi(args.Arg(1));
 	if (p < 0 || p >= MAXPLAYERS)
 		return;
-	const FUserInfo &info = G_Players[p].UserInfo;
+	const FUserInfo &info = G_Players[p].playerInfo;
 	C_Print("Name:        %s\n", info.Name);
 	C_Print("Team:        %d\n", int(info.Team));
 	C_Print("Aimdist:     %d\n", int(info.AimDistance));

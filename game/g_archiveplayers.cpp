@@ -17,7 +17,7 @@ int PlayerOfBody(DObject *object)
 	const FPlayer *player = actor->playerrecord;
 	if (player == nullptr || player < G_Players || player >= G_Players + MAXPLAYERS)
 		return -1;
-	if (static_cast<const AActor *>(player->Body) != actor)
+	if (static_cast<const AActor *>(player->body) != actor)
 		return -1;
 	return int(player - G_Players);
 }
@@ -26,7 +26,7 @@ bool IsSomePlayersBody(const DObject *object)
 {
 	for (const FPlayer &player : G_Players)
 	{
-		if (player.Body != nullptr && static_cast<const DObject *>(player.Body) == object)
+		if (player.body != nullptr && static_cast<const DObject *>(player.body) == object)
 			return true;
 	}
 	return false;
@@ -34,9 +34,9 @@ bool IsSomePlayersBody(const DObject *object)
 
 FObjectClass *TravelBodyClass() { return &APlayerPawn::StaticClass; }
 
-DObject *CurrentBody(int player) { return G_Players[player].Body; }
+DObject *CurrentBody(int player) { return G_Players[player].body; }
 
-void SetCurrentBody(int player, DObject *body) { G_Players[player].Body = static_cast<APlayerPawn *>(body); }
+void SetCurrentBody(int player, DObject *body) { G_Players[player].body = static_cast<APlayerPawn *>(body); }
 
 // The items read with the stored body are made to name it as their owner
 // again before it is destroyed.

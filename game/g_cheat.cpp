@@ -55,7 +55,7 @@ void ShowMessage(int player, const char *text)
 	if (IsLocal(player))
 		C_Print("%s\n", text);
 	else
-		C_Print("%s is a cheater: %s\n", G_Players[player].UserInfo.Name, text);
+		C_Print("%s is a cheater: %s\n", G_Players[player].playerInfo.Name, text);
 }
 
 // On receipt the guard holds for everything but the chase camera outside a
@@ -72,14 +72,14 @@ bool RefusedOnReceipt(ECheat cheat)
 
 const char *FlipCheatBit(FPlayer &record, uint32_t bit, const char *on, const char *off)
 {
-	record.Cheats ^= bit;
-	return (record.Cheats & bit) != 0 ? on : off;
+	record.stateFlags ^= bit;
+	return (record.stateFlags & bit) != 0 ? on : off;
 }
 
 const char *ToggleMorph(int player, const char *morphClass)
 {
 	FPlayer &record = G_Players[player];
-	if (record.MorphTics != 0)
+	if (record.morphTimeLeft != 0)
 		return P_RestorePlayerForm(&record, false) ? "You feel like yourself again." : "";
 	FObjectClass *type = FindClass(morphClass);
 	if (type == nullptr)
@@ -89,7 +89,7 @@ const char *ToggleMorph(int player, const char *morphClass)
 
 void DestroyArsenal(int player, AActor *body)
 {
-	if (G_Players[player].MorphTics != 0 || body->health <= 0)
+	if (G_Players[player].morphTimeLeft != 0 || body->health <= 0)
 		return;
 	P_DestroyInventoryItemsWhere(body, [](AInventory *item) {
 		if (!IsKindOf(item, &AWeapon::StaticClass))
@@ -114,14 +114,14 @@ void GiveSigilPiece(int player, AActor *body)
 	if (before == 5)
 		sigil->Destroy();
 	else
-		G_Players[player].PendingWeapon = static_cast<AWeapon *>(sigil);
+		G_Players[player].nextWeapon = static_cast<AWeapon *>(sigil);
 }
 
 void Resurrect(int player)
 {
 	FPlayer &record = G_Players[player];
-	APlayerPawn *body = record.Body;
-	if (record.PlayerState != PST_Dead || body == nullptr)
+	APlayerPawn *body = record.body;
+	if (record.lifeState != PST_Dead || body == nullptr)
 		return;
 	const FObjectClass *chunk = FindClass("PlayerChunk");
 	if (chunk != nullptr && body->FetchClass()->IsDescendantOf(chunk))
@@ -130,14 +130,14 @@ void Resurrect(int player)
 			C_Print("Unable to resurrect. Player is no longer connected to its body.\n");
 		return;
 	}
-	record.PlayerState = PST_Live;
+	record.lifeState = PST_Live;
 	SetHealth(player, body, DefaultHealth(body));
 	if (const AActor *defaults = ClassDefaults(body->FetchClass()))
 	{
 		body->flagword1 = defaults->flagword1;
 		body->height = defaults->height;
 	}
-	if (record.MorphTics != 0)
+	if (record.morphTimeLeft != 0)
 		P_RestorePlayerForm(&record, false);
 }
 
@@ -219,7 +219,7 @@ const char *FlipLeadBoots(const FCheatTarget &t)
 // God mode that also fills the health of a player turning it on.
 const char *GodAndHealth(const FCheatTarget &t)
 {
-	if ((t.Record.Cheats & PLF_GODMODE) == 0 && t.Alive && t.Body != nullptr)
+	if ((t.Record.stateFlags & PLF_GODMODE) == 0 && t.Alive && t.Body != nullptr)
 		SetHealth(t.Player, t.Body, DehackedMiscValues.GodHealth);
 	return FlipGod(t);
 }
@@ -386,7 +386,7 @@ const char *ResurrectPlayer(const FCheatTarget &t)
 
 const char *Thaw(const FCheatTarget &t)
 {
-	t.Record.Cheats &= ~(PLF_FROZEN | PLF_LOCKED);
+	t.Record.stateFlags &= ~(PLF_FROZEN | PLF_LOCKED);
 	return nullptr;
 }
 
@@ -451,7 +451,7 @@ static_assert(RowsInNumberOrder(), "CheatRows is indexed by cheat number");
 const char *RunCheat(int player, ECheat cheat)
 {
 	FPlayer &record = G_Players[player];
-	const FCheatTarget target{player, record, record.Body, LivingBody(player), record.PlayerState == PST_Live};
+	const FCheatTarget target{player, record, record.body, LivingBody(player), record.lifeState == PST_Live};
 	const FCheatRow &row = CheatRows[cheat];
 	if (!NeedsMet(row.Needs, target))
 		return nullptr;
@@ -475,7 +475,7 @@ void G_CheatSuicide(int player)
 {
 	if (player < 0 || player >= MAXPLAYERS)
 		return;
-	AActor *body = G_Players[player].Body;
+	AActor *body = G_Players[player].body;
 	if (body == nullptr)
 		return;
 	body->flagword1 |= AActor::MF_SHOOTABLE;
@@ -488,9 +488,9 @@ const char *G_MorphMessage(int player, FObjectClass *morphClass, bool keep)
 	if (player < 0 || player >= MAXPLAYERS || C_CheatGuardHolds())
 		return "";
 	FPlayer &record = G_Players[player];
-	if (record.MorphTics != 0)
+	if (record.morphTimeLeft != 0)
 	{
-		const FObjectClass *current = record.Body != nullptr ? record.Body->FetchClass() : nullptr;
+		const FObjectClass *current = record.body != nullptr ? record.body->FetchClass() : nullptr;
 		if (!P_RestorePlayerForm(&record, false))
 			return "";
 		if (keep || morphClass == nullptr || morphClass == current || !P_TransformPlayer(&record, morphClass))

@@ -45,13 +45,13 @@ FObjectClass *FindInventoryClass(const char *name)
 
 APlayerPawn *LivingBody(int player)
 {
-	APlayerPawn *body = G_Players[player].Body;
+	APlayerPawn *body = G_Players[player].body;
 	return body != nullptr && body->health >= 0 ? body : nullptr;
 }
 
 APlayerPawn *HealthyBody(int player)
 {
-	APlayerPawn *body = G_Players[player].Body;
+	APlayerPawn *body = G_Players[player].body;
 	return body != nullptr && body->health > 0 ? body : nullptr;
 }
 
@@ -85,7 +85,7 @@ int32_t DefaultHealth(AActor *body)
 void SetHealth(int player, AActor *body, int32_t health)
 {
 	body->health = health;
-	G_Players[player].Health = health;
+	G_Players[player].health = health;
 }
 
 bool TogglePowerup(int player, AActor *body, const char *className)
@@ -182,14 +182,14 @@ void GiveKeys(int player)
 void GiveWeapons(int player)
 {
 	FPlayer &record = G_Players[player];
-	AWeapon *pending = record.PendingWeapon;
+	AWeapon *pending = record.nextWeapon;
 	ForEachItemClass([&](FObjectClass *type) {
 		if (!type->IsDescendantOf(&AWeapon::StaticClass) || type->Defaults == nullptr || type->Size < sizeof(AWeapon))
 			return;
 		if ((reinterpret_cast<const AWeapon *>(type->Defaults)->WeaponFlags & AWeapon::CHEATNOTWEAPON) == 0)
 			G_CheatGiveOne(player, type, 0);
 	});
-	record.PendingWeapon = pending;
+	record.nextWeapon = pending;
 }
 
 bool IsArmorClass(const FObjectClass *type)
@@ -291,7 +291,7 @@ void GiveCategory(int player, AActor *body, int category, int amount)
 void TakeHealth(int player, AActor *body, int amount)
 {
 	const int64_t left = int64_t(body->health) - amount;
-	const int64_t playerLeft = int64_t(G_Players[player].Health) - amount;
+	const int64_t playerLeft = int64_t(G_Players[player].health) - amount;
 	if (amount != 0 && left > 0 && playerLeft > 0)
 	{
 		if (amount > 0)
@@ -307,8 +307,8 @@ void TakeWeapons(int player, AActor *body)
 {
 	P_DestroyInventoryItemsWhere(body, [](AInventory *item) { return IsKindOf(item, &AWeapon::StaticClass); });
 	FPlayer &record = G_Players[player];
-	record.ReadyWeapon = nullptr;
-	record.PendingWeapon = nullptr;
+	record.activeWeapon = nullptr;
+	record.nextWeapon = nullptr;
 	for (int layer = 0; layer < NUMWEAPONLAYERS; ++layer)
 		P_SetWeaponSprite(&record, layer, nullptr);
 }
@@ -398,7 +398,7 @@ void G_CheatGive(int player, const char *name, int amount)
 		return;
 	amount = ClampAmount(amount);
 	if (!IsLocal(player))
-		C_Print("%s is a cheater: give %s\n", G_Players[player].UserInfo.Name, name);
+		C_Print("%s is a cheater: give %s\n", G_Players[player].playerInfo.Name, name);
 	AActor *body = HealthyBody(player);
 	if (body == nullptr)
 		return;

@@ -405,7 +405,7 @@ void RestoreAfterPlayback()
 	Game.ConsolePlayerNumber = 0;
 	for (int i = 1; i < MAXPLAYERS; ++i)
 		G_PlayerInGame[i] = 0;
-	G_Players[0].Camera = nullptr;
+	G_Players[0].viewTarget = nullptr;
 }
 
 // A demo that could not start undoes as much as one that ended.
@@ -545,7 +545,7 @@ void G_RecordDemoTic(const FTicCmd *cmd, int player, int slot)
 	}
 	Reserve(MaxPackedUserCmdLength + 1);
 	FByteWriter writer(Buffer.data() + Position, Buffer.size() - Position);
-	Position += D_WriteUserCmdItem(cmd->UserCmd, &G_Players[player].Cmd.UserCmd, writer);
+	Position += D_WriteUserCmdItem(cmd->UserCmd, &G_Players[player].ticCmd.UserCmd, writer);
 }
 
 void G_PlayDemoTic(FTicCmd *cmd, int player)

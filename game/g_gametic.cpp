@@ -122,7 +122,7 @@ void LeaveGameState(int oldState)
 // health. Sums wrap at 32 bits.
 uint16_t PlayerConsistency(const FPlayer &player, uint32_t mix)
 {
-	const AActor *body = player.Body;
+	const AActor *body = player.body;
 	if (body == nullptr)
 		return uint16_t(mix);
 	const uint32_t sum = mix + uint32_t(body->X) + uint32_t(body->Y) + uint32_t(body->Z) + uint32_t(body->Angle) +
@@ -134,19 +134,19 @@ void CheckConsistency(int i, int slot, uint32_t mix, int factor)
 {
 	FPlayer &player = G_Players[i];
 	const int backup = TicRingSize * factor;
-	if (Net.GameTicCount > backup && Net.ConsistencyValues[i][slot] != player.Cmd.Consistency)
-		player.Inconsistent = uint16_t(Net.GameTicCount - backup);
+	if (Net.GameTicCount > backup && Net.ConsistencyValues[i][slot] != player.ticCmd.Consistency)
+		player.outOfSync = int16_t(Net.GameTicCount - backup);
 	Net.ConsistencyValues[i][slot] = PlayerConsistency(player, mix);
 }
 
 void AnnounceTurbo(int i)
 {
 	const FPlayer &player = G_Players[i];
-	if (player.Cmd.UserCmd.ForwardSpeed <= TurboForwardSpeed)
+	if (player.ticCmd.UserCmd.ForwardSpeed <= TurboForwardSpeed)
 		return;
 	if (Net.GameTicCount % TurboCheckInterval != 0 || (Net.GameTicCount / TurboCheckInterval) % MAXPLAYERS != i)
 		return;
-	C_Print("%s is turbo!\n", player.UserInfo.Name);
+	C_Print("%s is turbo!\n", player.playerInfo.Name);
 }
 
 void RunPlayerCommands()
@@ -168,11 +168,11 @@ void RunPlayerCommands()
 		if (DemoRecording)
 			G_RecordDemoTic(&Net.ReceivedTicCmds[i][slot], i, slot);
 		if (Game.DemoPlayback)
-			G_PlayDemoTic(&player.Cmd, i);
+			G_PlayDemoTic(&player.ticCmd, i);
 		else
-			player.Cmd = Net.ReceivedTicCmds[i][slot];
+			player.ticCmd = Net.ReceivedTicCmds[i][slot];
 		AnnounceTurbo(i);
-		if (Game.NetworkGame && !player.IsBot && !MultiplayerDemo && commandTic)
+		if (Game.NetworkGame && !player.botDriven && !MultiplayerDemo && commandTic)
 			CheckConsistency(i, slot, mix, factor);
 	}
 }
@@ -226,7 +226,7 @@ void G_RunGameTic()
 {
 	for (int i = 0; i < MAXPLAYERS; ++i)
 	{
-		const uint8_t state = G_Players[i].PlayerState;
+		const uint8_t state = G_Players[i].lifeState;
 		if (G_PlayerInGame[i] && (state == PST_Reborn || state == PST_Entering))
 			G_RespawnPlayer(i);
 	}

@@ -166,15 +166,15 @@ void ChoosePlayerClasses()
 	for (int i = 0; i < MAXPLAYERS; ++i)
 	{
 		FPlayer &player = G_Players[i];
-		int choice = player.UserInfo.PlayerClass;
+		int choice = player.playerInfo.PlayerClass;
 		if (choice < 0 || !G_PlayerInGame[i])
 		{
 			const int draw = PlayerClassRandom.NextByte();
 			choice = PlayerClassCount > 0 ? draw % PlayerClassCount : 0;
 		}
 		GameFlow.StoredClasses[i] = choice;
-		player.ClassIndex = uint8_t(choice);
-		player.Class = nullptr;
+		player.classIndex = uint8_t(choice);
+		player.bodyClass = nullptr;
 	}
 }
 
@@ -194,7 +194,7 @@ void StartFreshGameState()
 	if (!(Game.MultiplayerGame && IsDeathmatch()))
 		ChoosePlayerClasses();
 	for (FPlayer &player : G_Players)
-		player.PlayerState = PST_Entering;
+		player.lifeState = PST_Entering;
 }
 
 void LookUpSkies()
@@ -211,11 +211,11 @@ void PreparePlayersForEntry()
 	for (int i = 0; i < MAXPLAYERS; ++i)
 	{
 		FPlayer &player = G_Players[i];
-		if (G_PlayerInGame[i] && (IsDeathmatch() || player.PlayerState == PST_Dead))
-			player.PlayerState = PST_Entering;
-		memset(player.FragCounts, 0, sizeof(player.FragCounts));
+		if (G_PlayerInGame[i] && (IsDeathmatch() || player.lifeState == PST_Dead))
+			player.lifeState = PST_Entering;
+		memset(player.frags, 0, sizeof(player.frags));
 		if (clearFrags)
-			player.Frags = 0;
+			player.fragScore = 0;
 	}
 }
 
@@ -242,7 +242,7 @@ bool ShouldRedirect(const FLevelDef *level)
 	bool carried = false;
 	for (int i = 0; i < MAXPLAYERS && !carried; ++i)
 	{
-		const AActor *body = G_Players[i].Body;
+		const AActor *body = G_Players[i].body;
 		if (!G_PlayerInGame[i] || body == nullptr)
 			continue;
 		for (AInventory *item = body->invchain; item != nullptr && !carried; item = item->invchain)
@@ -253,11 +253,11 @@ bool ShouldRedirect(const FLevelDef *level)
 
 void StandUp(FPlayer &player)
 {
-	player.CrouchFactor = FRACUNIT;
-	player.CrouchOffset = 0;
-	player.CrouchViewDelta = 0;
-	player.CrouchDir = 0;
-	player.CrouchRequest = 0;
+	player.crouchScale = FRACUNIT;
+	player.crouchEyeOffset = 0;
+	player.crouchEyeDelta = 0;
+	player.crouchMotion = 0;
+	player.crouchToggle = 0;
 }
 
 // Clears the unloading flag however the scripts end.
@@ -276,12 +276,12 @@ void FillPlayerRecords(FLevelEndInfo &info)
 		const FPlayer &player = G_Players[i];
 		FLevelEndPlayer &line = info.Players[i];
 		line.InGame = G_PlayerInGame[i] ? 1 : 0;
-		line.Kills = player.KillCount;
-		line.Items = player.ItemCount;
-		line.Secrets = player.SecretCount;
+		line.Kills = player.monstersKilled;
+		line.Items = player.itemsFound;
+		line.Secrets = player.secretsFound;
 		line.Time = LevelState.HubTime;
-		memcpy(line.Frags, player.FragCounts, sizeof(line.Frags));
-		line.FragCount = player.Frags;
+		memcpy(line.Frags, player.frags, sizeof(line.Frags));
+		line.FragCount = player.fragScore;
 	}
 }
 
@@ -404,12 +404,12 @@ void G_ResetPlayersForNewGame()
 	for (int i = 0; i < MAXPLAYERS; ++i)
 	{
 		FPlayer &player = G_Players[i];
-		const FUserInfo userInfo = player.UserInfo;
-		const uint32_t cheats = player.Cheats & PLF_CHASECAM;
+		const FUserInfo userInfo = player.playerInfo;
+		const uint32_t cheats = player.stateFlags & PLF_CHASECAM;
 		player.Reset();
-		player.UserInfo = userInfo;
-		player.Cheats = (player.Cheats & ~PLF_CHASECAM) | cheats;
-		player.PlayerState = PST_Dead;
+		player.playerInfo = userInfo;
+		player.stateFlags = (player.stateFlags & ~PLF_CHASECAM) | cheats;
+		player.lifeState = PST_Dead;
 		G_PlayerInGame[i] = 0;
 	}
 	LastSaveGameName = "";
@@ -513,8 +513,8 @@ void G_EnterLevel(int startPosition, bool autosave)
 	G_CompleteTravel();
 
 	FPlayer &consolePlayer = G_Players[Game.ConsolePlayerNumber];
-	if (consolePlayer.Camera == nullptr || consolePlayer.Camera->playerrecord != nullptr)
-		consolePlayer.Camera = consolePlayer.Body;
+	if (consolePlayer.viewTarget == nullptr || consolePlayer.viewTarget->playerrecord != nullptr)
+		consolePlayer.viewTarget = consolePlayer.body;
 
 	if (StatusBar != nullptr)
 		StatusBar->AttachToPlayer(&consolePlayer);
@@ -582,10 +582,10 @@ void G_RequestLevelChange(const char *mapName, int startPosition, bool keepFacin
 			continue;
 		FPlayer &player = G_Players[i];
 		StandUp(player);
-		if (Game.MultiplayerGame && !IsDeathmatch() && player.PlayerState == PST_Dead)
+		if (Game.MultiplayerGame && !IsDeathmatch() && player.lifeState == PST_Dead)
 		{
-			player.PlayerState = PST_Reborn;
-			player.Class = nullptr;
+			player.lifeState = PST_Reborn;
+			player.bodyClass = nullptr;
 			G_RespawnPlayer(i);
 		}
 	}

@@ -145,9 +145,9 @@ bool SpyTargetQualifies(int number)
 	if (!deathmatch || Game.DemoPlayback)
 		return true;
 	FPlayer &other = G_Players[number];
-	if (P_IsTeammate(ConsolePlayer().Body, other.Body))
+	if (P_IsTeammate(ConsolePlayer().body, other.body))
 		return true;
-	return bot_allowspy && other.IsBot;
+	return bot_allowspy && other.botDriven;
 }
 
 // Where the watched player's name shows, and for how long.
@@ -162,10 +162,10 @@ void G_ChangeSpy(bool forward)
 	if (Game.GameState != GS_Level)
 		return;
 	FPlayer &me = ConsolePlayer();
-	AActor *camera = me.Camera != nullptr ? me.Camera : me.Body;
+	AActor *camera = me.viewTarget != nullptr ? me.viewTarget : me.body;
 	if (camera == nullptr || camera->playerrecord == nullptr)
 	{
-		me.Camera = me.Body;
+		me.viewTarget = me.body;
 		return;
 	}
 
@@ -181,14 +181,14 @@ void G_ChangeSpy(bool forward)
 	}
 
 	FPlayer &target = G_Players[number];
-	me.Camera = target.Body;
-	S_RefreshChannels(target.Body);
+	me.viewTarget = target.body;
+	S_RefreshChannels(target.body);
 	if (StatusBar == nullptr)
 		return;
 	StatusBar->AttachToPlayer(&target);
 	if (!Game.DemoPlayback && !Game.MultiplayerGame)
 		return;
-	StatusBar->AttachMessage(new DHUDMessage(target.UserInfo.Name, SpyNameX, SpyNameY, 0, 0,
+	StatusBar->AttachMessage(new DHUDMessage(target.playerInfo.Name, SpyNameX, SpyNameY, 0, 0,
 		PrintColors[PRINTCOLOR_MID], SpyNameSeconds), SpyNameMessageId);
 }
 
@@ -244,16 +244,16 @@ AInventory *PrevSelection(AInventory *selected)
 CONSOLE_COMMAND(invuse)
 {
 	FPlayer &me = ConsolePlayer();
-	if (me.Body == nullptr)
+	if (me.body == nullptr)
 		return;
-	if (me.InventoryBarTics == 0 || GameProfile.GameType == GAME_Vendil)
-		ItemToUse = me.Body->invBarSelected;
-	me.InventoryBarTics = 0;
+	if (me.inventoryBarTics == 0 || GameProfile.GameType == GAME_Vendil)
+		ItemToUse = me.body->invBarSelected;
+	me.inventoryBarTics = 0;
 }
 
 CONSOLE_COMMAND(invdrop)
 {
-	APlayerPawn *body = ConsolePlayer().Body;
+	APlayerPawn *body = ConsolePlayer().body;
 	if (body == nullptr)
 		return;
 	ItemToDrop = body->invBarSelected;
@@ -262,35 +262,35 @@ CONSOLE_COMMAND(invdrop)
 CONSOLE_COMMAND(select)
 {
 	FPlayer &me = ConsolePlayer();
-	if (me.Body == nullptr)
+	if (me.body == nullptr)
 		return;
 	if (args.ArgCount() >= 2)
 	{
-		AInventory *item = FindNamedItem(me.Body, args.Arg(1));
+		AInventory *item = FindNamedItem(me.body, args.Arg(1));
 		if (item != nullptr)
-			me.Body->invBarSelected = item;
+			me.body->invBarSelected = item;
 	}
-	me.InventoryBarTics = InventoryBarShowTics;
+	me.inventoryBarTics = InventoryBarShowTics;
 }
 
 CONSOLE_COMMAND(invnext)
 {
 	FPlayer &me = ConsolePlayer();
-	if (me.Body == nullptr)
+	if (me.body == nullptr)
 		return;
-	if (me.Body->invBarSelected != nullptr)
-		me.Body->invBarSelected = NextSelection(me.Body, me.Body->invBarSelected);
-	me.InventoryBarTics = InventoryBarShowTics;
+	if (me.body->invBarSelected != nullptr)
+		me.body->invBarSelected = NextSelection(me.body, me.body->invBarSelected);
+	me.inventoryBarTics = InventoryBarShowTics;
 }
 
 CONSOLE_COMMAND(invprev)
 {
 	FPlayer &me = ConsolePlayer();
-	if (me.Body == nullptr)
+	if (me.body == nullptr)
 		return;
-	if (me.Body->invBarSelected != nullptr)
-		me.Body->invBarSelected = PrevSelection(me.Body->invBarSelected);
-	me.InventoryBarTics = InventoryBarShowTics;
+	if (me.body->invBarSelected != nullptr)
+		me.body->invBarSelected = PrevSelection(me.body->invBarSelected);
+	me.inventoryBarTics = InventoryBarShowTics;
 }
 
 CONSOLE_COMMAND(weapnext) { ItemToUse = WPN_CycleNext(&ConsolePlayer()); }

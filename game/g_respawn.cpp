@@ -76,12 +76,12 @@ bool SpotIsFree(int player, const FThingRecord &spot)
 {
 	const fixed_t x = MapUnits(spot.X);
 	const fixed_t y = MapUnits(spot.Y);
-	AActor *body = G_Players[player].Body;
+	AActor *body = G_Players[player].body;
 	if (body == nullptr)
 	{
 		for (int other = 0; other < player; ++other)
 		{
-			const AActor *otherBody = G_Players[other].Body;
+			const AActor *otherBody = G_Players[other].body;
 			if (otherBody != nullptr && otherBody->X == x && otherBody->Y == y)
 				return false;
 		}
@@ -173,7 +173,7 @@ fixed_t DistanceToNearestLivingBody(const FThingRecord &start)
 	fixed_t nearest = 0x7FFFFFFF;
 	for (int i = 0; i < MAXPLAYERS; ++i)
 	{
-		const AActor *body = G_Players[i].Body;
+		const AActor *body = G_Players[i].body;
 		if (!G_PlayerInGame[i] || body == nullptr || body->health <= 0)
 			continue;
 		const fixed_t distance = P_RoughDistance(Difference(body->X, x), Difference(body->Y, y));
@@ -220,7 +220,7 @@ void G_RespawnPlayer(int player)
 		return;
 	}
 
-	AActor *leftBehind = G_Players[player].Body;
+	AActor *leftBehind = G_Players[player].body;
 	if (leftBehind != nullptr)
 		QueueBody(leftBehind);
 
@@ -237,7 +237,7 @@ void G_PlaceDeathmatchPlayer(int player)
 	if (Level.DeathmatchSpots.Size() <= 0 || Level.DeathmatchSpots.data() == nullptr)
 		I_RaiseError("No deathmatch starts");
 
-	FThingRecord *start = sv_spawnfarthest && G_Players[player].Body != nullptr ? FarthestDeathmatchStart()
+	FThingRecord *start = sv_spawnfarthest && G_Players[player].body != nullptr ? FarthestDeathmatchStart()
 	                                                                           : DrawDeathmatchStart(player);
 	// Every start has a living body on it: the player's own start will do.
 	if (start == nullptr)

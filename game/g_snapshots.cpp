@@ -193,7 +193,7 @@ void DestroyOrphanPlayerBodies()
 	{
 		const FPlayer *player = static_cast<APlayerPawn *>(thinker)->playerrecord;
 		const ptrdiff_t number = player != nullptr ? player - G_Players : -1;
-		if (number < 0 || number >= MAXPLAYERS || player->Body == nullptr || !G_PlayerInGame[number])
+		if (number < 0 || number >= MAXPLAYERS || player->body == nullptr || !G_PlayerInGame[number])
 			orphans.push_back(thinker);
 	}
 	for (DThinker *thinker : orphans)
@@ -339,7 +339,7 @@ void ReadPlayerClassChunk(FPNGHandle *png, uint32_t length)
 		if (type != nullptr && !type->IsDescendantOf(&APlayerPawn::StaticClass))
 			I_RaiseError("Savegame gives player %u the class %s, which is no player class\n", unsigned(player),
 			             type->TypeName.GetText());
-		G_Players[player].Class = type;
+		G_Players[player].bodyClass = type;
 	}
 }
 }  // namespace
@@ -575,7 +575,7 @@ void G_WriteLevelSnapshots(FILE *file)
 			continue;
 		uint8_t number = uint8_t(i);
 		arc.SerializeByte(number);
-		arc.WriteClassRef(G_Players[i].Class);
+		arc.WriteClassRef(G_Players[i].bodyClass);
 	}
 	uint8_t end = PlayerListEnd;
 	arc.SerializeByte(end);

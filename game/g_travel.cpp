@@ -61,9 +61,9 @@ void GiveRespawnProtection(AActor *body)
 // player, where a temporary body at the player's start shows it should be.
 void ArriveInLevel(APlayerPawn *traveller, FPlayer *player, int playerNumber)
 {
-	AActor *spawned = player->Body;
+	AActor *spawned = player->body;
 	P_PlacePlayer(&Level.PlayerStartSpots[playerNumber], true);
-	AActor *temporary = player->Body;
+	AActor *temporary = player->body;
 	if (temporary != nullptr)
 	{
 		traveller->X = temporary->X;
@@ -75,7 +75,7 @@ void ArriveInLevel(APlayerPawn *traveller, FPlayer *player, int playerNumber)
 			traveller->Pitch = temporary->Pitch;
 		}
 	}
-	player->Body = traveller;
+	player->body = traveller;
 	traveller->playerrecord = player;
 	// The spawned and the temporary body may be the traveller itself when
 	// map loading placed nobody: it must survive its own replacement.
@@ -102,7 +102,7 @@ void ArriveInLevel(APlayerPawn *traveller, FPlayer *player, int playerNumber)
 void G_PlayerLeaveLevel(int playerNumber, int changeMode, bool resetInventory)
 {
 	FPlayer &player = G_Players[playerNumber];
-	AActor *body = player.Body;
+	AActor *body = player.body;
 	if (body == nullptr)
 		return;
 
@@ -111,10 +111,10 @@ void G_PlayerLeaveLevel(int playerNumber, int changeMode, bool resetInventory)
 		return IsKindOf(item, &APowerup::StaticClass) && (losePowers || !HasFlag(item, AInventory::HUBPOWER));
 	});
 
-	AWeapon *ready = player.ReadyWeapon;
-	if (ready != nullptr && (ready->WeaponFlags & AWeapon::POWERED_UP) && ready->SisterWeapon == player.PendingWeapon)
-		player.ReadyWeapon = player.PendingWeapon;
-	player.InventoryBarTics = 0;
+	AWeapon *ready = player.activeWeapon;
+	if (ready != nullptr && (ready->WeaponFlags & AWeapon::POWERED_UP) && ready->SisterWeapon == player.nextWeapon)
+		player.activeWeapon = player.nextWeapon;
+	player.inventoryBarTics = 0;
 
 	if (changeMode != 0)
 		P_DestroyInventoryItemsWhere(body, [](AInventory *item) { return HasFlag(item, AInventory::INTERHUBSTRIP); });
@@ -130,47 +130,47 @@ void G_PlayerLeaveLevel(int playerNumber, int changeMode, bool resetInventory)
 	if (!resetInventory)
 		return;
 	StripForReset(body);
-	player.ReadyWeapon = nullptr;
-	player.PendingWeapon = nullptr;
+	player.activeWeapon = nullptr;
+	player.nextWeapon = nullptr;
 }
 
 void G_ResetPlayerForRespawn(int playerNumber)
 {
 	FPlayer &player = G_Players[playerNumber];
 	int32_t fragCounts[MAXPLAYERS];
-	memcpy(fragCounts, player.FragCounts, sizeof(fragCounts));
-	const int32_t frags = player.Frags;
-	const int32_t kills = player.KillCount;
-	const int32_t items = player.ItemCount;
-	const int32_t secrets = player.SecretCount;
-	const uint8_t classIndex = player.ClassIndex;
-	const FBotSkill botSkill = player.BotSkill;
-	const FUserInfo userInfo = player.UserInfo;
-	APlayerPawn *body = player.Body;
-	FObjectClass *type = player.Class;
-	const uint32_t cheats = player.Cheats & PLF_CHASECAM;
+	memcpy(fragCounts, player.frags, sizeof(fragCounts));
+	const int32_t frags = player.fragScore;
+	const int32_t kills = player.monstersKilled;
+	const int32_t items = player.itemsFound;
+	const int32_t secrets = player.secretsFound;
+	const uint8_t classIndex = player.classIndex;
+	const FBotSkill botSkill = player.botSkill;
+	const FUserInfo userInfo = player.playerInfo;
+	APlayerPawn *body = player.body;
+	FObjectClass *type = player.bodyClass;
+	const uint32_t cheats = player.stateFlags & PLF_CHASECAM;
 
 	player.Reset();
 
-	memcpy(player.FragCounts, fragCounts, sizeof(fragCounts));
-	player.Frags = frags;
-	player.KillCount = kills;
-	player.ItemCount = items;
-	player.SecretCount = secrets;
-	player.ClassIndex = classIndex;
-	player.BotSkill = botSkill;
-	player.UserInfo = userInfo;
-	player.Body = body;
-	player.Class = type;
-	player.Cheats = (player.Cheats & ~PLF_CHASECAM) | cheats;
+	memcpy(player.frags, fragCounts, sizeof(fragCounts));
+	player.fragScore = frags;
+	player.monstersKilled = kills;
+	player.itemsFound = items;
+	player.secretsFound = secrets;
+	player.classIndex = classIndex;
+	player.botSkill = botSkill;
+	player.playerInfo = userInfo;
+	player.body = body;
+	player.bodyClass = type;
+	player.stateFlags = (player.stateFlags & ~PLF_CHASECAM) | cheats;
 	// Buttons still held from before the spawn must not fire at once.
-	player.OldButtons = 255;
-	player.AttackDown = true;
-	player.PlayerState = PST_Live;
+	player.previousButtons = 255;
+	player.fireHeld = true;
+	player.lifeState = PST_Live;
 
 	if (Game.GameState != GS_TitleLevel)
-		player.PendingWeapon = player.ReadyWeapon;
-	if (player.IsBot)
+		player.nextWeapon = player.activeWeapon;
+	if (player.botDriven)
 		BotController.ClearPlayerBotFields(&player);
 	if (body != nullptr && sv_respawnprotect && (IsDeathmatch() || alwaysapplydmflags))
 		GiveRespawnProtection(body);
@@ -182,8 +182,8 @@ void G_PrepareTravel()
 		return;
 	for (int i = 0; i < MAXPLAYERS; ++i)
 	{
-		APlayerPawn *body = G_Players[i].Body;
-		if (!G_PlayerInGame[i] || body == nullptr || G_Players[i].PlayerState != PST_Live)
+		APlayerPawn *body = G_Players[i].body;
+		if (!G_PlayerInGame[i] || body == nullptr || G_Players[i].lifeState != PST_Live)
 			continue;
 		P_UnlinkThing(body);
 		P_FreeSavedSectorList();
@@ -210,7 +210,7 @@ void G_CompleteTravel()
 		traveller->MoveToStatList(STAT_HUB_TRAVELLERS);
 		FPlayer *player = traveller->playerrecord;
 		const int playerNumber = player != nullptr ? int(player - G_Players) : -1;
-		if (playerNumber < 0 || playerNumber >= MAXPLAYERS || player->Body == nullptr)
+		if (playerNumber < 0 || playerNumber >= MAXPLAYERS || player->body == nullptr)
 		{
 			// Map loading found no start for its player.
 			traveller->Destroy();

@@ -412,7 +412,7 @@ void I_PerformNetCommand()
 	if (node < 0)
 		return;
 	const int player = NetNodePlayer[node];
-	const char *name = player >= 0 && player < MAXPLAYERS ? G_Players[player].UserInfo.Name : "?";
+	const char *name = player >= 0 && player < MAXPLAYERS ? G_Players[player].playerInfo.Name : "?";
 	C_Print("The connection from %s was dropped.\n", name);
 	NetBlock.PeerNode = int16_t(node);
 	NetBlock.Bytes[0] = 0x80;

@@ -214,7 +214,7 @@ void P_SerializePlayerSlots(FArchive &arc)
 			arc.SerializeByte(inGame);
 			if (!inGame)
 				continue;
-			FRefString name(G_Players[i].UserInfo.Name);
+			FRefString name(G_Players[i].playerInfo.Name);
 			arc.SerializeString(name);
 			G_Players[i].Serialize(arc);
 		}

@@ -156,7 +156,7 @@ void R_MakePlayerColors(int player)
 	if (Lists[TRANSLATION_Players].Size() == 0)
 		R_InitTranslationTables();
 	const uint32_t color = PlayerColor(player);
-	const int skin = G_Players[player].UserInfo.Skin;
+	const int skin = G_Players[player].playerInfo.Skin;
 	R_PlayerTranslationFromColor(color, skin, Lists[TRANSLATION_Players][unsigned(player)]);
 	R_PlayerTranslationFromColor(color, skin, Lists[TRANSLATION_PlayersExtra][unsigned(player)]);
 }

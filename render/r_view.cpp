@@ -118,7 +118,7 @@ AActor *CameraOf(FPlayer *player)
 {
 	if (player == nullptr)
 		return nullptr;
-	return player->Camera != nullptr ? player->Camera : player->Body;
+	return player->viewTarget != nullptr ? player->viewTarget : player->body;
 }
 
 // Restores the simulation's player after the frame, also when an error
@@ -245,10 +245,10 @@ void DFrameBuffer::RenderPlayerView(FPlayer *player)
 	FViewPosition current{.X = camera->X,
 		.Y = camera->Y,
 		.Z = fixed_t(std::clamp<int64_t>(
-			int64_t(camera->Z) + (ownBody ? camera->playerrecord->ViewHeight : camera->height / 2), INT32_MIN, INT32_MAX)),
+			int64_t(camera->Z) + (ownBody ? camera->playerrecord->eyeHeight : camera->height / 2), INT32_MIN, INT32_MAX)),
 		.Angle = camera->Angle,
 		.Pitch = camera->Pitch};
-	if ((player->Cheats & PLF_CHASECAM) != 0)
+	if ((player->stateFlags & PLF_CHASECAM) != 0)
 	{
 		P_PlaceChaseCamera(camera);
 		if (ChaseCameraSector != nullptr)
@@ -267,10 +267,10 @@ void DFrameBuffer::RenderPlayerView(FPlayer *player)
 	point.Angle = at.Angle;
 	point.Pitch = at.Pitch;
 	point.FOV = R_FieldOfView;
-	const bool chasing = (player->Cheats & PLF_CHASECAM) != 0 && ChaseCameraSector != nullptr;
+	const bool chasing = (player->stateFlags & PLF_CHASECAM) != 0 && ChaseCameraSector != nullptr;
 	point.Camera = chasing ? nullptr : camera;
 	R_RenderViewToCanvas(canvas, left, top, width, height, point);
 	// The weapon shows only when the player looks out of its own body.
-	if (!chasing && camera == static_cast<AActor *>(player->Body) && Level.Subsectors.data() != nullptr)
+	if (!chasing && camera == static_cast<AActor *>(player->body) && Level.Subsectors.data() != nullptr)
 		R_DrawPlayerSprites(player, camera);
 }

@@ -58,7 +58,7 @@ bool CompatSoundSlotsOn()
 
 AActor *ListenerCamera()
 {
-	return G_Players[Game.ConsolePlayerNumber].Camera;
+	return G_Players[Game.ConsolePlayerNumber].viewTarget;
 }
 
 // |dx| + |dy| - min / 2 over 16.16 differences, in 64 bits: far sounds

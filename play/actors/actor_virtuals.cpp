@@ -155,7 +155,7 @@ int32_t AActor::ApplySpecialDamage(AActor *victim, int32_t amount)
 	FPlayer *player = victim->playerrecord;
 	if (player == nullptr)
 		return amount;
-	if (amount < GodModeDamageLimit && (player->Cheats & PLF_GODMODE) != 0)
+	if (amount < GodModeDamageLimit && (player->stateFlags & PLF_GODMODE) != 0)
 		return -1;
 	const int32_t poison = FetchClass()->Meta.GetInt(ACMETA_PoisonDamage, 0);
 	if (poison <= 0)

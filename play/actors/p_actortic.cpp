@@ -127,7 +127,7 @@ float SectorGravityFactor(const AActor *actor)
 bool PressesMovementKey(const AActor *actor)
 {
 	const FPlayer *player = actor->playerrecord;
-	return player != nullptr && (player->Cmd.UserCmd.ForwardSpeed != 0 || player->Cmd.UserCmd.SideSpeed != 0);
+	return player != nullptr && (player->ticCmd.UserCmd.ForwardSpeed != 0 || player->ticCmd.UserCmd.SideSpeed != 0);
 }
 
 void ResetEyeHeightSpeed(AActor *actor)
@@ -135,8 +135,8 @@ void ResetEyeHeightSpeed(AActor *actor)
 	FPlayer *player = BodyPlayer(actor);
 	if (player == nullptr)
 		return;
-	const int64_t standard = int64_t(P_ClassViewHeight(actor->FetchClass())) + player->CrouchViewDelta;
-	player->eyeHeightSpeed = fixed_t((standard - player->ViewHeight) >> 3);
+	const int64_t standard = int64_t(P_ClassViewHeight(actor->FetchClass())) + player->crouchEyeDelta;
+	player->eyeHeightSpeed = fixed_t((standard - player->eyeHeight) >> 3);
 }
 
 void TriggerSector(FSector *sector, AActor *actor, uint32_t events)
@@ -283,7 +283,7 @@ void ClampMomentum(AActor *actor, fixed_t maxMove)
 {
 	const FPlayer *player = actor->playerrecord;
 	const bool clamp = (BodyPlayer(actor) != nullptr && Compat(CompatWallRun)) || actor->WaterLevel > 0 ||
-	                   (player != nullptr && player->CrouchFactor < ClampCrouchScale);
+	                   (player != nullptr && player->crouchScale < ClampCrouchScale);
 	if (!clamp)
 		return;
 	auto ratio = [maxMove](fixed_t momentum) {
@@ -440,7 +440,7 @@ void ApplyFriction(AActor *actor)
 void SlowDown(AActor *actor)
 {
 	FPlayer *player = BodyPlayer(actor);
-	if (player != nullptr && (player->Cheats & PLF_LEADBOOTS) != 0)
+	if (player != nullptr && (player->stateFlags & PLF_LEADBOOTS) != 0)
 	{
 		actor->MomX = actor->MomY = 0;
 		StopBob(player);
@@ -665,10 +665,10 @@ void TickInventory(AActor *actor)
 bool IsFrozen(const AActor *actor)
 {
 	const FPlayer *player = BodyPlayer(actor);
-	if ((BotController.FreezeFlags & DTavinMaster::BOTFREEZE_On) != 0 && (player == nullptr || player->IsBot))
+	if ((BotController.FreezeFlags & DTavinMaster::BOTFREEZE_On) != 0 && (player == nullptr || player->botDriven))
 		return true;
 	return (LevelState.Flags2 & LEVEL2_TimeFreeze) != 0 &&
-	       (player == nullptr || (player->Cheats & PLF_TIMEFREEZE) == 0);
+	       (player == nullptr || (player->stateFlags & PLF_TIMEFREEZE) == 0);
 }
 
 void ApplyVerticalDrag(AActor *actor)
@@ -773,9 +773,9 @@ void MoveVerticallyOverActors(AActor *actor)
 	{
 		if (player != nullptr)
 		{
-			player->ViewHeight = fixed_t(uint32_t(int64_t(player->ViewHeight) - rise));
-			const int64_t standard = int64_t(P_ClassViewHeight(actor->FetchClass())) + player->CrouchViewDelta;
-			const fixed_t speed = fixed_t((standard - player->ViewHeight) >> 3);
+			player->eyeHeight = fixed_t(uint32_t(int64_t(player->eyeHeight) - rise));
+			const int64_t standard = int64_t(P_ClassViewHeight(actor->FetchClass())) + player->crouchEyeDelta;
+			const fixed_t speed = fixed_t((standard - player->eyeHeight) >> 3);
 			if (player->eyeHeightSpeed < speed)
 				player->eyeHeightSpeed = speed;
 		}
@@ -831,7 +831,7 @@ void AActor::AdjustFloorClip()
 	FPlayer *player = BodyPlayer(this);
 	if (player == nullptr || footclip == old)
 		return;
-	player->ViewHeight = WrapAdd(player->ViewHeight, WrapSub(footclip, old));
+	player->eyeHeight = WrapAdd(player->eyeHeight, WrapSub(footclip, old));
 	ResetEyeHeightSpeed(this);
 }
 
@@ -860,7 +860,7 @@ bool AActor::UpdateWaterLevel(fixed_t, bool splash)
 			if (int64_t(Z) < int64_t(f) - (height >> 1))
 				level = 2;
 			if (int64_t(f) >= TopOf(this) ||
-			    (playerrecord != nullptr && int64_t(f) >= int64_t(Z) + playerrecord->ViewHeight))
+			    (playerrecord != nullptr && int64_t(f) >= int64_t(Z) + playerrecord->eyeHeight))
 				level = 3;
 		}
 		else if (TopOf(this) > heights->CeilingPlane.HeightAt(X, Y))
@@ -914,7 +914,7 @@ void P_CheckTransferTriggers(AActor *actor, fixed_t oldZ, bool oldIsEye)
 	if (IsPredicted(actor) || sector == nullptr || sector->HeightSector == nullptr || sector->ActionChain == nullptr)
 		return;
 	const FSector *heights = sector->HeightSector;
-	const int64_t eye = actor->playerrecord != nullptr ? actor->playerrecord->ViewHeight : actor->height >> 1;
+	const int64_t eye = actor->playerrecord != nullptr ? actor->playerrecord->eyeHeight : actor->height >> 1;
 	const int64_t oldEye = int64_t(oldZ) + (oldIsEye ? 0 : eye);
 	const int64_t newEye = int64_t(actor->Z) + eye;
 	const fixed_t f = heights->FloorPlane.HeightAt(actor->X, actor->Y);
@@ -941,7 +941,7 @@ void P_PlayerLanded(AActor *actor, AActor *onto)
 	if (IsPredicted(actor))
 		return;
 	P_LandingDamage(actor);
-	if (actor->playerrecord == nullptr || actor->playerrecord->MorphTics != 0 || actor->health <= 0)
+	if (actor->playerrecord == nullptr || actor->playerrecord->morphTimeLeft != 0 || actor->health <= 0)
 		return;
 	bool grunted = false;
 	if (actor->MomZ < GruntLandingSpeed)
@@ -964,7 +964,7 @@ void P_MoveHorizontally(AActor *actor, fixed_t scrollX, fixed_t scrollY)
 	const FPlayer *record = actor->playerrecord;
 	fixed_t maxMove = MaxStepMove;
 	if (actor->WaterLevel > 0 && !Has1(actor, AActor::MF_MISSILE) &&
-	    !(record != nullptr && record->CrouchOffset < DeepCrouchOffset))
+	    !(record != nullptr && record->crouchEyeOffset < DeepCrouchOffset))
 		maxMove = MaxWaterStepMove;
 	PushByWind(actor);
 	ClampMomentum(actor, maxMove);
@@ -1048,7 +1048,7 @@ void P_MoveVertically(AActor *actor)
 	FPlayer *player = BodyPlayer(actor);
 	if (player != nullptr && actor->Z < actor->FloorZ)
 	{
-		player->ViewHeight = WrapSub(player->ViewHeight, WrapSub(actor->FloorZ, actor->Z));
+		player->eyeHeight = WrapSub(player->eyeHeight, WrapSub(actor->FloorZ, actor->Z));
 		ResetEyeHeightSpeed(actor);
 	}
 	const bool bobs = Has2(actor, AActor::MF2_FLOATBOB);

@@ -37,8 +37,8 @@ bool P_IsTeammate(AActor *a, AActor *b)
 		return false;
 	if (!deathmatch)
 		return true;
-	const uint8_t team = a->playerrecord->UserInfo.Team;
-	return teamplay && team != NoTeam && team == b->playerrecord->UserInfo.Team;
+	const uint8_t team = a->playerrecord->playerInfo.Team;
+	return teamplay && team != NoTeam && team == b->playerrecord->playerInfo.Team;
 }
 
 bool P_AreAllies(AActor *a, AActor *b)
@@ -66,10 +66,10 @@ bool P_IsPlayerViewActor(const AActor *actor, int player)
 	if (player < 0 || player >= MAXPLAYERS)
 		return false;
 	const FPlayer &who = G_Players[player];
-	const AActor *view = who.Camera;
+	const AActor *view = who.viewTarget;
 	if (actor == view)
 		return true;
-	if (actor != who.Body || view == nullptr)
+	if (actor != who.body || view == nullptr)
 		return false;
 	return !IsPlayerBody(view) && (view->flagword3 & AActor::MF3_ISMONSTER) == 0;
 }

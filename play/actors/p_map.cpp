@@ -159,7 +159,7 @@ ECheck BlastInto(AActor *mover, AActor *thing)
 
 ECheck TouchAsWalker(AActor *mover, AActor *thing)
 {
-	const bool predicting = mover->playerrecord != nullptr && (mover->playerrecord->Cheats & PLF_PREDICTING) != 0;
+	const bool predicting = mover->playerrecord != nullptr && (mover->playerrecord->stateFlags & PLF_PREDICTING) != 0;
 	if (Has2(thing, AActor::MF2_PUSHABLE) && !Has2(mover, AActor::MF2_CANNOTPUSH) && !predicting)
 	{
 		thing->MomX = fixed_t(uint32_t(thing->MomX) + uint32_t(mover->MomX >> 2));

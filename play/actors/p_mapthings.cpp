@@ -380,7 +380,7 @@ FObjectClass *ChooseBodyClass(FPlayer &player, int32_t number)
 	{
 		if (Game.NetworkGame && deathmatch != 0)
 		{
-			index = player.UserInfo.PlayerClass;
+			index = player.playerInfo.PlayerClass;
 			if (index < 0)
 				index = MultiClassChoiceRandom.NextByte() % PlayerClassCount;
 		}
@@ -391,7 +391,7 @@ FObjectClass *ChooseBodyClass(FPlayer &player, int32_t number)
 	// the first class.
 	if (index < 0 || index >= PlayerClassCount)
 		index = 0;
-	player.ClassIndex = uint8_t(index);
+	player.classIndex = uint8_t(index);
 	return PlayerClassList[index].Type;
 }
 
@@ -411,16 +411,16 @@ void SpawnStartFog(const FThingRecord &start, angle_t angle)
 
 void ResetPlayerRecord(FPlayer &player, APlayerPawn *body)
 {
-	player.PlayerState = PST_Live;
-	player.MorphTics = 0;
-	player.BlendR = player.BlendG = player.BlendB = player.BlendA = 0;
-	player.Inconsistent = 0;
-	player.CrouchFactor = FRACUNIT;
-	player.CrouchOffset = player.CrouchViewDelta = 0;
-	player.CrouchDir = player.CrouchRequest = 0;
-	player.FOV = StandardFov;
-	player.ViewHeight = P_ClassViewHeight(body->FetchClass());
-	player.Camera = body;
+	player.lifeState = PST_Live;
+	player.morphTimeLeft = 0;
+	player.blendRed = player.blendGreen = player.blendBlue = player.blendAlpha = 0;
+	player.outOfSync = 0;
+	player.crouchScale = FRACUNIT;
+	player.crouchEyeOffset = player.crouchEyeDelta = 0;
+	player.crouchMotion = player.crouchToggle = 0;
+	player.wantedFov = StandardFov;
+	player.eyeHeight = P_ClassViewHeight(body->FetchClass());
+	player.viewTarget = body;
 }
 
 void StartPlayerScripts(APlayerPawn *body, AActor *oldBody, uint8_t lifeState)
@@ -453,10 +453,10 @@ void P_PlacePlayer(FThingRecord *start, bool temporary)
 	if (number < 0 || number >= MAXPLAYERS || !G_PlayerInGame[number])
 		return;
 	FPlayer &player = G_Players[number];
-	if (player.Class == nullptr)
-		player.Class = ChooseBodyClass(player, number);
-	APlayerPawn *oldBody = player.Body;
-	const uint8_t lifeState = player.PlayerState;
+	if (player.bodyClass == nullptr)
+		player.bodyClass = ChooseBodyClass(player, number);
+	APlayerPawn *oldBody = player.body;
+	const uint8_t lifeState = player.lifeState;
 
 	fixed_t x = fixed_t(start->X) * FRACUNIT;
 	fixed_t y = fixed_t(start->Y) * FRACUNIT;
@@ -468,13 +468,13 @@ void P_PlacePlayer(FThingRecord *start, bool temporary)
 		y = oldBody->Y;
 		angle = oldBody->Angle;
 	}
-	AActor *created = P_CreateActor(player.Class, x, y, FloorSpawnZ, false);
+	AActor *created = P_CreateActor(player.bodyClass, x, y, FloorSpawnZ, false);
 	if (created == nullptr)
 		return;
 	APlayerPawn *body = static_cast<APlayerPawn *>(created);
 	body->allyplayer = uint8_t(number + 1);
 	body->playerrecord = &player;
-	player.Body = body;
+	player.body = body;
 
 	if (lifeState == PST_Entering || lifeState == PST_Reborn)
 		player.Reset();
@@ -487,11 +487,11 @@ void P_PlacePlayer(FThingRecord *start, bool temporary)
 	body->translation = uint32_t(TRANSLATION_Players) << 16 | uint32_t(number);
 	body->Pitch = body->bankangle = 0;
 	body->playerindex = number;
-	body->health = player.Health;
-	const bool viewedOldBody = oldBody != nullptr && G_Players[Game.ConsolePlayerNumber].Camera == oldBody;
+	body->health = player.health;
+	const bool viewedOldBody = oldBody != nullptr && G_Players[Game.ConsolePlayerNumber].viewTarget == oldBody;
 	ResetPlayerRecord(player, body);
 	if (viewedOldBody)
-		G_Players[Game.ConsolePlayerNumber].Camera = body;
+		G_Players[Game.ConsolePlayerNumber].viewTarget = body;
 	if (!temporary)
 		P_ResetWeaponLayers(&player);
 	if (Game.NetworkGame)

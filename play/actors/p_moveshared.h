@@ -26,14 +26,14 @@ inline bool IsDestroyed(const AActor *thing)
 inline FPlayer *BodyPlayer(const AActor *thing)
 {
 	FPlayer *player = thing->playerrecord;
-	return player != nullptr && player->Body == thing ? player : nullptr;
+	return player != nullptr && player->body == thing ? player : nullptr;
 }
 
 // Client-side prediction runs a player's body ahead; it must not set off
 // anything in the world.
 inline bool IsPredicted(const AActor *thing)
 {
-	return thing->playerrecord != nullptr && (thing->playerrecord->Cheats & PLF_PREDICTING) != 0;
+	return thing->playerrecord != nullptr && (thing->playerrecord->stateFlags & PLF_PREDICTING) != 0;
 }
 
 inline fixed_t WrapAdd(fixed_t a, fixed_t b)

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "core/basictypes.h"
+#include "core/name.h"
+#include "core/refstring.h"
 #include "game/d_ticcmd.h"
 #include "game/d_userinfo.h"
 
@@ -15,13 +17,22 @@ class FArchive;
 class FObjectClass;
 struct FActorState;
 
-// Layers of the weapon sprite drawn over the view.
+// Layers of the weapon sprite drawn over the view: 0 the weapon, 1 its
+// flash, 2..4 extra.
 constexpr int NUMWEAPONLAYERS = 5;
 
-struct FWeaponLayer
+// One weapon-sprite layer. The weapon layer's offsetY is the weapon's height.
+struct FPlayerSprite
 {
-	FActorState *State;
+	FActorState *state;        // null: the layer is off
+	int32_t tics;              // -1 stays forever
+	fixed_t offsetX;
+	fixed_t offsetY;
 };
+
+// The weapon layer's offsetY fully raised and fully lowered.
+constexpr fixed_t WEAPONTOP = 0x206000;
+constexpr fixed_t WEAPONBOTTOM = 0x800000;
 
 struct FBotSkill
 {
@@ -31,8 +42,8 @@ struct FBotSkill
 	int32_t Isp;
 };
 
-// Player states; reborn and entering both mean the player waits to be
-// spawned.
+// Life states; respawn requested and enter anew both mean the player waits to
+// be spawned.
 enum EPlayerState : uint8_t
 {
 	PST_Live = 0,
@@ -41,7 +52,7 @@ enum EPlayerState : uint8_t
 	PST_Entering = 3,
 };
 
-// The player's state flags (FPlayer::Cheats), set by the cheats and the
+// The player's state flags (FPlayer::stateFlags), set by the cheats and the
 // power-ups and read by the game, the play code and the renderer.
 enum EPlayerStateFlags : uint32_t
 {
@@ -67,6 +78,9 @@ enum EPlayerStateFlags : uint32_t
 	PLF_HIGHJUMP = 0x40000,
 };
 
+// The number of bot timers; each counts down by one a tic while not 0.
+constexpr int NUMBOTTIMERS = 7;
+
 struct FPlayer
 {
 	// Replaces every object pointer of the record that equals old; a null
@@ -81,46 +95,94 @@ struct FPlayer
 	// settings; name is the stored player's name.
 	void AssignFromArchive(const FPlayer &source, const char *name);
 
-	APlayerPawn *Body;
-	AActor *Camera;            // the body when null
-	uint8_t PlayerState;       // EPlayerState
-	FTicCmd Cmd;               // the command acted on this tic
-	FUserInfo UserInfo;
-	float FOV;
-	fixed_t ViewHeight;
-	int32_t Health;
-	int32_t Frags;
-	int32_t FragCounts[MAXPLAYERS];
-	int32_t KillCount;
-	int32_t ItemCount;
-	int32_t SecretCount;
-	uint8_t ClassIndex;
-	FObjectClass *Class;
-	AWeapon *ReadyWeapon;
-	AWeapon *PendingWeapon;
-	FWeaponLayer WeaponLayers[NUMWEAPONLAYERS];
-	int32_t MorphTics;
-	int32_t InventoryBarTics;
-	uint32_t Cheats;           // ECheatBits; the chase camera survives a reset
-	float BlendR, BlendG, BlendB, BlendA;
-	uint8_t IsBot;
-	// A bot's body angle and pitch, saved around the bot controller's tic.
-	angle_t BotSavedAngle;
-	angle_t BotSavedPitch;
-	FBotSkill BotSkill;
-	uint16_t Inconsistent;     // game tic of the first consistency mismatch, 0 when none
-	uint8_t OldButtons;        // previous tic's button bits
-	bool AttackDown;
-	fixed_t CrouchFactor;      // FRACUNIT standing
-	fixed_t CrouchOffset;
-	fixed_t CrouchViewDelta;
-	int8_t CrouchDir;
-	int8_t CrouchRequest;      // 1 stand up, -1 crouch down
+	APlayerPawn *body;
+	uint8_t lifeState;         // EPlayerState
+	FTicCmd ticCmd;            // the command acted on this tic
+	FUserInfo playerInfo;
+	FObjectClass *bodyClass;
+	float wantedFov;
+	float currentFov;          // approaches wantedFov each tic
 	fixed_t eyeZ;              // height of the view this tic; 1 before any view was set up
-	fixed_t eyeHeightSpeed;    // how fast ViewHeight returns to the class's after a step or landing
+	fixed_t eyeHeight;         // above the body's feet
+	fixed_t eyeHeightSpeed;    // how fast eyeHeight returns to the class's after a step, landing or blow
+	fixed_t bobAmount;
 	fixed_t bobVelX, bobVelY;  // the momentum the view bob follows
+	uint8_t flightEndedAloft;
+	uint8_t quickTurnTics;
+	uint16_t previousButtons;  // previous tic's button bits
+	uint8_t fireHeld;
+	int32_t health;
+	int32_t inventoryBarTics;
+	uint8_t classIndex;
+	uint32_t weaponPieces;
+	uint8_t reservedByte;      // kept for the archive layout
+	int32_t frags[MAXPLAYERS]; // how often this player killed each player
+	int32_t fragScore;
+	int32_t lastFragTime;
+	uint8_t multiFragCount;
+	uint8_t fragStreak;
+	AWeapon *activeWeapon;
+	AWeapon *nextWeapon;       // NoWeaponChange when no change is pending
+	uint32_t stateFlags;       // EPlayerStateFlags; the chase camera survives a reset
+	int16_t refireCount;
+	int16_t outOfSync;         // game tics since the first consistency mismatch, 0 when none
+	int32_t monstersKilled;
+	int32_t itemsFound;
+	int32_t secretsFound;
+	int32_t painFlashCount;
+	int32_t pickupFlashCount;
+	int32_t hazardTics;
+	int32_t poisonLeft;
+	AActor *poisonSource;
+	AActor *lastAttacker;
+	int32_t gunLight;          // 0..20
+	int32_t fixedLightmap;     // 0 none
+	FPlayerSprite weaponLayers[NUMWEAPONLAYERS];
+	int32_t morphTimeLeft;
+	AWeapon *weaponBeforeMorph;
+	int32_t peckTics;
 	int32_t jumpDelayTics;     // tics until the next jump is allowed
+	int32_t respawnTime;
+	AActor *viewTarget;        // the body when null
+	int32_t airRunsOut;
+	int16_t accuracy;
+	int16_t stamina;           // raises the maximum health
+	FNameRef lastHurtType;
+	// A bot's body angle and pitch, saved around the bot controller's tic.
+	angle_t botViewAngle;
+	angle_t botViewPitch;
+	angle_t botAngle;
+	AActor *botGoal;
+	AActor *botPrevGoal;
+	AActor *botEnemy;
+	AActor *botThreat;
+	AActor *botAlly;
+	AActor *botLastAlly;
+	FBotSkill botSkill;
+	int32_t botWaitTics;
+	int32_t botRespawnDelay;
+	int32_t botStrafeTics;
+	int32_t botReactionTics;
+	int32_t botFightTics;
+	int32_t botRoamTics;
+	int32_t botRocketTics;
+	uint8_t botDriven;
+	uint8_t botFirstShot;
+	uint8_t botStrafeLeft;
+	uint8_t botLookAround;
+	fixed_t botLastX, botLastY;
+	float blendRed, blendGreen, blendBlue, blendAlpha;
+	FRefString logMessage;
+	int8_t crouchToggle;       // 1 stand up, -1 crouch down
+	int8_t crouchMotion;       // 1 rising, -1 lowering
+	fixed_t crouchScale;       // FRACUNIT standing
+	fixed_t crouchEyeOffset;
+	fixed_t crouchEyeDelta;
 };
+
+// nextWeapon's "no change pending": all ones at the host's pointer width,
+// compared against and archived, never dereferenced.
+inline AWeapon *const NoWeaponChange = reinterpret_cast<AWeapon *>(~uintptr_t(0));
 
 extern FPlayer G_Players[MAXPLAYERS];
 // Nonzero while that player is in the game.

@@ -19,8 +19,8 @@ void ReplaceIfSame(T *&field, const void *old, void *replacement)
 
 void FPlayer::FixPointers(const void *old, void *replacement)
 {
-	ReplaceIfSame(Body, old, replacement);
-	ReplaceIfSame(Camera, old, replacement);
-	ReplaceIfSame(ReadyWeapon, old, replacement);
-	ReplaceIfSame(PendingWeapon, old, replacement);
+	ReplaceIfSame(body, old, replacement);
+	ReplaceIfSame(viewTarget, old, replacement);
+	ReplaceIfSame(activeWeapon, old, replacement);
+	ReplaceIfSame(nextWeapon, old, replacement);
 }

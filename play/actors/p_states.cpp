@@ -68,14 +68,14 @@ int32_t HalvedWhenFast(const AActor *actor, const FActorState *state, int32_t ti
 
 bool IsPlayerBody(const AActor *actor)
 {
-	return actor->playerrecord != nullptr && actor->playerrecord->Body == actor;
+	return actor->playerrecord != nullptr && actor->playerrecord->body == actor;
 }
 
 // A skin number comes from the peer's user info, so one outside the table
 // keeps the class's own sprite.
 bool SkinSprite(const AActor *actor, uint32_t &sprite)
 {
-	const int32_t skin = actor->playerrecord->UserInfo.Skin;
+	const int32_t skin = actor->playerrecord->playerInfo.Skin;
 	if (skin < 0 || uint32_t(skin) >= Skins.Size())
 		return false;
 	sprite = uint32_t(Skins[skin].Sprite);
@@ -127,7 +127,7 @@ bool RemoveForNullState(AActor *actor)
 
 bool IsPredictedBody(const AActor *actor)
 {
-	return IsPlayerBody(actor) && (actor->playerrecord->Cheats & PLF_PREDICTING) != 0;
+	return IsPlayerBody(actor) && (actor->playerrecord->stateFlags & PLF_PREDICTING) != 0;
 }
 }  // namespace
 

@@ -163,7 +163,7 @@ bool StompThing(AActor *thing, AActor *other)
 bool IsConsoleViewTarget(const AActor *thing)
 {
 	const FPlayer &player = G_Players[Game.ConsolePlayerNumber];
-	const AActor *viewer = player.Camera != nullptr ? player.Camera : player.Body;
+	const AActor *viewer = player.viewTarget != nullptr ? player.viewTarget : player.body;
 	return viewer == thing;
 }
 }  // namespace

@@ -70,7 +70,7 @@ bool AnyPlayerStopsTime()
 {
 	for (int i = 0; i < MAXPLAYERS; ++i)
 	{
-		if (G_PlayerInGame[i] && (G_Players[i].Cheats & PLF_TIMEFREEZE) != 0)
+		if (G_PlayerInGame[i] && (G_Players[i].stateFlags & PLF_TIMEFREEZE) != 0)
 			return true;
 	}
 	return false;
@@ -91,7 +91,7 @@ void RunPlayers(bool botsFrozen)
 	{
 		if (!G_PlayerInGame[i])
 			continue;
-		if (botsFrozen && G_Players[i].IsBot)
+		if (botsFrozen && G_Players[i].botDriven)
 			continue;
 		P_RunPlayerTic(&G_Players[i]);
 	}

@@ -224,7 +224,7 @@ EHeightRule CheckHeights(AActor *thing, bool dropoff, bool onfloor)
 
 fixed_t EyeHeightOf(const AActor *thing)
 {
-	return thing->playerrecord != nullptr ? thing->playerrecord->ViewHeight : thing->height >> 1;
+	return thing->playerrecord != nullptr ? thing->playerrecord->eyeHeight : thing->height >> 1;
 }
 
 ELineActivation CrossActivation(const AActor *thing, const FLine *line)

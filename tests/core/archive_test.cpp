@@ -448,7 +448,7 @@ protected:
 	void TearDown() override
 	{
 		DThinker::LoadingThinkers = false;
-		G_Players[2].Body = nullptr;
+		G_Players[2].body = nullptr;
 		DObject::DestroyPendingObjects();
 	}
 
@@ -457,12 +457,12 @@ protected:
 	{
 		APlayerPawn *body = static_cast<APlayerPawn *>(APlayerPawn::StaticClass.CreateObject());
 		body->playerrecord = &G_Players[2];
-		G_Players[2].Body = body;
+		G_Players[2].body = body;
 		FArchiveWriter writer;
 		DObject *plain = body;
 		writer->ArchiveObjectRef(plain, nullptr);
 		const FBytes bytes = writer.Bytes();
-		G_Players[2].Body = nullptr;
+		G_Players[2].body = nullptr;
 		DestroyNow({body});
 		return bytes;
 	}
@@ -478,14 +478,14 @@ TEST_F(ArchivePlayerTravel, AStoredBodyStandsForThePlayersCurrentBody)
 	EXPECT_EQ(bytes[1], 2);
 
 	APlayerPawn *current = static_cast<APlayerPawn *>(APlayerPawn::StaticClass.CreateObject());
-	G_Players[2].Body = current;
+	G_Players[2].body = current;
 	FArchiveReader reader(bytes);
 	reader->SetPlayerTravel(true);
 	DObject *read = nullptr;
 	reader->ArchiveObjectRef(read, nullptr);
 	EXPECT_EQ(read, current);
-	EXPECT_EQ(G_Players[2].Body, current);
-	G_Players[2].Body = nullptr;
+	EXPECT_EQ(G_Players[2].body, current);
+	G_Players[2].body = nullptr;
 	DestroyNow({current});
 }
 
@@ -498,7 +498,7 @@ TEST_F(ArchivePlayerTravel, WithoutACurrentBodyTheStoredOneBecomesIt)
 		DObject *read = nullptr;
 		reader->ArchiveObjectRef(read, nullptr);
 		ASSERT_NE(read, nullptr);
-		EXPECT_EQ(static_cast<DObject *>(G_Players[2].Body), read);
+		EXPECT_EQ(static_cast<DObject *>(G_Players[2].body), read);
 	}
 	{
 		// Without player travel the stored body is only a new object.
@@ -506,11 +506,11 @@ TEST_F(ArchivePlayerTravel, WithoutACurrentBodyTheStoredOneBecomesIt)
 		DObject *read = nullptr;
 		reader->ArchiveObjectRef(read, nullptr);
 		ASSERT_NE(read, nullptr);
-		EXPECT_NE(static_cast<DObject *>(G_Players[2].Body), read);
+		EXPECT_NE(static_cast<DObject *>(G_Players[2].body), read);
 		DestroyNow({read});
 	}
-	APlayerPawn *body = G_Players[2].Body;
-	G_Players[2].Body = nullptr;
+	APlayerPawn *body = G_Players[2].body;
+	G_Players[2].body = nullptr;
 	DestroyNow({body});
 }
 }  // namespace

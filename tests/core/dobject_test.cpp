@@ -218,8 +218,8 @@ protected:
 	void TearDown() override
 	{
 		delete Holder;
-		G_Players[2].Body = nullptr;
-		G_Players[5].Camera = nullptr;
+		G_Players[2].body = nullptr;
+		G_Players[5].viewTarget = nullptr;
 		BodyQueue[7] = nullptr;
 		BotController.BotsToAdd = nullptr;
 		ObjectModel::TearDown();
@@ -249,11 +249,11 @@ TEST_F(ReferencePlaces, CleanupClearsAndSubstitutionReplaces)
 		{"body queue", &AActor::StaticClass, [](DObject *o) { BodyQueue[7] = static_cast<AActor *>(o); },
 		 [] { return BodyQueue[7]; }, true},
 		{"in-game player's body", &APlayerPawn::StaticClass,
-		 [](DObject *o) { G_Players[2].Body = static_cast<APlayerPawn *>(o); }, [] { return G_Players[2].Body; }, true},
+		 [](DObject *o) { G_Players[2].body = static_cast<APlayerPawn *>(o); }, [] { return G_Players[2].body; }, true},
 		// A substitution keeps to the players in the game; the clean-up
 		// leaves no player pointing at freed memory.
 		{"absent player's camera", &AActor::StaticClass,
-		 [](DObject *o) { G_Players[5].Camera = static_cast<AActor *>(o); }, [] { return G_Players[5].Camera; }, false},
+		 [](DObject *o) { G_Players[5].viewTarget = static_cast<AActor *>(o); }, [] { return G_Players[5].viewTarget; }, false},
 		{"sector sound target", &AActor::StaticClass,
 		 [&](DObject *o) { Sectors[1].SoundTarget = static_cast<AActor *>(o); },
 		 [&] { return Sectors[1].SoundTarget; }, true},

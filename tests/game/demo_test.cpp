@@ -238,7 +238,7 @@ TEST_F(DemoTest, RecordingPlaysBackEveryCommandAndChatByte)
 		SCOPED_TRACE(longRun ? "long run with chat" : "one tic");
 		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
 		G_PlayerInGame[0] = 1;
-		G_Players[0].Cmd = {};
+		G_Players[0].ticCmd = {};
 		Net.TicRepeatFactor = 1;
 		Net.GameTicCount = 0;
 		std::remove(path.c_str());
@@ -258,7 +258,7 @@ TEST_F(DemoTest, RecordingPlaysBackEveryCommandAndChatByte)
 			if (longRun)
 				ReceivedNetCmds[0][0].Store(reinterpret_cast<const uint8_t *>(chat.data()), uint32_t(chat.size()));
 			G_RecordDemoTic(&cmd, 0, 0);
-			G_Players[0].Cmd = cmd;
+			G_Players[0].ticCmd = cmd;
 			recorded.push_back(cmd.UserCmd);
 			++Net.GameTicCount;
 		}
@@ -288,17 +288,17 @@ TEST_F(DemoTest, RecordingPlaysBackEveryCommandAndChatByte)
 		}
 
 		ASSERT_TRUE(ReadHeader(file));
-		G_Players[0].Cmd = {};
+		G_Players[0].ticCmd = {};
 		Net.GameTicCount = 0;
 		FOutputCapture playback(1);
 		bool same = true;
 		for (int t = 0; t < tics && Game.DemoPlayback; ++t)
 		{
-			G_PlayDemoTic(&G_Players[0].Cmd, 0);
-			same = same && G_Players[0].Cmd.UserCmd == recorded[size_t(t)];
+			G_PlayDemoTic(&G_Players[0].ticCmd, 0);
+			same = same && G_Players[0].ticCmd.UserCmd == recorded[size_t(t)];
 		}
 		const bool playingAtLastTic = Game.DemoPlayback;
-		G_PlayDemoTic(&G_Players[0].Cmd, 0);
+		G_PlayDemoTic(&G_Players[0].ticCmd, 0);
 		const std::string printed = playback.Finish();
 		EXPECT_TRUE(same);
 		EXPECT_TRUE(playingAtLastTic);
@@ -321,7 +321,7 @@ TEST_F(DemoTest, OnlyAStopDuringTheRecordingEndsIt)
 	state.Keep(DemoStopRequested);
 	memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
 	G_PlayerInGame[0] = 1;
-	G_Players[0].Cmd = {};
+	G_Players[0].ticCmd = {};
 	Net.TicRepeatFactor = 1;
 	Net.GameTicCount = 0;
 

@@ -50,7 +50,7 @@ protected:
 		for (int p = 0; p < MAXPLAYERS; ++p)
 		{
 			G_PlayerInGame[p] = 0;
-			G_Players[p].Frags = 0;
+			G_Players[p].fragScore = 0;
 		}
 		Game.PendingAction = GA_Nothing;
 	}
@@ -130,10 +130,10 @@ TEST_F(GameFlags, FragLimitEndsADeathmatchLevel)
 	for (int p : {1, 2})
 	{
 		G_PlayerInGame[p] = 1;
-		G_Players[p].Frags = 12;
+		G_Players[p].fragScore = 12;
 	}
 	G_PlayerInGame[0] = 1;
-	G_Players[0].Frags = 3;
+	G_Players[0].fragScore = 3;
 
 	// Cooperative: nothing happens.
 	FOutputCapture coop(1);
@@ -177,7 +177,7 @@ TEST_F(GameFlags, FreeLookAndFovRulesAreSentToEveryNode)
 		SCOPED_TRACE(c.Name);
 		dmflags = 0;
 		Net.ArbitratorPlayer = c.Arbitrator;
-		G_Players[Game.ConsolePlayerNumber].FOV = c.Fov;
+		G_Players[Game.ConsolePlayerNumber].wantedFov = c.Fov;
 		D_ClearLocalNetCmds();
 		dmflags = c.Flags;
 		size_t length = 0;
@@ -186,7 +186,7 @@ TEST_F(GameFlags, FreeLookAndFovRulesAreSentToEveryNode)
 	}
 	D_ClearLocalNetCmds();
 	Net.ArbitratorPlayer = 0;
-	G_Players[Game.ConsolePlayerNumber].FOV = 0.0f;
+	G_Players[Game.ConsolePlayerNumber].wantedFov = 0.0f;
 }
 
 TEST_F(GameFlags, TeamDamageReachesTheLevel)

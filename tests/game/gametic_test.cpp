@@ -115,7 +115,7 @@ protected:
 		body->invchain = nullptr;
 		body->translation = 0;
 		body->playerrecord = &G_Players[player];
-		G_Players[player].Body = body;
+		G_Players[player].body = body;
 		G_PlayerInGame[player] = 1;
 		return body;
 	}
@@ -221,7 +221,7 @@ TEST_F(GameTic, WithARepeatFactorCommandsCopyEveryTicButConsistencyRunsOnCommand
 
 		RunTic();
 
-		EXPECT_EQ(G_Players[0].Cmd.UserCmd.ForwardSpeed, 100 + tic) << tic;
+		EXPECT_EQ(G_Players[0].ticCmd.UserCmd.ForwardSpeed, 100 + tic) << tic;
 		const uint16_t expected = tic % 2 == 0 ? ExpectedConsistency(body) : Untouched;
 		EXPECT_EQ(Net.ConsistencyValues[0][slot], expected) << tic;
 	}
@@ -248,7 +248,7 @@ TEST_F(GameTic, ConsistencySumsWrapAndOnlyNetworkPlayersAreFollowed)
 	{
 		Game.NetworkGame = c.NetworkGame;
 		MultiplayerDemo = c.MultiplayerDemo;
-		G_Players[1].IsBot = c.Bot;
+		G_Players[1].botDriven = c.Bot;
 		G_PlayerInGame[1] = 1;
 		APlayerPawn *body = nullptr;
 		if (c.Body)
@@ -265,7 +265,7 @@ TEST_F(GameTic, ConsistencySumsWrapAndOnlyNetworkPlayersAreFollowed)
 
 		const uint16_t expected = c.Followed ? ExpectedConsistency(body) : 0xBEEF;
 		EXPECT_EQ(Net.ConsistencyValues[1][Net.GameTicCount % TicRingSize], expected) << c.Name;
-		G_Players[1].Body = nullptr;
+		G_Players[1].body = nullptr;
 		if (body != nullptr)
 			body->Destroy();
 		DObject::DestroyPendingObjects();
@@ -283,14 +283,14 @@ TEST_F(GameTic, AMismatchIsMarkedOnlyOnceTheRingHasGoneRound)
 		for (int tic : {backup - factor, backup, backup + factor})
 		{
 			Net.GameTicCount = tic;
-			G_Players[0].Inconsistent = 0;
+			G_Players[0].outOfSync = 0;
 			const int slot = (tic / factor) % TicRingSize;
 			Net.ReceivedTicCmds[0][slot].Consistency = 0x1234;
 			Net.ConsistencyValues[0][slot] = 0x4321;
 
 			G_RunGameTic();
 
-			EXPECT_EQ(G_Players[0].Inconsistent, tic > backup ? tic - backup : 0) << factor << " " << tic;
+			EXPECT_EQ(G_Players[0].outOfSync, tic > backup ? tic - backup : 0) << factor << " " << tic;
 		}
 	}
 }
@@ -306,7 +306,7 @@ TEST_F(GameTic, TurboIsAnnouncedForEachPlayerInTurn)
 	for (const auto &p : players)
 	{
 		G_PlayerInGame[p.Player] = 1;
-		strcpy(G_Players[p.Player].UserInfo.Name, p.Name);
+		strcpy(G_Players[p.Player].playerInfo.Name, p.Name);
 		for (FTicCmd &cmd : Net.ReceivedTicCmds[p.Player])
 			cmd.UserCmd.ForwardSpeed = p.ForwardSpeed;
 	}
@@ -542,7 +542,8 @@ TEST_F(Respawn, FarthestModeNeverPicksAStartWithALivingBodyOnIt)
 	for (const FCase &c : cases)
 	{
 		DThinker::ClearAllThinkers();
-		memset(G_Players, 0, sizeof(G_Players));
+		for (FPlayer &player : G_Players)
+			player = FPlayer{};
 		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
 		Placements.clear();
 		for (int s = 0; s < 4; ++s)

@@ -219,10 +219,10 @@ TEST_F(LevelFlow, TheLevelEndRecordHoldsTheLevelAndEveryPlayer)
 	LevelState.TotalSecrets = 2;
 	LevelState.HubTime = 700;
 	LevelState.TotalTime = 900;
-	G_Players[0].KillCount = 4;
-	G_Players[0].ItemCount = 3;
-	G_Players[0].SecretCount = 1;
-	G_Players[0].FragCounts[2] = 6;
+	G_Players[0].monstersKilled = 4;
+	G_Players[0].itemsFound = 3;
+	G_Players[0].secretsFound = 1;
+	G_Players[0].frags[2] = 6;
 
 	LeaveTowards("MAP01");
 
@@ -461,7 +461,7 @@ void PlaceTemporaryBody(FThingRecord *, bool temporary)
 	body->Pitch = 0;
 	body->invchain = nullptr;
 	body->playerrecord = &G_Players[0];
-	G_Players[0].Body = body;
+	G_Players[0].body = body;
 }
 
 bool InStat(const FObjectClass *type, int stat, const DThinker *wanted)
@@ -488,8 +488,8 @@ TEST_F(LevelFlow, ALivingPlayersBodyTravelsWithItsInventoryToTheStart)
 	body->playerrecord = &G_Players[0];
 	item->invchain = nullptr;
 	item->Owner = body;
-	G_Players[0].Body = body;
-	G_Players[0].PlayerState = 0;
+	G_Players[0].body = body;
+	G_Players[0].lifeState = 0;
 
 	G_PrepareTravel();
 	EXPECT_TRUE(InStat(&APlayerPawn::StaticClass, STAT_TRAVELLING, body));
@@ -500,7 +500,7 @@ TEST_F(LevelFlow, ALivingPlayersBodyTravelsWithItsInventoryToTheStart)
 	G_CompleteTravel();
 	PlacePlayerWatcher = nullptr;
 
-	EXPECT_EQ(G_Players[0].Body, body);
+	EXPECT_EQ(G_Players[0].body, body);
 	EXPECT_TRUE(InStat(&APlayerPawn::StaticClass, STAT_HUB_TRAVELLERS, body));
 	EXPECT_TRUE(InStat(&AInventory::StaticClass, 37, item));
 	EXPECT_EQ(body->X, 640 * FRACUNIT);

@@ -124,11 +124,11 @@ protected:
 		for (int p = 0; p < MAXPLAYERS; ++p)
 		{
 			G_Players[p] = {};
-			G_Players[p].UserInfo.Team = 255;
-			G_Players[p].FOV = 90.0f;
+			G_Players[p].playerInfo.Team = 255;
+			G_Players[p].wantedFov = 90.0f;
 		}
-		strcpy(G_Players[0].UserInfo.Name, "Alice");
-		strcpy(G_Players[1].UserInfo.Name, "Bob");
+		strcpy(G_Players[0].playerInfo.Name, "Alice");
+		strcpy(G_Players[1].playerInfo.Name, "Bob");
 		G_PlayerInGame[0] = G_PlayerInGame[1] = 1;
 		SaveFileName = "";
 		memset(SaveDescription, 0, sizeof(SaveDescription));
@@ -456,8 +456,8 @@ TEST_F(NetCommands, ChatPrintsPeerTextOnlyAsAnArgument)
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.Name);
-		G_Players[1].UserInfo.Team = c.SenderTeam;
-		G_Players[0].UserInfo.Team = c.ConsoleTeam;
+		G_Players[1].playerInfo.Team = c.SenderTeam;
+		G_Players[0].playerInfo.Team = c.ConsoleTeam;
 		FOutputCapture out(1);
 		RunStream(FBytes{NCMD_SAY, c.Flags} + Text(c.Text), 1);
 		EXPECT_EQ(out.Finish(), c.Printed);
@@ -489,7 +489,7 @@ TEST_F(NetCommands, CheckAutosaveAppendsAnAutosaveWhereOneMayHappen)
 		D_ClearLocalNetCmds();
 		Game.MultiplayerGame = c.Multiplayer;
 		Game.DemoPlayback = c.Demo;
-		G_Players[0].PlayerState = c.State;
+		G_Players[0].lifeState = c.State;
 		SetCVar(disableautosave, c.Disable);
 		SetCVar(autosavecount, c.Count);
 		RunStream({NCMD_CHECKAUTOSAVE}, 0);
@@ -573,7 +573,7 @@ TEST_F(NetCommands, NetworkGameRefusesWhatTheSenderWouldRefuseItsUser)
 	              FBytes{NCMD_SERVERINFOBIT} + serverBit + FBytes{NCMD_PAUSE},
 		1);
 	EXPECT_EQ(refused.Finish(), "");
-	EXPECT_EQ(G_Players[0].FOV, 90.0f);
+	EXPECT_EQ(G_Players[0].wantedFov, 90.0f);
 	EXPECT_EQ(LevelState.Flags & LEVEL_ChangedByCommand, 0u);
 	EXPECT_EQ(*netcmd_bits, 0);
 	EXPECT_EQ(Game.Paused, 2);
@@ -590,8 +590,8 @@ TEST_F(NetCommands, FieldOfViewForEveryoneNamesWhoSetIt)
 	FOutputCapture arbitrator(1);
 	RunStream({NCMD_FOVALL, 100}, 0);
 	EXPECT_EQ(arbitrator.Finish(), "FOV for everyone set to 100\n");
-	EXPECT_EQ(G_Players[1].FOV, 100.0f);
-	EXPECT_EQ(G_Players[2].FOV, 90.0f);
+	EXPECT_EQ(G_Players[1].wantedFov, 100.0f);
+	EXPECT_EQ(G_Players[2].wantedFov, 90.0f);
 
 	Game.ConsolePlayerNumber = 1;
 	FOutputCapture player(1);

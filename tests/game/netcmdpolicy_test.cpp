@@ -43,7 +43,7 @@ protected:
 		for (int p = 0; p < MAXPLAYERS; ++p)
 		{
 			G_Players[p] = {};
-			G_Players[p].FOV = 90.0f;
+			G_Players[p].wantedFov = 90.0f;
 		}
 		G_PlayerInGame[0] = G_PlayerInGame[1] = 1;
 		Game.NetworkGame = false;
@@ -132,7 +132,7 @@ TEST_F(NetCommandPolicy, EveryNodeEndsAlikeAfterTheSameStream)
 		ReceivedNetCmds[0][0].Store(fromArbitrator.data(), uint32_t(fromArbitrator.size()));
 		D_RunPlayerNetCommands(1, 0);
 		D_RunPlayerNetCommands(0, 0);
-		return FObservedState{{G_Players[0].FOV, G_Players[1].FOV}, int(Game.PendingAction), int(Game.Paused)};
+		return FObservedState{{G_Players[0].wantedFov, G_Players[1].wantedFov}, int(Game.PendingAction), int(Game.Paused)};
 	};
 	const FObservedState arbitratorNode = run(0);
 	const FObservedState playerNode = run(1);

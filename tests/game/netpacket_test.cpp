@@ -137,11 +137,11 @@ protected:
 		{
 			G_Players[p] = {};
 			G_PlayerInGame[p] = p < 3;
-			snprintf(G_Players[p].UserInfo.Name, sizeof(G_Players[p].UserInfo.Name), "P%d", p);
+			snprintf(G_Players[p].playerInfo.Name, sizeof(G_Players[p].playerInfo.Name), "P%d", p);
 		}
 		// Bots belong to peer-to-peer games.
 		G_PlayerInGame[3] = mode == 0;
-		G_Players[3].IsBot = 1;
+		G_Players[3].botDriven = 1;
 		const int playerOfNode[] = {1, 0, 2};
 		for (int node = 0; node < 3; ++node)
 		{
@@ -426,10 +426,10 @@ TEST_F(NetPacket, TheArbitratorLeavingHandsItsRoleToTheLowestPlayer)
 	// This machine is player 2 here; player 1 is a bot, which never takes
 	// the role. Node 2 left earlier.
 	Game.ConsolePlayerNumber = 2;
-	G_Players[1].IsBot = 1;
+	G_Players[1].botDriven = 1;
 	Net.NodeInGame[2] = false;
 	deathmatch.SetValueImmediate(UCVarValue::FromInt(1), CVAR_Int);
-	G_Players[0].Frags = 3;
+	G_Players[0].fragScore = 3;
 	FOutputCapture out(1);
 	D_RemoveNetPlayer(1, 0);
 	const std::string text = out.Finish();
@@ -458,7 +458,7 @@ TEST_F(NetPacket, ABusyPacketServerSendsWholeTicsWithinTheDatagram)
 	for (int p = 0; p < MAXPLAYERS; ++p)
 	{
 		G_PlayerInGame[p] = 1;
-		G_Players[p].IsBot = 0;
+		G_Players[p].botDriven = 0;
 		Net.NodeOfPlayer[p] = p;
 		Net.PlayerOfNode[p] = p;
 		Net.NodeInGame[p] = true;
@@ -506,7 +506,7 @@ TEST_F(NetPacket, ABusyPacketServerSendsWholeTicsWithinTheDatagram)
 	for (int p = 0; p < MAXPLAYERS; ++p)
 	{
 		G_PlayerInGame[p] = 1;
-		G_Players[p].IsBot = 0;
+		G_Players[p].botDriven = 0;
 		Net.NodeOfPlayer[p] = p;
 		Net.PlayerOfNode[p] = p;
 		Net.NodeInGame[p] = true;

@@ -224,7 +224,7 @@ protected:
 	{
 		NetSetup::SetUp();
 		State.Keep(Game.ConsolePlayerNumber);
-		strcpy(G_Players[1].UserInfo.Name, "Before");
+		strcpy(G_Players[1].playerInfo.Name, "Before");
 	}
 
 	void Machine(int console, int nodes)
@@ -256,14 +256,14 @@ TEST_F(NetSetupPackets, ArbitratorLearnsAJoinerThenShortPacketsChangeOnlyMasks)
 {
 	Machine(0, 2);
 	ASSERT_TRUE(Take(1, FullPlayerPacket));
-	EXPECT_STREQ(G_Players[1].UserInfo.Name, "Joe");
+	EXPECT_STREQ(G_Players[1].playerInfo.Name, "Joe");
 	EXPECT_TRUE(G_PlayerInGame[1]);
 	EXPECT_EQ(::NetSetup.NodeMask[1], 2u);
 	EXPECT_FALSE(::NetSetup.NodeHasSettings[1]);
 
-	strcpy(G_Players[1].UserInfo.Name, "Kept");
+	strcpy(G_Players[1].playerInfo.Name, "Kept");
 	ASSERT_TRUE(Take(1, {0x20, 1, 0xFF, 0x00, 0xD6, 0, 0, 0, 0x03, 0x80}));
-	EXPECT_STREQ(G_Players[1].UserInfo.Name, "Kept");
+	EXPECT_STREQ(G_Players[1].playerInfo.Name, "Kept");
 	EXPECT_EQ(::NetSetup.NodeMask[1], 3u);
 	EXPECT_TRUE(::NetSetup.NodeHasSettings[1]);
 }
@@ -361,11 +361,11 @@ TEST_F(NetSetupPackets, PacketsFromTheWrongNodeOrOutOfRangeAreDropped)
 	{
 		SCOPED_TRACE(testing::Message() << "console " << c.Console << " node " << c.Node << " id " << int(c.Bytes[0]));
 		Machine(c.Console, 3);
-		strcpy(G_Players[1].UserInfo.Name, "Before");
+		strcpy(G_Players[1].playerInfo.Name, "Before");
 		strcpy(D_StartMap, "MAP01");
 		Net.TicRepeatFactor = 1;
 		EXPECT_FALSE(Take(c.Node, c.Bytes));
-		EXPECT_STREQ(G_Players[1].UserInfo.Name, "Before");
+		EXPECT_STREQ(G_Players[1].playerInfo.Name, "Before");
 		EXPECT_STREQ(D_StartMap, "MAP01");
 		EXPECT_EQ(Net.TicRepeatFactor, 1);
 		EXPECT_FALSE(::NetSetup.Finished);

@@ -42,13 +42,13 @@ protected:
 		for (int i = 0; i < MAXPLAYERS; ++i)
 		{
 			G_PlayerInGame[i] = 0;
-			G_Players[i].Body = nullptr;
-			G_Players[i].Camera = nullptr;
-			G_Players[i].IsBot = 0;
+			G_Players[i].body = nullptr;
+			G_Players[i].viewTarget = nullptr;
+			G_Players[i].botDriven = 0;
 		}
 		Game.ConsolePlayerNumber = 0;
 		Game.GameState = GS_Level;
-		G_Players[0].InventoryBarTics = 0;
+		G_Players[0].inventoryBarTics = 0;
 		State.Keep(GameProfile.GameType);
 		ItemToUse = nullptr;
 		ItemToDrop = nullptr;
@@ -59,15 +59,15 @@ protected:
 		for (int i = 0; i < MAXPLAYERS; ++i)
 		{
 			G_PlayerInGame[i] = 0;
-			G_Players[i].Body = nullptr;
-			G_Players[i].Camera = nullptr;
+			G_Players[i].body = nullptr;
+			G_Players[i].viewTarget = nullptr;
 		}
 		for (DObject *object : Made)
 			delete object;
 		deathmatch = 0;
 		C_ApplyLatchedCVars();
 		bot_allowspy = false;
-		G_Players[0].InventoryBarTics = 0;
+		G_Players[0].inventoryBarTics = 0;
 		ItemToUse = nullptr;
 		ItemToDrop = nullptr;
 	}
@@ -80,7 +80,7 @@ protected:
 		body->invBarFirst = nullptr;
 		body->invBarSelected = nullptr;
 		body->playerrecord = &G_Players[player];
-		G_Players[player].Body = body;
+		G_Players[player].body = body;
 		G_PlayerInGame[player] = 1;
 		return body;
 	}
@@ -184,7 +184,7 @@ TEST_F(PlayerCommand, SpyStepsToPlayersTheViewMayWatch)
 	AddPlayer(0);
 	AddPlayer(2);
 	AddPlayer(5);
-	G_Players[5].IsBot = 1;
+	G_Players[5].botDriven = 1;
 	struct FCase
 	{
 		int Deathmatch;
@@ -212,16 +212,16 @@ TEST_F(PlayerCommand, SpyStepsToPlayersTheViewMayWatch)
 		C_ApplyLatchedCVars();
 		bot_allowspy = c.AllowBots;
 		Game.DemoPlayback = c.DemoPlayback;
-		G_Players[0].Camera = G_Players[c.From].Body;
+		G_Players[0].viewTarget = G_Players[c.From].body;
 		RunCommand(c.Command);
-		EXPECT_EQ(G_Players[0].Camera, G_Players[c.To].Body);
+		EXPECT_EQ(G_Players[0].viewTarget, G_Players[c.To].body);
 	}
 	Game.DemoPlayback = false;
 
 	Game.GameState = GS_Intermission;
-	G_Players[0].Camera = G_Players[0].Body;
+	G_Players[0].viewTarget = G_Players[0].body;
 	RunCommand("spynext");
-	EXPECT_EQ(G_Players[0].Camera, G_Players[0].Body);
+	EXPECT_EQ(G_Players[0].viewTarget, G_Players[0].body);
 }
 
 TEST_F(PlayerCommand, SpyInSinglePlayerReturnsTheViewToThePlayer)
@@ -232,9 +232,9 @@ TEST_F(PlayerCommand, SpyInSinglePlayerReturnsTheViewToThePlayer)
 	other->playerrecord = nullptr;
 	for (AActor *camera : {other, static_cast<AActor *>(body), static_cast<AActor *>(nullptr)})
 	{
-		G_Players[0].Camera = camera;
+		G_Players[0].viewTarget = camera;
 		RunCommand("spynext");
-		EXPECT_EQ(G_Players[0].Camera, body);
+		EXPECT_EQ(G_Players[0].viewTarget, body);
 	}
 }
 
@@ -259,11 +259,11 @@ TEST_F(PlayerCommand, InvUseWhileTheBarShowsOnlyHidesItExceptInVendil)
 	{
 		SCOPED_TRACE(std::to_string(c.BarTics) + " tics, game " + std::to_string(c.GameType));
 		GameProfile.GameType = c.GameType;
-		G_Players[0].InventoryBarTics = c.BarTics;
+		G_Players[0].inventoryBarTics = c.BarTics;
 		ItemToUse = nullptr;
 		RunCommand("invuse");
 		EXPECT_EQ(ItemToUse, c.Uses ? body->invBarSelected : nullptr);
-		EXPECT_EQ(G_Players[0].InventoryBarTics, 0);
+		EXPECT_EQ(G_Players[0].inventoryBarTics, 0);
 	}
 }
 
@@ -296,11 +296,11 @@ TEST_F(PlayerCommand, InventoryBarCommandsMoveTheSelectionAndShowTheBar)
 	{
 		SCOPED_TRACE(c.Line);
 		body->invBarSelected = c.Selected;
-		G_Players[0].InventoryBarTics = 0;
+		G_Players[0].inventoryBarTics = 0;
 		ItemToDrop = nullptr;
 		RunCommand(c.Line);
 		EXPECT_EQ(body->invBarSelected, c.SelectedAfter);
-		EXPECT_EQ(G_Players[0].InventoryBarTics, c.BarTicsAfter);
+		EXPECT_EQ(G_Players[0].inventoryBarTics, c.BarTicsAfter);
 		EXPECT_EQ(ItemToDrop, c.Dropped);
 	}
 
@@ -311,14 +311,14 @@ TEST_F(PlayerCommand, InventoryBarCommandsMoveTheSelectionAndShowTheBar)
 	EXPECT_EQ(body->invBarSelected, first);
 
 	// Without a body none of them acts.
-	G_Players[0].Body = nullptr;
+	G_Players[0].body = nullptr;
 	ItemToUse = nullptr;
 	for (const char *line : {"invuse", "invdrop", "select Inventory", "invnext", "invprev"})
 	{
 		SCOPED_TRACE(line);
-		G_Players[0].InventoryBarTics = 35;
+		G_Players[0].inventoryBarTics = 35;
 		RunCommand(line);
-		EXPECT_EQ(G_Players[0].InventoryBarTics, 35);
+		EXPECT_EQ(G_Players[0].inventoryBarTics, 35);
 		EXPECT_EQ(ItemToUse, nullptr);
 		EXPECT_EQ(ItemToDrop, nullptr);
 	}

@@ -12,13 +12,13 @@
 TEST(RecoverFromError, DropsToTheConsoleWithPlayerOnePresent)
 {
 	FScopedState state;
-	state.Hold(G_PlayerInGame[0], 0).Hold(G_Players[0].PlayerState, 2).Hold(Game.PendingAction, GA_NewGame);
+	state.Hold(G_PlayerInGame[0], 0).Hold(G_Players[0].lifeState, 2).Hold(Game.PendingAction, GA_NewGame);
 	state.Hold(SingleTicMode, true).Hold(SavegameInProgress, true).Hold(M_MenuOpen, 1);
 
 	D_RecoverFromError();
 
 	EXPECT_EQ(G_PlayerInGame[0], 1);
-	EXPECT_EQ(G_Players[0].PlayerState, 0);
+	EXPECT_EQ(G_Players[0].lifeState, 0);
 	EXPECT_EQ(Game.PendingAction, GA_FullConsole);
 	EXPECT_FALSE(SingleTicMode);
 	EXPECT_FALSE(SavegameInProgress);

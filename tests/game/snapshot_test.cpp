@@ -424,7 +424,7 @@ TEST_F(Snapshot, RestoringDestroysBodiesThatNoPresentPlayerHolds)
 	// Player 0's body is the one travelling in; player 2 has none.
 	ASnapPawn *traveller = Place(new ASnapPawn, STAT_TRAVELLING);
 	traveller->playerrecord = &G_Players[0];
-	G_Players[0].Body = traveller;
+	G_Players[0].body = traveller;
 
 	G_RestoreLevelSnapshot(true);
 
@@ -434,7 +434,7 @@ TEST_F(Snapshot, RestoringDestroysBodiesThatNoPresentPlayerHolds)
 		owners += std::to_string(static_cast<ASnapPawn *>(t)->playerrecord - G_Players);
 	EXPECT_EQ(owners, "0");
 	traveller->Destroy();
-	G_Players[0].Body = nullptr;
+	G_Players[0].body = nullptr;
 }
 
 TEST_F(HubStats, AHubKeepsOneEntryPerLevelAndSumsThemWhenLeft)
@@ -550,8 +550,8 @@ TEST_F(HubStats, CountsTheChunkCannotHoldAreRefused)
 TEST_F(SnapshotChunks, PlayerClassesListThePresentPlayers)
 {
 	G_PlayerInGame[2] = 1;
-	G_Players[0].Class = &APlayerPawn::StaticClass;
-	G_Players[2].Class = &ASnapPawn::StaticClass;
+	G_Players[0].bodyClass = &APlayerPawn::StaticClass;
+	G_Players[2].bodyClass = &ASnapPawn::StaticClass;
 	FPngStream png([](FILE *file) { G_WriteLevelSnapshots(file); });
 
 	// Nothing stored, nothing visited, one player: only the classes.
@@ -559,11 +559,11 @@ TEST_F(SnapshotChunks, PlayerClassesListThePresentPlayers)
 		EXPECT_EQ(png.Count(Id(type)), 0) << type;
 	EXPECT_EQ(png.Chunk(Id("pcLs")), Concat({{0, 1}, Text("PlayerPawn"), {2, 1}, Text("SnapPawn"), {255}}));
 
-	G_Players[0].Class = nullptr;
-	G_Players[2].Class = nullptr;
+	G_Players[0].bodyClass = nullptr;
+	G_Players[2].bodyClass = nullptr;
 	G_ReadLevelSnapshots(png.Png);
-	EXPECT_EQ(G_Players[0].Class, &APlayerPawn::StaticClass);
-	EXPECT_EQ(G_Players[2].Class, &ASnapPawn::StaticClass);
+	EXPECT_EQ(G_Players[0].bodyClass, &APlayerPawn::StaticClass);
+	EXPECT_EQ(G_Players[2].bodyClass, &ASnapPawn::StaticClass);
 }
 
 TEST_F(SnapshotChunks, SnapshotsVisitsAndClassChoicesReadBack)

@@ -21,6 +21,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/mapwriter.h"
 #include "tests/support/objectclasses.h"
+#include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
 #include "tests/support/scopedstate.h"
@@ -151,12 +152,8 @@ TEST_F(TitleCycle, ATitleMapRestartsTheTitleLevelAtEveryAdvance)
 	RegisterClassesOnce();
 	G_UnloadMapInfo();
 	Load({"TITLEMAP", "DEMO1"});
-	FPlayer savedPlayers[MAXPLAYERS];
-	uint8_t savedInGame[MAXPLAYERS];
-	memcpy(savedPlayers, G_Players, sizeof(G_Players));
-	memcpy(savedInGame, G_PlayerInGame, sizeof(G_PlayerInGame));
-	memset(G_Players, 0, sizeof(G_Players));
-	memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
+	FScopedState state;
+	state.Hold(G_Players).Hold(G_PlayerInGame);
 	G_PlayerInGame[0] = 1;
 	for (int i = 0; i < 3; ++i)
 	{
@@ -174,8 +171,6 @@ TEST_F(TitleCycle, ATitleMapRestartsTheTitleLevelAtEveryAdvance)
 		EXPECT_EQ(TitleDemoNumber, 0);
 		EXPECT_STREQ(TitlePageName, "");
 	}
-	memcpy(G_Players, savedPlayers, sizeof(G_Players));
-	memcpy(G_PlayerInGame, savedInGame, sizeof(G_PlayerInGame));
 	G_UnloadMapInfo();
 	DThinker::ClearAllThinkers();
 	GameFlow = FGameFlow();

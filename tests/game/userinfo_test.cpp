@@ -78,7 +78,7 @@ protected:
 		deathmatch.SetValueImmediate(UCVarValue::FromInt(0), CVAR_Int);
 		memset(G_PlayerInGame, 0, sizeof(G_PlayerInGame));
 		for (FPlayer &p : G_Players)
-			p.UserInfo = FUserInfo{};
+			p.playerInfo = FUserInfo{};
 		D_ClearLocalNetCmds();
 	}
 
@@ -109,10 +109,10 @@ TEST_F(UserInfo, BothFormsAreExactAndReadBack)
 	// Another player given either text ends up with the same settings.
 	for (const std::string &text : {full, compact})
 	{
-		G_Players[1].UserInfo = FUserInfo{};
+		G_Players[1].playerInfo = FUserInfo{};
 		D_ReadUserInfoString(1, text.c_str(), false);
-		const FUserInfo &a = G_Players[0].UserInfo;
-		const FUserInfo &b = G_Players[1].UserInfo;
+		const FUserInfo &a = G_Players[0].playerInfo;
+		const FUserInfo &b = G_Players[1].playerInfo;
 		EXPECT_STREQ(b.Name, a.Name) << text;
 		EXPECT_EQ(b.AimDistance, a.AimDistance) << text;
 		EXPECT_EQ(b.Color, 0x40cf00u) << text;
@@ -143,7 +143,7 @@ TEST_F(UserInfo, ReadingAppliesOnlyWhatTheTextNames)
 	{
 		D_InitLocalUserInfo();
 		D_ReadUserInfoString(0, c.Text, false);
-		const FUserInfo &info = G_Players[0].UserInfo;
+		const FUserInfo &info = G_Players[0].playerInfo;
 		EXPECT_STREQ(info.Name, c.Name) << c.Text;
 		EXPECT_EQ(info.Gender, c.Gender) << c.Text;
 		EXPECT_EQ(info.NeverSwitch, c.NeverSwitch) << c.Text;
@@ -169,9 +169,9 @@ TEST_F(UserInfo, ColourTextForms)
 	};
 	for (const FCase &c : cases)
 	{
-		G_Players[0].UserInfo.Color = 0x123456;
+		G_Players[0].playerInfo.Color = 0x123456;
 		D_ReadUserInfoString(0, c.Text, false);
-		EXPECT_EQ(G_Players[0].UserInfo.Color, c.Color) << c.Text;
+		EXPECT_EQ(G_Players[0].playerInfo.Color, c.Color) << c.Text;
 	}
 }
 
@@ -192,7 +192,7 @@ TEST_F(UserInfo, BobsBecomeFixedPointWithinRange)
 	for (const FCase &c : cases)
 	{
 		D_ReadUserInfoString(0, c.Text, false);
-		EXPECT_EQ(G_Players[0].UserInfo.MoveBob, c.Bob) << c.Text;
+		EXPECT_EQ(G_Players[0].playerInfo.MoveBob, c.Bob) << c.Text;
 	}
 }
 
@@ -203,7 +203,7 @@ TEST_F(UserInfo, EscapedNameTravelsUnchanged)
 	EXPECT_EQ(sent, std::string("\x08\\name\\a%/b%%c/%%", 18));
 
 	D_ReadUserInfoString(1, sent.c_str() + 1, false);
-	EXPECT_STREQ(G_Players[1].UserInfo.Name, "a\\b%c/%");
+	EXPECT_STREQ(G_Players[1].playerInfo.Name, "a\\b%c/%");
 	// And back out in the written form.
 	const std::string written = D_UserInfoString(1, true).GetChars();
 	EXPECT_EQ(written.rfind("\\\\a%/b%%c/%%\\", 0), 0u) << written;
@@ -215,7 +215,7 @@ TEST_F(UserInfo, LongNameIsCutAndAnnouncedOnce)
 	D_ReadUserInfoString(0, "\\name\\ABCDEFGHIJKLMNOPQRST", true);
 	D_ReadUserInfoString(0, "\\name\\ABCDEFGHIJKLMNOPQRST", true);
 	EXPECT_EQ(out.Finish(), "Player is now known as ABCDEFGHIJKLMNO\n");
-	EXPECT_STREQ(G_Players[0].UserInfo.Name, "ABCDEFGHIJKLMNO");
+	EXPECT_STREQ(G_Players[0].playerInfo.Name, "ABCDEFGHIJKLMNO");
 }
 
 TEST_F(UserInfo, TooLongValueIsRefusedWithAMessage)
@@ -256,7 +256,7 @@ TEST_F(UserInfo, AimIsClampedAndLimitedTo35Degrees)
 	for (const FTextCase &c : cases)
 	{
 		D_ReadUserInfoString(0, c.Text, false);
-		EXPECT_EQ(G_Players[0].UserInfo.AimDistance, c.Distance) << c.Text;
+		EXPECT_EQ(G_Players[0].playerInfo.AimDistance, c.Distance) << c.Text;
 	}
 }
 
@@ -314,16 +314,16 @@ TEST_F(UserInfo, NoTeamInTeamPlayPrefersAnEmptyTeam)
 	DefineTeams(3);
 	SetBool(teamplay, true);
 	G_PlayerInGame[1] = 1;
-	G_Players[0].UserInfo.Team = 0;
-	G_Players[1].UserInfo.Team = 255;
+	G_Players[0].playerInfo.Team = 0;
+	G_Players[1].playerInfo.Team = 255;
 	FRandomStream *stream = FRandomStream::FindStream("PickRandomTeam");
 	int first = -1;
 	for (int run = 0; run < 2; ++run)
 	{
 		stream->SetSeed(1234);
-		G_Players[1].UserInfo.Team = 255;
+		G_Players[1].playerInfo.Team = 255;
 		D_SetPlayerTeam(1, 255, false);
-		const int chosen = G_Players[1].UserInfo.Team;
+		const int chosen = G_Players[1].playerInfo.Team;
 		EXPECT_TRUE(chosen == 1 || chosen == 2) << chosen;
 		if (run == 0)
 			first = chosen;
@@ -336,7 +336,7 @@ TEST_F(UserInfo, NoTeamInTeamPlayPrefersAnEmptyTeam)
 	for (int p = 0; p < 6; ++p)
 	{
 		G_PlayerInGame[p] = 1;
-		G_Players[p].UserInfo.Team = uint8_t(teamsOfPlayers[p]);
+		G_Players[p].playerInfo.Team = uint8_t(teamsOfPlayers[p]);
 	}
 	EXPECT_EQ(D_ChooseRandomTeam(), 1);
 }
@@ -348,14 +348,14 @@ TEST_F(UserInfo, TeamChangesAreAnnouncedOrRefused)
 	D_SetPlayerTeam(0, 1, true);
 	D_SetPlayerTeam(0, 1, true);
 	D_SetPlayerTeam(0, 7, true);
-	EXPECT_EQ(G_Players[0].UserInfo.Team, 255);
+	EXPECT_EQ(G_Players[0].playerInfo.Team, 255);
 
 	dmflags2.SetValueImmediate(UCVarValue::FromInt(0x10), CVAR_Int);
 	ASSERT_TRUE(sv_noteamswitch);
 	deathmatch.SetValueImmediate(UCVarValue::FromInt(1), CVAR_Int);
 	D_SetPlayerTeam(0, 0, true);  // no team yet: allowed
 	D_SetPlayerTeam(0, 1, true);
-	EXPECT_EQ(G_Players[0].UserInfo.Team, 0);
+	EXPECT_EQ(G_Players[0].playerInfo.Team, 0);
 	EXPECT_EQ(out.Finish(),
 		"Player joined the Team1 team\n"
 		"Player is now a loner\n"
@@ -368,15 +368,15 @@ TEST_F(UserInfo, TheFragLimitCountsTheWholeTeamInTeamPlay)
 	DefineTeams(2);
 	FScopedState kept;
 	for (FPlayer &p : G_Players)
-		kept.Keep(p.Frags);
+		kept.Keep(p.fragScore);
 	// Player 4 is on team 0 but not in the game.
 	const int teams[] = {0, 0, 1, 255, 0};
 	const int frags[] = {3, 4, 10, 20, 100};
 	for (int p = 0; p < 5; ++p)
 	{
 		G_PlayerInGame[p] = p < 4;
-		G_Players[p].UserInfo.Team = uint8_t(teams[p]);
-		G_Players[p].Frags = frags[p];
+		G_Players[p].playerInfo.Team = uint8_t(teams[p]);
+		G_Players[p].fragScore = frags[p];
 	}
 	const struct
 	{
@@ -418,8 +418,8 @@ TEST_F(UserInfo, ThePlayersColourTakesTheTeamsHueOnlyInTeamPlay)
 	for (const auto &c : cases)
 	{
 		SetBool(teamplay, c.TeamPlay);
-		G_Players[1].UserInfo.Team = c.Team;
-		G_Players[1].UserInfo.Color = c.Own;
+		G_Players[1].playerInfo.Team = c.Team;
+		G_Players[1].playerInfo.Color = c.Own;
 		float hue = -1, saturation = -1, value = -1;
 		D_GetPlayerColorHSV(1, &hue, &saturation, &value);
 		SCOPED_TRACE(testing::Message() << std::hex << c.Own << std::dec << " team " << int(c.Team) << " team play "
@@ -430,7 +430,7 @@ TEST_F(UserInfo, ThePlayersColourTakesTheTeamsHueOnlyInTeamPlay)
 	}
 	// Bright team colours stay within range.
 	TeamDefs[0]->PlayerColor = 0xFFFFFF;
-	G_Players[1].UserInfo.Color = 0xFFFFFF;
+	G_Players[1].playerInfo.Color = 0xFFFFFF;
 	float hue, saturation, value;
 	D_GetPlayerColorHSV(1, &hue, &saturation, &value);
 	EXPECT_EQ(value, 1.0f);
@@ -440,7 +440,7 @@ TEST_F(UserInfo, ThePlayersColourTakesTheTeamsHueOnlyInTeamPlay)
 TEST_F(UserInfo, PlayerInfoListsAndDescribes)
 {
 	G_PlayerInGame[2] = 1;
-	strcpy(G_Players[2].UserInfo.Name, "Third");
+	strcpy(G_Players[2].playerInfo.Name, "Third");
 	FOutputCapture out(1);
 	C_RunCommand("playerinfo", 0);
 	C_RunCommand("playerinfo 0", 0);

@@ -180,10 +180,10 @@ TEST(MapsSetup, TheArchiveRestoresWhatPlayChanged)
 TEST(MapsSetup, PlayerSlotsStoreEachPresentPlayerByName)
 {
 	FScopedState state;
-	state.Hold(G_PlayerInGame).Keep(G_Players[0].UserInfo.Name).Keep(G_Players[3].UserInfo.Name);
+	state.Hold(G_PlayerInGame).Keep(G_Players[0].playerInfo.Name).Keep(G_Players[3].playerInfo.Name);
 	G_PlayerInGame[0] = G_PlayerInGame[3] = 1;
-	strcpy(G_Players[0].UserInfo.Name, "Ann");
-	strcpy(G_Players[3].UserInfo.Name, "Bo");
+	strcpy(G_Players[0].playerInfo.Name, "Ann");
+	strcpy(G_Players[3].playerInfo.Name, "Bo");
 	FArchiveWriter out;
 	P_SerializePlayerSlots(*out);
 	const FBytes bytes = out.Bytes();

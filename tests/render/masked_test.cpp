@@ -325,9 +325,9 @@ TEST_F(RenderMasked, WeaponLayerSitsOnTheWeaponFrameOverTheView)
 	body->Angle = 0;
 	body->Pitch = 0;
 	body->playerrecord = &G_Players[0];
-	G_Players[0].Body = body;
-	G_Players[0].Camera = nullptr;
-	G_Players[0].ViewHeight = 41 * FRACUNIT;
+	G_Players[0].body = body;
+	G_Players[0].viewTarget = nullptr;
+	G_Players[0].eyeHeight = 41 * FRACUNIT;
 	FScopedState state;
 	state.Hold(ViewAreaWidth, 0);
 
@@ -351,7 +351,7 @@ TEST_F(RenderMasked, WeaponLayerSitsOnTheWeaponFrameOverTheView)
 	screen.Unlock();
 
 	R_WeaponLayerReader = nullptr;
-	G_Players[0].Body = nullptr;
+	G_Players[0].body = nullptr;
 	DThinker::ClearAllThinkers();
 }
 

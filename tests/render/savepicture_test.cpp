@@ -34,13 +34,13 @@ TEST(RenderViewSavePicture, PlayerViewReadsBackAt216By162)
 	camera->Pitch = 0;
 	camera->height = 0;
 	camera->playerrecord = nullptr;
-	G_Players[0].Camera = camera;
+	G_Players[0].viewTarget = camera;
 
 	DFrameBuffer screen(32, 20);
 	FFilePtr file(tmpfile());
 	ASSERT_NE(file, nullptr);
 	screen.WriteSavePicture(0, file.get(), 216, 162);
-	G_Players[0].Camera = nullptr;
+	G_Players[0].viewTarget = nullptr;
 	ASSERT_TRUE(M_FinishPNG(file.get()));
 	rewind(file.get());
 

@@ -92,10 +92,10 @@ TEST_F(RenderTranslation, IceAndPlayerColours)
 	EXPECT_GT(Rgb(ice->Remap[white])[0], Rgb(ice->Remap[dark])[0]);
 
 	FScopedState state;
-	state.Hold(G_Players[2].UserInfo);
-	G_Players[2].UserInfo.Color = 0xFF0000;
-	G_Players[2].UserInfo.Team = 255;
-	G_Players[2].UserInfo.Skin = 0;
+	state.Hold(G_Players[2].playerInfo);
+	G_Players[2].playerInfo.Color = 0xFF0000;
+	G_Players[2].playerInfo.Team = 255;
+	G_Players[2].playerInfo.Skin = 0;
 	R_MakePlayerColors(2);
 	for (uint32_t list : {uint32_t(TRANSLATION_Players), uint32_t(TRANSLATION_PlayersExtra)})
 	{

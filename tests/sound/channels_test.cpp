@@ -79,7 +79,7 @@ class SoundChannelsTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		State.Hold(SoundTable).Hold(SoundChannels).Hold(EffectiveCompatFlags, 0u).Keep(G_Players[0].Camera)
+		State.Hold(SoundTable).Hold(SoundChannels).Hold(EffectiveCompatFlags, 0u).Keep(G_Players[0].viewTarget)
 			.Keep(Game.ConsolePlayerNumber);
 		Game.ConsolePlayerNumber = 0;
 		SoundRenderer *old = I_ReplaceSoundRenderer(&Renderer);
@@ -94,7 +94,7 @@ protected:
 		Tone = Add("tone");
 		Other = Add("other");
 		Listener = NewActor(0, 0);
-		G_Players[0].Camera = Listener;
+		G_Players[0].viewTarget = Listener;
 		Channels(8);
 	}
 	void TearDown() override

@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -48,6 +50,12 @@ public:
 			memcpy(bytes->data(), &object, sizeof(T));
 			Restorers.push_back([&object, bytes] { memcpy(&object, bytes->data(), sizeof(T)); });
 		}
+		else if constexpr (std::is_array_v<T>)
+		{
+			using E = std::remove_extent_t<T>;
+			auto saved = std::make_shared<std::vector<E>>(std::begin(object), std::end(object));
+			Restorers.push_back([&object, saved] { std::move(saved->begin(), saved->end(), std::begin(object)); });
+		}
 		else
 		{
 			auto saved = std::make_shared<T>(object);
@@ -57,7 +65,8 @@ public:
 	}
 
 	// Saves object and resets it: zero bytes for plain values and arrays,
-	// a default-constructed object for owners.
+	// a default-constructed object for owners and for each element of an
+	// array of owners.
 	template <typename T>
 	FScopedState &Hold(T &object)
 	{
@@ -65,6 +74,12 @@ public:
 		{
 			Keep(object);
 			memset(static_cast<void *>(&object), 0, sizeof(T));
+		}
+		else if constexpr (std::is_array_v<T>)
+		{
+			Keep(object);
+			for (auto &element : object)
+				element = std::remove_extent_t<T>{};
 		}
 		else
 		{

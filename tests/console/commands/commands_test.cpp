@@ -166,9 +166,9 @@ TEST_F(Commands, SaveAndLoadGiveTheSavegameExtension)
 	Game.GameState = GS_Intermission;
 	EXPECT_EQ(ConsoleOutput("save a"), "not in a level\n");
 	Game.GameState = GS_Level;
-	G_Players[0].Health = 0;
+	G_Players[0].health = 0;
 	EXPECT_EQ(ConsoleOutput("save a"), "player is dead in a single-player game\n");
-	G_Players[0].Health = 100;
+	G_Players[0].health = 100;
 	RunConsoleText("save slot1");
 	EXPECT_STREQ(SaveFileName.GetChars(), "slot1.qls");
 	EXPECT_STREQ(SaveDescription, "slot1");
@@ -186,7 +186,7 @@ TEST_F(Commands, GameDataMayNotNameFilesOutsideTheTree)
 	FGameDataOriginScope origin(true);
 	Game.GameInProgress = true;
 	Game.GameState = GS_Level;
-	G_Players[0].Health = 100;
+	G_Players[0].health = 100;
 	for (const char *line : {"save /tmp/x", "save ../x", "load ../../x", "dir /", "dir a/../../b"})
 	{
 		SCOPED_TRACE(line);
@@ -201,7 +201,7 @@ TEST_F(Commands, ChangemapIsTheArbitratorsInAMultiplayerGame)
 	EXPECT_EQ(ConsoleOutput("changemap MAP01"), "Use the map command when not in a game.\n");
 	APlayerPawn body;
 	body.playerrecord = &G_Players[1];
-	G_Players[1].Body = &body;
+	G_Players[1].body = &body;
 	Game.ConsolePlayerNumber = 1;
 	Game.MultiplayerGame = true;
 	EXPECT_EQ(ConsoleOutput("changemap MAP01"), "Only player 1 can change the map.\n");
@@ -209,7 +209,7 @@ TEST_F(Commands, ChangemapIsTheArbitratorsInAMultiplayerGame)
 	EXPECT_EQ(ConsoleOutput("changemap"), "Usage: changemap <map name> [position]\n");
 	EXPECT_EQ(ConsoleOutput("changemap NOSUCHMP"), "No map NOSUCHMP\n");
 	EXPECT_EQ(LocalNetBytes(), "");
-	G_Players[1].Body = nullptr;
+	G_Players[1].body = nullptr;
 }
 
 TEST_F(Commands, ErrorTextsAreMessagesNotFormats)

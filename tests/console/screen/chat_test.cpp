@@ -78,9 +78,9 @@ TEST_F(ChatLine, ActionMessagesAndTeamFlags)
 TEST_F(ChatLine, SubstitutionReplacesKnownWordsAndCutsTheResult)
 {
 	chat_substitution = true;
-	G_Players[Game.ConsolePlayerNumber].Health = 57;
-	G_Players[Game.ConsolePlayerNumber].ReadyWeapon = nullptr;
-	G_Players[Game.ConsolePlayerNumber].Body = nullptr;
+	G_Players[Game.ConsolePlayerNumber].health = 57;
+	G_Players[Game.ConsolePlayerNumber].activeWeapon = nullptr;
+	G_Players[Game.ConsolePlayerNumber].body = nullptr;
 	std::string manyWeapons;
 	for (int i = 0; i < 40; ++i)
 		manyWeapons += "$weapon";

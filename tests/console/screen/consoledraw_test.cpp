@@ -420,11 +420,11 @@ TEST_F(ConsoleDrawing, ScreenBlendDimsBelowAndMovingUpRedrawsTheBorder)
 	FPlayer &player = G_Players[Game.ConsolePlayerNumber];
 	FScopedState state;
 	state.Keep(player).Hold(ViewAreaLeft, 16).Hold(G_ViewShown, true);
-	player.Camera = nullptr;
-	player.BlendR = 1.0f;
-	player.BlendG = 0.0f;
-	player.BlendB = 0.0f;
-	player.BlendA = 0.5f;
+	player.viewTarget = nullptr;
+	player.blendRed = 1.0f;
+	player.blendGreen = 0.0f;
+	player.blendBlue = 0.0f;
+	player.blendAlpha = 0.5f;
 	ViewBorderRefreshCount = 0;
 
 	OpenConsole();
@@ -442,7 +442,7 @@ TEST_F(ConsoleDrawing, ScreenBlendDimsBelowAndMovingUpRedrawsTheBorder)
 	EXPECT_EQ(dim->Bottom, 200);
 
 	ViewBorderRefreshCount = 0;
-	player.BlendA = 0.0f;
+	player.blendAlpha = 0.0f;
 	ConsoleBottom = 80;
 	C_RenderConsole(true);
 	EXPECT_EQ(ViewBorderRefreshCount, Screen.NumPages());

@@ -59,8 +59,8 @@ protected:
 		G_ResetCheatSequences();
 		Game.ConsolePlayerNumber = 0;
 		for (FPlayer &player : G_Players)
-			player.Cheats = 0;
-		snprintf(G_Players[1].UserInfo.Name, sizeof(G_Players[1].UserInfo.Name), "Mallory");
+			player.stateFlags = 0;
+		snprintf(G_Players[1].playerInfo.Name, sizeof(G_Players[1].playerInfo.Name), "Mallory");
 		Game.GameState = GS_Level;
 	}
 
@@ -74,7 +74,7 @@ protected:
 		LevelState.Flags2 = 0;
 		BotController.FreezeFlags = 0;
 		for (FPlayer &player : G_Players)
-			player.Cheats = 0;
+			player.stateFlags = 0;
 	}
 
 	// Types the text; returns which keys were consumed, as '1' and '0'.
@@ -226,9 +226,9 @@ TEST_F(Cheats, NumberedCheatsShowLocalAndCheaterMessages)
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(testing::Message() << "player " << c.Player << " cheat " << c.Cheat);
-		G_Players[c.Player].Cheats = 0;
+		G_Players[c.Player].stateFlags = 0;
 		EXPECT_EQ(Printed([&] { G_ApplyCheat(c.Player, c.Cheat); }), c.Message);
-		EXPECT_EQ(G_Players[c.Player].Cheats, c.CheatBits);
+		EXPECT_EQ(G_Players[c.Player].stateFlags, c.CheatBits);
 	}
 	// A second time switches it off again.
 	EXPECT_EQ(Printed([] { G_ApplyCheat(0, 2); }), "notarget ON\n");
@@ -237,7 +237,7 @@ TEST_F(Cheats, NumberedCheatsShowLocalAndCheaterMessages)
 
 TEST_F(Cheats, CheatsWithoutABodyStillToggleWhatNeedsNone)
 {
-	G_Players[0].Body = nullptr;
+	G_Players[0].body = nullptr;
 	// The revealed map is the level's, not the body's.
 	EXPECT_EQ(Printed([] { G_ApplyCheat(0, 10); }), "STSTR_BEHOLDX\n");
 	EXPECT_EQ(LevelState.Flags2 & 0x2, 0x2u);
@@ -245,9 +245,9 @@ TEST_F(Cheats, CheatsWithoutABodyStillToggleWhatNeedsNone)
 	for (int cheat : {3, 4, 5, 7, 21, 22, 24, 25, 26, 27, 28})
 		EXPECT_EQ(Printed([&] { G_ApplyCheat(0, cheat); }), "") << cheat;
 
-	G_Players[0].Cheats = 0x40 | 0x1000 | 0x2;
+	G_Players[0].stateFlags = 0x40 | 0x1000 | 0x2;
 	EXPECT_EQ(Printed([] { G_ApplyCheat(0, 36); }), "Frozen player properties turned off\n");
-	EXPECT_EQ(G_Players[0].Cheats, 0x2u);
+	EXPECT_EQ(G_Players[0].stateFlags, 0x2u);
 
 	EXPECT_EQ(Printed([] { G_ApplyCheat(0, 37); }), "Freeze mode on\n");
 	EXPECT_EQ(BotController.FreezeFlags, 2);
@@ -261,14 +261,14 @@ TEST_F(Cheats, ReceivedCheatsObeyTheGuardSilently)
 		G_CheatGive(1, "all", 1);
 		G_CheatTake(1, "health", 0);
 	}), "");
-	EXPECT_EQ(G_Players[1].Cheats, 0u);
+	EXPECT_EQ(G_Players[1].stateFlags, 0u);
 	EXPECT_STREQ(G_MorphMessage(1, nullptr, false), "");
 
 	// The chase camera is no cheat outside a deathmatch level.
 	EXPECT_EQ(Printed([] { G_ApplyCheat(1, 20); }), "Mallory is a cheater: chasecam ON\n");
 	SetDeathmatch(1);
 	EXPECT_EQ(Printed([] { G_ApplyCheat(1, 20); }), "");
-	EXPECT_EQ(G_Players[1].Cheats, 0x20u);
+	EXPECT_EQ(G_Players[1].stateFlags, 0x20u);
 
 	// With sv_cheats every node applies them.
 	SetCheats(true);
@@ -285,13 +285,13 @@ protected:
 		Body->invchain = nullptr;
 		Body->playerrecord = &G_Players[0];
 		Body->health = 50;
-		G_Players[0].Body = Body;
-		G_Players[0].Health = 50;
-		G_Players[0].PlayerState = PST_Live;
+		G_Players[0].body = Body;
+		G_Players[0].health = 50;
+		G_Players[0].lifeState = PST_Live;
 	}
 	void TearDown() override
 	{
-		G_Players[0].Body = nullptr;
+		G_Players[0].body = nullptr;
 		delete Body;
 		Cheats::TearDown();
 	}
@@ -302,7 +302,7 @@ TEST_F(CheatsWithBody, GiveAndTakeHealth)
 {
 	G_CheatGive(0, "health", 25);
 	EXPECT_EQ(Body->health, 75);
-	EXPECT_EQ(G_Players[0].Health, 75);
+	EXPECT_EQ(G_Players[0].health, 75);
 	// No amount means the god-mode health.
 	G_CheatGive(0, "HEALTH", 0);
 	EXPECT_EQ(Body->health, 100);
@@ -320,10 +320,10 @@ TEST_F(CheatsWithBody, GodModeCheatsNeedTheBodyAlive)
 	// Cheat 18 first fills the health, then works as cheat 0.
 	EXPECT_EQ(Printed([] { G_ApplyCheat(0, 18); }), "STSTR_DQDON\n");
 	EXPECT_EQ(Body->health, 100);
-	EXPECT_EQ(G_Players[0].Cheats, 0x2u);
+	EXPECT_EQ(G_Players[0].stateFlags, 0x2u);
 	// Cheat 24 without actor defaults keeps the body's own health.
 	EXPECT_EQ(Printed([] { G_ApplyCheat(0, 24); }), "TXT_CHEATHEALTH\n");
-	G_Players[0].PlayerState = PST_Dead;
+	G_Players[0].lifeState = PST_Dead;
 	EXPECT_EQ(Printed([] { G_ApplyCheat(0, 24); }), "");
 }
 }  // namespace

@@ -207,7 +207,7 @@ TEST_F(ActorVirtuals, DeathStatesDecideWhichDamageCounts)
 
 TEST_F(ActorVirtuals, SpecialDamageSparesGodsAndPoisonsPlayers)
 {
-	World.State.Keep(G_Players[3].Cheats);
+	World.State.Keep(G_Players[3].stateFlags);
 	AActor *poisoner = World.Spawn<ATestImp>();
 	AActor *shooter = World.Spawn<ATestImpLord>();
 	poisoner->target = shooter;
@@ -232,7 +232,7 @@ TEST_F(ActorVirtuals, SpecialDamageSparesGodsAndPoisonsPlayers)
 	for (const FCase &c : cases)
 	{
 		PlayRecorder.PoisonedPlayer = nullptr;
-		G_Players[3].Cheats = c.Cheats;
+		G_Players[3].stateFlags = c.Cheats;
 		ATestImp::StaticClass.Meta.SetInt(ACMETA_PoisonDamage, c.Poison);
 		EXPECT_EQ(poisoner->ApplySpecialDamage(c.Target, c.Damage), c.Expected) << c.Name;
 		const bool poisoned = c.Target == body && c.Poison > 0 && c.Expected != -1;

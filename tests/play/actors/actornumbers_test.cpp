@@ -188,7 +188,7 @@ TEST_F(Summon, TheExecutorSpawnsInFrontOfTheSender)
 	body->radius = 16 * FRACUNIT;
 	body->Angle = 0;
 	body->playerrecord = &G_Players[0];
-	G_Players[0].Body = body;
+	G_Players[0].body = body;
 	struct FCase
 	{
 		ENetCommand Id;

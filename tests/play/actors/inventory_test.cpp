@@ -418,8 +418,8 @@ TEST_F(InventoryTest, Teammates)
 		AActor *b = World.Spawn<APlayerPawn>();
 		a->playerrecord = &G_Players[0];
 		b->playerrecord = c.BothPlayers ? &G_Players[1] : nullptr;
-		G_Players[0].UserInfo.Team = c.TeamA;
-		G_Players[1].UserInfo.Team = c.TeamB;
+		G_Players[0].playerInfo.Team = c.TeamA;
+		G_Players[1].playerInfo.Team = c.TeamB;
 		deathmatch = c.Deathmatch;
 		teamplay = c.TeamPlay;
 		EXPECT_EQ(P_IsTeammate(a, b), c.Expected) << c.Name;
@@ -477,7 +477,7 @@ TEST_F(InventoryTest, WhoseViewAnActorIs)
 {
 	APlayerPawn *body = World.Spawn<APlayerPawn>();
 	body->playerrecord = &G_Players[2];
-	G_Players[2].Body = body;
+	G_Players[2].body = body;
 	AActor *camera = World.Spawn<ATestBarrel>();
 	AActor *monster = World.Spawn<ATestImp>();
 	monster->flagword3 = AActor::MF3_ISMONSTER;
@@ -500,7 +500,7 @@ TEST_F(InventoryTest, WhoseViewAnActorIs)
 	};
 	for (const FCase &c : cases)
 	{
-		G_Players[2].Camera = c.View;
+		G_Players[2].viewTarget = c.View;
 		EXPECT_EQ(P_IsPlayerViewActor(c.Asked, 2), c.Expected) << c.Name;
 	}
 	EXPECT_FALSE(P_IsPlayerViewActor(camera, MAXPLAYERS)) << "no such player";

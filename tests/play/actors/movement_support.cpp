@@ -156,9 +156,9 @@ AMovePawn *FMoveLevel::SpawnPlayer(double x, double y)
 	auto *body = Spawn<AMovePawn>(x, y);
 	FPlayer &player = G_Players[0];
 	G_PlayerInGame[0] = 1;
-	player.Body = body;
-	player.ViewHeight = 41 * FRACUNIT;
-	player.PlayerState = PST_Live;
+	player.body = body;
+	player.eyeHeight = 41 * FRACUNIT;
+	player.lifeState = PST_Live;
 	body->playerrecord = &player;
 	body->reactiontime = 0;
 	return body;

@@ -277,7 +277,7 @@ TEST(ActorTic, StandingOnAnotherActor)
 	EXPECT_EQ(body->X, Units(115));
 	EXPECT_EQ(body->Z, Units(20));
 	EXPECT_NE(body->flagword2 & AActor::MF2_ONACTOR, 0u);
-	EXPECT_EQ(G_Players[0].ViewHeight, Units(21));
+	EXPECT_EQ(G_Players[0].eyeHeight, Units(21));
 	EXPECT_EQ(G_Players[0].eyeHeightSpeed, Units(2.5));
 
 	AActor *stacker = Ticking(level.Spawn<AMoveStacker>(140, 200, Units(22)));

@@ -364,7 +364,7 @@ TEST_F(MapThings, FiltersAndSkipRules)
 TEST_F(MapThings, PlayerStartsAndBodies)
 {
 	G_PlayerInGame[0] = 1;
-	G_Players[0].PlayerState = PST_Entering;
+	G_Players[0].lifeState = PST_Entering;
 	FThingRecord first = Thing(1, 90);
 	FThingRecord second = Thing(1, 180);
 	second.X = 64;
@@ -378,15 +378,15 @@ TEST_F(MapThings, PlayerStartsAndBodies)
 	EXPECT_EQ(Level.PlayerStartSpots[0].X, 64) << "the last start of the position wins";
 	EXPECT_EQ(Level.PlayerStartSpots[1].Type, 2);
 	EXPECT_EQ(CountThinkers<APlayerPawn>(), 2) << "only the present player gets bodies";
-	APlayerPawn *body = G_Players[0].Body;
+	APlayerPawn *body = G_Players[0].body;
 	ASSERT_NE(body, nullptr);
 	EXPECT_EQ(body->X, 64 * FRACUNIT);
 	EXPECT_EQ(body->Angle, 0x80000000u);
 	EXPECT_EQ(body->playerrecord, &G_Players[0]);
 	EXPECT_EQ(body->allyplayer, 1);
-	EXPECT_EQ(G_Players[0].PlayerState, PST_Live);
-	EXPECT_EQ(G_Players[0].Camera, body);
-	EXPECT_EQ(G_Players[0].ViewHeight, 41 * FRACUNIT);
+	EXPECT_EQ(G_Players[0].lifeState, PST_Live);
+	EXPECT_EQ(G_Players[0].viewTarget, body);
+	EXPECT_EQ(G_Players[0].eyeHeight, 41 * FRACUNIT);
 
 	// No bodies are placed from starts in deathmatch.
 	deathmatch = 1;
@@ -435,7 +435,7 @@ TEST(MapThingsOfTheGeneratedData, SecondMapSpawnsItsThings)
 		SCOPED_TRACE(c.Skill);
 		skill = c.Skill;
 		G_PlayerInGame[0] = 1;
-		G_Players[0].PlayerState = PST_Entering;
+		G_Players[0].lifeState = PST_Entering;
 		FOutputCapture output(1);
 		P_PrepareLevel("MAP02", 0);
 		const std::string text = output.Finish();
@@ -468,7 +468,7 @@ TEST(MapThingsOfTheGeneratedData, SecondMapSpawnsItsThings)
 		EXPECT_TRUE(unknownInFront);
 		EXPECT_EQ(Level.DeathmatchSpots.Size(), 1);
 		P_ReleaseLevelData();
-		G_Players[0].Body = nullptr;
+		G_Players[0].body = nullptr;
 	}
 }
 }  // namespace

@@ -48,9 +48,9 @@ protected:
 
 	APlayerPawn *Place(uint8_t lifeState, bool temporary)
 	{
-		G_Players[0].PlayerState = lifeState;
+		G_Players[0].lifeState = lifeState;
 		P_PlacePlayer(&Start, temporary);
-		return G_Players[0].Body;
+		return G_Players[0].body;
 	}
 
 	FActorFixture Fixture;
@@ -62,15 +62,15 @@ TEST_F(PlayerPlacement, OnlyPresentPlayersGetBodies)
 	FThingRecord second = Start;
 	second.Type = 2;
 	P_PlacePlayer(&second, false);
-	EXPECT_EQ(G_Players[1].Body, nullptr);
+	EXPECT_EQ(G_Players[1].body, nullptr);
 	APlayerPawn *body = Place(PST_Entering, false);
 	ASSERT_NE(body, nullptr);
 	EXPECT_EQ(body->X, 100 * FRACUNIT);
 	EXPECT_EQ(body->Y, 200 * FRACUNIT);
 	EXPECT_EQ(body->Angle, 0x40000000u);
 	EXPECT_EQ(body->translation, 0x10000u);
-	EXPECT_EQ(G_Players[0].Camera, body);
-	EXPECT_EQ(G_Players[0].PlayerState, PST_Live);
+	EXPECT_EQ(G_Players[0].viewTarget, body);
+	EXPECT_EQ(G_Players[0].lifeState, PST_Live);
 }
 
 TEST_F(PlayerPlacement, ATemporaryBodyTakesNoInventory)

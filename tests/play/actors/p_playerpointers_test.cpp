@@ -21,23 +21,23 @@ TEST(PlayerFixPointers, ReplacesEveryObjectPointerAndNothingElse)
 	void *const newObject = Fake<void>(0x2000);
 
 	FPlayer player{};
-	player.Body = static_cast<APlayerPawn *>(oldObject);
-	player.Camera = static_cast<AActor *>(oldObject);
-	player.ReadyWeapon = static_cast<AWeapon *>(oldObject);
-	player.PendingWeapon = static_cast<AWeapon *>(oldObject);
-	player.Class = Fake<FObjectClass>(0x3000);
-	player.WeaponLayers[0].State = Fake<FActorState>(0x4000);
-	player.Health = 77;
+	player.body = static_cast<APlayerPawn *>(oldObject);
+	player.viewTarget = static_cast<AActor *>(oldObject);
+	player.activeWeapon = static_cast<AWeapon *>(oldObject);
+	player.nextWeapon = static_cast<AWeapon *>(oldObject);
+	player.bodyClass = Fake<FObjectClass>(0x3000);
+	player.weaponLayers[0].state = Fake<FActorState>(0x4000);
+	player.health = 77;
 
 	player.FixPointers(oldObject, newObject);
 
-	EXPECT_EQ(player.Body, newObject);
-	EXPECT_EQ(player.Camera, newObject);
-	EXPECT_EQ(player.ReadyWeapon, newObject);
-	EXPECT_EQ(player.PendingWeapon, newObject);
-	EXPECT_EQ(player.Class, Fake<FObjectClass>(0x3000));
-	EXPECT_EQ(player.WeaponLayers[0].State, Fake<FActorState>(0x4000));
-	EXPECT_EQ(player.Health, 77);
+	EXPECT_EQ(player.body, newObject);
+	EXPECT_EQ(player.viewTarget, newObject);
+	EXPECT_EQ(player.activeWeapon, newObject);
+	EXPECT_EQ(player.nextWeapon, newObject);
+	EXPECT_EQ(player.bodyClass, Fake<FObjectClass>(0x3000));
+	EXPECT_EQ(player.weaponLayers[0].state, Fake<FActorState>(0x4000));
+	EXPECT_EQ(player.health, 77);
 }
 
 TEST(PlayerFixPointers, ClearingTouchesOnlyFieldsNamingTheObject)
@@ -47,17 +47,17 @@ TEST(PlayerFixPointers, ClearingTouchesOnlyFieldsNamingTheObject)
 	AWeapon *const otherWeapon = Fake<AWeapon>(0x6000);
 
 	FPlayer player{};
-	player.Body = otherBody;
-	player.Camera = static_cast<AActor *>(condemned);
-	player.ReadyWeapon = otherWeapon;
-	player.PendingWeapon = static_cast<AWeapon *>(condemned);
+	player.body = otherBody;
+	player.viewTarget = static_cast<AActor *>(condemned);
+	player.activeWeapon = otherWeapon;
+	player.nextWeapon = static_cast<AWeapon *>(condemned);
 
 	player.FixPointers(condemned, nullptr);
 
-	EXPECT_EQ(player.Body, otherBody);
-	EXPECT_EQ(player.Camera, nullptr);
-	EXPECT_EQ(player.ReadyWeapon, otherWeapon);
-	EXPECT_EQ(player.PendingWeapon, nullptr);
+	EXPECT_EQ(player.body, otherBody);
+	EXPECT_EQ(player.viewTarget, nullptr);
+	EXPECT_EQ(player.activeWeapon, otherWeapon);
+	EXPECT_EQ(player.nextWeapon, nullptr);
 }
 
 }  // namespace

@@ -161,8 +161,8 @@ TEST_F(StateMachine, PlayerBodiesShowTheirSkinsSprite)
 		AActor *actor = Spawn();
 		actor->spawnlabelstate = &spawn[0];
 		actor->flagword4 = c.Flags4;
-		G_Players[0].UserInfo.Skin = c.Skin;
-		G_Players[0].Body = c.Body ? reinterpret_cast<APlayerPawn *>(actor) : nullptr;
+		G_Players[0].playerInfo.Skin = c.Skin;
+		G_Players[0].body = c.Body ? reinterpret_cast<APlayerPawn *>(actor) : nullptr;
 		actor->playerrecord = &G_Players[0];
 		P_EnterState(actor, c.Entered);
 		EXPECT_EQ(actor->spriteindex, c.Sprite) << c.Name;

@@ -145,7 +145,7 @@ TEST(TryMove, StepsLedgesAndLinesByMover)
 		     MarkCrossingLines();
 		     l.AttachAction(FLevelFixture::SectorAt(128, 300));
 		     AActor *body = l.SpawnPlayer(128, 248);
-		     G_Players[0].Cheats |= PLF_PREDICTING;
+		     G_Players[0].stateFlags |= PLF_PREDICTING;
 		     return body;
 	     },
 	     128, 264, false, true, 0, 0, 128, 0, {}, {}},
@@ -164,7 +164,7 @@ TEST(TryMove, StepsLedgesAndLinesByMover)
 		     Walker(l, 140, 128);
 		     AActor *body = l.SpawnPlayer(100, 128);
 		     body->floorsource = &FLevelFixture::SectorAt(300, 128);
-		     G_Players[0].Cheats |= PLF_PREDICTING;
+		     G_Players[0].stateFlags |= PLF_PREDICTING;
 		     return body;
 	     },
 	     115, 128, true, false, 24, 0, 128, 0, {}, {}},

@@ -214,7 +214,7 @@ TEST_F(PlayTic, AFreezeRequestFlipsOnlyOnLevelTimesDivisibleByFour)
 TEST_F(PlayTic, FrozenBotsAndAFrozenTimeStopTheWorldButNotTheThinkers)
 {
 	G_PlayerInGame[1] = 1;
-	G_Players[1].IsBot = 1;
+	G_Players[1].botDriven = 1;
 	struct FCase
 	{
 		const char *Name;
@@ -245,7 +245,7 @@ TEST_F(PlayTic, FrozenBotsAndAFrozenTimeStopTheWorldButNotTheThinkers)
 		LevelState.LevelTime = 1;
 		BotController.FreezeFlags = c.BotFreeze ? DTavinMaster::BOTFREEZE_On : 0;
 		LevelState.Flags2 = c.TimeFreeze ? uint32_t(LEVEL2_TimeFreeze) : 0u;
-		G_Players[2].Cheats = c.PlayerStopsTime ? uint32_t(PLF_TIMEFREEZE) : 0u;
+		G_Players[2].stateFlags = c.PlayerStopsTime ? uint32_t(PLF_TIMEFREEZE) : 0u;
 		EXPECT_TRUE(RunTic()) << c.Name;
 		EXPECT_EQ(PlayRecorder.Log, c.Log) << c.Name;
 	}

@@ -57,7 +57,7 @@ int main(int argc, char **argv)
 	listener->X = listener->Y = listener->Z = 0;
 	listener->Angle = 0;
 	listener->cursector = nullptr;
-	G_Players[Game.ConsolePlayerNumber].Camera = listener;
+	G_Players[Game.ConsolePlayerNumber].viewTarget = listener;
 
 	const fixed_t x = fixed_t(strtol(argv[at + 3], nullptr, 10) * 65536);
 	const fixed_t y = fixed_t(strtol(argv[at + 4], nullptr, 10) * 65536);
@@ -71,7 +71,7 @@ int main(int argc, char **argv)
 		}
 		std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 / 35 * (tic + 1)));
 	}
-	G_Players[Game.ConsolePlayerNumber].Camera = nullptr;
+	G_Players[Game.ConsolePlayerNumber].viewTarget = nullptr;
 	S_Shutdown();
 	I_DeleteSoundRenderer();
 	delete listener;
