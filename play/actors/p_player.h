@@ -203,6 +203,8 @@ void P_ApplyPlayerSkins();
 void P_SetWeaponSprite(FPlayer *player, int32_t layer, FActorState *state);
 // Clears the weapon layers and raises the ready weapon of a new body.
 void P_ResetWeaponLayers(FPlayer *player);
+// Advances the weapon layers one tic.
+void P_TickWeaponLayers(FPlayer *player);
 // The eye height of a player class's body above its feet.
 fixed_t P_ClassViewHeight(const FObjectClass *type);
 // The map-thing option bits the player's class spawns; 0 spawns every thing.

@@ -101,7 +101,7 @@ fixed_t InsideRoom(const AActor *body, int64_t z)
 void SinkEyes(FPlayer *player)
 {
 	AActor *body = player->body;
-	if (body->IsKindOf(&APlayerChunk::StaticClass))
+	if (body->FetchClass()->IsDescendantOf(&APlayerChunk::StaticClass))
 	{
 		player->eyeHeight = DeadEyeHeight;
 		player->eyeHeightSpeed = 0;

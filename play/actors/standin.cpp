@@ -106,8 +106,6 @@ void P_TryTouchItem(AActor *, AActor *) {}  // STANDIN
 void P_InflictDamage(AActor *, AActor *, AActor *, int32_t, const char *, uint32_t) {}  // STANDIN
 void P_AddHealth(AActor *, int32_t) {}  // STANDIN
 void P_PoisonPlayer(FPlayer *, AActor *, AActor *, int32_t) {}  // STANDIN
-void P_RunPlayerTic(FPlayer *) {}  // STANDIN
-void P_LandingDamage(AActor *) {}  // STANDIN
 void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
 bool P_HasLineOfSight(AActor *, AActor *, uint32_t) { return false; }  // STANDIN
 int32_t P_KillAllMonsters() { return 0; }  // STANDIN

@@ -22,6 +22,7 @@
 #include "play/actors/b_bot.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_playerthink.h"
+#include "play/actors/p_tick.h"
 #include "tests/play/actors/movement_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/tempdir.h"

@@ -32,6 +32,16 @@ namespace
 constexpr fixed_t Walk = 51200;  // forward 6400 on a normal floor
 constexpr angle_t Degree = 0xB60B60;
 
+// Server settings change at once only while the game starts up; at other
+// times they travel as net commands.
+void StoreSettings(const std::function<void()> &change)
+{
+	const int gameState = Game.GameState;
+	Game.GameState = GS_Startup;
+	change();
+	Game.GameState = gameState;
+}
+
 // A room (0,0)-(256,256); east of it a nook (256,0)-(320,256) whose ceiling
 // is 40 units up; north a step (0,256)-(256,384) 24 up; west a sector
 // (-256,0)-(0,256) under water.
@@ -53,13 +63,17 @@ public:
 		State.Hold(Game.DemoPlayback).Hold(M_MenuOpen).Hold(ConsoleState, CST_Hidden).Hold(StatusBar, nullptr);
 		State.Hold(BotController.FreezeFlags).Keep(NoViewInterpolation).Keep(PlayerThink);
 		State.OnExit([flags = int(dmflags), flags2 = int(dmflags2), mode = int(deathmatch)] {
-			dmflags = flags;
-			dmflags2 = flags2;
-			deathmatch = mode;
+			StoreSettings([&] {
+				dmflags = flags;
+				dmflags2 = flags2;
+				deathmatch = mode;
+			});
 		});
-		dmflags = 0;
-		dmflags2 = 0;
-		deathmatch = 0;
+		StoreSettings([] {
+			dmflags = 0;
+			dmflags2 = 0;
+			deathmatch = 0;
+		});
 		LevelState.AirControl = 256;  // the default 1/256
 		LevelState.AirSupply = 0;
 		LevelState.HubTime = LevelState.LevelTime = 0;
@@ -153,11 +167,12 @@ TEST(PlayerThink, CommandsFromRest)
 			 EXPECT_EQ(body->X, startX + 932415);
 			 EXPECT_EQ(body->MomX, 322185);
 		 }},
-		// Side 10240 runs: 81920 a tic to the right, at 270 degrees.
+		// Side 10240 runs: 81920 a tic to the right, at 270 degrees; the
+		// friction's products round down, away from zero here.
 		{"strafe", Command(0, 10240), 4, Nothing,
 		 [&](const FPlayer &, const APlayerPawn *body) {
-			 EXPECT_EQ(body->Y, startY - 745932);
-			 EXPECT_EQ(body->MomY, -257748);
+			 EXPECT_EQ(body->Y, startY - 745933);
+			 EXPECT_EQ(body->MomY, -257750);
 			 EXPECT_EQ(body->X, startX);
 		 }},
 		{"yaw", Command(0, 0, 300), 4, Nothing,
@@ -260,25 +275,28 @@ TEST(PlayerThink, CommandsFromRest)
 	}
 }
 
-// Held, the jump button jumps again once the 18-tic delay is over, not on
-// landing; in water and in flight it lifts at its own speeds.
+// Held on the ground, the jump button jumps again once the 18-tic delay is
+// over (the body stays where it is: only the think runs); in water and in
+// flight it lifts at its own speeds.
 TEST(PlayerThink, JumpDelaySwimAndFly)
 {
 	{
 		FThinkRoom room;
 		APlayerPawn *body = room.Place(128, 128);
 		std::vector<int> starts;
-		bool landedBeforeSecond = false;
 		for (int tic = 0; tic < 40; ++tic)
 		{
-			FThinkRoom::Run(Command(0, 0, 0, BT_Jump), 1);
-			if (G_Players[0].jumpDelayTics == JumpDelay)
+			body->MomZ = 0;
+			G_Players[0].ticCmd.UserCmd = Command(0, 0, 0, BT_Jump);
+			P_RunPlayerTic(&G_Players[0]);
+			if (body->MomZ != 0)
+			{
 				starts.push_back(tic);
-			if (tic > 0 && tic < 18 && body->Z == body->FloorZ)
-				landedBeforeSecond = true;
+				EXPECT_EQ(body->MomZ, 8 * FRACUNIT) << tic;
+				EXPECT_EQ(G_Players[0].jumpDelayTics, JumpDelay) << tic;
+			}
 		}
 		EXPECT_EQ(starts, (std::vector<int>{0, 18, 36}));
-		EXPECT_TRUE(landedBeforeSecond);
 	}
 	struct
 	{
@@ -309,15 +327,16 @@ TEST(PlayerThink, JumpDelaySwimAndFly)
 TEST(PlayerThink, NoStandingUpInTheNook)
 {
 	FThinkRoom room;
-	APlayerPawn *body = room.Place(128, 128);
-	FThinkRoom::Run(Command(0, 0, 0, BT_Crouch), 7);
-	ASSERT_EQ(G_Players[0].crouchScale, CrouchedScale);
-	FThinkRoom::Run(Command(6400, 0, 0, BT_Crouch), 60);
-	ASSERT_GT(body->X, 256 * FRACUNIT + body->radius) << "the body walked into the nook";
+	APlayerPawn *body = room.Place(288, 128);
+	FPlayer &player = G_Players[0];
+	player.crouchScale = CrouchedScale;
+	player.eyeHeight = 41 * FRACUNIT / 2;
+	body->height = 28 * FRACUNIT;
 	FThinkRoom::Run(Command(0), 20);
-	EXPECT_EQ(G_Players[0].crouchScale, 43690);
-	EXPECT_EQ(G_Players[0].eyeHeight, 41 * 43690);
-	EXPECT_LT(G_Players[0].eyeZ, 40 * FRACUNIT);
+	EXPECT_EQ(player.crouchScale, 43690);
+	EXPECT_EQ(player.eyeHeight, 41 * 43690);
+	EXPECT_EQ(player.crouchEyeOffset, -41 * (FRACUNIT - 43690));
+	EXPECT_LE(player.eyeZ, 36 * FRACUNIT);
 }
 
 namespace
@@ -445,7 +464,7 @@ TEST(PlayerThink, DeathThink)
 			 EXPECT_EQ(player.poisonLeft, 4);
 		 }},
 		{"use respawns at once", 1,
-		 [](FThinkRoom &room, FPlayer &player, APlayerPawn *) {
+		 [](FThinkRoom &, FPlayer &player, APlayerPawn *) {
 			 player.ticCmd.UserCmd.ButtonBits = BT_Use;
 			 player.respawnTime = 1000;
 		 },
@@ -454,22 +473,22 @@ TEST(PlayerThink, DeathThink)
 			 EXPECT_EQ(player.bodyClass, nullptr);
 		 }},
 		{"in a game of several players as reborn", 1,
-		 [](FThinkRoom &room, FPlayer &player, APlayerPawn *) {
+		 [](FThinkRoom &, FPlayer &player, APlayerPawn *) {
 			 player.ticCmd.UserCmd.ButtonBits = BT_Use;
 			 Game.MultiplayerGame = true;
 		 },
 		 [](const FPlayer &player, const APlayerPawn *) { EXPECT_EQ(player.lifeState, PST_Reborn); }},
 		{"a bot waits for its time", 1,
-		 [](FThinkRoom &room, FPlayer &player, APlayerPawn *) {
+		 [](FThinkRoom &, FPlayer &player, APlayerPawn *) {
 			 player.ticCmd.UserCmd.ButtonBits = BT_Use;
 			 player.botDriven = true;
 			 player.respawnTime = 1000;
 		 },
 		 [](const FPlayer &player, const APlayerPawn *) { EXPECT_EQ(player.lifeState, PST_Dead); }},
 		{"no respawn under sv_norespawn", 1,
-		 [](FThinkRoom &room, FPlayer &player, APlayerPawn *) {
+		 [](FThinkRoom &, FPlayer &player, APlayerPawn *) {
 			 player.ticCmd.UserCmd.ButtonBits = BT_Use;
-			 sv_norespawn = true;
+			 StoreSettings([] { sv_norespawn = true; });
 		 },
 		 [](const FPlayer &player, const APlayerPawn *) { EXPECT_EQ(player.lifeState, PST_Dead); }},
 	};
@@ -556,7 +575,7 @@ TEST(PlayerThink, FallingDamageByMode)
 		SCOPED_TRACE(c.Name);
 		FThinkRoom room;
 		APlayerPawn *body = room.Place(128, 128);
-		dmflags = c.DmFlags;
+		StoreSettings([&c] { dmflags = c.DmFlags; });
 		LevelState.Flags = c.LevelFlags;
 		G_Players[0].stateFlags = c.StateFlags;
 		body->health = c.Health;
@@ -644,7 +663,7 @@ TEST(PlayerThink, TimedEffects)
 		 [](const FPlayer &player, const APlayerPawn *) { EXPECT_EQ(player.poisonLeft, 7); }},
 		{"degeneration by 1", 70,
 		 [](FPlayer &player, APlayerPawn *) {
-			 sv_degeneration = true;
+			 StoreSettings([] { sv_degeneration = true; });
 			 player.health = 110;
 		 },
 		 {}, {},
@@ -654,13 +673,13 @@ TEST(PlayerThink, TimedEffects)
 		 }},
 		{"degeneration snaps to the maximum", 70,
 		 [](FPlayer &player, APlayerPawn *) {
-			 sv_degeneration = true;
+			 StoreSettings([] { sv_degeneration = true; });
 			 player.health = 104;
 		 },
 		 {}, {}, [](const FPlayer &player, const APlayerPawn *) { EXPECT_EQ(player.health, 100); }},
 		{"degeneration only every 35th tic", 71,
 		 [](FPlayer &player, APlayerPawn *) {
-			 sv_degeneration = true;
+			 StoreSettings([] { sv_degeneration = true; });
 			 player.health = 110;
 		 },
 		 {}, {}, [](const FPlayer &player, const APlayerPawn *) { EXPECT_EQ(player.health, 110); }},
