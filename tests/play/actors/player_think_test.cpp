@@ -12,6 +12,8 @@
 #include "console/c_console.h"
 #include "game/d_gameflags.h"
 #include "game/d_main.h"
+#include "game/d_net.h"
+#include "game/d_netgame.h"
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_gamestate.h"
@@ -256,6 +258,34 @@ TEST(PlayerThink, CommandsFromRest)
 			 EXPECT_EQ(player.ticCmd.UserCmd.UpSpeed, UpMoveLimit);
 			 EXPECT_GE(body->Z, 5 * FRACUNIT);  // 6 up, less the flight bob
 		 }},
+		// A charge runs 100 straight ahead whatever the command says.
+		{"a charge runs straight ahead", Command(0, 2560, 300), 1,
+		 [](FPlayer &, APlayerPawn *body) { body->flagword1 |= AActor::MF_JUSTATTACKED; },
+		 [&](const FPlayer &, const APlayerPawn *body) {
+			 EXPECT_EQ(body->Angle, 0u);
+			 EXPECT_EQ(body->X, startX + 4 * Walk);
+			 EXPECT_EQ(body->MomX, 185600);
+			 EXPECT_EQ(body->Y, startY);
+			 EXPECT_EQ(body->flagword1 & AActor::MF_JUSTATTACKED, 0u);
+		 }},
+		{"the field of view closes 7 degrees a tic", Command(0), 4,
+		 [](FPlayer &player, APlayerPawn *) {
+			 player.currentFov = 60;
+			 player.wantedFov = 90;
+		 },
+		 [&](const FPlayer &player, const APlayerPawn *) { EXPECT_EQ(player.currentFov, 88.0f); }},
+		{"and the last 7 at once", Command(0), 5,
+		 [](FPlayer &player, APlayerPawn *) {
+			 player.currentFov = 60;
+			 player.wantedFov = 90;
+		 },
+		 [&](const FPlayer &player, const APlayerPawn *) { EXPECT_EQ(player.currentFov, 90.0f); }},
+		{"a fortieth of a wide gap", Command(0), 1,
+		 [](FPlayer &player, APlayerPawn *) {
+			 player.currentFov = 10;
+			 player.wantedFov = 410;
+		 },
+		 [&](const FPlayer &player, const APlayerPawn *) { EXPECT_EQ(player.currentFov, 20.0f); }},
 		{"-32768 ends the flight", land, 1,
 		 [](FPlayer &, APlayerPawn *body) {
 			 body->flagword1 |= AActor::MF_NOGRAVITY;
@@ -717,4 +747,31 @@ TEST(PlayerThink, TimedEffects)
 		EXPECT_EQ(sounds, c.Sounds);
 		c.Check(player, body);
 	}
+}
+
+// With the debug file open, each tic of a player writes its command and its
+// body's place, and each move its thrust; prediction writes neither tic line.
+TEST(PlayerThink, DebugLines)
+{
+	FThinkRoom room;
+	room.Place(128, 128);
+	FILE *file = tmpfile();
+	ASSERT_NE(file, nullptr);
+	room.State.Hold(NetDebugFile, file).Hold(Net.GameTicCount, 77);
+	FPlayer &player = G_Players[0];
+	FUserCmd cmd = Command(6400, -2560, 300, BT_Use | BT_Jump);
+	cmd.PitchDelta = -5;
+	player.ticCmd.UserCmd = cmd;
+	P_RunPlayerTic(&player);
+	player.stateFlags |= PLF_PREDICTING;
+	player.ticCmd.UserCmd = Command(6400);
+	P_RunPlayerTic(&player);
+
+	std::string text(4096, '\0');
+	rewind(file);
+	text.resize(fread(text.data(), 1, text.size(), file));
+	fclose(file);
+	EXPECT_EQ(text, "tic 77 for pl 0: (8388608, 8388608, 0, 0) b:06 p:-5 y:300 f:6400 s:-2560 u:0\n"
+	                "move player for pl 0 : (8388608,8388608,0) (51200,-20480) 2048 59392 w0 [ 0]\n"
+	                "move player for pl 0p: (8388608,8388608,0) (51200,0) 2048 59392 w0 [ 0]\n");
 }
