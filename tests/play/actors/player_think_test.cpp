@@ -220,6 +220,14 @@ TEST(PlayerThink, CommandsFromRest)
 		 [&](const FPlayer &, const APlayerPawn *body) { EXPECT_EQ(body->Pitch, LookUpLimit); }},
 		{"look down stops at 56 degrees", lookDown, 100, Nothing,
 		 [&](const FPlayer &, const APlayerPawn *body) { EXPECT_EQ(body->Pitch, LookDownLimit); }},
+		// Taken in 64 bits, a pitch at either end of its range cannot wrap
+		// round to the other side.
+		{"looking up from the top of the range", lookUp, 1,
+		 [](FPlayer &, APlayerPawn *body) { body->Pitch = INT32_MIN + 5; },
+		 [&](const FPlayer &, const APlayerPawn *body) { EXPECT_EQ(body->Pitch, LookUpLimit); }},
+		{"looking down from the bottom of the range", lookDown, 1,
+		 [](FPlayer &, APlayerPawn *body) { body->Pitch = INT32_MAX - 5; },
+		 [&](const FPlayer &, const APlayerPawn *body) { EXPECT_EQ(body->Pitch, LookDownLimit); }},
 		{"-32768 centres", centre, 1, [](FPlayer &, APlayerPawn *body) { body->Pitch = LookDownLimit; },
 		 [&](const FPlayer &, const APlayerPawn *body) { EXPECT_EQ(body->Pitch, 0); }},
 		{"1/256 of the thrust in the air", Command(6400), 1,
@@ -774,4 +782,18 @@ TEST(PlayerThink, DebugLines)
 	EXPECT_EQ(text, "tic 77 for pl 0: (8388608, 8388608, 0, 0) b:06 p:-5 y:300 f:6400 s:-2560 u:0\n"
 	                "move player for pl 0 : (8388608,8388608,0) (51200,-20480) 2048 59392 w0 [ 0]\n"
 	                "move player for pl 0p: (8388608,8388608,0) (51200,0) 2048 59392 w0 [ 0]\n");
+}
+
+// The thrust in the air follows the level's air control, which the server's
+// sv_aircontrol and the map's definition set: half of the ground thrust at
+// 0.5.
+TEST(PlayerThink, AirControlScalesTheThrustInTheAir)
+{
+	FThinkRoom room;
+	APlayerPawn *body = room.Place(128, 128);
+	LevelState.AirControl = FRACUNIT / 2;
+	body->Z = 64 * FRACUNIT;
+	G_Players[0].ticCmd.UserCmd = Command(6400);
+	P_RunPlayerTic(&G_Players[0]);
+	EXPECT_EQ(body->MomX, Walk / 2);
 }
