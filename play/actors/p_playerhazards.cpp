@@ -149,7 +149,7 @@ void P_GaspForAir(AActor *body)
 		return;
 	if (player->airRunsOut < LevelState.HubTime)
 		S_PlayNamed(body, GaspChannel, "*gasp", 1, ATTN_NORM);
-	player->airRunsOut = SaturateToFixed(int64_t(LevelState.HubTime) + LevelState.AirSupply);
+	player->airRunsOut = ClampToInt32(int64_t(LevelState.HubTime) + LevelState.AirSupply);
 }
 
 void P_LandingDamage(AActor *actor)

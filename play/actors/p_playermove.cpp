@@ -39,7 +39,7 @@ fixed_t Thrust(int32_t move, int32_t moveFactor)
 	int64_t product = 0;
 	if (__builtin_mul_overflow(int64_t(move) * moveFactor, ThrustNumerator, &product))
 		return (int64_t(move) * moveFactor) < 0 ? INT32_MIN : INT32_MAX;
-	return SaturateToFixed(product / ThrustDenominator);
+	return ClampToInt32(product / ThrustDenominator);
 }
 
 void PushBob(FPlayer *player, angle_t angle, int32_t bobFactor, int16_t command)

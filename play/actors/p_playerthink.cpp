@@ -248,7 +248,7 @@ void ScreamWhileFalling(FPlayer *player)
 	    body->WaterLevel != 0)
 		return;
 	const uint32_t id = S_ResolveActorPlayerSound(body, S_SoundIdOf("*falling"));
-	if (!S_IsActorPlayingSound(body, FallingScreamChannel, int(id)))
+	if (id != 0 && !S_IsActorPlayingSound(body, FallingScreamChannel, int(id)))
 		S_PlayId(body, FallingScreamChannel, int(id), 1, ATTN_NORM);
 }
 

@@ -22,7 +22,7 @@ inline int PlayerNumber(const FPlayer *player) { return int(player - G_Players);
 inline fixed_t FineSine(angle_t angle) { return FineSineTable[angle >> AngleToFineShift]; }
 inline fixed_t FineCosine(angle_t angle) { return FineSineTable[(angle >> AngleToFineShift) + FineAngles / 4]; }
 
-inline fixed_t SaturateToFixed(int64_t value)
+inline int32_t ClampToInt32(int64_t value)
 {
 	return fixed_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }

@@ -89,13 +89,13 @@ void SpringEyeHeight(FPlayer *player, fixed_t standing)
 
 fixed_t UnderCeiling(const AActor *body, int64_t z)
 {
-	return SaturateToFixed(std::min(z, int64_t(body->CeilingZ) - EyeClearance));
+	return ClampToInt32(std::min(z, int64_t(body->CeilingZ) - EyeClearance));
 }
 
 fixed_t InsideRoom(const AActor *body, int64_t z)
 {
 	z = std::min(z, int64_t(body->CeilingZ) - EyeClearance);
-	return SaturateToFixed(std::max(z, int64_t(body->FloorZ) + EyeClearance));
+	return ClampToInt32(std::max(z, int64_t(body->FloorZ) + EyeClearance));
 }
 
 void SinkEyes(FPlayer *player)
