@@ -34,6 +34,8 @@ enum : uint32_t
 // Level flags, second word.
 enum : uint32_t
 {
+	// A player's death in a single-player game starts the slideshow finale.
+	LEVEL2_DeathSlideshow = 0x1,
 	LEVEL2_MapRevealed = 0x2,
 	LEVEL2_LaxMonsterActivation = 0x4,
 	LEVEL2_MissilesActivateImpact = 0x10,

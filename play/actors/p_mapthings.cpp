@@ -374,26 +374,26 @@ namespace
 {
 FObjectClass *ChooseBodyClass(FPlayer &player, int32_t number)
 {
-	if (PlayerClassCount <= 0 || PlayerClassList == nullptr)
+	if (PlayerClassList.empty())
 		return &APlayerPawn::StaticClass;
 	int32_t index = 0;
-	if (PlayerClassCount >= 2)
+	if (P_PlayerClassCount() >= 2)
 	{
 		if (Game.NetworkGame && deathmatch != 0)
 		{
 			index = player.playerInfo.PlayerClass;
 			if (index < 0)
-				index = MultiClassChoiceRandom.NextByte() % PlayerClassCount;
+				index = MultiClassChoiceRandom.NextByte() % P_PlayerClassCount();
 		}
 		else
 			index = GameFlow.StoredClasses[number];
 	}
 	// Peers and savegames name the class: an index outside the list takes
 	// the first class.
-	if (index < 0 || index >= PlayerClassCount)
+	if (index < 0 || index >= P_PlayerClassCount())
 		index = 0;
 	player.classIndex = uint8_t(index);
-	return PlayerClassList[index].Type;
+	return PlayerClassList[size_t(index)].type;
 }
 
 void SpawnStartFog(const FThingRecord &start, angle_t angle)
