@@ -336,15 +336,21 @@ TEST(PlayerThink, JumpDelaySwimAndFly)
 		}
 		EXPECT_EQ(starts, (std::vector<int>{0, 18, 36}));
 	}
+	// The jump button lifts a swimming body at 4 and a flying one at 3; an up
+	// move lifts a swimming body at 512 a step, 768 steps at most.
 	struct
 	{
 		const char *Name;
 		double X;
 		uint32_t Flags1;
+		uint8_t Buttons;
+		int16_t Up;
 		fixed_t MomZ;
 	} lifts[] = {
-		{"under water", -128, 0, SwimUpSpeed},
-		{"flying", 128, AActor::MF_NOGRAVITY, FlyUpSpeed},
+		{"jump under water", -128, 0, BT_Jump, 0, SwimUpSpeed},
+		{"jump flying", 128, AActor::MF_NOGRAVITY, BT_Jump, 0, FlyUpSpeed},
+		{"up move under water", -128, 0, 0, 300, 300 * UpMoveScale},
+		{"up move under water, clamped", -128, 0, 0, -3000, -UpMoveLimit * UpMoveScale},
 	};
 	for (const auto &c : lifts)
 	{
@@ -353,7 +359,9 @@ TEST(PlayerThink, JumpDelaySwimAndFly)
 		APlayerPawn *body = room.Place(c.X, 128);
 		body->flagword1 |= c.Flags1;
 		body->WaterLevel = c.X < 0 ? 3 : 0;
-		G_Players[0].ticCmd.UserCmd = Command(0, 0, 0, BT_Jump);
+		FUserCmd cmd = Command(0, 0, 0, c.Buttons);
+		cmd.UpSpeed = c.Up;
+		G_Players[0].ticCmd.UserCmd = cmd;
 		P_RunPlayerTic(&G_Players[0]);
 		EXPECT_EQ(body->MomZ, c.MomZ);
 		EXPECT_EQ(G_Players[0].jumpDelayTics, 0);
