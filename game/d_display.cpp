@@ -79,7 +79,7 @@ void SetUpCamera()
 	if (!G_ViewShown)
 		return;
 	const FPlayer *viewed = PlayerOfBody(player.viewTarget);
-	R_SetFOV(viewed != nullptr ? viewed->wantedFov : DefaultFieldOfView);
+	R_SetFOV(viewed != nullptr ? viewed->currentFov : DefaultFieldOfView);
 }
 
 void ApplyPendingVideoMode()

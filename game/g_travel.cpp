@@ -114,7 +114,11 @@ void G_PlayerLeaveLevel(int playerNumber, int changeMode, bool resetInventory)
 	AWeapon *ready = player.activeWeapon;
 	if (ready != nullptr && (ready->WeaponFlags & AWeapon::POWERED_UP) && ready->SisterWeapon == player.nextWeapon)
 		player.activeWeapon = player.nextWeapon;
+	// Screen flashes, lighting and poison belong to the level being left.
 	player.inventoryBarTics = 0;
+	player.painFlashCount = player.pickupFlashCount = 0;
+	player.gunLight = player.fixedLightmap = 0;
+	player.poisonLeft = 0;
 
 	if (changeMode != 0)
 		P_DestroyInventoryItemsWhere(body, [](AInventory *item) { return HasFlag(item, AInventory::INTERHUBSTRIP); });
@@ -131,7 +135,10 @@ void G_PlayerLeaveLevel(int playerNumber, int changeMode, bool resetInventory)
 		return;
 	StripForReset(body);
 	player.activeWeapon = nullptr;
-	player.nextWeapon = nullptr;
+	player.nextWeapon = NoWeaponChange;
+	player.weaponPieces = 0;
+	player.weaponBeforeMorph = nullptr;
+	player.body->GiveStartItems();
 }
 
 void G_ResetPlayerForRespawn(int playerNumber)
@@ -148,6 +155,7 @@ void G_ResetPlayerForRespawn(int playerNumber)
 	const FUserInfo userInfo = player.playerInfo;
 	APlayerPawn *body = player.body;
 	FObjectClass *type = player.bodyClass;
+	const FRefString logMessage = player.logMessage;
 	const uint32_t cheats = player.stateFlags & PLF_CHASECAM;
 
 	player.Reset();
@@ -162,6 +170,7 @@ void G_ResetPlayerForRespawn(int playerNumber)
 	player.playerInfo = userInfo;
 	player.body = body;
 	player.bodyClass = type;
+	player.logMessage = logMessage;
 	player.stateFlags = (player.stateFlags & ~PLF_CHASECAM) | cheats;
 	// Buttons still held from before the spawn must not fire at once.
 	player.previousButtons = 255;
@@ -169,7 +178,11 @@ void G_ResetPlayerForRespawn(int playerNumber)
 	player.lifeState = PST_Live;
 
 	if (Game.GameState != GS_TitleLevel)
+	{
+		if (body != nullptr)
+			body->GiveStartItems();
 		player.nextWeapon = player.activeWeapon;
+	}
 	if (player.botDriven)
 		BotController.ClearPlayerBotFields(&player);
 	if (body != nullptr && sv_respawnprotect && (IsDeathmatch() || alwaysapplydmflags))

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/dobject.h"
+#include "core/dthinker.h"
 #include "core/farchive.h"
 #include "core/name.h"
 #include "core/objectclass.h"
@@ -199,6 +200,15 @@ void P_ArchiveSoundsAndMusic(FArchive &arc)
 	arc.SerializeInt32(order);
 	if (arc.IsLoading() && music.Len() > 0)
 		S_SwitchMusic(music.GetChars(), order, true);
+}
+
+// The impact decals are thinkers and come back with them; the count that caps
+// them must start over or the restored ones would be counted twice.
+void P_SerializeThinkersAndDecals(FArchive &arc, bool returning)
+{
+	if (arc.IsLoading())
+		ImpactDecalCount = 0;
+	DThinker::ArchiveAllThinkers(arc, returning);
 }
 
 // Each stored player goes to the present player of the same number when that

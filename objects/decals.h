@@ -20,5 +20,8 @@ public:
 // above 0.
 void DECAL_SpawnImpactByName(const char *decalName, fixed_t x, fixed_t y, fixed_t z, FSide *side);
 
+// The impact decals on the walls now, which cl_maxdecals caps.
+extern int32_t ImpactDecalCount;
+
 // Writes or reads one side's decal list.
 void ArchiveWallDecals(FArchive &arc, DBaseDecal *&head);

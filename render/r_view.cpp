@@ -245,7 +245,7 @@ void DFrameBuffer::RenderPlayerView(FPlayer *player)
 	FViewPosition current{.X = camera->X,
 		.Y = camera->Y,
 		.Z = fixed_t(std::clamp<int64_t>(
-			int64_t(camera->Z) + (ownBody ? camera->playerrecord->eyeHeight : camera->height / 2), INT32_MIN, INT32_MAX)),
+			ownBody ? int64_t(camera->playerrecord->eyeZ) : int64_t(camera->Z) + camera->height / 2, INT32_MIN, INT32_MAX)),
 		.Angle = camera->Angle,
 		.Pitch = camera->Pitch};
 	if ((player->stateFlags & PLF_CHASECAM) != 0)
@@ -267,6 +267,8 @@ void DFrameBuffer::RenderPlayerView(FPlayer *player)
 	point.Angle = at.Angle;
 	point.Pitch = at.Pitch;
 	point.FOV = R_FieldOfView;
+	point.ExtraLight = player->gunLight;
+	point.FixedColormap = player->fixedLightmap;
 	const bool chasing = (player->stateFlags & PLF_CHASECAM) != 0 && ChaseCameraSector != nullptr;
 	point.Camera = chasing ? nullptr : camera;
 	R_RenderViewToCanvas(canvas, left, top, width, height, point);

@@ -112,14 +112,14 @@ bool PassesFilters(const FThingRecord &thing)
 		return false;
 	uint32_t classMask = 0;
 	if (!Game.MultiplayerGame)
-		classMask = P_ClassSpawnMask(Game.ConsolePlayerNumber);
+		classMask = G_Players[Game.ConsolePlayerNumber].GetClassSpawnMask();
 	else if (deathmatch == 0)
 	{
 		for (int player = 0; player < MAXPLAYERS; ++player)
 		{
 			if (!G_PlayerInGame[player])
 				continue;
-			const uint32_t mask = P_ClassSpawnMask(player);
+			const uint32_t mask = G_Players[player].GetClassSpawnMask();
 			if (mask == 0)
 			{
 				classMask = 0;
@@ -412,14 +412,20 @@ void SpawnStartFog(const FThingRecord &start, angle_t angle)
 
 void ResetPlayerRecord(FPlayer &player, APlayerPawn *body)
 {
+	player.painFlashCount = player.pickupFlashCount = 0;
 	player.lifeState = PST_Live;
 	player.morphTimeLeft = 0;
-	player.blendRed = player.blendGreen = player.blendBlue = player.blendAlpha = 0;
+	player.gunLight = player.fixedLightmap = 0;
+	player.lastAttacker = nullptr;
+	player.refireCount = 0;
 	player.outOfSync = 0;
+	player.fragStreak = player.multiFragCount = 0;
+	player.blendRed = player.blendGreen = player.blendBlue = player.blendAlpha = 0;
+	player.bobVelX = player.bobVelY = 0;
 	player.crouchScale = FRACUNIT;
 	player.crouchEyeOffset = player.crouchEyeDelta = 0;
 	player.crouchMotion = player.crouchToggle = 0;
-	player.wantedFov = StandardFov;
+	player.wantedFov = player.currentFov = StandardFov;
 	player.eyeHeight = P_ClassViewHeight(body->FetchClass());
 	player.viewTarget = body;
 }
@@ -478,7 +484,7 @@ void P_PlacePlayer(FThingRecord *start, bool temporary)
 	player.body = body;
 
 	if (lifeState == PST_Entering || lifeState == PST_Reborn)
-		player.Reset();
+		G_ResetPlayerForRespawn(number);
 	else if (oldBody != nullptr && oldBody->playerrecord == &player && !temporary)
 	{
 		P_MoveInventoryFrom(body, oldBody);

@@ -89,101 +89,112 @@ struct FPlayer
 	// replacement clears them. Objects are matched by address: DObject is the
 	// first part of every object class, so a DObject pointer passes as is.
 	void FixPointers(const void *old, void *replacement);
+	// Every field 0 or null and the log text empty; frees nothing the record
+	// points to.
 	void Reset();
 	void SetLogText(const char *text);
-	// Writes or reads the record's archived fields.
+	// The text of the lump "LOG<n>" becomes the log text and is shown in the
+	// console; without that lump nothing changes.
+	void SetLogNumber(int32_t n);
+	// Writes or reads the record's archived fields. A class number outside
+	// the player-class list or an unknown life state read back is a
+	// recoverable error that names the player.
 	void Serialize(FArchive &arc);
 	// Takes over a record read from an archive, keeping this slot's own
-	// settings; name is the stored player's name.
+	// settings (unless the stored player was a bot) and chase camera; name is
+	// the stored player's name.
 	void AssignFromArchive(const FPlayer &source, const char *name);
+	// The map-thing option bits the player's class spawns; 0 (every thing)
+	// when the class number lies outside the player-class list.
+	uint32_t GetClassSpawnMask() const;
 
-	APlayerPawn *body;
-	uint8_t lifeState;         // EPlayerState
-	FTicCmd ticCmd;            // the command acted on this tic
-	FUserInfo playerInfo;
-	FObjectClass *bodyClass;
-	float wantedFov;
-	float currentFov;          // approaches wantedFov each tic
-	fixed_t eyeZ;              // height of the view this tic; 1 before any view was set up
-	fixed_t eyeHeight;         // above the body's feet
-	fixed_t eyeHeightSpeed;    // how fast eyeHeight returns to the class's after a step, landing or blow
-	fixed_t bobAmount;
-	fixed_t bobVelX, bobVelY;  // the momentum the view bob follows
-	uint8_t flightEndedAloft;
-	uint8_t quickTurnTics;
-	uint16_t previousButtons;  // previous tic's button bits
-	uint8_t fireHeld;
-	int32_t health;
-	int32_t inventoryBarTics;
-	uint8_t classIndex;
-	uint32_t weaponPieces;
-	uint8_t reservedByte;      // kept for the archive layout
-	int32_t frags[MAXPLAYERS]; // how often this player killed each player
-	int32_t fragScore;
-	int32_t lastFragTime;
-	uint8_t multiFragCount;
-	uint8_t fragStreak;
-	AWeapon *activeWeapon;
-	AWeapon *nextWeapon;       // NoWeaponChange when no change is pending
-	uint32_t stateFlags;       // EPlayerStateFlags; the chase camera survives a reset
-	int16_t refireCount;
-	int16_t outOfSync;         // game tics since the first consistency mismatch, 0 when none
-	int32_t monstersKilled;
-	int32_t itemsFound;
-	int32_t secretsFound;
-	int32_t painFlashCount;
-	int32_t pickupFlashCount;
-	int32_t hazardTics;
-	int32_t poisonLeft;
-	AActor *poisonSource;
-	AActor *lastAttacker;
-	int32_t gunLight;          // 0..20
-	int32_t fixedLightmap;     // 0 none
-	FPlayerSprite weaponLayers[NUMWEAPONLAYERS];
-	int32_t morphTimeLeft;
-	AWeapon *weaponBeforeMorph;
-	int32_t peckTics;
-	int32_t jumpDelayTics;     // tics until the next jump is allowed
-	int32_t respawnTime;
-	AActor *viewTarget;        // the body when null
-	int32_t airRunsOut;
-	int16_t accuracy;
-	int16_t stamina;           // raises the maximum health
-	FNameRef lastHurtType;
+	APlayerPawn *body{};
+	uint8_t lifeState{};         // EPlayerState
+	FTicCmd ticCmd{};            // the command acted on this tic
+	FUserInfo playerInfo{};
+	FObjectClass *bodyClass{};
+	float wantedFov{};
+	float currentFov{};          // approaches wantedFov each tic
+	fixed_t eyeZ{};              // height of the view this tic; 1 before any view was set up
+	fixed_t eyeHeight{};         // above the body's feet
+	fixed_t eyeHeightSpeed{};    // how fast eyeHeight returns to the class's after a step, landing or blow
+	fixed_t bobAmount{};
+	fixed_t bobVelX{}, bobVelY{};  // the momentum the view bob follows
+	uint8_t flightEndedAloft{};
+	uint8_t quickTurnTics{};
+	uint16_t previousButtons{};  // previous tic's button bits
+	uint8_t fireHeld{};
+	int32_t health{};
+	int32_t inventoryBarTics{};
+	uint8_t classIndex{};
+	uint32_t weaponPieces{};
+	uint8_t reservedByte{};      // kept for the archive layout
+	int32_t frags[MAXPLAYERS]{}; // how often this player killed each player
+	int32_t fragScore{};
+	int32_t lastFragTime{};
+	uint8_t multiFragCount{};
+	uint8_t fragStreak{};
+	AWeapon *activeWeapon{};
+	AWeapon *nextWeapon{};       // NoWeaponChange when no change is pending
+	uint32_t stateFlags{};       // EPlayerStateFlags; the chase camera survives a reset
+	int16_t refireCount{};
+	int16_t outOfSync{};         // game tics since the first consistency mismatch, 0 when none
+	int32_t monstersKilled{};
+	int32_t itemsFound{};
+	int32_t secretsFound{};
+	int32_t painFlashCount{};
+	int32_t pickupFlashCount{};
+	int32_t hazardTics{};
+	int32_t poisonLeft{};
+	AActor *poisonSource{};
+	AActor *lastAttacker{};
+	int32_t gunLight{};          // 0..20
+	int32_t fixedLightmap{};     // 0 none
+	FPlayerSprite weaponLayers[NUMWEAPONLAYERS]{};
+	int32_t morphTimeLeft{};
+	AWeapon *weaponBeforeMorph{};
+	int32_t peckTics{};
+	int32_t jumpDelayTics{};     // tics until the next jump is allowed
+	int32_t respawnTime{};
+	AActor *viewTarget{};        // the body when null
+	int32_t airRunsOut{};
+	int16_t accuracy{};
+	int16_t stamina{};           // raises the maximum health
+	FNameRef lastHurtType{};
 	// A bot's body angle and pitch, saved around the bot controller's tic.
-	angle_t botViewAngle;
-	angle_t botViewPitch;
-	angle_t botAngle;
-	AActor *botGoal;
-	AActor *botPrevGoal;
-	AActor *botEnemy;
-	AActor *botThreat;
-	AActor *botAlly;
-	AActor *botLastAlly;
-	FBotSkill botSkill;
-	int32_t botWaitTics;
-	int32_t botRespawnDelay;
-	int32_t botStrafeTics;
-	int32_t botReactionTics;
-	int32_t botFightTics;
-	int32_t botRoamTics;
-	int32_t botRocketTics;
-	uint8_t botDriven;
-	uint8_t botFirstShot;
-	uint8_t botStrafeLeft;
-	uint8_t botLookAround;
-	fixed_t botLastX, botLastY;
-	float blendRed, blendGreen, blendBlue, blendAlpha;
-	FRefString logMessage;
-	int8_t crouchToggle;       // 1 stand up, -1 crouch down
-	int8_t crouchMotion;       // 1 rising, -1 lowering
-	fixed_t crouchScale;       // FRACUNIT standing
-	fixed_t crouchEyeOffset;
-	fixed_t crouchEyeDelta;
+	angle_t botViewAngle{};
+	angle_t botViewPitch{};
+	angle_t botAngle{};
+	AActor *botGoal{};
+	AActor *botPrevGoal{};
+	AActor *botEnemy{};
+	AActor *botThreat{};
+	AActor *botAlly{};
+	AActor *botLastAlly{};
+	FBotSkill botSkill{};
+	int32_t botWaitTics{};
+	int32_t botRespawnDelay{};
+	int32_t botStrafeTics{};
+	int32_t botReactionTics{};
+	int32_t botFightTics{};
+	int32_t botRoamTics{};
+	int32_t botRocketTics{};
+	uint8_t botDriven{};
+	uint8_t botFirstShot{};
+	uint8_t botStrafeLeft{};
+	uint8_t botLookAround{};
+	fixed_t botLastX{}, botLastY{};
+	float blendRed{}, blendGreen{}, blendBlue{}, blendAlpha{};
+	FRefString logMessage{};
+	int8_t crouchToggle{};       // 1 stand up, -1 crouch down
+	int8_t crouchMotion{};       // 1 rising, -1 lowering
+	fixed_t crouchScale{};       // FRACUNIT standing
+	fixed_t crouchEyeOffset{};
+	fixed_t crouchEyeDelta{};
 };
 
-// nextWeapon's "no change pending": all ones at the host's pointer width,
-// compared against and archived, never dereferenced.
+// nextWeapon's "no change pending": the archive's all-ones marker at the
+// host's pointer width, compared against and archived, never dereferenced.
 inline AWeapon *const NoWeaponChange = reinterpret_cast<AWeapon *>(~uintptr_t(0));
 
 extern FPlayer G_Players[MAXPLAYERS];
@@ -202,8 +213,6 @@ void P_LowerActiveWeapon(FPlayer *player);
 void P_RaiseNextWeapon(FPlayer *player);
 // The eye height of a player class's body above its feet.
 fixed_t P_ClassViewHeight(const FObjectClass *type);
-// The map-thing option bits the player's class spawns; 0 spawns every thing.
-uint32_t P_ClassSpawnMask(int32_t player);
 
 // The falling damage of an actor landing hard.
 void P_LandingDamage(AActor *actor);

@@ -147,8 +147,11 @@ void MakeCarried(AInventory *item)
 	item->flagword1 &= ~AActor::MF_PICKUPITEM;
 }
 
+// A class without actor information has no item to make yet.
 AInventory *CreateItemOf(const FObjectClass *type)
 {
+	if (type == nullptr || type->ActorInfo == nullptr || !type->IsDescendantOf(&AInventory::StaticClass))
+		return nullptr;
 	return static_cast<AInventory *>(P_CreateActor(type, 0, 0, 0, false));
 }
 
@@ -287,14 +290,18 @@ void APlayerPawn::Serialize(FArchive &arc)
 	arc.SerializeName(morphweapon);
 }
 
+// A crouching player's own body is lowered by the crouch; every other living
+// body keeps its class's height.
 void APlayerPawn::Tick()
 {
-	const APlayerPawn *defaults = PawnDefaults(FetchClass());
-	const FPlayer *player = OwnPlayer();
-	if (player != nullptr && player->morphTimeLeft == 0 && player->lifeState != PST_Dead)
-		height = FixedMul(defaults->height, player->crouchScale);
-	else if (health > 0)
-		height = defaults->height;
+	if (const APlayerPawn *defaults = PawnDefaults(FetchClass()))
+	{
+		const FPlayer *player = OwnPlayer();
+		if (player != nullptr && player->morphTimeLeft == 0 && player->lifeState != PST_Dead)
+			height = FixedMul(defaults->height, player->crouchScale);
+		else if (health > 0)
+			height = defaults->height;
+	}
 	Super::Tick();
 }
 
@@ -539,7 +546,7 @@ void APlayerPawn::GiveStartItems()
 {
 	FPlayer *player = playerrecord;
 	const FObjectClass *type = FetchClass();
-	if (player != nullptr)
+	if (player != nullptr && type->Defaults != nullptr)
 		player->health = PawnDefaults(type)->health;
 	GiveArmor(this, type);
 	for (const FDropItem *entry = DEF_GetDropItems(type); entry != nullptr; entry = entry->Next)

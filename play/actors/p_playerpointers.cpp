@@ -19,8 +19,24 @@ void ReplaceIfSame(T *&field, const void *old, void *replacement)
 
 void FPlayer::FixPointers(const void *old, void *replacement)
 {
+	// Null is no object: replacing it would hand an object to every empty
+	// field.
+	if (old == nullptr)
+		return;
 	ReplaceIfSame(body, old, replacement);
+	ReplaceIfSame(poisonSource, old, replacement);
+	ReplaceIfSame(lastAttacker, old, replacement);
 	ReplaceIfSame(viewTarget, old, replacement);
+	ReplaceIfSame(botGoal, old, replacement);
+	ReplaceIfSame(botPrevGoal, old, replacement);
+	ReplaceIfSame(botEnemy, old, replacement);
+	ReplaceIfSame(botThreat, old, replacement);
+	ReplaceIfSame(botAlly, old, replacement);
+	ReplaceIfSame(botLastAlly, old, replacement);
 	ReplaceIfSame(activeWeapon, old, replacement);
+	// The no-change marker is never an object, so it never equals old.
 	ReplaceIfSame(nextWeapon, old, replacement);
+	// A weapon destroyed while its owner is morphed must not come back when
+	// the morph ends.
+	ReplaceIfSame(weaponBeforeMorph, old, replacement);
 }

@@ -29,10 +29,6 @@ DTavinMaster BotController;
 int32_t BotSupportCycles = 0;
 int32_t BotItemChecks = 0;
 
-void FPlayer::Reset() {}  // STANDIN
-void FPlayer::SetLogText(const char *) {}  // STANDIN
-void FPlayer::Serialize(FArchive &) {}  // STANDIN
-void FPlayer::AssignFromArchive(const FPlayer &, const char *) {}  // STANDIN
 
 
 // The first game's player class until the package defines it: the body's
@@ -76,7 +72,6 @@ void P_WeaponBobOffset(FPlayer *, fixed_t, fixed_t &x, fixed_t &y)  // STANDIN
 void P_SetWeaponSprite(FPlayer *, int32_t, FActorState *) {}  // STANDIN
 
 void P_ResetWeaponLayers(FPlayer *) {}  // STANDIN
-uint32_t P_ClassSpawnMask(int32_t) { return 0; }  // STANDIN
 void P_FirePlayerProjectile(AActor *, const FObjectClass *) {}  // STANDIN
 
 void P_FindAimTarget(AActor *, angle_t, fixed_t, uint32_t) {}  // STANDIN

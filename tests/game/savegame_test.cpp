@@ -39,6 +39,7 @@
 #include "scripting/p_scriptvars.h"
 #include "tests/support/capture.h"
 #include "tests/support/objectclasses.h"
+#include "tests/support/playerclasses.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/scopedstate.h"
 
@@ -140,6 +141,7 @@ protected:
 		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
 		State.Hold(G_Players).Hold(G_PlayerInGame).Keep(ProgramDirectory).Keep(Game.GameState);
+		HoldOnePlayerClass(State);
 		G_PlayerInGame[0] = 1;
 		Root.MakeDir("prog");
 		snprintf(ProgramDirectory, sizeof(ProgramDirectory), "%s/", Root.File("prog").c_str());

@@ -28,6 +28,7 @@
 #include "play/actors/p_player.h"
 #include "tests/support/mapwriter.h"
 #include "tests/support/objectclasses.h"
+#include "tests/support/playerclasses.h"
 #include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
@@ -234,6 +235,7 @@ protected:
 		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
 		State.Hold(G_Players).Hold(G_PlayerInGame).Keep(LevelState).Hold(Level).Keep(GameFlow);
+		HoldOnePlayerClass(State);
 		G_PlayerInGame[0] = 1;
 		LevelState.SectorScrolls = nullptr;
 

@@ -14,6 +14,7 @@
 #include "play/world/po_man.h"
 #include "tests/core/archive_support.h"
 #include "tests/maps/maps_support.h"
+#include "tests/support/playerclasses.h"
 #include "tests/support/scopedstate.h"
 
 namespace
@@ -180,18 +181,30 @@ TEST(MapsSetup, TheArchiveRestoresWhatPlayChanged)
 TEST(MapsSetup, PlayerSlotsStoreEachPresentPlayerByName)
 {
 	FScopedState state;
-	state.Hold(G_PlayerInGame).Keep(G_Players[0].playerInfo.Name).Keep(G_Players[3].playerInfo.Name);
+	state.Hold(G_PlayerInGame).Hold(G_Players);
+	HoldOnePlayerClass(state);
 	G_PlayerInGame[0] = G_PlayerInGame[3] = 1;
 	strcpy(G_Players[0].playerInfo.Name, "Ann");
 	strcpy(G_Players[3].playerInfo.Name, "Bo");
+	G_Players[0].health = 10;
+	G_Players[3].health = 30;
 	FArchiveWriter out;
 	P_SerializePlayerSlots(*out);
 	const FBytes bytes = out.Bytes();
-	EXPECT_EQ(bytes, Concat({{1}, ArchivedString("Ann"), {0, 0, 1}, ArchivedString("Bo"), {0, 0, 0, 0}}));
+	// Each present player's record follows its name.
+	FArchiveWriter first;
+	G_Players[0].Serialize(*first);
+	const FBytes prefix = Concat({{1}, ArchivedString("Ann"), first.Bytes(), {0, 0, 1}, ArchivedString("Bo")});
+	ASSERT_GT(bytes.size(), prefix.size());
+	EXPECT_EQ(FBytes(bytes.begin(), bytes.begin() + ptrdiff_t(prefix.size())), prefix);
+	EXPECT_EQ(FBytes(bytes.end() - 4, bytes.end()), FBytes({0, 0, 0, 0}));
 	// More stored players than present ones: the surplus is dropped.
 	G_PlayerInGame[3] = 0;
+	G_Players[0].health = G_Players[3].health = 0;
 	FArchiveReader in(bytes);
 	P_SerializePlayerSlots(*in);
 	EXPECT_EQ(in->BytesLeft(), 0u);
+	EXPECT_EQ(G_Players[0].health, 10);
+	EXPECT_EQ(G_Players[3].health, 0);
 }
 }  // namespace
