@@ -111,7 +111,7 @@ int32_t NewFallingDamage(const AActor *actor, int64_t v)
 	const fixed_t m = FixedMul(fixed_t(v), 45590);
 	int32_t damage = int32_t((FixedMul(m, m) / 10) >> FRACBITS) - 24;
 	if (actor->MomZ > -39 * FRACUNIT && damage > actor->health && actor->health != 1)
-		damage = actor->health - 1;
+		damage = int32_t(std::max<int64_t>(int64_t(actor->health) - 1, INT32_MIN));
 	return damage;
 }
 
@@ -163,7 +163,8 @@ void P_LandingDamage(AActor *actor)
 		damage = OldFallingDamage(v);
 	else if (mode == (FDM_New | FDM_Old))
 		damage = CombinedFallingDamage(v);
-	if (damage == 0)
+	// A body already dead takes nothing more from landing.
+	if (damage <= 0)
 		return;
 	if (FPlayer *player = actor->playerrecord)
 	{

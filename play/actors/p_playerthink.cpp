@@ -156,7 +156,7 @@ void Crouch(FPlayer *player)
 			ApplyCrouchScale(player);
 	}
 	const fixed_t standing = PawnViewHeight(player->body);
-	player->crouchEyeOffset = -FixedMul(FRACUNIT - player->crouchScale, standing);
+	player->crouchEyeOffset = WrapSub(0, FixedMul(FRACUNIT - player->crouchScale, standing));
 }
 
 void Look(FPlayer *player)

@@ -605,6 +605,7 @@ TEST(PlayerThink, FallingDamageByMode)
 		{"new: 63 kills", 0x10, 0, -63 * U, FallingDeathDamage},
 		{"new: slower than 39 leaves 1 health", 0x10, 0, -38 * U, 9, 0, 10},
 		{"new: 40 may kill", 0x10, 0, -40 * U, 53, 0, 10},
+		{"new: a dead body takes nothing more", 0x10, 0, -30 * U, -1, 0, 0},
 		{"new: god mode takes 999", 0x10, 0, -63 * U, GodModeFallingDamage, PLF_GODMODE},
 		{"old: 19 is safe", 0x8, 0, -19 * U, -1},
 		{"old: 20", 0x8, 0, -20 * U, 2},
