@@ -5,6 +5,7 @@
 // falling damage by mode; and the timed effects of a living player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -647,7 +648,8 @@ struct FTimedCase
 	const char *Name;
 	int32_t HubTime;
 	std::function<void(FPlayer &, APlayerPawn *)> Prepare;
-	std::vector<std::string> Damage;  // "amount type" of each damage dealt
+	// "amount type" of each damage dealt; the poison and health calls.
+	std::vector<std::string> Damage;
 	std::vector<std::string> Sounds;
 	std::function<void(const FPlayer &, const APlayerPawn *)> Check;
 };
@@ -702,12 +704,31 @@ TEST(PlayerThink, TimedEffects)
 		 [](const FPlayer &player, const APlayerPawn *) { EXPECT_EQ(player.hazardTics, 599); }},
 		{"hazard at 560 after the tic", 64, [](FPlayer &player, APlayerPawn *) { player.hazardTics = 561; }, {}, {},
 		 noCheck},
-		{"poison drops 5 every 16th tic", 48, [](FPlayer &player, APlayerPawn *) { player.poisonLeft = 7; }, {}, {},
+		{"poison drops 5 every 16th tic", 48, [](FPlayer &player, APlayerPawn *) { player.poisonLeft = 7; },
+		 {"poison damage 1 with pain"}, {},
 		 [](const FPlayer &player, const APlayerPawn *) { EXPECT_EQ(player.poisonLeft, 2); }},
-		{"and not below 0", 48, [](FPlayer &player, APlayerPawn *) { player.poisonLeft = 3; }, {}, {},
+		{"and not below 0", 48, [](FPlayer &player, APlayerPawn *) { player.poisonLeft = 3; },
+		 {"poison damage 1 with pain"}, {},
 		 [](const FPlayer &player, const APlayerPawn *) { EXPECT_EQ(player.poisonLeft, 0); }},
 		{"poison waits between", 49, [](FPlayer &player, APlayerPawn *) { player.poisonLeft = 7; }, {}, {},
 		 [](const FPlayer &player, const APlayerPawn *) { EXPECT_EQ(player.poisonLeft, 7); }},
+		// The health function fills up to 100 here.
+		{"regeneration", 64,
+		 [](FPlayer &player, APlayerPawn *body) {
+			 player.stateFlags |= PLF_REGENERATION;
+			 body->health = 90;
+		 },
+		 {"add health 5"}, {"*regenerate"},
+		 [](const FPlayer &, const APlayerPawn *body) { EXPECT_EQ(body->health, 95); }},
+		{"regeneration at full health is silent", 64,
+		 [](FPlayer &player, APlayerPawn *) { player.stateFlags |= PLF_REGENERATION; }, {"add health 5"}, {},
+		 noCheck},
+		{"regeneration only every 32nd tic", 65,
+		 [](FPlayer &player, APlayerPawn *body) {
+			 player.stateFlags |= PLF_REGENERATION;
+			 body->health = 90;
+		 },
+		 {}, {}, noCheck},
 		{"degeneration by 1", 70,
 		 [](FPlayer &player, APlayerPawn *) {
 			 StoreSettings([] { sv_degeneration = true; });
@@ -754,11 +775,19 @@ TEST(PlayerThink, TimedEffects)
 		{
 			FMoveRecording recording;
 			PlayRecorder.RunPlayerThinks = true;
-			PlayRecorder.Damage = [&damage](AActor *, AActor *, AActor *, int32_t amount, const char *type) {
-				damage.push_back(std::to_string(amount) + " " + type);
+			PlayRecorder.Damage = [](AActor *, AActor *, AActor *, int32_t, const char *) {};
+			PlayRecorder.AddHealth = [](AActor *actor, int32_t amount) {
+				actor->health = std::min(actor->health + amount, 100);
 			};
 			P_RunPlayerTic(&player);
 			sounds = MoveRecorder.Sounds;
+			for (const std::string &line : PlayRecorder.Log)
+			{
+				if (line.rfind("damage ", 0) == 0)
+					damage.push_back(line.substr(7));
+				else if (line.rfind("poison damage", 0) == 0 || line.rfind("add health", 0) == 0)
+					damage.push_back(line);
+			}
 		}
 		EXPECT_EQ(damage, c.Damage);
 		EXPECT_EQ(sounds, c.Sounds);
