@@ -13,7 +13,6 @@
 #include "game/d_netgame.h"
 #include "game/g_gamestate.h"
 #include "game/g_level.h"
-#include "maps/p_level.h"
 #include "maps/r_defs.h"
 #include "objects/a_inventory.h"
 #include "objects/a_morph.h"

@@ -9,6 +9,7 @@
 #include "play/actors/actor.h"
 #include "play/actors/p_moveshared.h"
 #include "play/actors/p_player.h"
+#include "actordefs/defaults.h"
 #include "core/m_fixed.h"
 #include "core/objectclass.h"
 #include "render/r_main.h"
@@ -28,7 +29,7 @@ inline int32_t ClampToInt32(int64_t value)
 }
 
 // The height of the body's class, before crouching.
-inline fixed_t ClassHeight(AActor *body)
+DEFAULTS_ACCESS inline fixed_t ClassHeight(AActor *body)
 {
 	const FObjectClass *type = body->FetchClass();
 	return type->Defaults != nullptr ? reinterpret_cast<const AActor *>(type->Defaults)->height : body->height;
