@@ -23,6 +23,7 @@
 #include "game/g_skill.h"
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
+#include "objects/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_player.h"
@@ -430,6 +431,19 @@ void ResetPlayerRecord(FPlayer &player, APlayerPawn *body)
 	player.viewTarget = body;
 }
 
+// A deathmatch body gets every key; a cooperative respawn keeps what the
+// dmflags leave of the old body's inventory, and the rest goes. A temporary
+// body leaves the old one's inventory alone: it still belongs to the player.
+void HandOverInventory(APlayerPawn *body, APlayerPawn *oldBody, uint8_t lifeState, bool temporary)
+{
+	if (deathmatch != 0)
+		body->GiveAllKeys();
+	else if (lifeState == PST_Reborn && oldBody != nullptr)
+		body->KeepRespawnInventory(oldBody);
+	if (oldBody != nullptr && !temporary)
+		P_DestroyAllInventory(oldBody);
+}
+
 void StartPlayerScripts(APlayerPawn *body, AActor *oldBody, uint8_t lifeState)
 {
 	if (lifeState == PST_Entering)
@@ -502,6 +516,7 @@ void P_PlacePlayer(FThingRecord *start, bool temporary)
 		G_Players[Game.ConsolePlayerNumber].viewTarget = body;
 	if (!temporary)
 		P_ResetWeaponLayers(&player);
+	HandOverInventory(body, oldBody, lifeState, temporary);
 	if (Game.NetworkGame)
 		SpawnStartFog(*start, angle);
 	if (int64_t(body->CeilingZ) < int64_t(body->Z) + body->height)

@@ -37,9 +37,9 @@ constexpr int32_t HeadPainFlash = 32;
 
 FRandomStream SkullPopRandom("SkullPop");
 
-DEFAULTS_ACCESS const AActor *ActorDefaults(const FObjectClass *type)
+DEFAULTS_ACCESS fixed_t ClassYScale(const FObjectClass *type)
 {
-	return reinterpret_cast<const AActor *>(type->Defaults);
+	return reinterpret_cast<const AActor *>(type->Defaults)->yscale;
 }
 
 DEFAULTS_ACCESS int32_t ClassCrouchSprite(const FObjectClass *type)
@@ -63,7 +63,7 @@ void ApplySkin(const FPlayer &player, APlayerPawn *body)
 	if (type->Defaults == nullptr)
 		return;
 	const FSkinRecord *skin = SkinOf(player);
-	const fixed_t scale = skin != nullptr && player.playerInfo.Skin != 0 ? skin->YScale : ActorDefaults(type)->yscale;
+	const fixed_t scale = skin != nullptr && player.playerInfo.Skin != 0 ? skin->YScale : ClassYScale(type);
 	const int32_t classCrouch = ClassCrouchSprite(type);
 	const FActorState *spawn = body->spawnlabelstate;
 	const int32_t standing = spawn != nullptr ? int32_t(spawn->Sprite) : -1;

@@ -86,6 +86,22 @@ DEFAULTS_ACCESS const APlayerPawn *PawnDefaults(const FObjectClass *type)
 	return reinterpret_cast<const APlayerPawn *>(type->Defaults);
 }
 
+// The class's default values, for a class whose defaults are built.
+DEFAULTS_ACCESS fixed_t ClassViewHeight(const FObjectClass *type)
+{
+	return PawnDefaults(type)->viewheight;
+}
+
+DEFAULTS_ACCESS fixed_t ClassHeight(const FObjectClass *type)
+{
+	return PawnDefaults(type)->height;
+}
+
+DEFAULTS_ACCESS int32_t ClassHealth(const FObjectClass *type)
+{
+	return PawnDefaults(type)->health;
+}
+
 DEFAULTS_ACCESS APlayerPawn *PawnBeingDefined()
 {
 	return static_cast<APlayerPawn *>(DefaultsBeingDefined);
@@ -210,11 +226,11 @@ AInventory *GiveStartItem(APlayerPawn *body, const FDropItem &entry)
 }
 
 // What a respawn rule does with one of the old body's items.
-bool LosesItem(const AInventory *item, const APlayerPawn *newBody, uint32_t flags)
+bool LosesItem(AInventory *item, const APlayerPawn *newBody, uint32_t flags)
 {
-	if (newBody->FindInventory(item->GetClass()) != nullptr)
+	const FObjectClass *type = item->FetchClass();
+	if (newBody->FindInventory(type) != nullptr)
 		return false;
-	const FObjectClass *type = item->GetClass();
 	const struct
 	{
 		uint32_t Flag;
@@ -233,7 +249,7 @@ bool LosesItem(const AInventory *item, const APlayerPawn *newBody, uint32_t flag
 
 void AdjustRespawnAmmo(AInventory *ammo, const APlayerPawn *newBody, uint32_t flags)
 {
-	const AInventory *start = newBody->FindInventory(ammo->GetClass());
+	const AInventory *start = newBody->FindInventory(ammo->FetchClass());
 	const int32_t startAmount = start != nullptr ? start->Amount : 0;
 	if ((flags & APlayerPawn::RESPAWN_ResetAmmo) != 0)
 	{
@@ -272,7 +288,7 @@ fixed_t P_ClassViewHeight(const FObjectClass *type)
 {
 	if (type == nullptr || type->Defaults == nullptr || !type->IsDescendantOf(&APlayerPawn::StaticClass))
 		return DefaultViewHeight;
-	return PawnDefaults(type)->viewheight;
+	return ClassViewHeight(type);
 }
 
 FPlayer *APlayerPawn::OwnPlayer() const
@@ -294,13 +310,14 @@ void APlayerPawn::Serialize(FArchive &arc)
 // body keeps its class's height.
 void APlayerPawn::Tick()
 {
-	if (const APlayerPawn *defaults = PawnDefaults(FetchClass()))
+	const FObjectClass *type = FetchClass();
+	if (type->Defaults != nullptr)
 	{
 		const FPlayer *player = OwnPlayer();
 		if (player != nullptr && player->morphTimeLeft == 0 && player->lifeState != PST_Dead)
-			height = FixedMul(defaults->height, player->crouchScale);
+			height = FixedMul(ClassHeight(type), player->crouchScale);
 		else if (health > 0)
-			height = defaults->height;
+			height = ClassHeight(type);
 	}
 	Super::Tick();
 }
@@ -518,7 +535,7 @@ void APlayerPawn::GiveAllKeys()
 
 void APlayerPawn::KeepRespawnInventory(APlayerPawn *oldBody)
 {
-	const uint32_t flags = uint32_t(*dmflags);
+	const uint32_t flags = uint32_t(int32_t(dmflags));
 	if ((flags & RESPAWN_KeepNothing) != 0)
 	{
 		P_DestroyAllInventory(oldBody);
@@ -547,7 +564,7 @@ void APlayerPawn::GiveStartItems()
 	FPlayer *player = playerrecord;
 	const FObjectClass *type = FetchClass();
 	if (player != nullptr && type->Defaults != nullptr)
-		player->health = PawnDefaults(type)->health;
+		player->health = ClassHealth(type);
 	GiveArmor(this, type);
 	for (const FDropItem *entry = DEF_GetDropItems(type); entry != nullptr; entry = entry->Next)
 	{

@@ -117,6 +117,7 @@ void DTavinMaster::JoinBot(int32_t, uint8_t **) {}  // STANDIN
 void DTavinMaster::BeginLevel() {}  // STANDIN
 void DTavinMaster::EndLevel() {}  // STANDIN
 void DTavinMaster::ClearPlayerBotFields(FPlayer *) {}  // STANDIN
+void DTavinMaster::ClaimStoredBot(int32_t, const char *) {}  // STANDIN
 
 void P_InitParticleColors() {}  // STANDIN
 void AnnounceLevelStart() {}  // STANDIN

@@ -438,18 +438,20 @@ TEST_F(PlayerRecord, FieldsOutsideTheArchiveStayAsTheyWere)
 	EXPECT_EQ(loaded.playerInfo.MoveBob, 0);
 }
 
-TEST_F(PlayerRecord, UnknownClassNumberOrLifeStateIsARecoverableErrorNamingThePlayer)
+TEST_F(PlayerRecord, UnknownClassOrLifeStateIsARecoverableErrorNamingThePlayer)
 {
 	struct FCase
 	{
 		const char *Name;
 		uint8_t ClassIndex;
 		uint8_t LifeState;
+		FObjectClass *BodyClass;
 	} const cases[] = {
-		{"class past the list", 1, PST_Live},
-		{"class far past the list", 255, PST_Live},
-		{"life state past enter anew", 0, 4},
-		{"largest life state", 0, 255},
+		{"class past the list", 1, PST_Live, nullptr},
+		{"class far past the list", 255, PST_Live, nullptr},
+		{"life state past enter anew", 0, 4, nullptr},
+		{"largest life state", 0, 255, nullptr},
+		{"a body that is no player body", 0, PST_Live, &AActor::StaticClass},
 	};
 	for (const FCase &c : cases)
 	{
@@ -457,6 +459,8 @@ TEST_F(PlayerRecord, UnknownClassNumberOrLifeStateIsARecoverableErrorNamingThePl
 		FPlayer saved = FilledRecord(false);
 		saved.classIndex = c.ClassIndex;
 		saved.lifeState = c.LifeState;
+		if (c.BodyClass != nullptr)
+			saved.bodyClass = c.BodyClass;
 		const FBytes bytes = Archived(saved);
 		FPlayer loaded;
 		try
