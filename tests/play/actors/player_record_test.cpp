@@ -481,9 +481,14 @@ TEST_F(PlayerRecord, UnknownClassOrLifeStateIsARecoverableErrorNamingThePlayer)
 	EXPECT_EQ(loaded.lifeState, PST_Entering);
 }
 
-TEST_F(PlayerRecord, ClassSpawnMaskIsZeroOutsideTheClassList)
+TEST_F(PlayerRecord, ClassSpawnMaskIsTheClassesInsideTheListAndZeroOutside)
 {
+	State.OnExit([] { DThinker::ClearAllThinkers(); });
+	APlayerPawn *defaults = new APlayerPawn;
+	defaults->spawnclass = 0x4;
+	State.Hold(APlayerPawn::StaticClass.Defaults, reinterpret_cast<uint8_t *>(defaults));
 	FPlayer player;
+	EXPECT_EQ(player.GetClassSpawnMask(), 0x4u);
 	for (const uint8_t index : {uint8_t(1), uint8_t(200)})
 	{
 		player.classIndex = index;
