@@ -835,3 +835,34 @@ TEST(PlayerThink, AirControlScalesTheThrustInTheAir)
 	P_RunPlayerTic(&G_Players[0]);
 	EXPECT_EQ(body->MomX, Walk / 2);
 }
+
+// A body placed on its start breathes the level's whole supply of air; a
+// player whose air had run out gasps.
+TEST(PlayerThink, PlacementRefillsTheAir)
+{
+	for (const int32_t runsOut : {0, 500})
+	{
+		SCOPED_TRACE(runsOut);
+		FThinkRoom room;
+		G_PlayerInGame[0] = 1;
+		FPlayer &player = G_Players[0];
+		player.bodyClass = &AMovePawn::StaticClass;
+		player.lifeState = PST_Live;
+		player.airRunsOut = runsOut;
+		LevelState.AirSupply = 700;
+		LevelState.HubTime = 100;
+		FThingRecord start{};
+		start.X = 128;
+		start.Y = 128;
+		start.Type = 1;
+		std::vector<std::string> sounds;
+		{
+			FMoveRecording recording;
+			P_PlacePlayer(&start, false);
+			sounds = MoveRecorder.Sounds;
+		}
+		ASSERT_NE(player.body, nullptr);
+		EXPECT_EQ(player.airRunsOut, 800);
+		EXPECT_EQ(sounds, runsOut < 100 ? std::vector<std::string>{"*gasp"} : std::vector<std::string>{});
+	}
+}
