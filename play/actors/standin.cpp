@@ -1,6 +1,6 @@
 // Stand-ins for the actors, players and bots until they are built: nothing
-// spawns, moves, hits or thinks, and the records stay as they start. The game
-// has one player class, the plain player body, so that start-up can go on.
+// spawns, moves, hits or thinks, and the records stay as they start. The
+// first game's player class is a native one, so that start-up can go on.
 #include "core/dthinker.h"
 #include "core/farchive.h"
 #include "maps/p_setup.h"

@@ -26,6 +26,7 @@
 #include "play/actors/p_player.h"
 #include "play/actors/p_playerclasses.h"
 #include "play/actors/p_playerpawn.h"
+#include "maps/r_defs.h"
 #include "render/r_sprites.h"
 #include "tests/play/actors/actors_support.h"
 #include "tests/play/actors/movement_support.h"
@@ -613,6 +614,37 @@ TEST(PlayerPawn, TheMorphWeaponIsRaisedWhenItIsAWeapon)
 		AInventory *given = body->FindInventory(&APawnTestGun::StaticClass);
 		EXPECT_EQ(G_Players[0].activeWeapon, c.Raised ? given : nullptr);
 		EXPECT_EQ(given != nullptr, c.Raised);
+	}
+}
+
+TEST(PlayerPawn, GoingUnderAndComingUpWhileTheAirLastsPlayTheDiveAndSurfaceSounds)
+{
+	FPawnLevel level;
+	APawnTestBody *body = level.Body();
+	FSector &sector = FLevelFixture::SectorAt(64, 64);
+	LevelState.HubTime = 100;
+	struct FCase
+	{
+		const char *What;
+		bool Under;
+		int32_t AirRunsOut;
+		std::vector<std::string> Sounds;
+	} cases[] = {
+		{"diving", true, 200, {"*dive"}},
+		{"staying under", true, 200, {}},
+		{"surfacing", false, 200, {"*surface"}},
+		{"diving again", true, 50, {"*dive"}},
+		{"surfacing out of air", false, 50, {}},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.What);
+		FMoveRecording recording;
+		sector.MoreFlags = c.Under ? SECF_UnderWater : 0;
+		G_Players[0].airRunsOut = c.AirRunsOut;
+		body->UpdateWaterLevel(body->Z, false);
+		EXPECT_EQ(body->WaterLevel, c.Under ? 3 : 0);
+		EXPECT_EQ(MoveRecorder.Sounds, c.Sounds);
 	}
 }
 
