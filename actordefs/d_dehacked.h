@@ -19,6 +19,8 @@ extern std::vector<std::string> DehackedPatchesGiven;
 struct FDehackedMiscValues
 {
 	int32_t GodHealth = 100;
+	// The most health anything but a power-up gives.
+	int32_t MaxHealth = 100;
 	int32_t GreenArmorClass = 1;
 	// "No Autofreeze": nothing dies the ice death unless its class has one.
 	int32_t NoAutofreeze = 0;

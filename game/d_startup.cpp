@@ -281,7 +281,7 @@ void SetUpActorClasses()
 	GameConfig->ReadWeaponSlots(GameName());
 	P_SetupBuiltinPlayerClasses();
 	D_ExecuteKeyConfLumps();
-	if (PlayerClassCount == 0)
+	if (PlayerClassList.empty())
 		I_DieWithError("No player classes defined");
 	ApplyGameDefaults();
 	StartupScreen->ShowProgress();

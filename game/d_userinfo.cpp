@@ -163,13 +163,13 @@ void CopyName(FUserInfo &info, const char *text)
 	info.Name[MaxNameLength] = '\0';
 }
 
-// Player classes have no display names of their own yet: a class is known by
-// its type name.
+// A class is known by its type name.
 const char *PlayerClassName(int index)
 {
-	if (index < 0 || index >= PlayerClassCount || PlayerClassList[index].Type == nullptr)
+	const FObjectClass *type = P_PlayerClassType(index);
+	if (type == nullptr)
 		return "Random";
-	return PlayerClassList[index].Type->TypeName.GetText();
+	return type->TypeName.GetText();
 }
 
 bool IsTeamGame() { return teamplay || deathmatch != 0; }
@@ -220,9 +220,9 @@ int D_GenderFromName(const char *text)
 
 int D_PlayerClassIndexByName(const char *text)
 {
-	if (PlayerClassCount < 2)
+	if (P_PlayerClassCount() < 2)
 		return 0;
-	for (int i = 0; i < PlayerClassCount; ++i)
+	for (int i = 0; i < P_PlayerClassCount(); ++i)
 	{
 		if (strcasecmp(PlayerClassName(i), text) == 0)
 			return i;

@@ -18,6 +18,10 @@ enum : uint32_t
 	LEVEL_AllowJump = 0x8000,
 	LEVEL_NoFreelook = 0x10000,
 	LEVEL_AllowFreelook = 0x20000,
+	// The two falling-damage rules a map may choose; both together are the
+	// third.
+	LEVEL_FallingDamage = 0x40000,
+	LEVEL_OldFallingDamage = 0x80000,
 	LEVEL_Lightning = 0x1000000,
 	LEVEL_LookupName = 0x4000000,
 	// The map is in the extended (scripted) format.
@@ -30,6 +34,8 @@ enum : uint32_t
 // Level flags, second word.
 enum : uint32_t
 {
+	// A player's death in a single-player game starts the slideshow finale.
+	LEVEL2_DeathSlideshow = 0x1,
 	LEVEL2_MapRevealed = 0x2,
 	LEVEL2_LaxMonsterActivation = 0x4,
 	LEVEL2_MissilesActivateImpact = 0x10,

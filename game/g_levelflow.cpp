@@ -170,7 +170,7 @@ void ChoosePlayerClasses()
 		if (choice < 0 || !G_PlayerInGame[i])
 		{
 			const int draw = PlayerClassRandom.NextByte();
-			choice = PlayerClassCount > 0 ? draw % PlayerClassCount : 0;
+			choice = P_PlayerClassCount() > 0 ? draw % P_PlayerClassCount() : 0;
 		}
 		GameFlow.StoredClasses[i] = choice;
 		player.classIndex = uint8_t(choice);

@@ -37,6 +37,7 @@
 #include "game/g_ticbuild.h"
 #include "platform/i_error.h"
 #include "play/actors/b_bot.h"
+#include "play/actors/p_player.h"
 #include "scripting/p_script.h"
 #include "scripting/p_scriptvars.h"
 #include "ui/menus/m_menu.h"
@@ -321,6 +322,8 @@ bool WriteSavePicture(FILE *file)
 {
 	if (!storesavepic || ScreenFrameBuffer == nullptr)
 		return M_PngWriteStub(file);
+	// The picture shows the bodies as the frames do.
+	P_ApplyPlayerSkins();
 	ScreenFrameBuffer->WriteSavePicture(Game.ConsolePlayerNumber, file, SavePictureWidth, SavePictureHeight);
 	return ferror(file) == 0;
 }

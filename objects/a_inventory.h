@@ -24,6 +24,7 @@ public:
 		HUBPOWER = 0x04,        // kept across the levels of a hub
 		INTERHUBSTRIP = 0x08,   // taken away between hubs
 		UNDROPPABLE = 0x10,     // cannot be dropped
+		IGNORESKILL = 0x4000,   // amounts are not scaled by the skill's ammunition factor
 	};
 
 	// Whether the item lets the toucher pick it up (and is taken).
@@ -75,9 +76,12 @@ public:
 		WIMPY_WEAPON = 0x01,     // switched away from when ammunition is picked up
 		CHEATNOTWEAPON = 0x02,   // not given by the weapons cheat
 		POWERED_UP = 0x04,       // the powered form of its sister weapon
+		AMMO_OPTIONAL = 0x20,    // primary fire needs no ammunition
 	};
 
 	uint32_t WeaponFlags;
+	int32_t SelectionOrder;  // lower is preferred
+	int32_t AmmoGive1, AmmoGive2;
 	AWeapon *SisterWeapon;
 	FObjectClass *AmmoType1;
 	FObjectClass *AmmoType2;
@@ -118,7 +122,26 @@ class ATalvoArmor : public AInventory
 {
 	DECLARE_OBJECT_CLASS(ATalvoArmor, AInventory)
 public:
-	fixed_t ArmorValues[4];
+	static constexpr int NumPieces = 4;
+	fixed_t ArmorValues[NumPieces];
+	fixed_t ClassArmor;                 // the player class's own slot
+	fixed_t SlotIncrements[NumPieces];  // what a full piece of each slot is worth
+};
+
+// The families the respawn rules and the cheats tell apart.
+class AAmmo : public AInventory
+{
+	DECLARE_OBJECT_CLASS(AAmmo, AInventory)
+};
+
+class AArmor : public AInventory
+{
+	DECLARE_OBJECT_CLASS(AArmor, AInventory)
+};
+
+class APowerupGiver : public AInventory
+{
+	DECLARE_OBJECT_CLASS(APowerupGiver, AInventory)
 };
 
 // Items that the use-all-items command skips.
@@ -134,6 +157,21 @@ AInventory *P_GiveNewItem(AActor *actor, const FObjectClass *itemClass);
 // The same with that amount and marked DROPPED; whether the actor took it. A
 // null class gives nothing.
 bool P_GiveNewItemAmount(AActor *actor, const FObjectClass *itemClass, int32_t amount);
+
+// Which fire a weapon's ammunition is checked for.
+enum EWeaponFireMode : int32_t
+{
+	WPN_FirePrimary = 0,
+	WPN_FireAlternate = 1,
+	WPN_FireEither = 2,
+};
+// Whether the weapon holds enough ammunition for the mode; with autoSwitch
+// its owner may change weapons when it does not; with requireAmmo a weapon
+// that needs none still has to hold some.
+bool WPN_HasAmmo(AWeapon *weapon, EWeaponFireMode mode, bool autoSwitch, bool requireAmmo);
+// The product (16.16) of the speed factors of the owner's items: 1.0 with
+// none.
+fixed_t INV_SpeedFactor(const AActor *owner);
 
 // The item after or before this one in the inventory bar, or null.
 AInventory *INV_NextInBar(AInventory *item);

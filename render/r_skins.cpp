@@ -20,8 +20,7 @@ constexpr uint8_t DefaultRangeEnd = 0x7F;
 FSkinRecord ClassSkin(int classIndex)
 {
 	FSkinRecord skin{};
-	const FObjectClass *type =
-		PlayerClassList != nullptr && classIndex < PlayerClassCount ? PlayerClassList[classIndex].Type : nullptr;
+	const FObjectClass *type = P_PlayerClassType(classIndex);
 	const char *name = type != nullptr ? type->TypeName.GetText() : nullptr;
 	if (name == nullptr || name[0] == '\0')
 		name = "Player";
@@ -41,7 +40,7 @@ FSkinRecord ClassSkin(int classIndex)
 void R_InitSkins()
 {
 	Skins.Clear();
-	const int classes = PlayerClassCount > 0 ? PlayerClassCount : 1;
+	const int classes = P_PlayerClassCount() > 0 ? P_PlayerClassCount() : 1;
 	for (int i = 0; i < classes; ++i)
 		Skins.Push(ClassSkin(i));
 }

@@ -1,7 +1,6 @@
 // The class a map thing becomes when its editor number names no class or its
 // class has nothing to show: a bright marker that stays where the thing was,
-// so a broken map shows where it is broken. Also the player body's record,
-// which has no states of its own yet.
+// so a broken map shows where it is broken.
 #include "play/actors/a_unknown.h"
 
 #include "actordefs/defaults.h"
@@ -24,8 +23,4 @@ void SetUnknownDefaults()
 FActorClassInfo UnknownInfo = {&AUnknown::StaticClass, UnknownStates, nullptr, nullptr, 1, GAMEFILTER_Any, 0, -1,
                                nullptr, nullptr, nullptr, SetUnknownDefaults};
 FNativeActorClassInfo UnknownInfoEntry(&UnknownInfo);
-
-FActorClassInfo PlayerPawnInfo = {&APlayerPawn::StaticClass, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any, 0, -1,
-                                  nullptr, nullptr, nullptr, nullptr};
-FNativeActorClassInfo PlayerPawnInfoEntry(&PlayerPawnInfo);
 }  // namespace

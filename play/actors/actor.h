@@ -485,8 +485,14 @@ public:
 		RESPAWN_HalveAmmo = 0x10000000,
 		RESPAWN_AnyRule = 0x1F800000,
 	};
-	// Moves a crouched body shows no crouch sprite below this scale.
+	// A crouched body below this scale shows its crouch sprite.
 	static constexpr fixed_t CrouchSpriteScale = 0xC000;
+	// Tic-command moves (x 256): a body too hurt to run is held to walking
+	// speed; moves from these sizes on use the running factors.
+	static constexpr int32_t WalkForwardLimit = 6400;
+	static constexpr int32_t WalkSideLimit = 6144;
+	static constexpr int32_t RunForwardThreshold = 12800;
+	static constexpr int32_t RunSideThreshold = 10240;
 
 	void Serialize(FArchive &arc) override;
 	void Tick() override;

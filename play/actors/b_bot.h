@@ -23,6 +23,10 @@ public:
 	void BeginLevel();
 	void EndLevel();
 	void ClearPlayerBotFields(FPlayer *player);
+	// A bot read back from a savegame into that player slot: the first bot
+	// definition of that name (case-insensitive) is in use again and the
+	// player counts among the controller's bots.
+	void ClaimStoredBot(int32_t player, const char *name);
 
 	// Bots still to add, filled from "-bots" at start-up.
 	DArgs *BotsToAdd = nullptr;

@@ -23,9 +23,11 @@
 #include "game/g_skill.h"
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
+#include "objects/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_player.h"
+#include "play/actors/p_playerthink.h"
 #include "play/world/po_man.h"
 #include "render/r_main.h"
 #include "render/r_sprites.h"
@@ -373,26 +375,26 @@ namespace
 {
 FObjectClass *ChooseBodyClass(FPlayer &player, int32_t number)
 {
-	if (PlayerClassCount <= 0 || PlayerClassList == nullptr)
+	if (PlayerClassList.empty())
 		return &APlayerPawn::StaticClass;
 	int32_t index = 0;
-	if (PlayerClassCount >= 2)
+	if (P_PlayerClassCount() >= 2)
 	{
 		if (Game.NetworkGame && deathmatch != 0)
 		{
 			index = player.playerInfo.PlayerClass;
 			if (index < 0)
-				index = MultiClassChoiceRandom.NextByte() % PlayerClassCount;
+				index = MultiClassChoiceRandom.NextByte() % P_PlayerClassCount();
 		}
 		else
 			index = GameFlow.StoredClasses[number];
 	}
 	// Peers and savegames name the class: an index outside the list takes
 	// the first class.
-	if (index < 0 || index >= PlayerClassCount)
+	if (index < 0 || index >= P_PlayerClassCount())
 		index = 0;
 	player.classIndex = uint8_t(index);
-	return PlayerClassList[index].Type;
+	return PlayerClassList[size_t(index)].type;
 }
 
 void SpawnStartFog(const FThingRecord &start, angle_t angle)
@@ -427,6 +429,19 @@ void ResetPlayerRecord(FPlayer &player, APlayerPawn *body)
 	player.wantedFov = player.currentFov = StandardFov;
 	player.eyeHeight = P_ClassViewHeight(body->FetchClass());
 	player.viewTarget = body;
+}
+
+// A deathmatch body gets every key; a cooperative respawn keeps what the
+// dmflags leave of the old body's inventory, and the rest goes. A temporary
+// body leaves the old one's inventory alone: it still belongs to the player.
+void HandOverInventory(APlayerPawn *body, APlayerPawn *oldBody, uint8_t lifeState, bool temporary)
+{
+	if (deathmatch != 0)
+		body->GiveAllKeys();
+	else if (lifeState == PST_Reborn && oldBody != nullptr)
+		body->KeepRespawnInventory(oldBody);
+	if (oldBody != nullptr && !temporary)
+		P_DestroyAllInventory(oldBody);
 }
 
 void StartPlayerScripts(APlayerPawn *body, AActor *oldBody, uint8_t lifeState)
@@ -496,10 +511,12 @@ void P_PlacePlayer(FThingRecord *start, bool temporary)
 	body->health = player.health;
 	const bool viewedOldBody = oldBody != nullptr && G_Players[Game.ConsolePlayerNumber].viewTarget == oldBody;
 	ResetPlayerRecord(player, body);
+	P_GaspForAir(body);
 	if (viewedOldBody)
 		G_Players[Game.ConsolePlayerNumber].viewTarget = body;
 	if (!temporary)
 		P_ResetWeaponLayers(&player);
+	HandOverInventory(body, oldBody, lifeState, temporary);
 	if (Game.NetworkGame)
 		SpawnStartFog(*start, angle);
 	if (int64_t(body->CeilingZ) < int64_t(body->Z) + body->height)

@@ -5,6 +5,8 @@
 // it points to.
 #include "play/actors/p_player.h"
 
+#include <cstdio>
+
 #include "actordefs/info.h"
 #include "console/c_console.h"
 #include "core/farchive.h"
@@ -16,6 +18,7 @@
 #include "game/d_userinfotext.h"
 #include "objects/a_inventory.h"
 #include "play/actors/actor.h"
+#include "play/actors/b_bot.h"
 #include "video/v_font.h"
 
 namespace {
@@ -64,15 +67,20 @@ void ArchiveWeaponLayers(FArchive &arc, FPlayer &player)
 	}
 }
 
-// A savegame is outside data: the class number indexes the class list and
-// the life state picks what the game flow does with the player.
+// A savegame is outside data: the class number indexes the class list, the
+// life state picks what the game flow does with the player.
 void CheckLoadedRecord(const FPlayer &player)
 {
-	if (player.classIndex >= PlayerClassCount)
+	if (player.classIndex >= P_PlayerClassCount())
 		I_RaiseError("Player %s has class number %u; only %d player classes exist\n", player.playerInfo.Name,
-		             unsigned(player.classIndex), int(PlayerClassCount));
+		             unsigned(player.classIndex), int(P_PlayerClassCount()));
 	if (player.lifeState > PST_Entering)
 		I_RaiseError("Player %s has unknown life state %u\n", player.playerInfo.Name, unsigned(player.lifeState));
+	// The body class is what the next placement creates and treats as a
+	// player body.
+	if (player.bodyClass != nullptr && !player.bodyClass->IsDescendantOf(&APlayerPawn::StaticClass))
+		I_RaiseError("Player %s has body class %s, which is no player class\n", player.playerInfo.Name,
+		             player.bodyClass->TypeName.GetText());
 }
 
 // The eye offset is never archived: it follows from the crouch scale and the
@@ -80,6 +88,18 @@ void CheckLoadedRecord(const FPlayer &player)
 fixed_t CrouchEyeOffsetOf(const FPlayer &player)
 {
 	return -FixedMul(FRACUNIT - player.crouchScale, P_ClassViewHeight(player.bodyClass));
+}
+
+// The player number of a record in the global array, or -1 for a scratch
+// record.
+int SlotOf(const FPlayer &player)
+{
+	for (int i = 0; i < MAXPLAYERS; ++i)
+	{
+		if (&G_Players[i] == &player)
+			return i;
+	}
+	return -1;
 }
 
 }  // namespace
@@ -179,22 +199,21 @@ void FPlayer::AssignFromArchive(const FPlayer &source, const char *name)
 	const uint32_t chaseCamera = stateFlags & PLF_CHASECAM;
 	*this = source;
 	stateFlags |= chaseCamera;
-	// A bot's settings come from its definition, which the savegame names; a
-	// human player keeps the settings of whoever sits at this slot now.
+	// A human player keeps the settings of whoever sits at this slot now; a
+	// bot's settings are its definition's, stored with it.
 	if (!botDriven)
 	{
 		playerInfo = liveInfo;
 		return;
 	}
-	// The bot definitions are not loaded yet: the stored settings stand.
-	(void)name;
+	const int slot = SlotOf(*this);
+	if (slot >= 0)
+		BotController.ClaimStoredBot(slot, name);
 }
 
 uint32_t FPlayer::GetClassSpawnMask() const
 {
-	if (classIndex >= PlayerClassCount || PlayerClassList == nullptr)
-		return 0;
-	const FObjectClass *type = PlayerClassList[classIndex].Type;
+	const FObjectClass *type = P_PlayerClassType(classIndex);
 	if (type == nullptr || type->Defaults == nullptr || !type->IsDescendantOf(&APlayerPawn::StaticClass))
 		return 0;
 	return reinterpret_cast<const APlayerPawn *>(type->Defaults)->spawnclass;

@@ -9,6 +9,7 @@
 #include "core/refstring.h"
 #include "game/d_ticcmd.h"
 #include "game/d_userinfo.h"
+#include "play/actors/p_playerclasses.h"
 
 class AActor;
 class APlayerPawn;
@@ -20,6 +21,7 @@ struct FActorState;
 // Layers of the weapon sprite drawn over the view: 0 the weapon, 1 its
 // flash, 2..4 extra.
 constexpr int NUMWEAPONLAYERS = 5;
+enum : int32_t { PLAYERSPRITE_Weapon = 0, PLAYERSPRITE_Flash = 1 };
 
 // One weapon-sprite layer. The weapon layer's offsetY is the weapon's height.
 struct FPlayerSprite
@@ -199,21 +201,16 @@ extern FPlayer G_Players[MAXPLAYERS];
 // Nonzero while that player is in the game.
 extern uint8_t G_PlayerInGame[MAXPLAYERS];
 
-struct FPlayerClassEntry
-{
-	FObjectClass *Type;
-};
-
-extern FPlayerClassEntry *PlayerClassList;
-extern int32_t PlayerClassCount;
-
-// Fills the player-class list with the current game's built-in classes.
-void P_SetupBuiltinPlayerClasses();
 // Sets each player body's sprite and scale from its skin.
 void P_ApplyPlayerSkins();
 void P_SetWeaponSprite(FPlayer *player, int32_t layer, FActorState *state);
 // Clears the weapon layers and raises the ready weapon of a new body.
 void P_ResetWeaponLayers(FPlayer *player);
+// Advances the weapon layers one tic.
+void P_TickWeaponLayers(FPlayer *player);
+// Starts lowering the active weapon, and brings the next weapon up at once.
+void P_LowerActiveWeapon(FPlayer *player);
+void P_RaiseNextWeapon(FPlayer *player);
 // The eye height of a player class's body above its feet.
 fixed_t P_ClassViewHeight(const FObjectClass *type);
 

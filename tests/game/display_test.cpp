@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/c_dispatch.h"
+#include "core/dthinker.h"
 #include "core/stats.h"
 #include "game/d_event.h"
 #include "game/d_gameflags.h"
@@ -15,10 +16,13 @@
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
 #include "game/g_game.h"
+#include "play/actors/actor.h"
+#include "play/actors/p_player.h"
 #include "platform/i_system.h"
 #include "render/r_main.h"
 #include "tests/support/capture.h"
 #include "tests/support/scopedstate.h"
+#include "ui/menus/am_automap.h"
 #include "ui/menus/m_menu.h"
 #include "video/v_font.h"
 #include "video/v_video.h"
@@ -229,6 +233,26 @@ TEST_F(FrameDisplay, WipesFollowTheGameStateAndTheSuppressionCounter)
 		EXPECT_EQ(LocalNetCmds(), c.NetCmds);
 		EXPECT_EQ(LoadingPictureName, nullptr);
 	}
+}
+
+// The view opens as wide as the record's field of view in use, which moves
+// toward the one asked for over several tics.
+TEST_F(FrameDisplay, TheViewUsesTheFieldOfViewInUse)
+{
+	State.Keep(G_Players).Keep(Game.ConsolePlayerNumber).Hold(G_ViewShown, true);
+	State.Keep(R_FieldOfView).Keep(ViewSizeChangePending);
+	Game.GameState = GS_TitlePages;
+	Game.ConsolePlayerNumber = 0;
+	FPlayer &player = G_Players[0];
+	player.body = new APlayerPawn;
+	State.OnExit([] { DThinker::ClearAllThinkers(); });
+	player.viewTarget = nullptr;
+	player.wantedFov = 120.0f;
+	player.currentFov = 100.0f;
+
+	D_RenderFrame();
+
+	EXPECT_EQ(R_FieldOfView, 100.0f);
 }
 
 TEST_F(FrameDisplay, AWipeSwitchedOffWhileDrawingDoesNotRun)

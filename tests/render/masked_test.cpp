@@ -10,6 +10,7 @@
 #include "play/actors/p_player.h"
 #include "render/r_draw.h"
 #include "render/r_light.h"
+#include "render/r_main.h"
 #include "render/r_particles.h"
 #include "render/r_segs.h"
 #include "render/r_sprites.h"
@@ -328,6 +329,7 @@ TEST_F(RenderMasked, WeaponLayerSitsOnTheWeaponFrameOverTheView)
 	G_Players[0].body = body;
 	G_Players[0].viewTarget = nullptr;
 	G_Players[0].eyeHeight = 41 * FRACUNIT;
+	G_Players[0].eyeZ = 41 * FRACUNIT;
 	FScopedState state;
 	state.Hold(ViewAreaWidth, 0);
 
@@ -352,6 +354,57 @@ TEST_F(RenderMasked, WeaponLayerSitsOnTheWeaponFrameOverTheView)
 
 	R_WeaponLayerReader = nullptr;
 	G_Players[0].body = nullptr;
+	DThinker::ClearAllThinkers();
+}
+
+// The view stands at the record's eye height, not at the body's feet plus
+// its eye offset, and takes the gun flash and power-up light from the record.
+TEST_F(RenderMasked, PlayerViewTakesTheRecordsEyeAndLights)
+{
+	const int sector = Map.AddSector(0, 128, 255, Floor, Ceiling);
+	AddSquareRoom(Map, sector, 256, Wall);
+	Map.Publish();
+	R_ThingSpriteReader = nullptr;
+	FScopedState state;
+	state.Hold(ViewAreaWidth, 0).Keep(G_Players);
+	APlayerPawn *body = new APlayerPawn;
+	body->X = body->Y = body->Z = 0;
+	body->Angle = 0;
+	body->Pitch = 0;
+	FPlayer &player = G_Players[0];
+	body->playerrecord = &player;
+	player.body = body;
+	player.viewTarget = nullptr;
+	player.eyeHeight = 41 * FRACUNIT;
+	DFrameBuffer screen(320, 240);
+	screen.Lock();
+
+	struct FCase
+	{
+		fixed_t EyeZ;
+		int32_t GunLight, FixedLightmap;
+		int ExtraLight;
+	} const cases[] = {
+		{20 * FRACUNIT, 0, 0, 0},
+		{100 * FRACUNIT, 2, 0, 2},
+		{41 * FRACUNIT, 20, 32, 16},
+	};
+	for (const FCase &c : cases)
+	{
+		player.eyeZ = c.EyeZ;
+		player.gunLight = c.GunLight;
+		player.fixedLightmap = c.FixedLightmap;
+		R_ResetViewInterpolation();
+		FScopedState target;
+		target.Hold(RenderTargetCanvas, &screen);
+		screen.RenderPlayerView(&player);
+		EXPECT_EQ(RenderFrame.Z, c.EyeZ);
+		EXPECT_EQ(R_ExtraLight(), c.ExtraLight);
+		EXPECT_EQ(R_FixedColormap(nullptr) != nullptr, c.FixedLightmap != 0);
+	}
+	screen.Unlock();
+	R_SetViewLight(0, 0);
+	player.body = nullptr;
 	DThinker::ClearAllThinkers();
 }
 

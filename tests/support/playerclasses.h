@@ -6,9 +6,7 @@
 #include "play/actors/p_player.h"
 #include "tests/support/scopedstate.h"
 
-inline FPlayerClassEntry TestPlayerClass = {&APlayerPawn::StaticClass};
-
 inline FScopedState &HoldOnePlayerClass(FScopedState &state)
 {
-	return state.Hold(PlayerClassList, &TestPlayerClass).Hold(PlayerClassCount, 1);
+	return state.Hold(PlayerClassList, std::vector<FPlayerClassEntry>{{&APlayerPawn::StaticClass, 0, {}}});
 }

@@ -10,7 +10,8 @@
 // as it is. Everything is put back in reverse order when the helper goes out
 // of scope, so a failing assertion cannot leave state behind for the next test.
 // Owners are moved out and back, so a level or a network state costs no copy;
-// plain values and arrays of them are copied byte for byte.
+// plain values and arrays of them are copied byte for byte, and arrays of
+// owners (the player records) element by element.
 #pragma once
 
 #include <cstring>

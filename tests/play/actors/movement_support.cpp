@@ -158,6 +158,7 @@ AMovePawn *FMoveLevel::SpawnPlayer(double x, double y)
 	G_PlayerInGame[0] = 1;
 	player.body = body;
 	player.eyeHeight = 41 * FRACUNIT;
+	player.crouchScale = FRACUNIT;
 	player.lifeState = PST_Live;
 	body->playerrecord = &player;
 	body->reactiontime = 0;

@@ -81,11 +81,12 @@ std::string RaisedError(const std::function<void()> &action)
 	return "";
 }
 
+// In every ticking stat: bodies leave the fresh stat for their own.
 template <typename T>
 int CountThinkers()
 {
 	int count = 0;
-	FThinkerWalker walker(&T::StaticClass, MAX_STATNUM);
+	FThinkerWalker walker(&T::StaticClass, MAX_STATNUM + 1);
 	while (walker.Next() != nullptr)
 		++count;
 	return count;
@@ -443,7 +444,7 @@ TEST(MapThingsOfTheGeneratedData, SecondMapSpawnsItsThings)
 
 		int bodies = 0, pushers = 0, pullers = 0, unknowns = 0;
 		bool unknownInFront = false;
-		FThinkerWalker walker(&AActor::StaticClass, MAX_STATNUM);
+		FThinkerWalker walker(&AActor::StaticClass, MAX_STATNUM + 1);
 		while (DThinker *thinker = walker.Next())
 		{
 			AActor *actor = static_cast<AActor *>(thinker);

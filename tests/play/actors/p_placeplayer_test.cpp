@@ -8,6 +8,7 @@
 #include "core/dthinker.h"
 #include "game/d_gameflags.h"
 #include "game/g_bodyqueue.h"
+#include "game/g_game.h"
 #include "game/g_gamestate.h"
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
@@ -94,6 +95,32 @@ TEST_F(PlayerPlacement, ATemporaryBodyTakesNoInventory)
 		old->invchain = nullptr;
 		body->invchain = nullptr;
 		item->Owner = nullptr;
+	}
+}
+
+// A cooperative respawn carries the dead body's items over; in deathmatch
+// they stay with the corpse and go.
+TEST_F(PlayerPlacement, ARespawnTakesTheOldInventoryOnlyOutsideDeathmatch)
+{
+	const int savedDeathmatch = deathmatch;
+	const int savedFlags = dmflags;
+	Fixture.State.OnExit([=] {
+		deathmatch = savedDeathmatch;
+		dmflags = savedFlags;
+	});
+	dmflags = 0;
+	for (int match : {0, 1})
+	{
+		SCOPED_TRACE(match);
+		deathmatch = match;
+		APlayerPawn *old = Place(PST_Entering, false);
+		ATestKeepsake *item = Fixture.Spawn<ATestKeepsake>();
+		old->AddInventory(item);
+		APlayerPawn *body = Place(PST_Reborn, false);
+		ASSERT_NE(body, old);
+		EXPECT_EQ(old->invchain, nullptr);
+		EXPECT_EQ(body->FindInventory(&ATestKeepsake::StaticClass) == item, match == 0);
+		EXPECT_EQ((item->ObjectFlags & OF_PendingDestroy) != 0, match != 0);
 	}
 }
 

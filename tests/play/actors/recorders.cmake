@@ -14,6 +14,8 @@ set(QUORL_PLAY_RECORDED_CALLS
   _Z12P_EnterStateP6AActorP11FActorState
   _Z14P_PoisonPlayerP7FPlayerP6AActorS2_i
   _Z15P_InflictDamageP6AActorS0_S0_iPKcj
+  _Z11P_AddHealthP6AActori
+  _Z14P_PoisonDamageP7FPlayerP6AActorib
   _Z16P_HasLineOfSightP6AActorS0_j
   _Z16P_TraceBleedFromiP6AActorS0_
   _Z25DEF_EvaluateExpressionIntiP6AActor
@@ -27,6 +29,9 @@ set(QUORL_PLAY_RECORDED_CALLS
   _Z8S_PlayIdP6AActoriifi
   _Z17S_SoundAtPositioniiiiifi
   _Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation
+  # tests/play/actors/player_pawn_test.cpp
+  _Z11WPN_HasAmmoP7AWeapon15EWeaponFireModebb
+  _Z15INV_SpeedFactorPK6AActor
   # tests/play/actors/movement_support.cpp
   _Z11S_PlayNamedP6AActoriPKcfi)
 if(TARGET play_actors_tests)
