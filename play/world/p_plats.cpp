@@ -10,6 +10,7 @@
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
 #include "play/world/p_tagiterate.h"
+#include "render/r_interpolate.h"
 #include "sound/s_sndseq.h"
 
 DEFINE_OBJECT_CLASS(DPlat)
@@ -276,7 +277,17 @@ void DPlat::WaitAtEnd(bool endsHere)
 	waitLeft = waitTics;
 	state = PLAT_Waiting;
 	if (endsHere)
-		Destroy();
+		Finish();
+}
+
+void DPlat::Finish()
+{
+	// The floor is free at once, not only when the clean-up deletes the
+	// platform at the end of the tic, so a start later in the same tic
+	// finds it free.
+	sector->FloorMover = nullptr;
+	R_RemoveInterpolation(INTERP_FloorHeight, sector);
+	Destroy();
 }
 
 void DPlat::TickUp()
@@ -326,7 +337,7 @@ void DPlat::TickDown()
 	}
 	// A lift that only rises ends as soon as it finds itself going down.
 	if (!ended && (type == PLAT_UpByValueStay || type == PLAT_RaiseToNearestAndChange))
-		Destroy();
+		Finish();
 }
 
 void DPlat::TickWaiting()

@@ -84,6 +84,8 @@ private:
 	void TickWaiting();
 	// At an end of a move: wait there, and end when the type ends there.
 	void WaitAtEnd(bool endsHere);
+	// Frees the floor and ends the platform.
+	void Finish();
 };
 
 // Starts platforms on the sectors of tag (tag 0: the sector behind the

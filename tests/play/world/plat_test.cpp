@@ -251,3 +251,17 @@ TEST(PlatformTypes, AManualStartIsStoppedByTagZero)
 	EXPECT_EQ(P_ExecuteLineSpecial(62, &wall, nullptr, false, 0, 8, 3, 0, 0), 0);
 	EXPECT_EQ(P_ExecuteLineSpecial(62, nullptr, nullptr, false, 0, 8, 3, 0, 0), 0);
 }
+
+// A lift that ends frees its floor in the tic it ends, before the clean-up
+// deletes it, so a second use in the same tic starts a new one.
+TEST(PlatformTypes, AnEndingLiftFreesItsFloorAtOnce)
+{
+	FMoverLevel level(LiftRoomsMap());
+	FSector &lift = level.Sector(LiftSector);
+	ASSERT_TRUE(EV_StartPlat(LiftTag, nullptr, PLAT_UpByValueStay, Units(8), Units(8), 0, 0, PLATCHANGE_None));
+	DThinker::TickAllThinkers();
+	EXPECT_EQ(lift.FloorMover, nullptr);
+	EXPECT_TRUE(EV_StartPlat(LiftTag, nullptr, PLAT_DownByValue, Units(8), Units(8), 0, 0, PLATCHANGE_None));
+	DObject::DestroyPendingObjects();
+	EXPECT_NE(lift.FloorMover, nullptr);
+}
