@@ -455,3 +455,30 @@ TEST(DoorSound, TheLastDecidingFaceWins)
 	ASSERT_TRUE(EV_StartDoor(DOOR_Open, nullptr, nullptr, DoorTag, Units(2), 0, 0, 0));
 	EXPECT_EQ(Describe(SequenceRecorder.Calls), "DoorLargeWood 0");
 }
+
+// A sloped door ceiling keeps its tilt: open, it passes 4 below the lowest
+// neighbouring ceiling at the vertex where that is lowest; closed, it meets
+// the floor at the closed spot.
+TEST(DoorMotion, ASlopedCeilingOpensAndClosesAtItsVertices)
+{
+	FMoverLevel level(DoorRoomsMap());
+	FSector &door = level.Sector(DoorSector);
+	// Rising a quarter unit per unit eastwards, 0 at x = 256.
+	door.CeilingPlane = {FRACUNIT / 4, 0, -FRACUNIT, -Units(64), -FRACUNIT};
+	const FSectorPlane tilt = door.CeilingPlane;
+	ASSERT_TRUE(EV_StartDoor(DOOR_Open, nullptr, nullptr, DoorTag, Units(8), 0, 0, 0));
+	RunAndDescribe(door, true, 100, DescribeDoor);
+	ASSERT_EQ(door.CeilingMover, nullptr);
+	EXPECT_EQ(door.CeilingPlane.A, tilt.A);
+	EXPECT_EQ(door.CeilingPlane.C, tilt.C);
+	EXPECT_EQ(door.CeilingPlane.HeightAt(Units(256), Units(128)), Units(124));
+	EXPECT_EQ(door.CeilingPlane.HeightAt(Units(288), Units(128)), Units(132));
+
+	ASSERT_TRUE(EV_StartDoor(DOOR_Close, nullptr, nullptr, DoorTag, Units(8), 0, 0, 0));
+	const FVertex *spot = DoorOf(door)->closedSpot;
+	ASSERT_NE(spot, nullptr);
+	RunAndDescribe(door, true, 100, DescribeDoor);
+	ASSERT_EQ(door.CeilingMover, nullptr);
+	EXPECT_EQ(door.CeilingPlane.HeightAt(spot->X, spot->Y), 0);
+	EXPECT_EQ(door.CeilingPlane.A, tilt.A);
+}
