@@ -76,9 +76,10 @@ fixed_t OriginDistance(const FSector &sector, int64_t h)
 	return sector.FloorPlane.DistanceFor(0, 0, height);
 }
 
-fixed_t LipUnits(int32_t lip)
+// A height lip whole units above height, wrapped to 32 bits.
+fixed_t AddLip(fixed_t height, int32_t lip)
 {
-	return fixed_t(uint32_t(int64_t(lip) * FRACUNIT));
+	return fixed_t(uint32_t(int64_t(height) + int64_t(lip) * FRACUNIT));
 }
 
 // The ends and the first move of a new platform of its type.
@@ -90,7 +91,7 @@ void PlacePlat(DPlat &plat, FSector &sector, fixed_t height, int32_t lip)
 	case PLAT_PerpetualRaise:
 	{
 		const fixed_t low = sector.FindLowestFloorPoint(&vertex);
-		plat.lowDist = ClampLow(sector, FloorDistanceAt(sector, vertex, fixed_t(uint32_t(int64_t(low) + LipUnits(lip)))));
+		plat.lowDist = ClampLow(sector, FloorDistanceAt(sector, vertex, AddLip(low, lip)));
 		const fixed_t high = sector.HighestNeighbourFloor(&vertex);
 		plat.highDist = ClampHigh(sector, FloorDistanceAt(sector, vertex, high));
 		plat.state = (DoPlatRandom.NextByte() & 1) != 0 ? PLAT_Up : PLAT_Down;
@@ -100,18 +101,24 @@ void PlacePlat(DPlat &plat, FSector &sector, fixed_t height, int32_t lip)
 	case PLAT_DownWaitUpStayStone:
 	{
 		const fixed_t low = sector.FindLowestFloorPoint(&vertex);
-		plat.lowDist = ClampLow(sector, FloorDistanceAt(sector, vertex, fixed_t(uint32_t(int64_t(low) + LipUnits(lip)))));
+		plat.lowDist = ClampLow(sector, FloorDistanceAt(sector, vertex, AddLip(low, lip)));
 		plat.state = PLAT_Down;
 		return;
 	}
 	case PLAT_UpWaitDownStay:
-		plat.highDist = ClampHigh(sector, FloorDistanceAt(sector, vertex, sector.HighestNeighbourFloor(&vertex)));
+	{
+		const fixed_t high = sector.HighestNeighbourFloor(&vertex);
+		plat.highDist = ClampHigh(sector, FloorDistanceAt(sector, vertex, high));
 		plat.state = PLAT_Up;
 		return;
+	}
 	case PLAT_UpNearestWaitDownStay:
-		plat.highDist = ClampHigh(sector, FloorDistanceAt(sector, vertex, sector.NearestFloorAbove(&vertex)));
+	{
+		const fixed_t high = sector.NearestFloorAbove(&vertex);
+		plat.highDist = ClampHigh(sector, FloorDistanceAt(sector, vertex, high));
 		plat.state = PLAT_Up;
 		return;
+	}
 	case PLAT_DownByValue:
 		plat.lowDist = OriginDistance(sector, -int64_t(height));
 		plat.state = PLAT_Down;
@@ -122,26 +129,35 @@ void PlacePlat(DPlat &plat, FSector &sector, fixed_t height, int32_t lip)
 		plat.state = PLAT_Up;
 		return;
 	case PLAT_RaiseToNearestAndChange:
-		plat.highDist = FloorDistanceAt(sector, vertex, sector.NearestFloorAbove(&vertex));
+	{
+		const fixed_t high = sector.NearestFloorAbove(&vertex);
+		plat.highDist = FloorDistanceAt(sector, vertex, high);
 		sector.Special &= SECRET_MASK;
 		plat.state = PLAT_Up;
 		return;
+	}
 	case PLAT_Toggle:
-		plat.lowDist = FloorDistanceAt(sector, vertex, sector.CeilingLowPoint(&vertex));
+	{
+		const fixed_t low = sector.CeilingLowPoint(&vertex);
+		plat.lowDist = FloorDistanceAt(sector, vertex, low);
 		plat.crush = PlatToggleCrush;
 		plat.state = PLAT_Down;
 		return;
+	}
 	case PLAT_DownToNearestFloor:
 	{
 		const fixed_t low = sector.NearestFloorBelow(&vertex);
-		plat.lowDist = FloorDistanceAt(sector, vertex, fixed_t(uint32_t(int64_t(low) + LipUnits(lip))));
+		plat.lowDist = FloorDistanceAt(sector, vertex, AddLip(low, lip));
 		plat.state = PLAT_Down;
 		return;
 	}
 	case PLAT_DownToLowestCeiling:
-		plat.lowDist = ClampLow(sector, FloorDistanceAt(sector, vertex, sector.LowestNeighbourCeiling(&vertex)));
+	{
+		const fixed_t low = sector.LowestNeighbourCeiling(&vertex);
+		plat.lowDist = ClampLow(sector, FloorDistanceAt(sector, vertex, low));
 		plat.state = PLAT_Down;
 		return;
+	}
 	case PLAT_TypeCount:
 		return;
 	}
