@@ -227,6 +227,8 @@ TEST(UseLines, ThingsWithSpecialsOrConversationsBeforeAWall)
 		body->Angle = East;
 		AActor *thing = level.Spawn<ALevelWalker>(40, 64);
 		FConversationNode *node = reinterpret_cast<FConversationNode *>(&SpecialRuns);
+		// Put back before the level frees the thing.
+		FScopedState thingState;
 		switch (c.Thing)
 		{
 		case Plain: break;
@@ -240,7 +242,7 @@ TEST(UseLines, ThingsWithSpecialsOrConversationsBeforeAWall)
 			break;
 		case Talker:
 		case DeadTalker:
-			level.State.Hold(thing->dialoguenode, node);
+			thingState.Hold(thing->dialoguenode, node);
 			thing->health = c.Thing == Talker ? 10 : 0;
 			break;
 		}

@@ -147,8 +147,10 @@ TEST(DoorMotion, ASecondUseTurnsARaiseDoorOnlyForPlayersThatAreNotBots)
 		AActor *user = level.Spawn<ALevelWalker>(128, 128);
 		FPlayer player{};
 		player.botDriven = c.User == Bot ? 1 : 0;
+		// Put back before the level frees the user.
+		FScopedState userState;
 		if (c.User != Monster)
-			level.State.Hold(user->playerrecord, &player);
+			userState.Hold(user->playerrecord, &player);
 		FLine &face = WestFace();
 		if (c.User == HumanThroughPushLine)
 			face.Flags = (face.Flags & ~LF_ActivationMask) | (uint32_t(ACT_Push) << LF_ActivationShift);
@@ -255,7 +257,8 @@ TEST(DoorMotion, TheClosedPositionFollowsAMovingFloorExceptALift)
 		{
 			new DMovingFloor(&door);
 		}
-		ASSERT_TRUE(EV_StartDoor(DOOR_Close, nullptr, nullptr, DoorTag, Units(10), 0, 0, 0));
+		// A door waiting closed still follows the floor.
+		ASSERT_TRUE(EV_StartDoor(DOOR_DelayedRaise, nullptr, nullptr, DoorTag, Units(10), 0, 0, 0));
 		DDoor *closing = DoorOf(door);
 		EXPECT_EQ(closing->closedDist, lift ? Units(100) : 0);
 		door.FloorPlane.D = -Units(20);  // the floor now at 20

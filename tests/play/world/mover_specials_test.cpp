@@ -70,7 +70,7 @@ TEST(DoorSpecial, EachDoorSpecialStartsItsKindWithItsUnits)
 	};
 	for (const Case &c : cases)
 	{
-		SCOPED_TRACE(std::to_string(c.Special) + " kind arg " + std::to_string(c.Args.begin()[2]));
+		SCOPED_TRACE(std::to_string(c.Special) + " kind arg " + (c.Args.size() > 2 ? std::to_string(c.Args.begin()[2]) : "-"));
 		FMoverLevel level(DoorRoomsMap());
 		FSector &door = level.Sector(DoorSector);
 		door.CeilingPlane.D = Units(64);
@@ -133,7 +133,7 @@ TEST(PlatformSpecial, EachPlatformSpecialStartsItsTypeWithItsUnits)
 	};
 	for (const Case &c : cases)
 	{
-		SCOPED_TRACE(std::to_string(c.Special) + " type arg " + std::to_string(c.Args.begin()[3]));
+		SCOPED_TRACE(std::to_string(c.Special) + " type arg " + (c.Args.size() > 3 ? std::to_string(c.Args.begin()[3]) : "-"));
 		FMoverLevel level(LiftRoomsMap());
 		FSector &lift = level.Sector(LiftSector);
 		FLine &pitSide = FLevelFixture::LineBetween(128, 0, 128, 128);
