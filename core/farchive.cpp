@@ -55,7 +55,6 @@ enum ESpriteCode : uint8_t
 };
 
 constexpr uint32_t FirstObjectMapCapacity = 1024;
-constexpr uint32_t NullArrayIndex = 0xFFFFFFFF;
 
 uint32_t HashObject(const DObject *object)
 {

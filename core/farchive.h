@@ -55,6 +55,9 @@ struct FArchiveSpriteHooks
 	uint32_t (*StandardCount)() = nullptr;
 };
 
+// The packed index an array pointer is written as when it is null.
+constexpr uint32_t NullArrayIndex = 0xFFFFFFFF;
+
 class FArchive
 {
 public:
@@ -135,7 +138,8 @@ public:
 		return *this;
 	}
 
-	// A pointer into an array of count elements, or null.
+	// A pointer into an array of count elements, or null (written as
+	// NullArrayIndex).
 	template <class T> FArchive &SerializeArrayPointer(T *base, T *&pointer, uint32_t count)
 	{
 		void *plain = pointer;

@@ -6,6 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 
+// The button bits of a user command.
+enum ETicButton : uint8_t
+{
+	BT_Attack = 0x01,
+	BT_Use = 0x02,
+	BT_Jump = 0x04,
+	BT_Crouch = 0x08,
+	BT_QuickTurn = 0x10,
+	BT_AltAttack = 0x20,
+};
+
 struct FUserCmd
 {
 	uint8_t ButtonBits;   // 0x01 attack, 0x02 use, 0x04 jump, 0x08 crouch, 0x10 turn around, 0x20 alternate attack

@@ -76,3 +76,5 @@ void ArchiveWallDecals(FArchive &, DBaseDecal *&) {}  // STANDIN
 // No sector action reacts to anything yet.
 DEFINE_OBJECT_CLASS(ASectorAction)  // STANDIN
 bool ASectorAction::TriggerAction(AActor *, uint32_t) { return false; }  // STANDIN
+// No lock opens until the keys are built, so locked doors stay shut.
+bool P_TryLock(AActor *, int, bool) { return false; }  // STANDIN

@@ -11,3 +11,19 @@ void SN_ArchiveSequences(FArchive &arc);
 void SN_RunSequences();
 // Reads every SNDSEQ lump, then the extra lump when it is not -1.
 void S_ParseSndSeq(int extraLump);
+
+struct FSector;
+
+// The kinds of sector sequence a sector's sequence number is looked up in.
+enum ESectorSequenceKind : int
+{
+	SEQKIND_Platform = 0,
+	SEQKIND_Door = 1,
+};
+
+// Starts the sector's sequence number of that kind, or one by name; mode
+// picks the sequence's variant. A sector runs one sequence at a time.
+void SN_StartSectorSequence(FSector *sector, int sequence, ESectorSequenceKind kind, int mode, bool noStop);
+void SN_StartSectorSequenceNamed(FSector *sector, const char *name, int mode);
+// Stops the sector's sequence with its stop sound.
+void SN_StopSectorSequence(FSector *sector);

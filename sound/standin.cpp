@@ -19,3 +19,6 @@ void SN_RunSequences() {}  // STANDIN
 void SN_ArchiveSequences(FArchive &) {}  // STANDIN
 void S_ParseSndSeq(int) {}  // STANDIN
 void S_ReadSndEax() {}  // STANDIN
+void SN_StartSectorSequence(FSector *, int, ESectorSequenceKind, int, bool) {}  // STANDIN
+void SN_StartSectorSequenceNamed(FSector *, const char *, int) {}  // STANDIN
+void SN_StopSectorSequence(FSector *) {}  // STANDIN

@@ -9,3 +9,4 @@ int P_GiveSigilPiece(AActor *) { return 0; }  // STANDIN
 
 void P_LoadDialogues(const char *) {}  // STANDIN
 void P_FreeDialogues() {}  // STANDIN
+void P_OpenDialogue(AActor *, AActor *, bool, bool) {}  // STANDIN

@@ -34,6 +34,9 @@ bool P_IsFastActor(const AActor *actor);
 // Adds poison to a player: the poisoner's, on behalf of the source (or null).
 struct FPlayer;
 void P_PoisonPlayer(FPlayer *player, AActor *poisoner, AActor *source, int32_t amount);
+// One step of poison damage to the player's body from the source (or null);
+// with allowPain the body may flinch.
+void P_PoisonDamage(FPlayer *player, AActor *source, int32_t damage, bool allowPain);
 
 // Kills every monster that is not dormant; returns how many died.
 int32_t P_KillAllMonsters();

@@ -27,6 +27,7 @@
 #include "play/actors/actor.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_player.h"
+#include "play/actors/p_playerthink.h"
 #include "play/world/po_man.h"
 #include "render/r_main.h"
 #include "render/r_sprites.h"
@@ -510,6 +511,7 @@ void P_PlacePlayer(FThingRecord *start, bool temporary)
 	body->health = player.health;
 	const bool viewedOldBody = oldBody != nullptr && G_Players[Game.ConsolePlayerNumber].viewTarget == oldBody;
 	ResetPlayerRecord(player, body);
+	P_GaspForAir(body);
 	if (viewedOldBody)
 		G_Players[Game.ConsolePlayerNumber].viewTarget = body;
 	if (!temporary)

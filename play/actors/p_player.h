@@ -206,6 +206,8 @@ void P_ApplyPlayerSkins();
 void P_SetWeaponSprite(FPlayer *player, int32_t layer, FActorState *state);
 // Clears the weapon layers and raises the ready weapon of a new body.
 void P_ResetWeaponLayers(FPlayer *player);
+// Advances the weapon layers one tic.
+void P_TickWeaponLayers(FPlayer *player);
 // Starts lowering the active weapon, and brings the next weapon up at once.
 void P_LowerActiveWeapon(FPlayer *player);
 void P_RaiseNextWeapon(FPlayer *player);

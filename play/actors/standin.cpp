@@ -11,6 +11,7 @@
 #include "objects/a_inventory.h"
 #include "play/actors/b_bot.h"
 #include "play/actors/p_effect.h"
+#include "play/actors/p_enemy.h"
 #include "play/actors/p_inter.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_mobj.h"
@@ -93,11 +94,12 @@ void P_TryTouchItem(AActor *, AActor *) {}  // STANDIN
 void P_InflictDamage(AActor *, AActor *, AActor *, int32_t, const char *, uint32_t) {}  // STANDIN
 void P_AddHealth(AActor *, int32_t) {}  // STANDIN
 void P_PoisonPlayer(FPlayer *, AActor *, AActor *, int32_t) {}  // STANDIN
-void P_RunPlayerTic(FPlayer *) {}  // STANDIN
-void P_LandingDamage(AActor *) {}  // STANDIN
 void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
 bool P_HasLineOfSight(AActor *, AActor *, uint32_t) { return false; }  // STANDIN
 int32_t P_KillAllMonsters() { return 0; }  // STANDIN
+void P_PoisonDamage(FPlayer *, AActor *, int32_t, bool) {}  // STANDIN
+void P_AlertMonstersBySound(AActor *, AActor *, bool) {}  // STANDIN
+void P_TickWeaponLayers(FPlayer *) {}  // STANDIN
 
 void P_ParticleBurst(AActor *) {}  // STANDIN
 void P_UpdateParticles() {}  // STANDIN

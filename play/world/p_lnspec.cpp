@@ -9,6 +9,7 @@
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
 #include "play/actors/actor.h"
+#include "play/world/p_moverspecials.h"
 #include "play/world/p_specials.h"
 #include "play/world/p_tagiterate.h"
 
@@ -45,7 +46,26 @@ struct FOwnHandler
 
 // The numbers with a handler of their own; the rest wait on LS_Standin.
 constexpr FOwnHandler OwnHandlers[] = {
+	{10, LS_DoorClose},
+	{11, LS_DoorOpen},
+	{LSN_DoorRaise, LS_DoorRaise},
+	{13, LS_DoorLockedRaise},
+	{60, LS_PlatPerpetualRaise},
+	{61, LS_PlatStop},
+	{LSN_PlatDownWaitUpStay, LS_PlatDownWaitUpStay},
+	{63, LS_PlatDownByValue},
+	{64, LS_PlatUpWaitDownStay},
+	{65, LS_PlatUpByValue},
+	{172, LS_PlatUpNearestWaitDownStay},
+	{202, LS_GenericDoor},
+	{203, LS_GenericLift},
+	{LSN_PlatDownWaitUpStayLip, LS_PlatDownWaitUpStayLip},
+	{207, LS_PlatPerpetualRaiseLip},
 	{LSN_PointPusher, LS_PointPusher},
+	{228, LS_PlatRaiseAndStayTx0},
+	{230, LS_PlatUpByValueStayTx},
+	{231, LS_PlatToggleCeiling},
+	{249, LS_DoorCloseWaitOpen},
 };
 
 constexpr std::array<LineSpecialFunc, LineSpecialCount> BuildHandlerTable()

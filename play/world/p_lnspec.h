@@ -41,6 +41,26 @@ enum ELineSpecialNumber : int32_t
 };
 
 constexpr int32_t LineSpecialCount = 256;
+
+// The units of special arguments. A speed is in eighths of a map unit per
+// tic, a height in whole units or in units of 8, a delay in tics or in
+// eighths of a second; the results are 16.16 or tics.
+constexpr int32_t SpecialSpeed(int32_t arg)
+{
+	return int32_t(uint32_t(arg) << 13);
+}
+constexpr int32_t SpecialHeight(int32_t arg)
+{
+	return int32_t(uint32_t(arg) << 16);
+}
+constexpr int32_t SpecialHeight8(int32_t arg)
+{
+	return int32_t(uint32_t(arg) << 19);
+}
+constexpr int32_t SpecialTics8(int32_t arg)
+{
+	return int32_t(int64_t(arg) * 35 / 8);
+}
 // The fastest door a monster may open under lax activation (a speed
 // argument above it is a fast door, kept for players).
 constexpr int32_t MonsterDoorSpeedMax = 63;

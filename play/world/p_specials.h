@@ -27,5 +27,11 @@ void P_ParseSwitchDef(FScriptScanner &sc);
 void P_ParseAnimatedDoor(FScriptScanner &sc);
 // Reads every TERRAIN lump.
 void P_ReadTerrainDefinitions();
+// What the body's sector does to a player standing in it (its special or
+// damage amount), and the damage of the floor's terrain; once a tic each.
+struct FPlayer;
+struct FTerrainRecord;
+void P_ApplySectorToPlayer(FPlayer *player);
+void P_CheckTerrainDamage(FPlayer *player, const FTerrainRecord &terrain);
 // Ends a deathmatch level whose time limit has run out; once per play tic.
 void P_CheckTimeLimit();

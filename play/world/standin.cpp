@@ -33,3 +33,5 @@ const FTerrainRecord &P_TerrainOfFlat(int)  // STANDIN
 	return solid;
 }
 bool P_TerrainSplash(AActor *, FSector *, fixed_t) { return false; }  // STANDIN
+void P_ApplySectorToPlayer(FPlayer *) {}  // STANDIN
+void P_CheckTerrainDamage(FPlayer *, const FTerrainRecord &) {}  // STANDIN

@@ -1,9 +1,30 @@
 #!/usr/bin/env python3
-# Writes a small demo for runs of the engine from the shell: one player who
-# does nothing for the given number of tics on the given map.
-#   mkdemo.py out.lmp MAP01 350
+# Writes a small demo for runs of the engine from the shell: one player on the
+# given map for the given number of tics. Without --cmd the player does
+# nothing; each --cmd TIC:FORWARD,SIDE,YAW,BUTTONS gives every tic from TIC on
+# that command (moves as the tic command carries them, 256 per unit), each
+# packed against the command of the tic before.
+#   mkdemo.py out.lmp MAP01 350 --cmd 0:6400,0,0,0 --cmd 120:0,2560,300,0
+import argparse
 import struct
 import sys
+
+NCMD_USERCMD = 1
+NCMD_EMPTYUSERCMD = 2
+NCMD_DEMOSTOP = 7
+
+# Fields of a packed command after its flag byte, in wire order: the flag
+# bit, the field and its width in bytes.
+WIRE_FIELDS = (
+    (0x01, "buttons", 1),
+    (0x02, "pitch", 2),
+    (0x04, "yaw", 2),
+    (0x08, "forward", 2),
+    (0x10, "side", 2),
+    (0x20, "up", 2),
+    (0x40, "roll", 2),
+)
+ZERO = {"buttons": 0, "pitch": 0, "yaw": 0, "forward": 0, "side": 0, "up": 0, "roll": 0}
 
 
 def chunk(ident, data):
@@ -11,20 +32,78 @@ def chunk(ident, data):
     return ident + struct.pack(">I", len(data)) + data + pad
 
 
-def demo(map_name, tics):
+def packed_item(cmd, basis):
+    flags = 0
+    fields = b""
+    for bit, name, width in WIRE_FIELDS:
+        if cmd[name] == basis[name]:
+            continue
+        flags |= bit
+        fields += struct.pack(">B" if width == 1 else ">h", cmd[name])
+    if flags == 0:
+        return bytes([NCMD_EMPTYUSERCMD])
+    return bytes([NCMD_USERCMD, flags]) + fields
+
+
+def body(tics, commands):
+    out = b""
+    basis = dict(ZERO)
+    current = dict(ZERO)
+    for tic in range(tics):
+        if tic in commands:
+            current = commands[tic]
+        out += packed_item(current, basis)
+        basis = current
+    return out + bytes([NCMD_DEMOSTOP])
+
+
+def demo(map_name, tics, commands):
     header = struct.pack(">HH", 521, 515) + map_name.encode()[:8].ljust(8, b"\0")
     header += struct.pack(">I", 0) + b"\0"
-    body = b"\2" * tics + b"\7"
     form = b"QLEM" + chunk(b"QLHD", header) + chunk(b"UINF", b"\0\\name\\Player\0")
-    form += chunk(b"VARS", b"\0") + chunk(b"COMP", struct.pack(">I", 0)) + chunk(b"BODY", body)
+    form += chunk(b"VARS", b"\0") + chunk(b"COMP", struct.pack(">I", 0))
+    form += chunk(b"BODY", body(tics, commands))
     return b"FORM" + struct.pack(">I", len(form)) + form
 
 
+def in_range(text, low, high, what):
+    value = int(text, 0)
+    if not low <= value <= high:
+        raise ValueError("%s %d is outside %d..%d" % (what, value, low, high))
+    return value
+
+
+def parse_command(text):
+    tic, sep, values = text.partition(":")
+    parts = values.split(",")
+    if not sep or len(parts) != 4:
+        raise ValueError("a command is TIC:FORWARD,SIDE,YAW,BUTTONS, not %r" % text)
+    cmd = dict(ZERO)
+    cmd["forward"] = in_range(parts[0], -32768, 32767, "forward")
+    cmd["side"] = in_range(parts[1], -32768, 32767, "side")
+    cmd["yaw"] = in_range(parts[2], -32768, 32767, "yaw")
+    cmd["buttons"] = in_range(parts[3], 0, 255, "buttons")
+    return in_range(tic, 0, 1 << 30, "tic"), cmd
+
+
 def main():
-    if len(sys.argv) != 4:
-        sys.exit("usage: mkdemo.py out.lmp MAP tics")
-    with open(sys.argv[1], "wb") as out:
-        out.write(demo(sys.argv[2], int(sys.argv[3])))
+    parser = argparse.ArgumentParser(description="Writes a one-player demo.")
+    parser.add_argument("out")
+    parser.add_argument("map")
+    parser.add_argument("tics", type=int)
+    parser.add_argument("--cmd", action="append", default=[], metavar="TIC:FORWARD,SIDE,YAW,BUTTONS")
+    args = parser.parse_args()
+    if args.tics < 0:
+        sys.exit("mkdemo.py: the tic count cannot be negative")
+    commands = {}
+    try:
+        for text in args.cmd:
+            tic, cmd = parse_command(text)
+            commands[tic] = cmd
+    except ValueError as error:
+        sys.exit("mkdemo.py: %s" % error)
+    with open(args.out, "wb") as out:
+        out.write(demo(args.map, args.tics, commands))
 
 
 if __name__ == "__main__":

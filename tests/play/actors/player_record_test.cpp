@@ -17,6 +17,7 @@
 #include "objects/decals.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
+#include "play/actors/p_playerclasses.h"
 #include "tests/core/archive_support.h"
 #include "tests/support/playerclasses.h"
 #include "tests/support/scopedstate.h"

@@ -14,6 +14,8 @@ set(QUORL_PLAY_RECORDED_CALLS
   _Z12P_EnterStateP6AActorP11FActorState
   _Z14P_PoisonPlayerP7FPlayerP6AActorS2_i
   _Z15P_InflictDamageP6AActorS0_S0_iPKcj
+  _Z11P_AddHealthP6AActori
+  _Z14P_PoisonDamageP7FPlayerP6AActorib
   _Z16P_HasLineOfSightP6AActorS0_j
   _Z16P_TraceBleedFromiP6AActorS0_
   _Z18P_SprayBloodDecalsiiiiP6AActorji

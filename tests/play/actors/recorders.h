@@ -21,6 +21,11 @@ struct FPlayRecorder
 	std::vector<std::string> Log;
 	// The damage function: called for every P_InflictDamage while recording.
 	std::function<void(AActor *target, AActor *inflictor, AActor *source, int32_t damage, const char *type)> Damage;
+	// While recording, a player's think is logged and run only when asked:
+	// the runner's tests watch the order of the players, not what they do.
+	bool RunPlayerThinks = false;
+	// When set, takes the place of the health function while recording.
+	std::function<void(AActor *actor, int32_t amount)> AddHealth;
 	bool SightAnswer = false;
 	// Whether an actor fits where it stands, while recording.
 	bool FitsAnswer = true;

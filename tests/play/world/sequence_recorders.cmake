@@ -1,0 +1,15 @@
+# The door and platform tests watch the sequence starts and stops, the sounds
+# played on actors and the lock checks. The linker sends these calls to
+# tests/play/world/sequence_recorders.cpp, which logs them while recording
+# and otherwise passes them on.
+set(QUORL_SEQUENCE_RECORDED_CALLS
+  _Z22SN_StartSectorSequenceP7FSectori19ESectorSequenceKindib
+  _Z27SN_StartSectorSequenceNamedP7FSectorPKci
+  _Z21SN_StopSectorSequenceP7FSector
+  _Z11S_PlayNamedP6AActoriPKcfi
+  _Z9P_TryLockP6AActorib)
+if(TARGET play_world_tests)
+  foreach(symbol IN LISTS QUORL_SEQUENCE_RECORDED_CALLS)
+    target_link_options(play_world_tests PRIVATE "LINKER:--wrap=${symbol}")
+  endforeach()
+endif()
