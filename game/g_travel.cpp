@@ -16,7 +16,7 @@
 #include "game/g_game.h"
 #include "game/g_gamevars.h"
 #include "maps/p_setup.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/b_bot.h"
 #include "play/actors/p_map.h"

@@ -7,7 +7,7 @@
 #include "console/gameconfigfile.h"
 #include "objects/a_commonactions.h"
 #include "objects/a_itemdefaults.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "objects/a_lightning.h"
 #include "objects/a_morph.h"
 #include "objects/a_weaponslots.h"

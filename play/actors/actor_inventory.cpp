@@ -8,7 +8,7 @@
 #include "core/objectclass.h"
 #include "game/d_gameflags.h"
 #include "game/g_level.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_maputl.h"
 #include "play/actors/p_mobj.h"

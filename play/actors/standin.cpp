@@ -5,7 +5,7 @@
 #include "core/farchive.h"
 #include "maps/p_setup.h"
 #include "play/actors/actor.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/b_bot.h"
 #include "play/actors/p_effect.h"
 #include "play/actors/p_heightchange.h"

@@ -18,7 +18,7 @@
 #include "game/g_game.h"
 #include "game/g_playercmds.h"
 #include "game/g_ticbuild.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"

@@ -12,7 +12,7 @@
 #include "game/g_level.h"
 #include "game/g_playercmds.h"
 #include "maps/p_level.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/p_inter.h"
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"

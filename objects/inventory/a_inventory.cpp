@@ -1,6 +1,6 @@
 // The inventory chain as items see it: an item leaves its owner's chain when
 // it is destroyed, and new items are handed to actors through their pick-up.
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 
 #include "play/actors/p_mobj.h"
 

@@ -16,14 +16,23 @@ class AInventory : public AActor
 {
 	DECLARE_OBJECT_CLASS(AInventory, AActor)
 public:
-	// Item flags.
+	// Item flags. The values are those the definition language's flag
+	// names stand for.
 	enum : uint32_t
 	{
-		KEEPDEPLETED = 0x01,    // stays in the inventory at an amount of 0
-		INVBAR = 0x02,          // shown in the inventory bar
-		HUBPOWER = 0x04,        // kept across the levels of a hub
-		INTERHUBSTRIP = 0x08,   // taken away between hubs
-		UNDROPPABLE = 0x10,     // cannot be dropped
+		PICKUPGOOD = 0x4,           // set by a stack that took a pickup, read by the pickup
+		QUIET = 0x8,                // no message, flash or sound on pickup
+		AUTOACTIVATE = 0x10,        // used at once when picked up
+		UNDROPPABLE = 0x20,         // cannot be dropped
+		INVBAR = 0x40,              // shown in the inventory bar
+		HUBPOWER = 0x80,            // kept across the levels of a hub
+		INTERHUBSTRIP = 0x100,      // taken away between hubs
+		PICKUPFLASH = 0x200,        // a flash marks the spot of the taken item
+		ALWAYSPICKUP = 0x400,       // taken even when using it had no effect
+		FANCYPICKUPSOUND = 0x800,   // pickup sound unattenuated for the local view
+		BIGPOWERUP = 0x1000,        // respawns only with sv_respawnsuper
+		KEEPDEPLETED = 0x2000,      // stays in the inventory at an amount of 0
+		IGNORESKILL = 0x4000,       // ammunition amounts not scaled by the skill
 	};
 
 	// Whether the item lets the toucher pick it up (and is taken).
@@ -43,11 +52,14 @@ public:
 	// The item's effect on its owner, once per tic while carried.
 	virtual void TickEffect();
 
-	AActor *Owner;  // the actor that carries the item
-	int32_t Amount;
-	int32_t MaxAmount;
-	int32_t Icon;   // texture of the item's icon
+	AActor *Owner;        // the actor that carries the item; null for a map item
+	int32_t Amount;       // units the item stands for
+	int32_t MaxAmount;    // most units one carrier holds; 0: never kept, only used
+	int32_t RespawnTics;  // tics a taken map item stays hidden; 0: the game's own
+	int32_t Icon;         // texture of the item's icon
+	int32_t DropTime;     // tics until a thrown item may be touched again
 	uint32_t ItemFlags;
+	uint16_t PickupSound;
 };
 
 // Destroys every item of the owner's chain that the test picks.
@@ -69,20 +81,48 @@ class AWeapon : public AInventory
 {
 	DECLARE_OBJECT_CLASS(AWeapon, AInventory)
 public:
-	// Weapon flags.
+	// Weapon flags. The values are those the definition language's flag
+	// names stand for; ALT_USES_BOTH has no name there.
 	enum : uint32_t
 	{
-		WIMPY_WEAPON = 0x01,     // switched away from when ammunition is picked up
-		CHEATNOTWEAPON = 0x02,   // not given by the weapons cheat
-		POWERED_UP = 0x04,       // the powered form of its sister weapon
+		NOAUTOFIRE = 0x1,
+		READYSNDHALF = 0x2,
+		DONTBOB = 0x4,
+		AXEBLOOD = 0x8,
+		NOALERT = 0x10,
+		AMMO_OPTIONAL = 0x20,         // primary fire needs no ammunition
+		ALT_AMMO_OPTIONAL = 0x40,     // alternate fire needs no ammunition
+		PRIMARY_USES_BOTH = 0x80,     // primary fire needs and spends both types
+		ALT_USES_BOTH = 0x100,        // alternate fire needs and spends both types
+		WIMPY_WEAPON = 0x200,         // switched away from when ammunition is picked up
+		POWERED_UP = 0x400,           // the powered form of its sister weapon
+		NO_AUTO_SWITCH = 0x1000,      // never selected on pickup
+		STAFF2_KICKBACK = 0x2000,
+		CHEATNOTWEAPON = 0x8000000,   // not given by the weapons cheat
+		BFG = 0x10000000,
+		MELEEWEAPON = 0x20000000,
+		EXPLOSIVE = 0x40000000,
 	};
 
 	uint32_t WeaponFlags;
-	AWeapon *SisterWeapon;
-	FObjectClass *AmmoType1;
-	FObjectClass *AmmoType2;
-	AInventory *Ammo1;
+	const FObjectClass *AmmoType1;  // ammunition classes; null: none
+	const FObjectClass *AmmoType2;
+	int32_t AmmoGive1;              // ammunition a pickup of the weapon gives
+	int32_t AmmoGive2;
+	int32_t AmmoUse1;               // ammunition a primary / alternate shot spends
+	int32_t AmmoUse2;
+	int32_t Kickback;
+	fixed_t YAdjust;                // weapon sprite offset in full-screen view
+	uint16_t UpSound;
+	uint16_t ReadySound;
+	const FObjectClass *SisterWeaponType;  // the twin given together with this one
+	const FObjectClass *ProjectileType;    // what the bots take it to fire
+	int32_t SelectionOrder;         // lower is preferred when choosing automatically
+	fixed_t BotCombatDist;
+	AInventory *Ammo1;              // the owner's ammunition items of the two types
 	AInventory *Ammo2;
+	AWeapon *SisterWeapon;          // the owner's item of the twin class
+	bool bAltFire;                  // the current attack is the alternate one
 };
 
 class ABasicArmor : public AInventory
