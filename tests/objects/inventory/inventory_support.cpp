@@ -76,6 +76,7 @@ int InventoryWorld::CapturePrint(int level, const char *text)
 {
 	if (level == PL_PICKUP)
 		PrintedPickups.emplace_back(text);
+	PrintedAll.emplace_back(text);
 	return 1;
 }
 
@@ -96,8 +97,10 @@ InventoryWorld::InventoryWorld() : World(TallRoomMap())
 	state.OnExit([savedSink] { C_SetPrintSink(savedSink); });
 	FPrintSink sink;
 	sink.Print = CapturePrint;
+	sink.DebugEnabled = [] { return true; };
 	C_SetPrintSink(sink);
 	PrintedPickups.clear();
+	PrintedAll.clear();
 	PlayedSounds.clear();
 	state.OnExit([] { DThinker::ClearAllThinkers(); });
 

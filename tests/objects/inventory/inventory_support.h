@@ -74,6 +74,8 @@ protected:
 	}
 	// The pickup messages printed since the world began.
 	const std::vector<std::string> &Messages() const { return PrintedPickups; }
+	// Everything printed, at any level.
+	const std::vector<std::string> &Printed() const { return PrintedAll; }
 
 	FLevelFixture World;
 	ATestPawn *Body = nullptr;
@@ -82,6 +84,7 @@ protected:
 private:
 	static int CapturePrint(int level, const char *text);
 	static inline std::vector<std::string> PrintedPickups;
+	static inline std::vector<std::string> PrintedAll;
 };
 
 // The item states by number.

@@ -3,6 +3,9 @@
 // without a fog class in the data, and the second game's animation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "actordefs/defaults.h"
 #include "core/dthinker.h"
 #include "core/m_random.h"
@@ -152,6 +155,10 @@ TEST_F(InventoryRespawn, TheFirstGameBringsItBackWithFog)
 		EXPECT_EQ(PlayedSounds[0].Flags, 2);
 		EXPECT_EQ(PlayedSounds[0].Attenuation, ATTN_IDLE);
 		EXPECT_EQ(CountFogs() - fogsBefore, withFog ? 1 : 0);
+		const size_t fogLines = std::count_if(Printed().begin(), Printed().end(), [](const std::string &line) {
+			return line.find("ItemFog") != std::string::npos;
+		});
+		EXPECT_EQ(fogLines, withFog ? 0u : 1u) << "one developer line for the missing class";
 		item->Destroy();
 		P_DestroyAllInventory(Body);
 	}
