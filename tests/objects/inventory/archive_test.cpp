@@ -67,6 +67,7 @@ TEST_F(InventoryArchive, AnItemComesBackWithItsOwnerAndFields)
 	EXPECT_EQ(read->PickupSound, S_SoundIdOf("misc/w_pkup"));
 	EXPECT_EQ(read->PickupSound, 1);
 	EXPECT_EQ(read->Icon, 0);
+	EXPECT_EQ(read->DropTime, 0) << "the throw delay is not kept";
 }
 
 TEST_F(InventoryCommands, PrintinvListsNewestFirst)

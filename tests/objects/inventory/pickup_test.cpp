@@ -3,6 +3,7 @@
 // vanishes or is carried itself), and the messages, sounds and flashes.
 #include <gtest/gtest.h>
 
+#include "core/dthinker.h"
 #include "game/d_gameflags.h"
 #include "game/d_gameprofile.h"
 #include "game/d_net.h"
@@ -227,4 +228,64 @@ TEST_F(InventoryPickup, AStandInForThePlayerGivesTheItemToTheBody)
 	Monster->playerrecord = nullptr;
 	EXPECT_EQ(item->Owner, Body);
 	EXPECT_EQ(Monster->invchain, nullptr);
+}
+
+TEST_F(InventoryPickup, ACarriedItemLeavesTheMap)
+{
+	ATestStack *item = Place<ATestStack>();
+	item->TID = 5;
+	item->LinkToTIDHash();
+	ASSERT_NE(item->blocklinks, nullptr);
+	item->Touch(Body);
+	EXPECT_EQ(item->Owner, Body);
+	EXPECT_EQ(item->TID, 0);
+	EXPECT_EQ(AActor::TIDHash[5 & (AActor::NumTIDChains - 1)], nullptr);
+	EXPECT_EQ(item->flagword1 & (AActor::MF_NOSECTOR | AActor::MF_NOBLOCKMAP),
+	          AActor::MF_NOSECTOR | AActor::MF_NOBLOCKMAP);
+	EXPECT_EQ(item->flagword1 & AActor::MF_PICKUPITEM, 0u);
+	EXPECT_EQ(item->blocklinks, nullptr);
+	EXPECT_FALSE(item->IsInSectorList());
+	EXPECT_EQ(item->curstate, InventoryState(AInventory::S_Held));
+}
+
+TEST_F(InventoryPickup, AFlashMarksTheSpotOfAFlashingItem)
+{
+	auto flashes = [] {
+		int count = 0;
+		FThinkerWalker walker(&APickupFlash::StaticClass, MAX_STATNUM + 1);
+		while (DThinker *thinker = walker.Next())
+			count += (thinker->ObjectFlags & OF_PendingDestroy) == 0 ? 1 : 0;
+		return count;
+	};
+	struct FCase
+	{
+		const char *Name;
+		uint32_t ItemFlags;
+		bool Dropped;
+		int Flashes;
+	};
+	const FCase cases[] = {
+		{"a placed item", AInventory::PICKUPFLASH, false, 1},
+		{"a dropped item", AInventory::PICKUPFLASH, true, 1},
+		{"no flash flag", 0, false, 0},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		const int before = flashes();
+		ATestStack *item = Place<ATestStack>(100, 120);
+		item->ItemFlags |= c.ItemFlags;
+		if (c.Dropped)
+			item->flagword1 |= AActor::MF_DROPPED;
+		item->Touch(Body);
+		EXPECT_EQ(flashes() - before, c.Flashes);
+		P_DestroyAllInventory(Body);
+	}
+	FThinkerWalker walker(&APickupFlash::StaticClass, MAX_STATNUM + 1);
+	DThinker *flash = walker.Next();
+	ASSERT_NE(flash, nullptr);
+	const auto *actor = static_cast<AActor *>(flash);
+	EXPECT_EQ(actor->X, 100 * FRACUNIT);
+	EXPECT_EQ(actor->Y, 120 * FRACUNIT);
+	EXPECT_NE(actor->flagword1 & AActor::MF_NOGRAVITY, 0u);
 }
