@@ -402,6 +402,14 @@ void AInventory::RestorePosition(AActor *actor)
 
 namespace
 {
+// Definitions may send any actor into these states; only items reappear.
+AInventory *AsItem(AActor *actor)
+{
+	if (!actor->FetchClass()->IsDescendantOf(&AInventory::StaticClass))
+		return nullptr;
+	return static_cast<AInventory *>(actor);
+}
+
 void PlayRespawnSound(AActor *actor)
 {
 	S_PlayNamed(actor, RespawnSoundChannel, "misc/spawn", 1.0f, ATTN_IDLE);
@@ -424,7 +432,9 @@ void SpawnItemFog(AActor *actor)
 
 void AInventory::ReappearWithFog(AActor *actor)
 {
-	auto *item = static_cast<AInventory *>(actor);
+	AInventory *item = AsItem(actor);
+	if (item == nullptr)
+		return;
 	item->flagword1 |= MF_PICKUPITEM;
 	item->drawflags &= ~RF_Invisible;
 	RestoreGravity(item);
@@ -438,7 +448,9 @@ void AInventory::ReappearWithFog(AActor *actor)
 
 void AInventory::ReappearSound(AActor *actor)
 {
-	auto *item = static_cast<AInventory *>(actor);
+	AInventory *item = AsItem(actor);
+	if (item == nullptr)
+		return;
 	item->drawflags &= ~RF_Invisible;
 	if (item->OnRespawn())
 		PlayRespawnSound(item);

@@ -20,6 +20,8 @@ bool RecordSounds = false;
 bool ATestTonic::UseItem(bool)
 {
 	++Uses;
+	if (DestroysItself)
+		Destroy();
 	return UseAnswer;
 }
 
@@ -85,7 +87,7 @@ InventoryWorld::InventoryWorld() : World(TallRoomMap())
 	FScopedState &state = World.State;
 	state.Hold(G_Players).Hold(G_PlayerInGame).Hold(Game, FGameState{}).Hold(Net.GameTicCount);
 	state.Hold(LastPickupMessage, FLastPickupMessage{});
-	state.Hold(ATestTonic::UseAnswer, true).Hold(ATestTonic::Uses).Hold(RecordSounds, true);
+	state.Hold(ATestTonic::UseAnswer, true).Hold(ATestTonic::Uses).Hold(ATestTonic::DestroysItself).Hold(RecordSounds, true);
 	const int savedDmflags = dmflags, savedDmflags2 = dmflags2;
 	state.OnExit([savedDmflags, savedDmflags2] {
 		dmflags = savedDmflags;

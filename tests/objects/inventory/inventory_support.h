@@ -26,6 +26,7 @@ class ATestTonic : public AInventory
 public:
 	static inline bool UseAnswer = true;
 	static inline int Uses = 0;
+	static inline bool DestroysItself = false;  // the use destroys the item
 	bool UseItem(bool atPickup) override;
 };
 

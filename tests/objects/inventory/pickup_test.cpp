@@ -289,3 +289,19 @@ TEST_F(InventoryPickup, AFlashMarksTheSpotOfAFlashingItem)
 	EXPECT_EQ(actor->Y, 120 * FRACUNIT);
 	EXPECT_NE(actor->flagword1 & AActor::MF_NOGRAVITY, 0u);
 }
+
+// A use may take the item out of the world itself: the pickup neither
+// unlinks it a second time nor treats it as a map item afterwards.
+TEST_F(InventoryPickup, AnItemItsUseDestroyedIsTakenCleanly)
+{
+	ATestTonic::DestroysItself = true;
+	Carry<ATestStack>(Body, 1);
+	ATestTonic *tonic = Place<ATestTonic>();
+	tonic->Touch(Body);
+	EXPECT_EQ(ATestTonic::Uses, 1);
+	EXPECT_TRUE(IsDestroyed(tonic));
+	ASSERT_NE(Body->invchain, nullptr);
+	EXPECT_EQ(Body->invchain->FetchClass(), &ATestStack::StaticClass);
+	EXPECT_EQ(Body->invchain->invchain, nullptr);
+	EXPECT_EQ(Messages().size(), 1u);
+}
