@@ -102,7 +102,7 @@ FLastPickupMessage LastPickupMessage;
 
 // A number of another family writes nothing: its field does not exist in an
 // item, and a raw write would land in some other field of the actor.
-void SetInventoryDefault(EDefaultProperty number, const FDefaultValue &value)
+DEFAULTS_ACCESS void SetInventoryDefault(EDefaultProperty number, const FDefaultValue &value)
 {
 	if (ClassBeingDefined == nullptr || !ClassBeingDefined->IsDescendantOf(&AInventory::StaticClass))
 		return;
@@ -143,6 +143,21 @@ void AInventory::Destroy()
 	Super::Destroy();
 }
 
+namespace
+{
+// The class's default block is raw memory in the layout of the class.
+DEFAULTS_ACCESS uint32_t DefaultFlags1Of(AActor *actor)
+{
+	const auto *defaults = reinterpret_cast<const AActor *>(actor->FetchClass()->Defaults);
+	return defaults != nullptr ? defaults->flagword1 : 0;
+}
+}  // namespace
+
+uint32_t P_DefaultFlags1(AActor *actor)
+{
+	return DefaultFlags1Of(actor);
+}
+
 void AInventory::Tick()
 {
 	Super::Tick();
@@ -150,9 +165,7 @@ void AInventory::Tick()
 		return;
 	if (--DropTime > 0)
 		return;
-	const auto *defaults = reinterpret_cast<const AActor *>(FetchClass()->Defaults);
-	if (defaults != nullptr)
-		flagword1 |= defaults->flagword1 & (MF_PICKUPITEM | MF_SOLID);
+	flagword1 |= DefaultFlags1Of(this) & (MF_PICKUPITEM | MF_SOLID);
 }
 
 void AInventory::BeginPlay()

@@ -144,6 +144,9 @@ class APickupFlash : public AActor
 extern FActorClassInfo AInventoryClassInfo;
 extern FActorClassInfo APickupFlashClassInfo;
 
+// The first flag word of the actor's class defaults (0 without defaults).
+uint32_t P_DefaultFlags1(AActor *actor);
+
 // Destroys every item of the owner's chain that the test picks.
 template <typename FTest>
 void P_DestroyInventoryItemsWhere(AActor *owner, FTest test)
