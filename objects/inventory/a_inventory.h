@@ -1,8 +1,11 @@
-// Items that actors carry, as the game flow, the archive, net commands and
-// cheats use them: the inventory chain, weapons, armour, keys and powerups.
+// Items that actors carry: the item base class with its pickup, respawn and
+// drop operations, the weapon, armour, key and powerup classes, and the
+// inventory chain through their owner.
 //
-// Items form a chain through their owner. The classes hold only what those
-// callers read and set; the rest arrives with the item code.
+// One object plays two roles in turn: a map item that stands in the world
+// until touched, and a carried item that hangs in its owner's chain. The
+// subclasses other than the base still hold only what their callers read
+// and set.
 #pragma once
 
 #include <cstdint>
