@@ -22,7 +22,7 @@
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
 #include "game/g_game.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "platform/i_system.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"

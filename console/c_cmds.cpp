@@ -22,7 +22,7 @@
 #include "game/g_game.h"
 #include "game/g_level.h"
 #include "game/g_mapinfo.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "platform/i_error.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_map.h"

@@ -28,7 +28,7 @@
 #include "game/g_save.h"
 #include "maps/p_setup.h"
 #include "maps/p_level.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "objects/decals.h"
 #include "platform/i_error.h"
 #include "play/actors/actor.h"

@@ -3,7 +3,7 @@
 // levels stands for the player's current body and leaves it its identity.
 #include "core/farchive.h"
 
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
 

@@ -23,7 +23,7 @@
 #include "game/g_game.h"
 #include "game/g_level.h"
 #include "games/vendil/a_sigil.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "objects/a_morph.h"
 #include "play/actors/actor.h"
 #include "play/actors/b_bot.h"

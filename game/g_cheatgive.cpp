@@ -20,7 +20,7 @@
 #include "game/d_gameprofile.h"
 #include "game/d_net.h"
 #include "game/g_cheats.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_inter.h"
 #include "play/actors/p_mobj.h"

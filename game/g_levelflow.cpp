@@ -31,7 +31,7 @@
 #include "game/g_skill.h"
 #include "game/g_ticbuild.h"
 #include "maps/p_setup.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "objects/a_lightning.h"
 #include "platform/i_error.h"
 #include "play/actors/actor.h"

@@ -21,7 +21,7 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "game/g_ticbuild.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "objects/a_weaponslots.h"
 #include "play/actors/p_inter.h"
 #include "play/actors/p_player.h"

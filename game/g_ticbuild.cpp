@@ -20,7 +20,7 @@
 #include "game/g_game.h"
 #include "game/g_level.h"
 #include "game/g_playercmds.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 
 int32_t PendingViewYaw;
 int32_t PendingViewPitch;

@@ -16,7 +16,7 @@
 #include "game/g_game.h"
 #include "game/g_gamevars.h"
 #include "maps/p_setup.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/b_bot.h"
 #include "play/actors/p_map.h"
@@ -92,7 +92,7 @@ void ArriveInLevel(APlayerPawn *traveller, FPlayer *player, int playerNumber)
 	{
 		item->MoveToStatList(STAT_ARRIVED_ITEMS);
 		P_LinkThingIntoMap(item);
-		item->Travelled();
+		item->AfterTravel();
 	}
 	if (LevelState.SnapshotRestored)
 		P_StartScriptsOfType(SCRIPT_Return, traveller, 0, 0, 0);

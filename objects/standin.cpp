@@ -1,13 +1,13 @@
-// Stand-ins for the shared game objects until they are built: items accept
-// nothing, cannot be used and leave no copy when dropped, no weapon slot
-// holds a weapon, cycling and bar lookups find nothing, morphing fails, and
-// decals and lightning do not appear. The weaponsection command only
+// Stand-ins for the shared game objects until they are built: the item
+// subclasses are bare class records, no weapon slot holds a weapon, weapon
+// cycling finds nothing, morphing fails, and decals and lightning do not
+// appear. The weaponsection command only
 // remembers the section it names.
 #include "console/c_dispatch.h"
 #include "console/gameconfigfile.h"
 #include "objects/a_commonactions.h"
 #include "objects/a_itemdefaults.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "objects/a_lightning.h"
 #include "objects/a_morph.h"
 #include "objects/a_weaponslots.h"
@@ -15,7 +15,6 @@
 #include "objects/a_keys.h"
 #include "objects/a_sectoraction.h"
 
-DEFINE_OBJECT_CLASS(AInventory, Owner)  // STANDIN
 DEFINE_OBJECT_CLASS(AWeapon, SisterWeapon, Ammo1, Ammo2)  // STANDIN
 DEFINE_OBJECT_CLASS(ABasicArmor)  // STANDIN
 DEFINE_OBJECT_CLASS(AKey)  // STANDIN
@@ -30,20 +29,11 @@ bool WPN_HasAmmo(AWeapon *, EWeaponFireMode, bool, bool) { return false; }  // S
 fixed_t INV_SpeedFactor(const AActor *) { return FRACUNIT; }  // STANDIN
 std::vector<FObjectClass *> P_NumberedKeyClasses() { return {}; }  // STANDIN
 
-bool AInventory::PickUpBy(AActor *) { return false; }  // STANDIN
-void AInventory::Travelled() {}  // STANDIN
-void AInventory::LeaveOwner() {}  // STANDIN
-bool AInventory::UseItem() { return false; }  // STANDIN
-AInventory *AInventory::CreateDropCopy() { return nullptr; }  // STANDIN
-void AInventory::TickEffect() {}  // STANDIN
 
 void A_FreezeDeathChunks(AActor *) {}  // STANDIN
 void A_FreezeDeath(AActor *) {}  // STANDIN
-void SetInventoryDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
 void SetPowerupGiverDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
 void SetWeaponDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
-AInventory *INV_NextInBar(AInventory *) { return nullptr; }  // STANDIN
-AInventory *INV_PrevInBar(AInventory *) { return nullptr; }  // STANDIN
 
 void WPN_SlotClear(int) {}  // STANDIN
 void WPN_SlotAddByName(int, const char *) {}  // STANDIN

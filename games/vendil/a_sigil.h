@@ -2,7 +2,7 @@
 // the game flow's cheats test for and add pieces to.
 #pragma once
 
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 
 class AActor;
 

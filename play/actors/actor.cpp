@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/p_map.h"
 #include "sound/s_sound.h"
 

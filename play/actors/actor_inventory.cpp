@@ -8,7 +8,7 @@
 #include "core/objectclass.h"
 #include "game/d_gameflags.h"
 #include "game/g_level.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_maputl.h"
 #include "play/actors/p_mobj.h"
@@ -71,7 +71,7 @@ bool AActor::UseInventory(AInventory *item)
 {
 	if (health <= 0 || item->Amount <= 0)
 		return false;
-	if (!item->UseItem())
+	if (!item->UseItem(false))
 		return false;
 	if (sv_infiniteinventory)
 		return true;

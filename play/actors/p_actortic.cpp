@@ -17,7 +17,7 @@
 #include "game/g_level.h"
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "objects/a_sectoraction.h"
 #include "play/actors/actor.h"
 #include "play/actors/b_bot.h"

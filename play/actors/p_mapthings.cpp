@@ -23,7 +23,7 @@
 #include "game/g_skill.h"
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_player.h"

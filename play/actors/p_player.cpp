@@ -17,7 +17,7 @@
 #include "core/w_lump.h"
 #include "core/w_wad.h"
 #include "game/d_userinfotext.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/b_bot.h"
 #include "video/v_font.h"

@@ -11,7 +11,7 @@
 #include "game/d_gameflags.h"
 #include "game/g_level.h"
 #include "game/g_levelflags.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"

@@ -21,7 +21,7 @@
 #include "game/g_gamestate.h"
 #include "game/g_level.h"
 #include "game/g_levelflags.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "objects/a_keys.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_maputl.h"

@@ -14,7 +14,7 @@
 #include "game/g_gamestate.h"
 #include "game/g_level.h"
 #include "maps/r_defs.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "objects/a_morph.h"
 #include "play/actors/p_actortic.h"
 #include "play/actors/p_map.h"

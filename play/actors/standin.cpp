@@ -8,7 +8,7 @@
 #include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "play/actors/actor.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/b_bot.h"
 #include "play/actors/p_effect.h"
 #include "play/actors/p_enemy.h"

@@ -34,7 +34,7 @@
 #include "maps/r_defs.h"
 #include "platform/i_error.h"
 #include "platform/i_system.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"

@@ -18,7 +18,7 @@
 #include "game/g_game.h"
 #include "game/g_playercmds.h"
 #include "game/g_ticbuild.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
 #include "tests/support/capture.h"
@@ -264,6 +264,34 @@ TEST_F(PlayerCommand, InvUseWhileTheBarShowsOnlyHidesItExceptInVendil)
 		RunCommand("invuse");
 		EXPECT_EQ(ItemToUse, c.Uses ? body->invBarSelected : nullptr);
 		EXPECT_EQ(G_Players[0].inventoryBarTics, 0);
+	}
+}
+
+// The bar skips items it does not show, the head of the inventory too.
+TEST_F(PlayerCommand, InventoryBarCommandsSkipAHeadThatIsNoBarItem)
+{
+	APlayerPawn *body = AddPlayer(0);
+	Carry<AWeapon>(body);
+	AInventory *first = CarryBarItem(body);
+	AInventory *last = CarryBarItem(body);
+	struct FCase
+	{
+		const char *Line;
+		AInventory *Selected;
+		AInventory *SelectedAfter;
+	};
+	const FCase cases[] = {
+		{"invnext", first, last},
+		{"invnext", last, first},
+		{"invprev", last, first},
+		{"invprev", first, last},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(std::string(c.Line) + (c.Selected == first ? " from the first" : " from the last"));
+		body->invBarSelected = c.Selected;
+		RunCommand(c.Line);
+		EXPECT_EQ(body->invBarSelected, c.SelectedAfter);
 	}
 }
 

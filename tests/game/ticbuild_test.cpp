@@ -18,7 +18,7 @@
 #include "game/g_game.h"
 #include "game/g_playercmds.h"
 #include "game/g_ticbuild.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "ui/menus/m_menu.h"
 #include "tests/support/scopedstate.h"
 

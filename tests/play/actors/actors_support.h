@@ -11,7 +11,7 @@
 #include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "core/m_random.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "tests/support/scopedstate.h"
 

@@ -12,7 +12,7 @@
 #include "game/g_level.h"
 #include "game/g_playercmds.h"
 #include "maps/p_level.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/p_inter.h"
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
@@ -38,7 +38,7 @@ public:
 		toucher->AddInventory(this);
 		return true;
 	}
-	bool UseItem() override { return UseAnswer; }
+	bool UseItem(bool) override { return UseAnswer; }
 	void LeaveOwner() override { ++Departures; }
 	// The whole item goes: it leaves the chain and is the thrown actor.
 	AInventory *CreateDropCopy() override
@@ -190,7 +190,7 @@ TEST_F(InventoryTest, GivingNewItems)
 	ASSERT_NE(given, nullptr);
 	EXPECT_EQ(given->FetchClass(), &ATestTrinket::StaticClass);
 	EXPECT_EQ(owner->invchain, given);
-	EXPECT_EQ(given->flagword1 & AActor::MF_DROPPED, 0u);
+	EXPECT_NE(given->flagword1 & AActor::MF_DROPPED, 0u) << "only placed map things lose DROPPED";
 
 	EXPECT_TRUE(P_GiveNewItemAmount(owner, &ATestCharm::StaticClass, 5));
 	ASSERT_NE(owner->invchain, given);

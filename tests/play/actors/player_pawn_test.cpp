@@ -22,7 +22,7 @@
 #include "game/g_gamestate.h"
 #include "game/g_level.h"
 #include "game/g_levelflags.h"
-#include "objects/a_inventory.h"
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_playerclasses.h"
@@ -112,7 +112,7 @@ class APawnTestTool : public APawnTestTrinket
 {
 	DECLARE_OBJECT_CLASS(APawnTestTool, APawnTestTrinket)
 public:
-	bool UseItem() override { return true; }
+	bool UseItem(bool) override { return true; }
 };
 
 class APawnTestBody : public APlayerPawn

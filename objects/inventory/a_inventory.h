@@ -1,0 +1,314 @@
+// Items that actors carry: the item base class with its pickup, respawn and
+// drop operations, the weapon, armour, key and powerup classes, and the
+// inventory chain through their owner.
+//
+// One object plays two roles in turn: a map item that stands in the world
+// until touched, and a carried item that hangs in its owner's chain. The
+// subclasses other than the base still hold only what their callers read
+// and set.
+#pragma once
+
+#include <cstdint>
+
+#include "core/basictypes.h"
+#include "core/name.h"
+#include "play/actors/actor.h"
+
+class FArchive;
+class FObjectClass;
+struct FActorClassInfo;
+
+class AInventory : public AActor
+{
+	DECLARE_OBJECT_CLASS(AInventory, AActor)
+public:
+	// Item flags. The values are those the definition language's flag
+	// names stand for.
+	enum : uint32_t
+	{
+		PICKUPGOOD = 0x4,           // set by a stack that took a pickup, read by the pickup
+		QUIET = 0x8,                // no message, flash or sound on pickup
+		AUTOACTIVATE = 0x10,        // used at once when picked up
+		UNDROPPABLE = 0x20,         // cannot be dropped
+		INVBAR = 0x40,              // shown in the inventory bar
+		HUBPOWER = 0x80,            // kept across the levels of a hub
+		INTERHUBSTRIP = 0x100,      // taken away between hubs
+		PICKUPFLASH = 0x200,        // a flash marks the spot of the taken item
+		ALWAYSPICKUP = 0x400,       // taken even when using it had no effect
+		FANCYPICKUPSOUND = 0x800,   // pickup sound unattenuated for the local view
+		BIGPOWERUP = 0x1000,        // respawns only with sv_respawnsuper
+		KEEPDEPLETED = 0x2000,      // stays in the inventory at an amount of 0
+		IGNORESKILL = 0x4000,       // ammunition amounts not scaled by the skill
+	};
+
+	// The native states by number.
+	enum ENativeState : int32_t
+	{
+		S_HideShort = 0,        // hidden for respawn, first and fourth games
+		S_HideLong = 3,         // hidden for respawn, second and third games
+		S_Held = 15,            // every carried item
+		S_Vanish = 16,          // removed after one tic
+		NumNativeStates = 17,
+	};
+
+	// The object's life in the world.
+	void Serialize(FArchive &arc) override;
+	void Destroy() override;
+	void Tick() override;
+	void BeginPlay() override;
+	// The pickup protocol: the toucher (or the body of its player) takes it.
+	void Touch(AActor *toucher) override;
+
+	// Whether a taken map item comes back (item respawn, BIGPOWERUP).
+	virtual bool CanRespawn();
+	// Whether a taken map item stays where it was, visible and touchable.
+	virtual bool StaysAfterPickup();
+	// Takes a taken map item off the map until it respawns.
+	virtual void HideForRespawn();
+	// Whether a hidden item may reappear now.
+	virtual bool OnRespawn();
+	// Whether the toucher takes the item.
+	virtual bool PickUpBy(AActor *toucher);
+	// Runs the item's line special with the toucher as activator, once.
+	virtual void RunPickupSpecial(AActor *toucher);
+	// Whether dropping the item did something of its own instead.
+	virtual bool RunDropAction(AActor *dropper);
+	// Whether the item drew a powerup icon at the point.
+	virtual bool DrawPowerupIcon(int x, int y);
+	// The item's effect on its owner, once per tic while carried.
+	virtual void TickEffect();
+	// The text shown when picked up: it must live for the whole run (class
+	// metadata or a literal), since the last one shown is compared by
+	// address. A leading '$' makes the rest a string-table key.
+	virtual const char *GetPickupText();
+	virtual void StartPickupSound(AActor *toucher);
+	// Out of the world and into the held state.
+	virtual void MakeCarried();
+	// Out of any owner's chain and back into the world where it is.
+	virtual void MakeMapItem();
+	virtual void JoinOwner(AActor *owner);
+	// Told while it leaves its owner's chain, before the owner is cleared.
+	virtual void LeaveOwner();
+	// What the toucher carries away: a fresh copy when the map item remains,
+	// else the item itself; null refuses the pickup.
+	virtual AInventory *CopyForToucher(AActor *toucher);
+	// What to throw into the world when the owner drops the item, or null
+	// when it cannot be dropped.
+	virtual AInventory *CreateDropCopy();
+	// Whether the taken map item remains in the map (staying or hidden).
+	virtual bool DisposeAfterPickup();
+	// A taken map item that does not remain leaves the map after one tic.
+	virtual void VanishAfterPickup();
+	// Whether a carried item (this or one after it in the chain) answers for
+	// the offered one: true also when a full stack refuses it.
+	virtual bool MergePickup(AInventory *offered);
+	// Whether using the item took effect; atPickup for an auto-activation.
+	virtual bool UseItem(bool atPickup);
+	// Tells the item it travelled with its owner to another level.
+	virtual void AfterTravel();
+	virtual void OnOwnerDeath();
+	// The damage hooks are passed along the chain: each item does its part
+	// and hands the call to the next, so items see it in chain order.
+	virtual void ReduceDamage(int32_t damage, FNameRef damageType, int32_t &newDamage);
+	virtual void ScaleDamage(int32_t damage, FNameRef damageType, int32_t &newDamage, bool passive);
+	// 16.16 factor of the owner's speed.
+	virtual fixed_t SpeedMultiplier();
+	// A sprite to draw the weapon with instead, 0 for none.
+	virtual int32_t AdjustWeaponSprite(int32_t sprite);
+	// The item's screen blend (0: none); not chained.
+	virtual uint32_t ScreenBlend();
+
+	// The reappearance actions of the hidden states.
+	static void RestorePosition(AActor *actor);
+	static void ReappearWithFog(AActor *actor);
+	static void ReappearSound(AActor *actor);
+	static void ReappearQuiet(AActor *actor);
+
+	// Tics a thrown item cannot be touched.
+	static constexpr int32_t DropTouchDelay = 30;
+
+	AActor *Owner;        // the actor that carries the item; null for a map item
+	int32_t Amount;       // units the item stands for
+	int32_t MaxAmount;    // most units one carrier holds; 0: never kept, only used
+	int32_t RespawnTics;  // tics a taken map item stays hidden; 0: the game's own
+	int32_t Icon;         // texture of the item's icon
+	int32_t DropTime;     // tics until a thrown item may be touched again
+	uint32_t ItemFlags;
+	uint16_t PickupSound;
+};
+
+// The short flash that marks the spot of a taken PICKUPFLASH item.
+class APickupFlash : public AActor
+{
+	DECLARE_OBJECT_CLASS(APickupFlash, AActor)
+};
+
+// The item class's own record (its native states and defaults).
+extern FActorClassInfo AInventoryClassInfo;
+extern FActorClassInfo APickupFlashClassInfo;
+
+// The first flag word of the actor's class defaults (0 without defaults).
+uint32_t P_DefaultFlags1(AActor *actor);
+
+// Destroys every item of the owner's chain that the test picks.
+template <typename FTest>
+void P_DestroyInventoryItemsWhere(AActor *owner, FTest test)
+{
+	for (AInventory *item = owner->invchain, *next; item != nullptr; item = next)
+	{
+		next = item->invchain;
+		if (test(item))
+			item->Destroy();
+	}
+}
+
+// Destroys items until the owner's chain is empty.
+void P_DestroyAllInventory(AActor *owner);
+
+class AWeapon : public AInventory
+{
+	DECLARE_OBJECT_CLASS(AWeapon, AInventory)
+public:
+	// Weapon flags. The values are those the definition language's flag
+	// names stand for; ALT_USES_BOTH has no name there.
+	enum : uint32_t
+	{
+		NOAUTOFIRE = 0x1,
+		READYSNDHALF = 0x2,
+		DONTBOB = 0x4,
+		AXEBLOOD = 0x8,
+		NOALERT = 0x10,
+		AMMO_OPTIONAL = 0x20,         // primary fire needs no ammunition
+		ALT_AMMO_OPTIONAL = 0x40,     // alternate fire needs no ammunition
+		PRIMARY_USES_BOTH = 0x80,     // primary fire needs and spends both types
+		ALT_USES_BOTH = 0x100,        // alternate fire needs and spends both types
+		WIMPY_WEAPON = 0x200,         // switched away from when ammunition is picked up
+		POWERED_UP = 0x400,           // the powered form of its sister weapon
+		NO_AUTO_SWITCH = 0x1000,      // never selected on pickup
+		STAFF2_KICKBACK = 0x2000,
+		CHEATNOTWEAPON = 0x8000000,   // not given by the weapons cheat
+		BFG = 0x10000000,
+		MELEEWEAPON = 0x20000000,
+		EXPLOSIVE = 0x40000000,
+	};
+
+	uint32_t WeaponFlags;
+	const FObjectClass *AmmoType1;  // ammunition classes; null: none
+	const FObjectClass *AmmoType2;
+	int32_t AmmoGive1;              // ammunition a pickup of the weapon gives
+	int32_t AmmoGive2;
+	int32_t AmmoUse1;               // ammunition a primary / alternate shot spends
+	int32_t AmmoUse2;
+	int32_t Kickback;
+	fixed_t YAdjust;                // weapon sprite offset in full-screen view
+	uint16_t UpSound;
+	uint16_t ReadySound;
+	const FObjectClass *SisterWeaponType;  // the twin given together with this one
+	const FObjectClass *ProjectileType;    // what the bots take it to fire
+	int32_t SelectionOrder;         // lower is preferred when choosing automatically
+	fixed_t BotCombatDist;
+	AInventory *Ammo1;              // the owner's ammunition items of the two types
+	AInventory *Ammo2;
+	AWeapon *SisterWeapon;          // the owner's item of the twin class
+	bool bAltFire;                  // the current attack is the alternate one
+};
+
+class ABasicArmor : public AInventory
+{
+	DECLARE_OBJECT_CLASS(ABasicArmor, AInventory)
+public:
+	int32_t SaveAmount;
+	fixed_t SavePercent;
+};
+
+class AKey : public AInventory
+{
+	DECLARE_OBJECT_CLASS(AKey, AInventory)
+public:
+	// Set in the defaults of real keys, the only ones the key cheat gives.
+	bool RealKey;
+};
+
+// A timed effect on its owner.
+class APowerup : public AInventory
+{
+	DECLARE_OBJECT_CLASS(APowerup, AInventory)
+public:
+	int32_t EffectTics;
+};
+
+class APowerInvulnerable : public APowerup
+{
+	DECLARE_OBJECT_CLASS(APowerInvulnerable, APowerup)
+};
+
+class ATalvoArmor : public AInventory
+{
+	DECLARE_OBJECT_CLASS(ATalvoArmor, AInventory)
+public:
+	static constexpr int NumPieces = 4;
+	fixed_t ArmorValues[NumPieces];
+	fixed_t ClassArmor;                 // the player class's own slot
+	fixed_t SlotIncrements[NumPieces];  // what a full piece of each slot is worth
+};
+
+// The families the respawn rules and the cheats tell apart.
+class AAmmo : public AInventory
+{
+	DECLARE_OBJECT_CLASS(AAmmo, AInventory)
+};
+
+class AArmor : public AInventory
+{
+	DECLARE_OBJECT_CLASS(AArmor, AInventory)
+};
+
+class APowerupGiver : public AInventory
+{
+	DECLARE_OBJECT_CLASS(APowerupGiver, AInventory)
+};
+
+// Items that the use-all-items command skips.
+class APuzzleItem : public AInventory
+{
+	DECLARE_OBJECT_CLASS(APuzzleItem, AInventory)
+};
+
+// Creates an item of the class at the origin (never a replacement) and
+// offers it to the actor: the item, or null when it was refused (and
+// destroyed) or the class is no item class.
+AInventory *P_GiveNewItem(AActor *actor, const FObjectClass *itemClass);
+// The same with that amount and marked DROPPED; whether the actor took it. A
+// null class gives nothing.
+bool P_GiveNewItemAmount(AActor *actor, const FObjectClass *itemClass, int32_t amount);
+
+// Which fire a weapon's ammunition is checked for.
+enum EWeaponFireMode : int32_t
+{
+	WPN_FirePrimary = 0,
+	WPN_FireAlternate = 1,
+	WPN_FireEither = 2,
+};
+// Whether the weapon holds enough ammunition for the mode; with autoSwitch
+// its owner may change weapons when it does not; with requireAmmo a weapon
+// that needs none still has to hold some.
+bool WPN_HasAmmo(AWeapon *weapon, EWeaponFireMode mode, bool autoSwitch, bool requireAmmo);
+// The product (16.16) of the speed factors of the owner's items: 1.0 with
+// none.
+fixed_t INV_SpeedFactor(const AActor *owner);
+
+// The item after or before this one in the inventory bar, or null.
+AInventory *INV_NextInBar(AInventory *item);
+AInventory *INV_PrevInBar(AInventory *item);
+// Gives the actor the quest item that the class's give-quest number names,
+// when that is 1 to 30.
+void INV_GiveQuestItem(const FObjectClass *itemClass, AActor *actor);
+
+// The last pickup message shown: at most one per tic and text.
+struct FLastPickupMessage
+{
+	int32_t Tic = -1;
+	const char *Text = nullptr;
+	void Reset() { *this = FLastPickupMessage(); }
+};
+extern FLastPickupMessage LastPickupMessage;
