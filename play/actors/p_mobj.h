@@ -100,6 +100,11 @@ extern bool P_MapSpawning;
 // Hands the whole inventory chain and the next item id from one actor to
 // the other; between two player bodies the inventory bar's fields move too.
 void P_MoveInventoryFrom(AActor *to, AActor *from);
+// Throws an item of the class out of the source, with the amount (0 or less:
+// the class's drop amount) when a draw does not exceed the chance (of 255);
+// the item, or null.
+class AInventory;
+AInventory *P_DropItem(AActor *source, const FObjectClass *type, int32_t amount, int32_t chance);
 
 // Explodes a missile that hit the line and/or the actor (either may be null).
 void P_DetonateMissile(AActor *missile, FLine *line, AActor *target);

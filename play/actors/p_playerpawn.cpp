@@ -42,6 +42,8 @@ constexpr int ChannelItem = 3;
 // The longest state sequence walked when asking whether a state lies in it;
 // sequences are short loops, so a longer walk means a sequence without end.
 constexpr int MaxSequenceWalk = 1024;
+// The chance of a drop that always happens.
+constexpr int32_t AlwaysDrops = 255;
 
 void SetPawnDefaults()
 {
@@ -223,6 +225,21 @@ AInventory *GiveStartItem(APlayerPawn *body, const FDropItem &entry)
 		return item;
 	item->Destroy();
 	return nullptr;
+}
+
+// A weapon without a picture of its own in the world (its Spawn state is
+// missing or one of the actor class's empty ones) cannot lie there.
+bool WeaponCanBeShown(AWeapon *weapon)
+{
+	const FActorState *spawn = weapon->FindState(NAME_Spawn);
+	return spawn != nullptr && spawn != &AActorStates[AActor::S_ActorNone] &&
+	       spawn != &AActorStates[AActor::S_ActorSpawn];
+}
+
+void DropAmmo(APlayerPawn *body, const AInventory *ammo)
+{
+	if (ammo != nullptr)
+		P_DropItem(body, const_cast<AInventory *>(ammo)->FetchClass(), ammo->Amount, AlwaysDrops);
 }
 
 // What a respawn rule does with one of the old body's items.
@@ -575,6 +592,24 @@ void APlayerPawn::GiveStartItems()
 		if (WPN_HasAmmo(weapon, WPN_FireEither, false, false))
 			player->activeWeapon = player->nextWeapon = weapon;
 	}
+}
+
+void P_DropWeaponOnDeath(APlayerPawn *body, AWeapon *weapon)
+{
+	const int32_t ammo1 = weapon->Ammo1 != nullptr ? weapon->Ammo1->Amount : 0;
+	const int32_t ammo2 = weapon->Ammo2 != nullptr ? weapon->Ammo2->Amount : 0;
+	if (!WeaponCanBeShown(weapon))
+	{
+		DropAmmo(body, weapon->Ammo1);
+		DropAmmo(body, weapon->Ammo2);
+		return;
+	}
+	AInventory *dropped = P_DropItem(body, weapon->FetchClass(), -1, AlwaysDrops);
+	if (dropped == nullptr || !IsWeapon(dropped))
+		return;
+	auto *thrown = static_cast<AWeapon *>(dropped);
+	thrown->AmmoGive1 = ammo1;
+	thrown->AmmoGive2 = ammo2;
 }
 
 int32_t P_MaxHealthOf(const AActor *body)

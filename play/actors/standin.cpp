@@ -84,7 +84,7 @@ void AActor::Serialize(FArchive &arc)  // STANDIN
 	Super::Serialize(arc);
 }
 bool AActor::SuggestMissileAttack(fixed_t) { return false; }  // STANDIN
-void P_DropWeaponOnDeath(APlayerPawn *, AWeapon *) {}  // STANDIN
+AInventory *P_DropItem(AActor *, const FObjectClass *, int32_t, int32_t) { return nullptr; }  // STANDIN
 void P_LowerActiveWeapon(FPlayer *) {}  // STANDIN
 void P_RaiseNextWeapon(FPlayer *) {}  // STANDIN
 void AActor::Die(AActor *, AActor *) {}  // STANDIN

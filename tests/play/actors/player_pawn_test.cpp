@@ -21,6 +21,7 @@
 #include "game/d_gameprofile.h"
 #include "game/g_gamestate.h"
 #include "game/g_level.h"
+#include "game/g_levelflags.h"
 #include "objects/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
@@ -43,6 +44,15 @@ namespace
 {
 std::function<bool(AWeapon *weapon, EWeaponFireMode mode)> HasAmmoAnswer;
 fixed_t SpeedFactorAnswer = 0;
+// Drops are made by the test while it asks for them: the class and amount of
+// each, and the item to hand back.
+struct FDropCall
+{
+	const FObjectClass *Type;
+	int32_t Amount;
+	int32_t Chance;
+};
+std::function<AInventory *(const FDropCall &call)> DropAnswer;
 }  // namespace
 
 extern "C" {
@@ -56,6 +66,17 @@ bool __wrap__Z11WPN_HasAmmoP7AWeapon15EWeaponFireModebb(AWeapon *weapon, EWeapon
 	if (HasAmmoAnswer)
 		return HasAmmoAnswer(weapon, mode);
 	return __real__Z11WPN_HasAmmoP7AWeapon15EWeaponFireModebb(weapon, mode, autoSwitch, requireAmmo);
+}
+
+AInventory *__real__Z10P_DropItemP6AActorPK12FObjectClassii(AActor *source, const FObjectClass *type,
+                                                            int32_t amount, int32_t chance);
+
+AInventory *__wrap__Z10P_DropItemP6AActorPK12FObjectClassii(AActor *source, const FObjectClass *type,
+                                                            int32_t amount, int32_t chance)
+{
+	if (DropAnswer)
+		return DropAnswer({type, amount, chance});
+	return __real__Z10P_DropItemP6AActorPK12FObjectClassii(source, type, amount, chance);
 }
 
 fixed_t __wrap__Z15INV_SpeedFactorPK6AActor(const AActor *owner)
@@ -171,12 +192,16 @@ public:
 	FPawnLevel() : FLevelFixture(CorridorMap(2))
 	{
 		State.Hold(G_Players).Hold(G_PlayerInGame).Hold(Game, FGameState{});
-		const int savedFlags = dmflags;
-		State.OnExit([=] { dmflags = savedFlags; });
+		const int savedFlags = dmflags, savedFlags2 = dmflags2;
+		State.OnExit([=] {
+			dmflags = savedFlags;
+			dmflags2 = savedFlags2;
+		});
 		State.Hold(PlayerClassList).Keep(KeyConfMode).Keep(Skins);
 		State.OnExit([] {
 			HasAmmoAnswer = nullptr;
 			SpeedFactorAnswer = 0;
+			DropAnswer = nullptr;
 			DEF_ClearItemLists();
 		});
 		UseClass(*NativeInfoOf(APlayerPawn::StaticClass));
@@ -209,6 +234,19 @@ public:
 		item->MaxAmount = AmmoMax;
 		owner->AddInventory(item);
 		return item;
+	}
+
+	// Gives the class a Spawn label of that state (none for null) while the
+	// level lasts.
+	void SetLabels(FObjectClass &type, FActorState *spawn)
+	{
+		FActorClassInfo *info = type.ActorInfo;
+		FActorStateLabels *saved = info->StateLabels;
+		info->StateLabels = spawn != nullptr ? MakeLabels({{NAME_Spawn, spawn, {}}}) : nullptr;
+		State.OnExit([info, saved] {
+			DestroyStateLabels(info->StateLabels);
+			info->StateLabels = saved;
+		});
 	}
 
 	static APawnTestGun *Gun(APlayerPawn *owner, int32_t order, uint32_t flags = 0)
@@ -433,6 +471,78 @@ TEST(PlayerPawn, AVoodooDollPassesItemsAndDeathToTheRealBody)
 	G_Players[0].pickupFlashCount = 7;
 	doll->Die(nullptr, nullptr);
 	EXPECT_EQ(G_Players[0].pickupFlashCount, 0) << "the real body died";
+}
+
+TEST(PlayerPawn, WithWeaponDropADyingBodyThrowsItsWeaponWithItsAmmunitionOrTheAmmunitionAlone)
+{
+	static FActorState shown = NativeState("TNT1", 'A', -1, nullptr, nullptr);
+	struct FCase
+	{
+		const char *What;
+		bool WeaponDrop;
+		FActorState *Spawn;
+		std::vector<const FObjectClass *> Types;  // of the drops asked for, in order
+		std::vector<int32_t> Amounts;
+	} cases[] = {
+		{"a weapon that can be shown", true, &shown, {&APawnTestGun::StaticClass}, {-1}},
+		{"one without a picture", true, nullptr,
+		 {&APawnTestAmmo::StaticClass, &APawnTestOtherAmmo::StaticClass}, {7, 3}},
+		{"one with the actor's empty state", true, &AActorStates[AActor::S_ActorNone],
+		 {&APawnTestAmmo::StaticClass, &APawnTestOtherAmmo::StaticClass}, {7, 3}},
+		{"without the setting", false, &shown, {}, {}},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.What);
+		FPawnLevel level;
+		APawnTestBody *body = level.Body();
+		sv_weapondrop = c.WeaponDrop;
+		APawnTestGun *gun = FPawnLevel::Gun(body, 1);
+		gun->Ammo1 = level.Item<APawnTestAmmo>(body, 7);
+		gun->Ammo2 = level.Item<APawnTestOtherAmmo>(body, 3);
+		level.SetLabels(APawnTestGun::StaticClass, c.Spawn);
+		G_Players[0].activeWeapon = gun;
+		auto *thrown = static_cast<AWeapon *>(APawnTestGun::StaticClass.CreateObject());
+		thrown->AmmoGive1 = thrown->AmmoGive2 = 0;
+		std::vector<int32_t> amounts;
+		std::vector<const FObjectClass *> types;
+		DropAnswer = [&](const FDropCall &call) -> AInventory * {
+			amounts.push_back(call.Amount);
+			types.push_back(call.Type);
+			EXPECT_EQ(call.Chance, 255);
+			return call.Type == &APawnTestGun::StaticClass ? thrown : nullptr;
+		};
+		body->Die(nullptr, nullptr);
+		EXPECT_EQ(types, c.Types);
+		EXPECT_EQ(amounts, c.Amounts);
+		const bool weaponThrown = !c.Types.empty() && c.Types[0] == &APawnTestGun::StaticClass;
+		EXPECT_EQ(thrown->AmmoGive1, weaponThrown ? 7 : 0) << "the thrown weapon gives what the player had";
+		EXPECT_EQ(thrown->AmmoGive2, weaponThrown ? 3 : 0);
+	}
+}
+
+TEST(PlayerPawn, ADeathInASinglePlayerGameOfASlideshowLevelStartsTheSlideshow)
+{
+	struct FCase
+	{
+		bool Multiplayer;
+		uint32_t Flags2;
+		int Expect;
+	} cases[] = {
+		{false, LEVEL2_DeathSlideshow, GA_Slideshow},
+		{true, LEVEL2_DeathSlideshow, GA_Nothing},
+		{false, 0, GA_Nothing},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Multiplayer);
+		FPawnLevel level;
+		APawnTestBody *body = level.Body();
+		Game.MultiplayerGame = c.Multiplayer;
+		LevelState.Flags2 = c.Flags2;
+		body->Die(nullptr, nullptr);
+		EXPECT_EQ(Game.PendingAction, c.Expect);
+	}
 }
 
 TEST(PlayerPawn, RemovingTheActiveWeaponChoosesAnotherAndAnItemInTheBarLeavesIt)

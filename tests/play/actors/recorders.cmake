@@ -32,6 +32,7 @@ set(QUORL_PLAY_RECORDED_CALLS
   # tests/play/actors/player_pawn_test.cpp
   _Z11WPN_HasAmmoP7AWeapon15EWeaponFireModebb
   _Z15INV_SpeedFactorPK6AActor
+  _Z10P_DropItemP6AActorPK12FObjectClassii
   # tests/play/actors/movement_support.cpp
   _Z11S_PlayNamedP6AActoriPKcfi)
 if(TARGET play_actors_tests)
