@@ -98,8 +98,3 @@ struct FTraceResults
 // True, with the results filled, when something is hit within maxDistance.
 bool P_TraceLine(fixed_t x, fixed_t y, fixed_t z, FSector *sector, fixed_t dx, fixed_t dy, fixed_t dz,
                  fixed_t maxDistance, uint32_t flags, FTraceResults &results);
-
-// The use action of a player: the first line or thing within reach along the
-// body's angle is used, else the sector's own action is tried.
-struct FPlayer;
-void P_UseLines(FPlayer *player);

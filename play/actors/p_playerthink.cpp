@@ -20,6 +20,7 @@
 #include "play/actors/p_map.h"
 #include "play/actors/p_playerthinkshared.h"
 #include "play/actors/p_trymove.h"
+#include "play/actors/p_uselines.h"
 #include "play/world/p_specials.h"
 #include "sound/s_sndinfo.h"
 #include "sound/s_sound.h"
