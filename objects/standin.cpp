@@ -16,7 +16,8 @@
 #include "objects/a_sectoraction.h"
 
 DEFINE_OBJECT_CLASS(AInventory, Owner)  // STANDIN
-DEFINE_OBJECT_CLASS(AWeapon, SisterWeapon, Ammo1, Ammo2)  // STANDIN
+DEFINE_OBJECT_CLASS(AAmmo)  // STANDIN
+DEFINE_OBJECT_CLASS(APowerWeaponLevel2)  // STANDIN
 DEFINE_OBJECT_CLASS(ABasicArmor)  // STANDIN
 DEFINE_OBJECT_CLASS(AKey)  // STANDIN
 DEFINE_OBJECT_CLASS(APowerup)  // STANDIN
@@ -28,6 +29,10 @@ bool AInventory::PickUpBy(AActor *) { return false; }  // STANDIN
 void AInventory::Travelled() {}  // STANDIN
 void AInventory::LeaveOwner() {}  // STANDIN
 bool AInventory::UseItem() { return false; }  // STANDIN
+bool AInventory::StaysAfterPickup() { return false; }  // STANDIN
+void AInventory::JoinOwner(AActor *owner) { owner->AddInventory(this); }  // STANDIN
+AInventory *AInventory::CopyForToucher(AActor *) { return this; }  // STANDIN
+bool AInventory::MergePickup(AInventory *) { return false; }  // STANDIN
 AInventory *AInventory::CreateDropCopy() { return nullptr; }  // STANDIN
 void AInventory::TickEffect() {}  // STANDIN
 
@@ -35,7 +40,6 @@ void A_FreezeDeathChunks(AActor *) {}  // STANDIN
 void A_FreezeDeath(AActor *) {}  // STANDIN
 void SetInventoryDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
 void SetPowerupGiverDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
-void SetWeaponDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
 AInventory *INV_NextInBar(AInventory *) { return nullptr; }  // STANDIN
 AInventory *INV_PrevInBar(AInventory *) { return nullptr; }  // STANDIN
 

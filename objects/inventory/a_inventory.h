@@ -41,6 +41,16 @@ public:
 	virtual void Travelled();
 	// Told while it leaves its owner's chain, before the owner is cleared.
 	virtual void LeaveOwner();
+	// Whether the map item stays in the map for the next taker.
+	virtual bool StaysAfterPickup();
+	// The item becomes carried and enters the owner's chain.
+	virtual void JoinOwner(AActor *owner);
+	// What the toucher receives: a new copy when the map item remains in
+	// the map, else the item itself.
+	virtual AInventory *CopyForToucher(AActor *toucher);
+	// Whether a carried item (this one or one further down the chain) took
+	// the offered item in; one of the item's class always answers true.
+	virtual bool MergePickup(AInventory *item);
 	// Whether using the item took effect.
 	virtual bool UseItem();
 	// What to throw into the world when the owner drops the item, or null
@@ -76,6 +86,11 @@ void P_DestroyInventoryItemsWhere(AActor *owner, FTest test)
 
 // Destroys items until the owner's chain is empty.
 void P_DestroyAllInventory(AActor *owner);
+
+class AAmmo : public AInventory
+{
+	DECLARE_OBJECT_CLASS(AAmmo, AInventory)
+};
 
 class AWeapon : public AInventory
 {
@@ -123,6 +138,51 @@ public:
 	AInventory *Ammo2;
 	AWeapon *SisterWeapon;          // the owner's item of the twin class
 	bool bAltFire;                  // the current attack is the alternate one
+	// The ammunition and twin classes a definition names, waiting until the
+	// finishing checks turn them into the class fields; none once resolved.
+	FNameRef AmmoTypeName1;
+	FNameRef AmmoTypeName2;
+	FNameRef SisterWeaponTypeName;
+
+	void Serialize(FArchive &arc) override;
+	// A dropped weapon never stays; else weapon stay, or a cooperative
+	// game unless the deathmatch rules always apply.
+	bool StaysAfterPickup() override;
+	// Refused for a class without a Ready frame its sprite can draw.
+	bool PickUpBy(AActor *toucher) override;
+	// Brings the ammunition and the twin along and may make the weapon the
+	// player's pending one.
+	void JoinOwner(AActor *owner) override;
+	AInventory *CopyForToucher(AActor *toucher) override;
+	// Throws the normal twin for a powered one; a thrown weapon gives no
+	// ammunition.
+	AInventory *CreateDropCopy() override;
+	// A copy of this class is always accepted, and marked taken only when
+	// it added ammunition.
+	bool MergePickup(AInventory *item) override;
+	// Makes the weapon (or its powered twin under the power-up) the pending
+	// one; a weapon is never used up.
+	bool UseItem() override;
+
+	// This map weapon's ammunition added to the carried copy's items;
+	// whether any was added.
+	virtual bool TakeAmmoFromPickup(AWeapon *carried);
+	virtual FActorState *SelectState();
+	virtual FActorState *DeselectState();
+	virtual FActorState *ReadyState();
+	// Hold (AltHold) when re-firing and the class has one, else Fire
+	// (AltFire).
+	virtual FActorState *FireState(bool refire);
+	virtual FActorState *AltFireState(bool refire);
+	// Makes the weapon the ready one at once, raised from the bottom.
+	virtual void RaiseNow();
+	// The power-up ended: back to the normal twin.
+	virtual void RevertPowered();
+
+	// The owner when it is a player pawn with a player: the only owner
+	// whose weapon record the weapon changes.
+	APlayerPawn *OwnerPawn() const;
+	FPlayer *OwnerPlayer() const;
 };
 
 class ABasicArmor : public AInventory
@@ -147,6 +207,12 @@ class APowerup : public AInventory
 	DECLARE_OBJECT_CLASS(APowerup, AInventory)
 public:
 	int32_t EffectTics;
+};
+
+// While carried, weapons with a powered twin select that twin.
+class APowerWeaponLevel2 : public APowerup
+{
+	DECLARE_OBJECT_CLASS(APowerWeaponLevel2, APowerup)
 };
 
 class APowerInvulnerable : public APowerup
