@@ -66,6 +66,8 @@ void SpendFrom(AInventory *ammo, int32_t use)
 
 bool WPN_HasAmmo(AWeapon *weapon, EWeaponFireMode mode, bool autoSwitch, bool requireAmmo)
 {
+	if (weapon == nullptr)
+		return false;
 	if (sv_infiniteammo)
 		return true;
 	const bool has = mode == FIREMODE_Either
@@ -83,6 +85,8 @@ bool WPN_HasAmmo(AWeapon *weapon, EWeaponFireMode mode, bool autoSwitch, bool re
 
 bool WPN_SpendAmmo(AWeapon *weapon, bool alternate, bool checkFirst)
 {
+	if (weapon == nullptr)
+		return false;
 	if (sv_infiniteammo)
 		return true;
 	if (checkFirst && !WPN_HasAmmo(weapon, alternate ? FIREMODE_Alternate : FIREMODE_Primary, false, false))
@@ -98,7 +102,8 @@ bool WPN_SpendAmmo(AWeapon *weapon, bool alternate, bool checkFirst)
 
 AInventory *WPN_GiveAmmo(AWeapon *weapon, AActor *owner, const FObjectClass *ammoType, int32_t amount)
 {
-	if (ammoType == nullptr || ammoType->ActorInfo == nullptr || !ammoType->IsDescendantOf(&AInventory::StaticClass))
+	if (owner == nullptr || ammoType == nullptr || ammoType->ActorInfo == nullptr ||
+	    !ammoType->IsDescendantOf(&AInventory::StaticClass))
 		return nullptr;
 	int64_t given = amount;
 	if (deathmatch != 0 && GameProfile.GameType == GAME_Tesk)

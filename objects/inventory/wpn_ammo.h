@@ -18,7 +18,7 @@ enum EWeaponFireMode : int32_t
 	FIREMODE_Either = 2,
 };
 
-// Whether the weapon has the ammunition for the mode. Without requireAmmo a
+// Whether the weapon (null: none) has the ammunition for the mode. Without requireAmmo a
 // mode whose ammunition is optional always has enough. When there is too
 // little and autoSwitch is set, a player owner starts changing to another
 // weapon.
@@ -28,7 +28,7 @@ bool WPN_HasAmmo(AWeapon *weapon, EWeaponFireMode mode, bool autoSwitch, bool re
 bool WPN_SpendAmmo(AWeapon *weapon, bool alternate, bool checkFirst);
 // Gives the owner that amount of the ammunition class, scaled for the game
 // and skill: the owner's item of exactly that class (full or not), a new one
-// when it had none, null for a null class or one that makes no item.
+// when it had none, null for a null owner or class or one that makes no item.
 AInventory *WPN_GiveAmmo(AWeapon *weapon, AActor *owner, const FObjectClass *ammoType, int32_t amount);
 // Adds the amount, scaled for the skill, to an ammunition item that is not
 // full; false for no item or a full one.

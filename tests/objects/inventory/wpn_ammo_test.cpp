@@ -105,6 +105,9 @@ TEST_F(WeaponAmmo, CheckingAndSpendingByModeAndFlags)
 		EXPECT_EQ(AmountOf(gun->Ammo1), c.WantShells) << c.Why;
 		EXPECT_EQ(AmountOf(gun->Ammo2), c.WantCells) << c.Why;
 	}
+	sv_infiniteammo = false;
+	EXPECT_FALSE(WPN_HasAmmo(nullptr, FIREMODE_Either, true, false)) << "no weapon";
+	EXPECT_FALSE(WPN_SpendAmmo(nullptr, false, false)) << "no weapon";
 }
 
 // Only a player body is asked to change weapons; a monster's gun and a gun
@@ -192,6 +195,7 @@ TEST_F(WeaponAmmo, GivingScalesForTheGameAndSkillAndStaysInRange)
 		}
 	}
 	EXPECT_EQ(WPN_GiveAmmo(World.Spawn<AWpnGun>(), World.Monster, nullptr, 20), nullptr);
+	EXPECT_EQ(WPN_GiveAmmo(World.Spawn<AWpnGun>(), nullptr, &AWpnShells::StaticClass, 20), nullptr);
 }
 
 TEST_F(WeaponAmmo, AddingToAnItemOnlyWhenItIsNotFull)
