@@ -19,5 +19,6 @@ void ApplyDehackedPatch(const char *fileName, bool)  // STANDIN
 }
 
 void CreateDehackedPickups() {}  // STANDIN
+const FObjectClass *QuestItemClasses[NumQuestItems + 1] = {};  // STANDIN
 int32_t FindLineSpecial(const char *) { return 0; }  // STANDIN
 int32_t DEF_EvaluateExpressionInt(int32_t, AActor *) { return 0; }  // STANDIN

@@ -92,7 +92,7 @@ void ArriveInLevel(APlayerPawn *traveller, FPlayer *player, int playerNumber)
 	{
 		item->MoveToStatList(STAT_ARRIVED_ITEMS);
 		P_LinkThingIntoMap(item);
-		item->Travelled();
+		item->AfterTravel();
 	}
 	if (LevelState.SnapshotRestored)
 		P_StartScriptsOfType(SCRIPT_Return, traveller, 0, 0, 0);

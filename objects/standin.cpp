@@ -15,7 +15,6 @@
 #include "objects/a_keys.h"
 #include "objects/a_sectoraction.h"
 
-DEFINE_OBJECT_CLASS(AInventory, Owner)  // STANDIN
 DEFINE_OBJECT_CLASS(AAmmo)  // STANDIN
 DEFINE_OBJECT_CLASS(APowerWeaponLevel2)  // STANDIN
 DEFINE_OBJECT_CLASS(ABasicArmor)  // STANDIN
@@ -25,23 +24,9 @@ DEFINE_OBJECT_CLASS(APowerInvulnerable)  // STANDIN
 DEFINE_OBJECT_CLASS(ATalvoArmor)  // STANDIN
 DEFINE_OBJECT_CLASS(APuzzleItem)  // STANDIN
 
-bool AInventory::PickUpBy(AActor *) { return false; }  // STANDIN
-void AInventory::Travelled() {}  // STANDIN
-void AInventory::LeaveOwner() {}  // STANDIN
-bool AInventory::UseItem() { return false; }  // STANDIN
-bool AInventory::StaysAfterPickup() { return false; }  // STANDIN
-void AInventory::JoinOwner(AActor *owner) { owner->AddInventory(this); }  // STANDIN
-AInventory *AInventory::CopyForToucher(AActor *) { return this; }  // STANDIN
-bool AInventory::MergePickup(AInventory *) { return false; }  // STANDIN
-AInventory *AInventory::CreateDropCopy() { return nullptr; }  // STANDIN
-void AInventory::TickEffect() {}  // STANDIN
-
 void A_FreezeDeathChunks(AActor *) {}  // STANDIN
 void A_FreezeDeath(AActor *) {}  // STANDIN
-void SetInventoryDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
 void SetPowerupGiverDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
-AInventory *INV_NextInBar(AInventory *) { return nullptr; }  // STANDIN
-AInventory *INV_PrevInBar(AInventory *) { return nullptr; }  // STANDIN
 
 void WPN_SlotClear(int) {}  // STANDIN
 void WPN_SlotAddByName(int, const char *) {}  // STANDIN

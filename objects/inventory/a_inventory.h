@@ -8,9 +8,12 @@
 #include <cstdint>
 
 #include "core/basictypes.h"
+#include "core/name.h"
 #include "play/actors/actor.h"
 
+class FArchive;
 class FObjectClass;
+struct FActorClassInfo;
 
 class AInventory : public AActor
 {
@@ -35,32 +38,91 @@ public:
 		IGNORESKILL = 0x4000,       // ammunition amounts not scaled by the skill
 	};
 
-	// Whether the item lets the toucher pick it up (and is taken).
+	// The native states by number.
+	enum ENativeState : int32_t
+	{
+		S_HideShort = 0,        // hidden for respawn, first and fourth games
+		S_HideLong = 3,         // hidden for respawn, second and third games
+		S_Held = 15,            // every carried item
+		S_Vanish = 16,          // removed after one tic
+		NumNativeStates = 17,
+	};
+
+	// The object's life in the world.
+	void Serialize(FArchive &arc) override;
+	void Destroy() override;
+	void Tick() override;
+	void BeginPlay() override;
+	// The pickup protocol: the toucher (or the body of its player) takes it.
+	void Touch(AActor *toucher) override;
+
+	// Whether a taken map item comes back (item respawn, BIGPOWERUP).
+	virtual bool CanRespawn();
+	// Whether a taken map item stays where it was, visible and touchable.
+	virtual bool StaysAfterPickup();
+	// Takes a taken map item off the map until it respawns.
+	virtual void HideForRespawn();
+	// Whether a hidden item may reappear now.
+	virtual bool OnRespawn();
+	// Whether the toucher takes the item.
 	virtual bool PickUpBy(AActor *toucher);
-	// Tells the item it travelled with its owner to another level.
-	virtual void Travelled();
+	// Runs the item's line special with the toucher as activator, once.
+	virtual void RunPickupSpecial(AActor *toucher);
+	// Whether dropping the item did something of its own instead.
+	virtual bool RunDropAction(AActor *dropper);
+	// Whether the item drew a powerup icon at the point.
+	virtual bool DrawPowerupIcon(int x, int y);
+	// The item's effect on its owner, once per tic while carried.
+	virtual void TickEffect();
+	// The text shown when picked up: it must live for the whole run (class
+	// metadata or a literal), since the last one shown is compared by
+	// address. A leading '$' makes the rest a string-table key.
+	virtual const char *GetPickupText();
+	virtual void StartPickupSound(AActor *toucher);
+	// Out of the world and into the held state.
+	virtual void MakeCarried();
+	// Out of any owner's chain and back into the world where it is.
+	virtual void MakeMapItem();
+	virtual void JoinOwner(AActor *owner);
 	// Told while it leaves its owner's chain, before the owner is cleared.
 	virtual void LeaveOwner();
-	// Whether the map item stays in the map for the next taker.
-	virtual bool StaysAfterPickup();
-	// The item becomes carried and enters the owner's chain.
-	virtual void JoinOwner(AActor *owner);
-	// What the toucher receives: a new copy when the map item remains in
-	// the map, else the item itself.
+	// What the toucher carries away: a fresh copy when the map item remains,
+	// else the item itself; null refuses the pickup.
 	virtual AInventory *CopyForToucher(AActor *toucher);
-	// Whether a carried item (this one or one further down the chain) took
-	// the offered item in; one of the item's class always answers true.
-	virtual bool MergePickup(AInventory *item);
-	// Whether using the item took effect.
-	virtual bool UseItem();
 	// What to throw into the world when the owner drops the item, or null
 	// when it cannot be dropped.
 	virtual AInventory *CreateDropCopy();
-	// A carried item leaves its owner's chain first, so that no chain keeps
-	// a destroyed item.
-	void Destroy() override;
-	// The item's effect on its owner, once per tic while carried.
-	virtual void TickEffect();
+	// Whether the taken map item remains in the map (staying or hidden).
+	virtual bool DisposeAfterPickup();
+	// A taken map item that does not remain leaves the map after one tic.
+	virtual void VanishAfterPickup();
+	// Whether a carried item (this or one after it in the chain) answers for
+	// the offered one: true also when a full stack refuses it.
+	virtual bool MergePickup(AInventory *offered);
+	// Whether using the item took effect; atPickup for an auto-activation.
+	virtual bool UseItem(bool atPickup);
+	// Tells the item it travelled with its owner to another level.
+	virtual void AfterTravel();
+	virtual void OnOwnerDeath();
+	// The damage hooks are passed along the chain: each item does its part
+	// and hands the call to the next, so items see it in chain order.
+	virtual void ReduceDamage(int32_t damage, FNameRef damageType, int32_t &newDamage);
+	virtual void ScaleDamage(int32_t damage, FNameRef damageType, int32_t &newDamage, bool passive);
+	// 16.16 factor of the owner's speed.
+	virtual fixed_t SpeedMultiplier();
+	// A sprite to draw the weapon with instead, 0 for none.
+	virtual int32_t AdjustWeaponSprite(int32_t sprite);
+	// The item's screen blend (0: none); not chained.
+	virtual uint32_t ScreenBlend();
+
+	// The reappearance actions of the hidden states.
+	static void RestorePosition(AActor *actor);
+	static void ReappearWithFog(AActor *actor);
+	static void ReappearSound(AActor *actor);
+	static void ReappearQuiet(AActor *actor);
+
+	// Tics a thrown item cannot be touched.
+	static constexpr int32_t DropTouchDelay = 30;
 
 	AActor *Owner;        // the actor that carries the item; null for a map item
 	int32_t Amount;       // units the item stands for
@@ -71,6 +133,16 @@ public:
 	uint32_t ItemFlags;
 	uint16_t PickupSound;
 };
+
+// The short flash that marks the spot of a taken PICKUPFLASH item.
+class APickupFlash : public AActor
+{
+	DECLARE_OBJECT_CLASS(APickupFlash, AActor)
+};
+
+// The item class's own record (its native states and defaults).
+extern FActorClassInfo AInventoryClassInfo;
+extern FActorClassInfo APickupFlashClassInfo;
 
 // Destroys every item of the owner's chain that the test picks.
 template <typename FTest>
@@ -162,7 +234,7 @@ public:
 	bool MergePickup(AInventory *item) override;
 	// Makes the weapon (or its powered twin under the power-up) the pending
 	// one; a weapon is never used up.
-	bool UseItem() override;
+	bool UseItem(bool atPickup) override;
 
 	// This map weapon's ammunition added to the carried copy's items;
 	// whether any was added.
@@ -244,3 +316,15 @@ bool P_GiveNewItemAmount(AActor *actor, const FObjectClass *itemClass, int32_t a
 // The item after or before this one in the inventory bar, or null.
 AInventory *INV_NextInBar(AInventory *item);
 AInventory *INV_PrevInBar(AInventory *item);
+// Gives the actor the quest item that the class's give-quest number names,
+// when that is 1 to 30.
+void INV_GiveQuestItem(const FObjectClass *itemClass, AActor *actor);
+
+// The last pickup message shown: at most one per tic and text.
+struct FLastPickupMessage
+{
+	int32_t Tic = -1;
+	const char *Text = nullptr;
+	void Reset() { *this = FLastPickupMessage(); }
+};
+extern FLastPickupMessage LastPickupMessage;

@@ -214,7 +214,7 @@ bool AWeapon::MergePickup(AInventory *item)
 	return true;
 }
 
-bool AWeapon::UseItem()
+bool AWeapon::UseItem(bool)
 {
 	if (WeaponFlags & POWERED_UP)
 		return false;

@@ -71,7 +71,7 @@ bool AActor::UseInventory(AInventory *item)
 {
 	if (health <= 0 || item->Amount <= 0)
 		return false;
-	if (!item->UseItem())
+	if (!item->UseItem(false))
 		return false;
 	if (sv_infiniteinventory)
 		return true;

@@ -61,7 +61,7 @@ TEST_F(Weapon, StayRule)
 		Game.MultiplayerGame = c.Multiplayer;
 		deathmatch = c.Deathmatch;
 		alwaysapplydmflags = c.AlwaysApply;
-		AWeapon *gun = World.Spawn<AWpnGun>();
+		AWeapon *gun = World.Place<AWpnGun>();
 		if (c.Dropped)
 			gun->flagword1 |= AActor::MF_DROPPED;
 		EXPECT_EQ(gun->StaysAfterPickup(), c.WantStays) << c.Why;
@@ -131,36 +131,6 @@ TEST_F(Weapon, JoiningAPlayerMakesTheWeaponPending)
 	}
 }
 
-// A second copy of a held weapon gives its ammunition and is taken only
-// when that added some; a staying copy gives nothing.
-TEST_F(Weapon, ASecondCopyIsTakenOnlyForAmmunition)
-{
-	struct FCase
-	{
-		const char *Why;
-		int32_t Shells;
-		bool WeaponStay;
-		bool WantTaken;
-		int32_t WantShells;
-	} const cases[] = {
-		{"room for more", 10, false, true, 30},
-		{"full", 50, false, false, 50},
-		{"the copy stays", 10, true, false, 10},
-	};
-	for (const FCase &c : cases)
-	{
-		sv_weaponstay = c.WeaponStay;
-		AActor *owner = World.Spawn<AWpnMonster>();
-		AWeapon *carried = World.Spawn<AWpnGun>();
-		carried->JoinOwner(owner);
-		carried->Ammo1->Amount = c.Shells;
-		AWeapon *offered = World.Spawn<AWpnGun>();
-		EXPECT_TRUE(carried->MergePickup(offered)) << c.Why << ": the class is held";
-		EXPECT_EQ((offered->ItemFlags & AInventory::PICKUPGOOD) != 0, c.WantTaken) << c.Why;
-		EXPECT_EQ(carried->Ammo1->Amount, c.WantShells) << c.Why;
-	}
-}
-
 TEST_F(Weapon, UsingChoosesThePoweredTwinUnderThePowerUp)
 {
 	AWeapon *gun = World.Spawn<AWpnGun>();
@@ -170,19 +140,19 @@ TEST_F(Weapon, UsingChoosesThePoweredTwinUnderThePowerUp)
 
 	World.Player->activeWeapon = gun;
 	World.Player->nextWeapon = NoWeaponChange;
-	EXPECT_FALSE(gun->UseItem()) << "a weapon is never used up";
+	EXPECT_FALSE(gun->UseItem(false)) << "a weapon is never used up";
 	EXPECT_EQ(World.Player->nextWeapon, NoWeaponChange) << "already the ready weapon";
 
 	World.Player->activeWeapon = nullptr;
-	EXPECT_FALSE(gun->UseItem());
+	EXPECT_FALSE(gun->UseItem(false));
 	EXPECT_EQ(World.Player->nextWeapon, gun);
 
 	World.Player->nextWeapon = NoWeaponChange;
-	EXPECT_FALSE(powered->UseItem());
+	EXPECT_FALSE(powered->UseItem(false));
 	EXPECT_EQ(World.Player->nextWeapon, NoWeaponChange) << "the powered twin does nothing";
 
 	World.Body->AddInventory(World.Spawn<APowerWeaponLevel2>());
-	EXPECT_FALSE(gun->UseItem());
+	EXPECT_FALSE(gun->UseItem(false));
 	EXPECT_EQ(World.Player->nextWeapon, powered);
 }
 
@@ -252,5 +222,77 @@ TEST_F(Weapon, APickupNeedsADrawableReadyFrame)
 		EXPECT_FALSE(IsDestroyed(refused)) << "the refused weapon stays in the map";
 	}
 	EXPECT_EQ(World.Body->invchain, nullptr);
+}
+// The whole pickup: a first copy is taken (a staying one as a new copy), a
+// second one only for the ammunition it adds.
+TEST_F(Weapon, PickingUpFirstAndSecondCopies)
+{
+	constexpr int32_t NotHeld = -1;
+	struct FCase
+	{
+		const char *Why;
+		bool WeaponStay, Dropped;
+		int32_t HeldShells;  // NotHeld: no gun carried before
+		bool WantTaken;
+		bool WantItself;     // the map gun itself is carried (else a copy, or nothing new)
+		int32_t WantShells;
+	} const cases[] = {
+		{"first copy", false, false, NotHeld, true, true, 20},
+		{"first copy that stays", true, false, NotHeld, true, false, 20},
+		{"first copy, dropped, under weapon stay", true, true, NotHeld, true, true, 20},
+		{"second copy with room for ammunition", false, false, 10, true, false, 30},
+		{"second copy, ammunition full", false, false, 50, false, false, 50},
+		{"second copy that stays", true, false, 10, false, false, 10},
+	};
+	for (const FCase &c : cases)
+	{
+		sv_weaponstay = c.WeaponStay;
+		P_DestroyAllInventory(World.Body);
+		AWeapon *held = nullptr;
+		if (c.HeldShells != NotHeld)
+		{
+			held = World.Spawn<AWpnGun>();
+			held->JoinOwner(World.Body);
+			held->Ammo1->Amount = c.HeldShells;
+		}
+		AWeapon *map = World.Place<AWpnGun>();
+		if (c.Dropped)
+			map->flagword1 |= AActor::MF_DROPPED;
+		EXPECT_EQ(map->PickUpBy(World.Body), c.WantTaken) << c.Why;
+		auto *carried = static_cast<AWeapon *>(World.Body->FindInventory(&AWpnGun::StaticClass));
+		ASSERT_NE(carried, nullptr) << c.Why;
+		if (held != nullptr)
+		{
+			EXPECT_EQ(carried, held) << c.Why << ": one gun carried";
+		}
+		EXPECT_EQ(carried == map, c.WantItself) << c.Why;
+		ASSERT_NE(carried->Ammo1, nullptr) << c.Why;
+		EXPECT_EQ(carried->Ammo1->Amount, c.WantShells) << c.Why;
+		EXPECT_EQ(map->Owner == nullptr, !c.WantItself) << c.Why;
+	}
+}
+
+
+TEST_F(Weapon, AThrownWeaponCarriesNoAmmunition)
+{
+	AWeapon *gun = World.Spawn<AWpnGun>();
+	gun->JoinOwner(World.Monster);
+	AWeapon *powered = gun->SisterWeapon;
+	ASSERT_NE(powered, nullptr);
+
+	// The powered twin gives no ammunition of its own: its normal twin is thrown.
+	auto *thrown = static_cast<AWeapon *>(powered->CreateDropCopy());
+	ASSERT_NE(thrown, nullptr);
+	EXPECT_EQ(thrown->FetchClass(), &AWpnGun::StaticClass);
+	EXPECT_EQ(thrown->AmmoGive1, 0);
+	EXPECT_EQ(thrown->AmmoGive2, 0);
+	EXPECT_TRUE(IsDestroyed(powered)) << "the carried twin goes";
+	EXPECT_EQ(World.Monster->FindInventory(&AWpnPoweredGun::StaticClass), nullptr);
+
+	AActor *taker = World.Spawn<AWpnMonster>();
+	thrown->JoinOwner(taker);
+	AInventory *shells = taker->FindInventory(&AWpnShells::StaticClass);
+	ASSERT_NE(shells, nullptr);
+	EXPECT_EQ(shells->Amount, 0) << "picking it up gives only the weapon";
 }
 }  // namespace

@@ -89,6 +89,14 @@ public:
 		return static_cast<T *>(SpawnOf(&T::StaticClass));
 	}
 	AActor *SpawnOf(const FObjectClass *type);
+	// The same as a thing the map placed: not DROPPED, as spawned items are.
+	template <typename T>
+	T *Place()
+	{
+		T *item = Spawn<T>();
+		item->flagword1 &= ~AActor::MF_DROPPED;
+		return item;
+	}
 	// An item of the class joined to the owner with that amount.
 	template <typename T>
 	T *Give(AActor *owner, int32_t amount)

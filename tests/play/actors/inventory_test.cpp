@@ -38,7 +38,7 @@ public:
 		toucher->AddInventory(this);
 		return true;
 	}
-	bool UseItem() override { return UseAnswer; }
+	bool UseItem(bool) override { return UseAnswer; }
 	void LeaveOwner() override { ++Departures; }
 	// The whole item goes: it leaves the chain and is the thrown actor.
 	AInventory *CreateDropCopy() override
@@ -190,7 +190,7 @@ TEST_F(InventoryTest, GivingNewItems)
 	ASSERT_NE(given, nullptr);
 	EXPECT_EQ(given->FetchClass(), &ATestTrinket::StaticClass);
 	EXPECT_EQ(owner->invchain, given);
-	EXPECT_EQ(given->flagword1 & AActor::MF_DROPPED, 0u);
+	EXPECT_NE(given->flagword1 & AActor::MF_DROPPED, 0u) << "only placed map things lose DROPPED";
 
 	EXPECT_TRUE(P_GiveNewItemAmount(owner, &ATestCharm::StaticClass, 5));
 	ASSERT_NE(owner->invchain, given);
