@@ -38,6 +38,7 @@ TEST_F(WeaponArchive, ACarriedWeaponComesBackWithItsLinks)
 	gun->SelectionOrder = 1300;
 	gun->BotCombatDist = 0x2000000;
 	gun->bAltFire = true;
+	gun->Ammo1->Amount = 33;
 	const FBytes bytes = Written(gun);
 	DThinker::ClearAllThinkers();
 
@@ -59,6 +60,7 @@ TEST_F(WeaponArchive, ACarriedWeaponComesBackWithItsLinks)
 	EXPECT_TRUE(read->bAltFire);
 	ASSERT_NE(read->Ammo1, nullptr);
 	EXPECT_EQ(read->Ammo1->FetchClass(), &AWpnShells::StaticClass);
+	EXPECT_EQ(read->Ammo1->Amount, 33);
 	ASSERT_NE(read->Ammo2, nullptr);
 	EXPECT_EQ(read->Ammo2->FetchClass(), &AWpnCells::StaticClass);
 	ASSERT_NE(read->SisterWeapon, nullptr);
