@@ -1,7 +1,7 @@
-// Stand-ins for the shared game objects until they are built: items accept
-// nothing, cannot be used and leave no copy when dropped, no weapon slot
-// holds a weapon, cycling and bar lookups find nothing, morphing fails, and
-// decals and lightning do not appear. The weaponsection command only
+// Stand-ins for the shared game objects until they are built: the item
+// subclasses are bare class records, no weapon slot holds a weapon, weapon
+// cycling finds nothing, morphing fails, and decals and lightning do not
+// appear. The weaponsection command only
 // remembers the section it names.
 #include "console/c_dispatch.h"
 #include "console/gameconfigfile.h"

@@ -132,6 +132,16 @@ void EnterVanishing(AInventory *item)
 	P_EnterState(item, &AInventoryClassInfo.OwnedStates[AInventory::S_Vanish]);
 }
 
+// A class that never set a spawn state of its own shows one of the actor
+// class's generic states (nothing, or removal after a tic; the label builder
+// gives direct children of the actor class the first): nothing to throw.
+bool HasOwnSpawnState(const AActor *item)
+{
+	const FActorState *spawn = item->spawnlabelstate;
+	const FActorState *generic = AActorClassInfo.OwnedStates;
+	return spawn != nullptr && spawn != &generic[AActor::S_ActorNone] && spawn != &generic[AActor::S_ActorSpawn];
+}
+
 // The item sums of a merge may exceed 32 bits for large definition values.
 int32_t ClampedSum(int32_t a, int32_t b)
 {
@@ -306,9 +316,7 @@ AInventory *AInventory::CopyForToucher(AActor *)
 
 AInventory *AInventory::CreateDropCopy()
 {
-	const FActorState *removal = &AActorClassInfo.OwnedStates[S_ActorSpawn];
-	if (spawnlabelstate == nullptr || spawnlabelstate == removal || Has(this, UNDROPPABLE) || Owner == nullptr ||
-	    Amount <= 0)
+	if (!HasOwnSpawnState(this) || Has(this, UNDROPPABLE) || Owner == nullptr || Amount <= 0)
 		return nullptr;
 	AInventory *drop = this;
 	if (Amount != 1 || Has(this, KEEPDEPLETED))
@@ -394,6 +402,14 @@ void AInventory::RestorePosition(AActor *actor)
 
 namespace
 {
+// Definitions may send any actor into these states; only items reappear.
+AInventory *AsItem(AActor *actor)
+{
+	if (!actor->FetchClass()->IsDescendantOf(&AInventory::StaticClass))
+		return nullptr;
+	return static_cast<AInventory *>(actor);
+}
+
 void PlayRespawnSound(AActor *actor)
 {
 	S_PlayNamed(actor, RespawnSoundChannel, "misc/spawn", 1.0f, ATTN_IDLE);
@@ -416,7 +432,9 @@ void SpawnItemFog(AActor *actor)
 
 void AInventory::ReappearWithFog(AActor *actor)
 {
-	auto *item = static_cast<AInventory *>(actor);
+	AInventory *item = AsItem(actor);
+	if (item == nullptr)
+		return;
 	item->flagword1 |= MF_PICKUPITEM;
 	item->drawflags &= ~RF_Invisible;
 	RestoreGravity(item);
@@ -430,7 +448,9 @@ void AInventory::ReappearWithFog(AActor *actor)
 
 void AInventory::ReappearSound(AActor *actor)
 {
-	auto *item = static_cast<AInventory *>(actor);
+	AInventory *item = AsItem(actor);
+	if (item == nullptr)
+		return;
 	item->drawflags &= ~RF_Invisible;
 	if (item->OnRespawn())
 		PlayRespawnSound(item);

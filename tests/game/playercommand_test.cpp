@@ -267,6 +267,34 @@ TEST_F(PlayerCommand, InvUseWhileTheBarShowsOnlyHidesItExceptInVendil)
 	}
 }
 
+// The bar skips items it does not show, the head of the inventory too.
+TEST_F(PlayerCommand, InventoryBarCommandsSkipAHeadThatIsNoBarItem)
+{
+	APlayerPawn *body = AddPlayer(0);
+	Carry<AWeapon>(body);
+	AInventory *first = CarryBarItem(body);
+	AInventory *last = CarryBarItem(body);
+	struct FCase
+	{
+		const char *Line;
+		AInventory *Selected;
+		AInventory *SelectedAfter;
+	};
+	const FCase cases[] = {
+		{"invnext", first, last},
+		{"invnext", last, first},
+		{"invprev", last, first},
+		{"invprev", first, last},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(std::string(c.Line) + (c.Selected == first ? " from the first" : " from the last"));
+		body->invBarSelected = c.Selected;
+		RunCommand(c.Line);
+		EXPECT_EQ(body->invBarSelected, c.SelectedAfter);
+	}
+}
+
 TEST_F(PlayerCommand, InventoryBarCommandsMoveTheSelectionAndShowTheBar)
 {
 	APlayerPawn *body = AddPlayer(0);
