@@ -102,7 +102,7 @@ FLastPickupMessage LastPickupMessage;
 
 // A number of another family writes nothing: its field does not exist in an
 // item, and a raw write would land in some other field of the actor.
-void SetInventoryDefault(EDefaultProperty number, const FDefaultValue &value)
+DEFAULTS_ACCESS void SetInventoryDefault(EDefaultProperty number, const FDefaultValue &value)
 {
 	if (ClassBeingDefined == nullptr || !ClassBeingDefined->IsDescendantOf(&AInventory::StaticClass))
 		return;
