@@ -3,7 +3,6 @@
 // console's inventory listing.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -106,6 +105,14 @@ TEST_F(InventoryOnGameData, AGivenItemIsListedByPrintinv)
 	C_SetPrintSink(saved);
 
 	ASSERT_EQ(PrintedLines.size(), 1u);
-	EXPECT_TRUE(std::regex_match(PrintedLines[0], std::regex("Inventory #[0-9]+ \\(1/1\\) <.*/.*>\n")))
-		<< PrintedLines[0];
+	// "Inventory #<id> (1/1) <<pointer>/<pointer>>", the pointers not compared.
+	const std::string &line = PrintedLines[0];
+	const std::string head = "Inventory #";
+	ASSERT_EQ(line.compare(0, head.size(), head), 0) << line;
+	const size_t digits = line.find_first_not_of("0123456789", head.size());
+	ASSERT_NE(digits, head.size()) << line;
+	ASSERT_NE(digits, std::string::npos) << line;
+	EXPECT_EQ(line.compare(digits, 8, " (1/1) <"), 0) << line;
+	EXPECT_NE(line.find('/', digits + 8), std::string::npos) << line;
+	EXPECT_EQ(line.substr(line.size() - 2), ">\n") << line;
 }

@@ -1,7 +1,6 @@
 // Items in savegames, and the console's listing of what the body carries.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "console/c_dispatch.h"
@@ -77,8 +76,10 @@ TEST_F(InventoryCommands, PrintinvListsNewestFirst)
 	FCommandArgs args("printinv");
 	C_FindCommand("printinv")->Run(args, Body, 0);
 	ASSERT_EQ(Printed().size(), 2u);
-	EXPECT_TRUE(std::regex_match(Printed()[0], std::regex("TestTonic #1 \\(1/2\\) <.*/.*>\n")));
-	EXPECT_TRUE(std::regex_match(Printed()[1], std::regex("TestStack #0 \\(3/5\\) <.*/.*>\n")));
+	EXPECT_TRUE(IsInventoryLine(Printed()[0], "TestTonic", 1, 2)) << Printed()[0];
+	EXPECT_TRUE(IsInventoryLine(Printed()[1], "TestStack", 3, 5)) << Printed()[1];
+	EXPECT_EQ(Printed()[0].substr(0, 12), "TestTonic #1");
+	EXPECT_EQ(Printed()[1].substr(0, 12), "TestStack #0");
 
 	// Without a body nothing is listed.
 	C_FindCommand("printinv")->Run(args, nullptr, 0);

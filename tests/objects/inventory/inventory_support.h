@@ -93,3 +93,24 @@ inline FActorState *InventoryState(int32_t number)
 {
 	return &AInventoryClassInfo.OwnedStates[number];
 }
+
+// Whether the line is printinv's line for an item of that class name, amount
+// and maximum: "<name> #<id> (<amount>/<max>) <<next>/<previous>>\n". The
+// pointer texts are not compared.
+inline bool IsInventoryLine(const std::string &line, const std::string &name, int amount, int maxAmount)
+{
+	const std::string head = name + " #";
+	if (line.compare(0, head.size(), head) != 0)
+		return false;
+	size_t at = head.size();
+	const size_t digits = line.find_first_not_of("0123456789", at);
+	if (digits == at || digits == std::string::npos)
+		return false;
+	const std::string counts = " (" + std::to_string(amount) + "/" + std::to_string(maxAmount) + ") <";
+	if (line.compare(digits, counts.size(), counts) != 0)
+		return false;
+	at = digits + counts.size();
+	const size_t slash = line.find('/', at);
+	return slash != std::string::npos && line.size() >= 2 && line.compare(line.size() - 2, 2, ">\n") == 0 &&
+	       slash < line.size() - 2;
+}

@@ -3,6 +3,8 @@
 // vanishes or is carried itself), and the messages, sounds and flashes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "core/dthinker.h"
 #include "game/d_gameflags.h"
 #include "game/d_gameprofile.h"
@@ -304,4 +306,15 @@ TEST_F(InventoryPickup, AnItemItsUseDestroyedIsTakenCleanly)
 	EXPECT_EQ(Body->invchain->FetchClass(), &ATestStack::StaticClass);
 	EXPECT_EQ(Body->invchain->invchain, nullptr);
 	EXPECT_EQ(Messages().size(), 1u);
+}
+
+// Definition values may be as large as 32 bits hold: the sum stops there.
+TEST_F(InventoryPickup, StackingNearTheLimitStopsAtTheMaximum)
+{
+	ATestStack *stack = Carry<ATestStack>(Body, INT32_MAX - 2);
+	stack->MaxAmount = INT32_MAX;
+	ATestStack *item = Place<ATestStack>();
+	item->Amount = 1000;
+	item->Touch(Body);
+	EXPECT_EQ(stack->Amount, INT32_MAX);
 }
