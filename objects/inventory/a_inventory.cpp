@@ -143,7 +143,7 @@ void AInventory::Destroy()
 	Super::Destroy();
 }
 
-void AInventory::Tick()
+DEFAULTS_ACCESS void AInventory::Tick()
 {
 	Super::Tick();
 	if ((ObjectFlags & OF_PendingDestroy) != 0 || DropTime <= 0)

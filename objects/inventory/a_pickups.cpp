@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "actordefs/classmeta.h"
+#include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "core/m_print.h"
 #include "core/m_random.h"
@@ -65,7 +66,7 @@ const AActor *ClassDefaults(AActor *actor)
 	return reinterpret_cast<const AActor *>(actor->FetchClass()->Defaults);
 }
 
-uint32_t DefaultFlags1(AActor *actor)
+DEFAULTS_ACCESS uint32_t DefaultFlags1(AActor *actor)
 {
 	const AActor *defaults = ClassDefaults(actor);
 	return defaults != nullptr ? defaults->flagword1 : 0;
