@@ -143,16 +143,29 @@ void AInventory::Destroy()
 	Super::Destroy();
 }
 
-DEFAULTS_ACCESS void AInventory::Tick()
+namespace
+{
+// The class's default block is raw memory in the layout of the class.
+DEFAULTS_ACCESS uint32_t DefaultFlags1Of(AActor *actor)
+{
+	const auto *defaults = reinterpret_cast<const AActor *>(actor->FetchClass()->Defaults);
+	return defaults != nullptr ? defaults->flagword1 : 0;
+}
+}  // namespace
+
+uint32_t P_DefaultFlags1(AActor *actor)
+{
+	return DefaultFlags1Of(actor);
+}
+
+void AInventory::Tick()
 {
 	Super::Tick();
 	if ((ObjectFlags & OF_PendingDestroy) != 0 || DropTime <= 0)
 		return;
 	if (--DropTime > 0)
 		return;
-	const auto *defaults = reinterpret_cast<const AActor *>(FetchClass()->Defaults);
-	if (defaults != nullptr)
-		flagword1 |= defaults->flagword1 & (MF_PICKUPITEM | MF_SOLID);
+	flagword1 |= DefaultFlags1Of(this) & (MF_PICKUPITEM | MF_SOLID);
 }
 
 void AInventory::BeginPlay()

@@ -1,8 +1,11 @@
-// Items that actors carry, as the game flow, the archive, net commands and
-// cheats use them: the inventory chain, weapons, armour, keys and powerups.
+// Items that actors carry: the item base class with its pickup, respawn and
+// drop operations, the weapon, armour, key and powerup classes, and the
+// inventory chain through their owner.
 //
-// Items form a chain through their owner. The classes hold only what those
-// callers read and set; the rest arrives with the item code.
+// One object plays two roles in turn: a map item that stands in the world
+// until touched, and a carried item that hangs in its owner's chain. The
+// subclasses other than the base still hold only what their callers read
+// and set.
 #pragma once
 
 #include <cstdint>
@@ -143,6 +146,9 @@ class APickupFlash : public AActor
 // The item class's own record (its native states and defaults).
 extern FActorClassInfo AInventoryClassInfo;
 extern FActorClassInfo APickupFlashClassInfo;
+
+// The first flag word of the actor's class defaults (0 without defaults).
+uint32_t P_DefaultFlags1(AActor *actor);
 
 // Destroys every item of the owner's chain that the test picks.
 template <typename FTest>

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "actordefs/classmeta.h"
-#include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "core/m_print.h"
 #include "core/m_random.h"
@@ -61,21 +60,10 @@ bool HidesLong()
 	return GameProfile.GameType == GAME_Morvane || GameProfile.GameType == GAME_Talvo;
 }
 
-const AActor *ClassDefaults(AActor *actor)
-{
-	return reinterpret_cast<const AActor *>(actor->FetchClass()->Defaults);
-}
-
-DEFAULTS_ACCESS uint32_t DefaultFlags1(AActor *actor)
-{
-	const AActor *defaults = ClassDefaults(actor);
-	return defaults != nullptr ? defaults->flagword1 : 0;
-}
-
 // NOGRAVITY as the class default has it.
 void RestoreGravity(AActor *actor)
 {
-	actor->flagword1 = (actor->flagword1 & ~AActor::MF_NOGRAVITY) | (DefaultFlags1(actor) & AActor::MF_NOGRAVITY);
+	actor->flagword1 = (actor->flagword1 & ~AActor::MF_NOGRAVITY) | (P_DefaultFlags1(actor) & AActor::MF_NOGRAVITY);
 }
 
 void SpawnPickupFlash(AInventory *item)
@@ -298,7 +286,7 @@ void AInventory::MakeMapItem()
 		P_LinkThingIntoMap(this);
 		P_SetInitialFloorCeiling(this);
 	}
-	flagword1 = DefaultFlags1(this) | MF_DROPPED;
+	flagword1 = P_DefaultFlags1(this) | MF_DROPPED;
 	drawflags &= ~RF_Invisible;
 	P_EnterState(this, spawnlabelstate);
 }

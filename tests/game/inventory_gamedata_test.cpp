@@ -57,6 +57,7 @@ protected:
 		G_ReadMapInfoText(W_FindLumpNum("MAPINFO"));
 		Game.GameState = GS_FullConsole;
 		Game.PendingAction = GA_Nothing;
+		GameFlow = FGameFlow();
 		// The native classes the level and the test spawn, as start-up
 		// builds them.
 		for (FActorClassInfo *info : {&AActorClassInfo, APlayerPawn::StaticClass.ActorInfo, &AInventoryClassInfo})
@@ -80,6 +81,7 @@ protected:
 		LevelState.Flags2 = 0;
 		LevelState.HubTime = 0;
 		LevelState.LevelTime = 0;
+		GameFlow = FGameFlow();
 	}
 
 	FScopedState State;

@@ -55,6 +55,19 @@ FActorClassInfo StatueInfo = TestClassInfo(ATestStatue::StaticClass, nullptr);
 FActorClassInfo MisusedStatueInfo = TestClassInfo(ATestMisusedStatue::StaticClass, ItemNumbersOnAStatue);
 
 using InventoryDefaults = InventoryWorld;
+
+// The item fields of a class's default block, which is raw memory.
+struct FItemFields
+{
+	uint16_t PickupSound;
+	int32_t Amount, MaxAmount, RespawnTics;
+	uint32_t ItemFlags;
+};
+DEFAULTS_ACCESS FItemFields ItemFieldsOf(const FObjectClass &type)
+{
+	const auto *item = reinterpret_cast<const AInventory *>(type.Defaults);
+	return {item->PickupSound, item->Amount, item->MaxAmount, item->RespawnTics, item->ItemFlags};
+}
 }  // namespace
 
 TEST_F(InventoryDefaults, ItemNumbersWriteTheItemsFields)
@@ -67,19 +80,19 @@ TEST_F(InventoryDefaults, ItemNumbersWriteTheItemsFields)
 	GameProfile.GameType = GAME_Morvane;
 	World.UseClass(CharmInfo);
 
-	const auto *charm = reinterpret_cast<const AInventory *>(ATestCharmItem::StaticClass.Defaults);
-	EXPECT_EQ(charm->PickupSound, sound);
-	EXPECT_EQ(charm->Amount, 3);
-	EXPECT_EQ(charm->MaxAmount, 16) << "the second game's default maximum";
-	EXPECT_EQ(charm->RespawnTics, 700);
-	EXPECT_EQ(charm->ItemFlags, AInventory::INVBAR | AInventory::BIGPOWERUP);
+	const FItemFields charm = ItemFieldsOf(ATestCharmItem::StaticClass);
+	EXPECT_EQ(charm.PickupSound, sound);
+	EXPECT_EQ(charm.Amount, 3);
+	EXPECT_EQ(charm.MaxAmount, 16) << "the second game's default maximum";
+	EXPECT_EQ(charm.RespawnTics, 700);
+	EXPECT_EQ(charm.ItemFlags, AInventory::INVBAR | AInventory::BIGPOWERUP);
 	EXPECT_STREQ(ATestCharmItem::StaticClass.Meta.GetString(AIMETA_PickupMessage), "A charm");
 
 	// The base class's own defaults.
-	const auto *base = reinterpret_cast<const AInventory *>(AInventory::StaticClass.Defaults);
-	EXPECT_EQ(base->Amount, 1);
-	EXPECT_EQ(base->MaxAmount, 1);
-	EXPECT_EQ(base->ItemFlags, 0u);
+	const FItemFields base = ItemFieldsOf(AInventory::StaticClass);
+	EXPECT_EQ(base.Amount, 1);
+	EXPECT_EQ(base.MaxAmount, 1);
+	EXPECT_EQ(base.ItemFlags, 0u);
 }
 
 TEST_F(InventoryDefaults, AClassOutsideTheFamilyGetsNoWrite)
