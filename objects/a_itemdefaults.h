@@ -10,3 +10,8 @@ void SetInventoryDefault(EDefaultProperty number, const FDefaultValue &value);
 void SetPowerupGiverDefault(EDefaultProperty number, const FDefaultValue &value);
 // Weapon fields: 7, 8, 11..14, 100..109, 116.
 void SetWeaponDefault(EDefaultProperty number, const FDefaultValue &value);
+// Turns the ammunition and sister weapon names a weapon class's defaults
+// hold into classes; with check, a name of no class, an ammunition class
+// that is not a direct child of the ammunition base, or a sister that is no
+// weapon is a recoverable error naming both classes.
+void WPN_ResolveTypeNames(FObjectClass *weaponType, bool check);

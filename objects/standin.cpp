@@ -15,7 +15,8 @@
 #include "objects/a_keys.h"
 #include "objects/a_sectoraction.h"
 
-DEFINE_OBJECT_CLASS(AWeapon, SisterWeapon, Ammo1, Ammo2)  // STANDIN
+DEFINE_OBJECT_CLASS(AAmmo)  // STANDIN
+DEFINE_OBJECT_CLASS(APowerWeaponLevel2)  // STANDIN
 DEFINE_OBJECT_CLASS(ABasicArmor)  // STANDIN
 DEFINE_OBJECT_CLASS(AKey)  // STANDIN
 DEFINE_OBJECT_CLASS(APowerup)  // STANDIN
@@ -29,11 +30,9 @@ bool WPN_HasAmmo(AWeapon *, EWeaponFireMode, bool, bool) { return false; }  // S
 fixed_t INV_SpeedFactor(const AActor *) { return FRACUNIT; }  // STANDIN
 std::vector<FObjectClass *> P_NumberedKeyClasses() { return {}; }  // STANDIN
 
-
 void A_FreezeDeathChunks(AActor *) {}  // STANDIN
 void A_FreezeDeath(AActor *) {}  // STANDIN
 void SetPowerupGiverDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
-void SetWeaponDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
 
 void WPN_SlotClear(int) {}  // STANDIN
 void WPN_SlotAddByName(int, const char *) {}  // STANDIN

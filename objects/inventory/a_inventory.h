@@ -165,6 +165,11 @@ void P_DestroyInventoryItemsWhere(AActor *owner, FTest test)
 // Destroys items until the owner's chain is empty.
 void P_DestroyAllInventory(AActor *owner);
 
+class AAmmo : public AInventory
+{
+	DECLARE_OBJECT_CLASS(AAmmo, AInventory)
+};
+
 class AWeapon : public AInventory
 {
 	DECLARE_OBJECT_CLASS(AWeapon, AInventory)
@@ -211,6 +216,51 @@ public:
 	AInventory *Ammo2;
 	AWeapon *SisterWeapon;          // the owner's item of the twin class
 	bool bAltFire;                  // the current attack is the alternate one
+	// The ammunition and twin classes a definition names, waiting until the
+	// finishing checks turn them into the class fields; none once resolved.
+	FNameRef AmmoTypeName1;
+	FNameRef AmmoTypeName2;
+	FNameRef SisterWeaponTypeName;
+
+	void Serialize(FArchive &arc) override;
+	// A dropped weapon never stays; else weapon stay, or a cooperative
+	// game unless the deathmatch rules always apply.
+	bool StaysAfterPickup() override;
+	// Refused for a class without a Ready frame its sprite can draw.
+	bool PickUpBy(AActor *toucher) override;
+	// Brings the ammunition and the twin along and may make the weapon the
+	// player's pending one.
+	void JoinOwner(AActor *owner) override;
+	AInventory *CopyForToucher(AActor *toucher) override;
+	// Throws the normal twin for a powered one; a thrown weapon gives no
+	// ammunition.
+	AInventory *CreateDropCopy() override;
+	// A copy of this class is always accepted, and marked taken only when
+	// it added ammunition.
+	bool MergePickup(AInventory *item) override;
+	// Makes the weapon (or its powered twin under the power-up) the pending
+	// one; a weapon is never used up.
+	bool UseItem(bool atPickup) override;
+
+	// This map weapon's ammunition added to the carried copy's items;
+	// whether any was added.
+	virtual bool TakeAmmoFromPickup(AWeapon *carried);
+	virtual FActorState *SelectState();
+	virtual FActorState *DeselectState();
+	virtual FActorState *ReadyState();
+	// Hold (AltHold) when re-firing and the class has one, else Fire
+	// (AltFire).
+	virtual FActorState *FireState(bool refire);
+	virtual FActorState *AltFireState(bool refire);
+	// Makes the weapon the ready one at once, raised from the bottom.
+	virtual void RaiseNow();
+	// The power-up ended: back to the normal twin.
+	virtual void RevertPowered();
+
+	// The owner when it is a player pawn with a player: the only owner
+	// whose weapon record the weapon changes.
+	APlayerPawn *OwnerPawn() const;
+	FPlayer *OwnerPlayer() const;
 };
 
 class ABasicArmor : public AInventory
@@ -235,6 +285,12 @@ class APowerup : public AInventory
 	DECLARE_OBJECT_CLASS(APowerup, AInventory)
 public:
 	int32_t EffectTics;
+};
+
+// While carried, weapons with a powered twin select that twin.
+class APowerWeaponLevel2 : public APowerup
+{
+	DECLARE_OBJECT_CLASS(APowerWeaponLevel2, APowerup)
 };
 
 class APowerInvulnerable : public APowerup
