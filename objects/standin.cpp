@@ -23,10 +23,8 @@ DEFINE_OBJECT_CLASS(APowerup)  // STANDIN
 DEFINE_OBJECT_CLASS(APowerInvulnerable)  // STANDIN
 DEFINE_OBJECT_CLASS(ATalvoArmor)  // STANDIN
 DEFINE_OBJECT_CLASS(APuzzleItem)  // STANDIN
-DEFINE_OBJECT_CLASS(AAmmo)  // STANDIN
 DEFINE_OBJECT_CLASS(AArmor)  // STANDIN
 DEFINE_OBJECT_CLASS(APowerupGiver)  // STANDIN
-bool WPN_HasAmmo(AWeapon *, EWeaponFireMode, bool, bool) { return false; }  // STANDIN
 fixed_t INV_SpeedFactor(const AActor *) { return FRACUNIT; }  // STANDIN
 std::vector<FObjectClass *> P_NumberedKeyClasses() { return {}; }  // STANDIN
 

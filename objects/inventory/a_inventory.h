@@ -309,11 +309,6 @@ public:
 };
 
 // The families the respawn rules and the cheats tell apart.
-class AAmmo : public AInventory
-{
-	DECLARE_OBJECT_CLASS(AAmmo, AInventory)
-};
-
 class AArmor : public AInventory
 {
 	DECLARE_OBJECT_CLASS(AArmor, AInventory)
@@ -338,17 +333,6 @@ AInventory *P_GiveNewItem(AActor *actor, const FObjectClass *itemClass);
 // null class gives nothing.
 bool P_GiveNewItemAmount(AActor *actor, const FObjectClass *itemClass, int32_t amount);
 
-// Which fire a weapon's ammunition is checked for.
-enum EWeaponFireMode : int32_t
-{
-	WPN_FirePrimary = 0,
-	WPN_FireAlternate = 1,
-	WPN_FireEither = 2,
-};
-// Whether the weapon holds enough ammunition for the mode; with autoSwitch
-// its owner may change weapons when it does not; with requireAmmo a weapon
-// that needs none still has to hold some.
-bool WPN_HasAmmo(AWeapon *weapon, EWeaponFireMode mode, bool autoSwitch, bool requireAmmo);
 // The product (16.16) of the speed factors of the owner's items: 1.0 with
 // none.
 fixed_t INV_SpeedFactor(const AActor *owner);

@@ -22,6 +22,7 @@
 #include "game/g_level.h"
 #include "game/g_levelflags.h"
 #include "objects/inventory/a_inventory.h"
+#include "objects/inventory/wpn_ammo.h"
 #include "objects/a_keys.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_maputl.h"
@@ -516,7 +517,7 @@ AWeapon *APlayerPawn::FindBestWeapon(const FObjectClass *ammoType)
 		if (PowerRulesSkip(weapon, hasLevel2))
 			continue;
 		if ((weapon->WeaponFlags & AWeapon::AMMO_OPTIONAL) != 0 ||
-		    WPN_HasAmmo(weapon, WPN_FirePrimary, false, false))
+		    WPN_HasAmmo(weapon, FIREMODE_Primary, false, false))
 		{
 			best = weapon;
 			bestOrder = weapon->SelectionOrder;
@@ -589,7 +590,7 @@ void APlayerPawn::GiveStartItems()
 		if (item == nullptr || player == nullptr || !IsWeapon(item))
 			continue;
 		auto *weapon = static_cast<AWeapon *>(item);
-		if (WPN_HasAmmo(weapon, WPN_FireEither, false, false))
+		if (WPN_HasAmmo(weapon, FIREMODE_Either, false, false))
 			player->activeWeapon = player->nextWeapon = weapon;
 	}
 }

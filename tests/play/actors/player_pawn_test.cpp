@@ -23,6 +23,7 @@
 #include "game/g_level.h"
 #include "game/g_levelflags.h"
 #include "objects/inventory/a_inventory.h"
+#include "objects/inventory/wpn_ammo.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_playerclasses.h"
@@ -360,7 +361,7 @@ TEST(PlayerPawn, StartItemsSetHealthSkipUnknownClassesAndRaiseTheLastWeaponWithA
 		EXPECT_EQ(gun->AmmoGive1, 0);
 		EXPECT_EQ(gun->AmmoGive2, 0);
 		EXPECT_EQ(gun->Amount, 1) << "the second entry grows the one gun up to its limit";
-		EXPECT_EQ(modes, std::vector<EWeaponFireMode>(2, WPN_FireEither));
+		EXPECT_EQ(modes, std::vector<EWeaponFireMode>(2, FIREMODE_Either));
 		EXPECT_EQ(G_Players[0].activeWeapon, loaded ? gun : nullptr);
 		EXPECT_EQ(G_Players[0].nextWeapon, loaded ? gun : NoWeaponChange);
 		EXPECT_EQ(AmountOf(body, APawnTestAmmo::StaticClass), 4);
@@ -378,7 +379,7 @@ TEST(PlayerPawn, FindBestWeaponTakesTheLowestOrderTheLaterOfEqualsAndFollowsTheA
 	APawnTestGun *worse = FPawnLevel::Gun(body, 200);
 	std::set<AWeapon *> loaded = {later, earlier, worse};
 	HasAmmoAnswer = [&](AWeapon *weapon, EWeaponFireMode mode) {
-		EXPECT_EQ(mode, WPN_FirePrimary);
+		EXPECT_EQ(mode, FIREMODE_Primary);
 		return loaded.count(weapon) != 0;
 	};
 	EXPECT_EQ(body->FindBestWeapon(nullptr), later) << "equal orders: the later item of the walk";
