@@ -9,6 +9,7 @@
 
 #include "console/c_dispatch.h"
 #include "console/c_print.h"
+#include "core/farchive.h"
 #include "core/m_random.h"
 #include "core/namehash.h"
 #include "core/sc_man.h"
@@ -85,6 +86,20 @@ FRandomSoundList *FSoundTable::RandomListOf(const FSoundInfo &record)
 	if (!record.IsRandom() || record.Link >= RandomLists.size())
 		return nullptr;
 	return &RandomLists[record.Link];
+}
+
+void S_SerializeSoundByName(FArchive &arc, uint16_t &sound)
+{
+	FRefString name;
+	if (arc.IsStoring())
+	{
+		const FSoundInfo *record = sound != 0 ? SoundTable.Record(sound) : nullptr;
+		if (record != nullptr)
+			name = record->Name;
+	}
+	arc.SerializeString(name);
+	if (arc.IsLoading())
+		sound = uint16_t(name.GetChars()[0] != '\0' ? S_SoundIdOf(name.GetChars()) : 0);
 }
 
 uint32_t S_SoundIdOf(const char *name)

@@ -87,6 +87,10 @@ extern FSoundTable SoundTable;
 
 // 0 for a null or unknown name, and while the table is empty.
 uint32_t S_SoundIdOf(const char *name);
+// A sound id goes into an archive by its name, since ids depend on the data
+// loaded; a name not defined when read back gives 0.
+class FArchive;
+void S_SerializeSoundByName(FArchive &arc, uint16_t &sound);
 // Records 1, 2, ... compared case-insensitively; 0 when absent.
 uint32_t S_FindSoundLinear(const char *name);
 // The first id from 1 that plays the lump; 0 for lump -1 or none.

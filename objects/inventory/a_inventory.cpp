@@ -75,20 +75,6 @@ void SetPickupFlashDefaults()
 
 FNativeActorClassInfo AInventoryClassInfoEntry(&AInventoryClassInfo);
 FNativeActorClassInfo APickupFlashClassInfoEntry(&APickupFlashClassInfo);
-
-void ArchiveSoundByName(FArchive &arc, uint16_t &sound)
-{
-	FRefString name;
-	if (arc.IsStoring())
-	{
-		const FSoundInfo *record = sound != 0 ? SoundTable.Record(sound) : nullptr;
-		if (record != nullptr)
-			name = record->Name;
-	}
-	arc.SerializeString(name);
-	if (arc.IsLoading())
-		sound = uint16_t(name.GetChars()[0] != '\0' ? S_SoundIdOf(name.GetChars()) : 0);
-}
 }  // namespace
 
 FActorClassInfo AInventoryClassInfo = {
@@ -132,7 +118,7 @@ void AInventory::Serialize(FArchive &arc)
 		R_SaveTextureRef(arc, Icon);
 	else
 		Icon = R_LoadTextureRef(arc);
-	ArchiveSoundByName(arc, PickupSound);
+	S_SerializeSoundByName(arc, PickupSound);
 }
 
 void AInventory::Destroy()

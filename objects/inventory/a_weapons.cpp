@@ -63,20 +63,6 @@ bool HasDrawableFrame(const FActorState *state)
 	return state->GetFrame() < SpriteTable.Records[state->Sprite].NumFrames;
 }
 
-// Sounds go into the archive by name: ids depend on the data loaded.
-void SerializeSound(FArchive &arc, uint16_t &sound)
-{
-	if (arc.IsStoring())
-	{
-		const FSoundInfo *record = sound != 0 ? SoundTable.Record(sound) : nullptr;
-		arc.WriteString(record != nullptr ? record->Name.GetChars() : nullptr);
-		return;
-	}
-	FRefString name;
-	arc.SerializeString(name);
-	sound = uint16_t(S_SoundIdOf(name.GetChars()));
-}
-
 // A class reference that must name a class of the expected kind; anything
 // else read back refuses the savegame.
 void SerializeClassOfKind(FArchive &arc, const FObjectClass *&type, const FObjectClass *expected, const char *what)
@@ -280,8 +266,8 @@ void AWeapon::Serialize(FArchive &arc)
 	arc.SerializeInt32(AmmoGive1).SerializeInt32(AmmoGive2);
 	arc.SerializeInt32(reserved[0]).SerializeInt32(reserved[1]);
 	arc.SerializeInt32(AmmoUse1).SerializeInt32(AmmoUse2).SerializeInt32(Kickback).SerializeInt32(YAdjust);
-	SerializeSound(arc, UpSound);
-	SerializeSound(arc, ReadySound);
+	S_SerializeSoundByName(arc, UpSound);
+	S_SerializeSoundByName(arc, ReadySound);
 	SerializeClassOfKind(arc, SisterWeaponType, &AWeapon::StaticClass, "sister weapon type");
 	SerializeClassOfKind(arc, ProjectileType, &AActor::StaticClass, "projectile type");
 	SerializeClassOfKind(arc, reservedClass, &AActor::StaticClass, "spare class");
