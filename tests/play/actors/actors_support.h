@@ -36,6 +36,20 @@ inline uint32_t StreamSeedAfter(uint32_t seed, int draws)
 	return seed;
 }
 
+// Puts every random stream's seed back as it was when the test ends.
+inline void KeepEveryStreamSeed(FScopedState &state)
+{
+	std::vector<uint32_t> seeds;
+	for (FRandomStream *stream = FRandomStream::GetFirst(); stream != nullptr; stream = stream->GetNext())
+		seeds.push_back(stream->GetSeed());
+	state.OnExit([seeds] {
+		size_t i = 0;
+		for (FRandomStream *stream = FRandomStream::GetFirst(); stream != nullptr && i < seeds.size();
+		     stream = stream->GetNext())
+			stream->SetSeed(seeds[i++]);
+	});
+}
+
 class ATestImp : public AActor
 {
 	DECLARE_OBJECT_CLASS(ATestImp, AActor)

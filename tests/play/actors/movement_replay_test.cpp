@@ -16,6 +16,7 @@
 #include "play/actors/b_bot.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_tick.h"
+#include "tests/play/actors/actors_support.h"
 #include "tests/support/levelfixture.h"
 #include "tests/support/movementworld.h"
 #include "ui/menus/m_menu.h"
@@ -38,15 +39,7 @@ std::vector<uint64_t> Replay(uint32_t seed)
 	state.Hold(Game.Paused).Hold(Game.NetworkGame).Hold(Game.GameState, GS_Level).Hold(Game.DemoPlayback);
 	state.Hold(M_MenuOpen).Hold(ConsoleState, CST_Hidden).Hold(G_Players).Hold(G_PlayerInGame);
 	state.Hold(BotController.FreezeFlags).Hold(StatusBar, nullptr).Keep(NoViewInterpolation).Keep(RandomGlobalSeed);
-	std::vector<uint32_t> seeds;
-	for (FRandomStream *stream = FRandomStream::GetFirst(); stream != nullptr; stream = stream->GetNext())
-		seeds.push_back(stream->GetSeed());
-	state.OnExit([seeds] {
-		size_t i = 0;
-		for (FRandomStream *stream = FRandomStream::GetFirst(); stream != nullptr && i < seeds.size();
-		     stream = stream->GetNext())
-			stream->SetSeed(seeds[i++]);
-	});
+	KeepEveryStreamSeed(state);
 	for (int kind = 0; kind < MovementBenchKinds; ++kind)
 		level.UseClass(MW_ClassInfo(kind));
 	LevelState.Gravity = 800;

@@ -23,6 +23,7 @@
 #include "play/actors/p_player.h"
 #include "play/actors/p_playerthink.h"
 #include "play/actors/p_tick.h"
+#include "tests/play/actors/actors_support.h"
 #include "tests/play/actors/movement_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/tempdir.h"
@@ -118,15 +119,7 @@ std::vector<FTicState> Replay(uint32_t seed, EReplay mode, const std::string &de
 	state.Hold(ConsoleState, CST_Hidden).Hold(StatusBar, nullptr).Hold(BotController.FreezeFlags);
 	state.Hold(DemoRecording).Hold(MultiplayerDemo).Hold(Net).Keep(NoViewInterpolation).Keep(RandomGlobalSeed);
 	state.Keep(PlayerThink);
-	std::vector<uint32_t> seeds;
-	for (FRandomStream *stream = FRandomStream::GetFirst(); stream != nullptr; stream = stream->GetNext())
-		seeds.push_back(stream->GetSeed());
-	state.OnExit([seeds] {
-		size_t i = 0;
-		for (FRandomStream *stream = FRandomStream::GetFirst(); stream != nullptr && i < seeds.size();
-		     stream = stream->GetNext())
-			stream->SetSeed(seeds[i++]);
-	});
+	KeepEveryStreamSeed(state);
 	LevelState.AirControl = 256;
 	RandomGlobalSeed = seed;
 	FRandomStream::SeedAll();
