@@ -18,12 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		return 0;
 	GameProfile.GameType = GAME_Tesk;
 	Fuzz_Run([&] {
-		Wads.Clear();
-		uint8_t *image = static_cast<uint8_t *>(M_AllocChecked(size > 0 ? size : 1));
-		if (size > 0)
-			memcpy(image, data, size);
-		W_AttachFile("fuzz.wad", image, int32_t(size));
-		W_BuildHashChains();
+		Fuzz_AttachAsOnlyFile("fuzz.wad", data, size);
 		FMapRecord *record = P_LocateMap("MAP01");
 		if (record == nullptr)
 			return;

@@ -23,13 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	if (size > size_t(INT32_MAX))
 		return 0;
 	Fuzz_Run([&] {
-		Wads.Clear();
-		// The collection takes the image over.
-		uint8_t *image = static_cast<uint8_t *>(M_AllocChecked(size > 0 ? size : 1));
-		if (size > 0)
-			memcpy(image, data, size);
-		W_AttachFile(QUORL_FUZZ_FILE_NAME, image, int32_t(size));
-		W_BuildHashChains();
+		Fuzz_AttachAsOnlyFile(QUORL_FUZZ_FILE_NAME, data, size);
 		std::vector<uint8_t> bytes;
 		for (int lump = 0; lump < W_LumpCount(); ++lump)
 		{

@@ -17,13 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	if (size > size_t(INT32_MAX))
 		return 0;
 	Fuzz_Run([&] {
-		Wads.Clear();
-		// The collection takes the image over.
-		uint8_t *image = static_cast<uint8_t *>(M_AllocChecked(size > 0 ? size : 1));
-		if (size > 0)
-			memcpy(image, data, size);
-		W_AttachFile(QUORL_FUZZ_FILE_NAME, image, int32_t(size));
-		W_BuildHashChains();
+		Fuzz_AttachAsOnlyFile(QUORL_FUZZ_FILE_NAME, data, size);
 		for (EGameType game : {GAME_Tesk, GAME_Morvane})
 		{
 			GameProfile.GameType = game;

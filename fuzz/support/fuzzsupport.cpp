@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/m_alloc.h"
 #include "core/m_print.h"
+#include "core/w_containers.h"
+#include "core/w_wad.h"
 #include "core/objectclass.h"
 
 namespace
@@ -74,4 +77,14 @@ const std::string &Fuzz_WriteScratchFile(const char *name, const uint8_t *data, 
 		abort();
 	}
 	return LastFile;
+}
+
+void Fuzz_AttachAsOnlyFile(const char *name, const uint8_t *data, size_t size)
+{
+	Wads.Clear();
+	uint8_t *image = static_cast<uint8_t *>(M_AllocChecked(size > 0 ? size : 1));
+	if (size > 0)
+		memcpy(image, data, size);
+	W_AttachFile(name, image, int32_t(size));
+	W_BuildHashChains();
 }

@@ -32,6 +32,10 @@ void Fuzz_Run(FBody &&body)
 	}
 }
 
+// Replaces the lump collection with one file made of the bytes (the
+// collection takes a copy over) and builds its lookup chains.
+void Fuzz_AttachAsOnlyFile(const char *name, const uint8_t *data, size_t size);
+
 // The path of a file in the process's scratch directory holding the bytes;
 // every call rewrites the same file, so a run leaves one file behind at most.
 const std::string &Fuzz_WriteScratchFile(const char *name, const uint8_t *data, size_t size);
