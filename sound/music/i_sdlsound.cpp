@@ -146,18 +146,24 @@ bool I_OpenAudioDevice(SdlSoundRenderer *renderer)
 		renderer->CallbackFrames = granted.samples;
 	}
 	StartSynth(renderer);
+	// SDL's pause flag is a plain variable: taking the mixer's lock here is
+	// what makes everything set up so far visible to the audio thread, which
+	// holds that lock for every callback.
+	SDL_LockAudio();
 	try
 	{
 		renderer->MixBuffer.assign(size_t(renderer->CallbackFrames) * 2, 0);
 	}
 	catch (const std::bad_alloc &)
 	{
+		SDL_UnlockAudio();
 		C_Print("Could Not allocate RenderBuffer\n");
 		SDL_CloseAudio();
 		return false;
 	}
 	renderer->HasDevice = true;
 	renderer->Open = true;
+	SDL_UnlockAudio();
 	SDL_PauseAudio(0);
 	return true;
 }
