@@ -15,6 +15,7 @@
 #include "tests/support/grpwriter.h"
 #include "tests/support/imagewriters.h"
 #include "tests/support/mapwriter.h"
+#include "tests/support/muswriter.h"
 #include "tests/support/picturewriter.h"
 #include "tests/support/pngwriter.h"
 #include "tests/support/rffwriter.h"
@@ -216,6 +217,15 @@ void TextSeeds()
 		"actor Thing : Base 1234\n{\n\tHealth 100\n\tStates\n\t{\n\tSpawn:\n\t\tTHNG A -1\n\t\tstop\n\t}\n}\n"
 		"const int x = 0x1F + 'a'; \"esc\\\"aped\" 1e3 -7\n");
 }
+
+void MusicSeeds()
+{
+	// Every event type, a volume, controllers, a long delay and percussion.
+	Seed("mus2midi", "tune.mus",
+		BuildMus({std::string("\x40\x00\x13\x90\xBC\x64\x81\x48\x1F\x24\x00\x3C\xA0\x80\x10"
+		                      "\x40\x03\x64\x30\x0C\x80\x24\x23\x60", 24),
+			3, {19, 163}}));
+}
 }  // namespace
 
 int main(int argc, char **argv)
@@ -233,5 +243,6 @@ int main(int argc, char **argv)
 	MapSeeds();
 	NetSeeds();
 	TextSeeds();
+	MusicSeeds();
 	return 0;
 }
