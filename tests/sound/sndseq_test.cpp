@@ -155,6 +155,10 @@ TEST_F(SoundSequenceTest, EachCommandCompilesToItsWords)
 			[](uint32_t, uint32_t) {
 				return std::vector{W(SEQ_Volume, SeqArgumentMax), W(SEQ_Volume, SeqArgumentMin)};
 			}},
+		{"volume nan\nvolume inf\nvolumerel -inf",
+			[](uint32_t, uint32_t) {
+				return std::vector{W(SEQ_Volume, 0), W(SEQ_Volume, SeqArgumentMax), W(SEQ_VolumeRel, SeqArgumentMin)};
+			}},
 		{"delayrand -2000000000 2000000000",
 			[](uint32_t, uint32_t) { return std::vector{W(SEQ_DelayRand, SeqArgumentMin), Whole(INT32_MAX)}; }},
 		{"volumerand 0 1e30", [](uint32_t, uint32_t) { return std::vector{W(SEQ_VolumeRand, 0), Whole(INT32_MAX)}; }},
