@@ -17,7 +17,6 @@ void S_SerializeEnvironment(FArchive &, FReverbEnvironment *&) {}  // STANDIN
 void SN_HaltAllSequences() {}  // STANDIN
 void SN_RunSequences() {}  // STANDIN
 void SN_ArchiveSequences(FArchive &) {}  // STANDIN
-void S_ParseSndSeq(int) {}  // STANDIN
 void S_ReadSndEax() {}  // STANDIN
 void SN_StartSectorSequence(FSector *, int, ESectorSequenceKind, int, bool) {}  // STANDIN
 void SN_StartSectorSequenceNamed(FSector *, const char *, int) {}  // STANDIN

@@ -12,7 +12,10 @@
 #include "sound/music/i_sampledata.h"
 #include "sound/s_ambient.h"
 #include "sound/s_channels.h"
+#include "sound/s_levelsound.h"
 #include "sound/s_sndinfo.h"
+#include "sound/s_sndseq.h"
+#include "sound/s_sound.h"
 #include "sound/s_soundtable.h"
 #include "tests/support/capture.h"
 #include "tests/support/scopedstate.h"
@@ -107,6 +110,56 @@ TEST_F(SoundPackageTest, OtherGamesReadNoneOfTheFirstGamesNames)
 		GameProfile.GameType = game;
 		S_LoadSoundDefs();
 		EXPECT_EQ(SoundTable.Count(), 1u) << game;
+	}
+}
+bool Defines(int32_t nameIndex)
+{
+	for (const auto &sequence : SoundSequences.Sequences)
+		if (sequence && sequence->Name.GetIndex() == nameIndex)
+			return true;
+	return false;
+}
+
+// The package's sequences under the names the movers ask for, each sound of
+// them one the first game's section defines.
+TEST_F(SoundPackageTest, SoundSequencePackage)
+{
+	State.Hold(SoundSequences).Hold(LevelSound);
+	S_InitData();
+	const char *const moverNames[] = {"DoorNormal", "Platform", "Floor", "CeilingNormal", "CeilingSemiSilent", "Silence"};
+	for (const char *name : moverNames)
+		EXPECT_GE(SN_FindSequence(FNameRef(name)), 0) << name;
+	// Lifts, floors and crushers end with the stop sound.
+	for (const char *name : {"Platform", "Floor", "CeilingNormal", "CeilingSemiSilent"})
+		EXPECT_GT(SoundSequences.Sequences[size_t(SN_FindSequence(FNameRef(name)))]->StopSound, 0) << name;
+	EXPECT_EQ(SN_KindTable(SEQKIND_Door, 0), SN_FindSequence(FNameRef("DoorNormal")));
+	EXPECT_EQ(SN_KindTable(SEQKIND_Platform, 0), SN_FindSequence(FNameRef("Platform")));
+
+	for (const auto &sequence : SoundSequences.Sequences)
+	{
+		ASSERT_NE(sequence, nullptr);
+		SCOPED_TRACE(sequence->Name.GetText());
+		EXPECT_LT(sequence->StopSound, int32_t(SoundTable.Count()));
+		const std::vector<uint32_t> &script = sequence->Script;
+		for (size_t at = 0; at < script.size(); ++at)
+		{
+			const uint8_t code = SN_WordCode(script[at]);
+			if (code == SEQ_Play || code == SEQ_PlayRepeat || code == SEQ_PlayLoop)
+			{
+				EXPECT_GT(SN_WordArgument(script[at]), 0) << "word " << at;
+			}
+			if (code == SEQ_PlayLoop || code == SEQ_DelayRand || code == SEQ_VolumeRand)
+				++at;
+			if (code == SEQ_Select)
+				at += 2 * size_t(SN_WordArgument(script[at]));
+		}
+		// A select's choices name sequences that exist.
+		if (SN_WordCode(script[0]) != SEQ_Select)
+			continue;
+		for (int32_t pair = 0; pair < SN_WordArgument(script[0]); ++pair)
+		{
+			EXPECT_TRUE(Defines(int32_t(script[size_t(2 + 2 * pair)]))) << "choice " << pair;
+		}
 	}
 }
 }  // namespace
