@@ -463,3 +463,87 @@ TEST(FloorEnds, AnInvalidEndTextureIsNeverApplied)
 	EXPECT_EQ(centre.FloorTexture, 21);
 	EXPECT_EQ(centre.Special, 9);
 }
+
+namespace
+{
+// A stair step by hand on the centre: 8 units a tic up to 32, two tics of
+// movement between pauses of three.
+DFloor *StairStep(FSector &sector, int32_t resetTics)
+{
+	DFloor *step = new DFloor(&sector);
+	step->type = FLOOR_BuildStair;
+	step->direction = MOVE_Up;
+	step->speed = Units(8);
+	step->startDist = sector.FloorPlane.D;
+	FSectorPlane plane = sector.FloorPlane;
+	step->destDist = plane.DistanceFor(0, 0, Units(32));
+	step->ticsPerStep = step->stepLeft = 2;
+	step->stepDelay = 3;
+	step->resetTics = resetTics;
+	return step;
+}
+
+std::string Heights(FSector &sector, int tics)
+{
+	std::string text;
+	for (int tic = 0; tic < tics && sector.FloorMover != nullptr; ++tic)
+	{
+		RunTic();
+		text += (text.empty() ? "" : " ") + std::to_string(int(FloorAt(sector)));
+	}
+	return text + (sector.FloorMover == nullptr ? " done" : "");
+}
+}  // namespace
+
+TEST(FloorStairSteps, StepsPauseWaitAndGoBackAfterTheirReset)
+{
+	struct Case
+	{
+		int32_t ResetTics;
+		const char *Want;
+	} const cases[] = {
+		{0, "8 16 16 16 16 24 32 done"},
+		{10, "8 16 16 16 16 24 32 32 32 32 24 16 8 0 done"},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.ResetTics);
+		FPlusLevel level;
+		StairStep(level.Sector(Centre), c.ResetTics);
+		EXPECT_EQ(Heights(level.Sector(Centre), 40), c.Want);
+	}
+}
+
+// The west, centre and east rooms as one chain; the step on the centre ends.
+// Links that name no sector, or that loop, end the walks.
+TEST(FloorStairSteps, TheLastStepReleasesTheChainUnlessAStepStillRuns)
+{
+	struct Case
+	{
+		const char *Why;
+		int8_t Locks[3];
+		int16_t Prev[3], Next[3];
+		int8_t Want[3];
+	} const cases[] = {
+		{"chain done", {-1, -2, -1}, {-1, West, Centre}, {Centre, East, -1}, {0, 0, 0}},
+		{"east still runs", {-1, -2, -2}, {-1, West, Centre}, {Centre, East, -1}, {-1, -1, -2}},
+		{"west still runs", {-2, -2, -1}, {-1, West, Centre}, {Centre, East, -1}, {-2, -1, -1}},
+		{"links out of range", {-1, -2, -1}, {-1, 99, Centre}, {Centre, -7, -1}, {-1, 0, -1}},
+		{"a loop", {-1, -2, -1}, {Centre, East, West}, {East, West, Centre}, {0, 0, 0}},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.Why);
+		FPlusLevel level;
+		for (int i = 0; i < 3; ++i)
+		{
+			level.Sector(i).StairLock = c.Locks[i];
+			level.Sector(i).PrevStairSector = c.Prev[i];
+			level.Sector(i).NextStairSector = c.Next[i];
+		}
+		StairStep(level.Sector(Centre), 0);
+		ASSERT_NE(Heights(level.Sector(Centre), 40).find("done"), std::string::npos);
+		for (int i = 0; i < 3; ++i)
+			EXPECT_EQ(level.Sector(i).StairLock, c.Want[i]) << i;
+	}
+}
