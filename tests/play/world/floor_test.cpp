@@ -17,6 +17,7 @@
 #include "tests/core/error_support.h"
 #include "tests/play/world/mover_rooms.h"
 #include "tests/play/world/sequence_recorders.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -546,4 +547,28 @@ TEST(FloorStairSteps, TheLastStepReleasesTheChainUnlessAStepStillRuns)
 		for (int i = 0; i < 3; ++i)
 			EXPECT_EQ(level.Sector(i).StairLock, c.Want[i]) << i;
 	}
+}
+
+TEST(Donut, APillarWithoutLinesStartsNothingButCounts)
+{
+	FMoverLevel level(DonutMap(false));
+	FSector &pillar = level.Sector(1);
+	FScopedState state;
+	state.Hold(pillar.LineCount, uint16_t(0));
+	EXPECT_TRUE(EV_StartDonut(DonutTag, Units(4), Units(2)));
+	for (int i = 0; i < 3; ++i)
+		EXPECT_EQ(level.Sector(i).FloorMover, nullptr);
+}
+
+// A destination at the far end of the distances has no height to look for
+// a model at; the change is left out and the floor still starts.
+TEST(FloorChanges, ADestinationWithoutAHeightFindsNoModel)
+{
+	FPlusLevel level;
+	FSector &centre = level.Sector(Centre);
+	ASSERT_TRUE(EV_StartFloor(FLOOR_RaiseByValue, nullptr, CentreTag, Units(8), fixed_t(INT32_MIN), -1, 7));
+	DFloor *floor = FloorOf(centre);
+	ASSERT_EQ(floor->destDist, fixed_t(INT32_MIN));
+	EXPECT_EQ(floor->type, FLOOR_RaiseByValue);
+	EXPECT_EQ(floor->endTexture, 0);
 }
