@@ -572,3 +572,28 @@ TEST(FloorChanges, ADestinationWithoutAHeightFindsNoModel)
 	EXPECT_EQ(floor->type, FLOOR_RaiseByValue);
 	EXPECT_EQ(floor->endTexture, 0);
 }
+
+// The centre tilted to rise a quarter unit per unit eastwards, 0 on its
+// west edge: a floor keeps the tilt and meets the lowest neighbour at the
+// vertex where that lies; the change by height looks for -destDist, which
+// on a slope is the height at the origin, not at the room.
+TEST(FloorSlopes, ASlopedFloorKeepsItsTiltAndLooksForItsModelAtTheOrigin)
+{
+	FPlusLevel level;
+	FSector &centre = level.Sector(Centre);
+	centre.FloorPlane = {-FRACUNIT / 4, 0, FRACUNIT, Units(32), FRACUNIT};
+	const FSectorPlane tilt = centre.FloorPlane;
+	ASSERT_TRUE(EV_StartFloor(FLOOR_LowerToLowest, nullptr, CentreTag, Units(8), 0, -1, 0));
+	EXPECT_EQ(RunUntilFree(centre), 8);
+	EXPECT_EQ(centre.FloorPlane.A, tilt.A);
+	EXPECT_EQ(centre.FloorPlane.HeightAt(Units(128), Units(192)), Units(-64));
+	EXPECT_EQ(centre.FloorPlane.HeightAt(Units(256), Units(192)), Units(-32));
+
+	centre.FloorPlane = tilt;
+	level.Sector(South).FloorPlane.D = Units(48);  // flat at -48
+	ASSERT_TRUE(EV_StartFloor(FLOOR_LowerByValue, nullptr, CentreTag, Units(8), Units(16), -1, 7));
+	EXPECT_EQ(FloorOf(centre)->type, FLOOR_GenericChangeSpecial);
+	RunUntilFree(centre);
+	EXPECT_EQ(centre.FloorTexture, 24);
+	EXPECT_EQ(centre.Special, 12);
+}
