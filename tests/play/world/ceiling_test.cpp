@@ -397,3 +397,35 @@ TEST(CeilingArchive, ValuesOutOfRangeRefuseTheSavegame)
 		EXPECT_NE(message.find("Savegame"), std::string::npos) << message;
 	}
 }
+
+// A sector's own sequence wins; without one the sound mode picks the
+// sequence by name.
+TEST(CeilingTypes, TheSoundComesFromTheSectorOrTheSoundMode)
+{
+	struct Case
+	{
+		int16_t Sequence;
+		ECeilingSoundMode Mode;
+		FSequenceCall::EWhat What;
+		const char *Name;
+	} const cases[] = {
+		{-1, CEILSOUND_Normal, FSequenceCall::Named, "CeilingNormal"},
+		{-1, CEILSOUND_SemiSilent, FSequenceCall::Named, "CeilingSemiSilent"},
+		{-1, CEILSOUND_Silent, FSequenceCall::Named, "Silence"},
+		{3, CEILSOUND_Silent, FSequenceCall::Numbered, "3 platform"},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FCeilingLevel level;
+		level.Lift().SoundSequence = c.Sequence;
+		FSequenceRecordingScope recording;
+		ASSERT_TRUE(EV_StartCeiling(CEIL_LowerByValue, nullptr, LiftTag, Units(8), 0, Units(8), -1, c.Mode, 0));
+		ASSERT_EQ(SequenceRecorder.Calls.size(), 1u);
+		EXPECT_EQ(SequenceRecorder.Calls[0].What, c.What);
+		EXPECT_EQ(SequenceRecorder.Calls[0].Name, c.Name);
+		RunTic();
+		ASSERT_EQ(SequenceRecorder.Calls.size(), 2u);
+		EXPECT_EQ(SequenceRecorder.Calls[1].What, FSequenceCall::Stopped);
+	}
+}
