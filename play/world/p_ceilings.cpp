@@ -4,11 +4,14 @@
 // plane arithmetic does.
 #include "play/world/p_ceilings.h"
 
+#include <iterator>
+
 #include "core/farchive.h"
 #include "core/m_error.h"
 #include "game/d_gameprofile.h"
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
+#include "play/world/p_lnspec.h"
 #include "play/world/p_tagiterate.h"
 #include "render/r_interpolate.h"
 #include "sound/s_sndseq.h"
@@ -383,3 +386,166 @@ void P_RestartStoppedCeilings(int32_t tag)
 		ceiling.StartSound();
 	});
 }
+
+namespace
+{
+// generic_ceiling's flag for up, its crush flag and the crush it gives.
+constexpr int32_t GenericCeilingUp = 0x8;
+constexpr int32_t GenericCeilingCrushes = 0x10;
+constexpr int32_t GenericCeilingCrush = 20;
+constexpr int32_t GenericCeilingChangeMask = 7;
+
+int32_t Ceiling(ECeilingType type, FLine *line, int32_t tag, fixed_t speed, fixed_t speed2, fixed_t height,
+	int32_t crush = -1, ECeilingSoundMode silent = CEILSOUND_Normal, int32_t change = 0)
+{
+	return EV_StartCeiling(type, line, tag, speed, speed2, height, crush, silent, change) ? 1 : 0;
+}
+
+fixed_t HalfSpeed(int32_t arg)
+{
+	return SpecialSpeed(arg) / 2;
+}
+
+fixed_t SignedHeight(fixed_t height, int32_t negate)
+{
+	return negate != 0 ? fixed_t(uint32_t(0) - uint32_t(height)) : height;
+}
+
+// generic_ceiling's targets, each as (up, down).
+struct FGenericTarget
+{
+	ECeilingType Up, Down;
+};
+
+constexpr FGenericTarget GenericTargets[] = {
+	{CEIL_RaiseByValue, CEIL_LowerByValue},              // 0 and any unknown: by value
+	{CEIL_RaiseToHighest, CEIL_LowerToHighest},          // 1
+	{CEIL_RaiseToLowest, CEIL_LowerToLowest},            // 2
+	{CEIL_RaiseToNearest, CEIL_LowerToNearest},          // 3
+	{CEIL_RaiseToHighestFloor, CEIL_LowerToHighestFloor},  // 4
+	{CEIL_RaiseToFloor, CEIL_LowerToFloor},              // 5
+	{CEIL_RaiseByTexture, CEIL_LowerByTexture},          // 6
+};
+}  // namespace
+
+#define QUORL_CEILING_SPECIAL(name) \
+	int32_t name(FLine *line, AActor *, bool, int32_t tag, int32_t arg1, int32_t arg2, int32_t arg3, int32_t arg4)
+
+QUORL_CEILING_SPECIAL(LS_CeilingLowerByValue)
+{
+	(void)arg3, (void)arg4;
+	return Ceiling(CEIL_LowerByValue, line, tag, SpecialSpeed(arg1), 0, SpecialHeight(arg2));
+}
+QUORL_CEILING_SPECIAL(LS_CeilingRaiseByValue)
+{
+	(void)arg3, (void)arg4;
+	return Ceiling(CEIL_RaiseByValue, line, tag, SpecialSpeed(arg1), 0, SpecialHeight(arg2));
+}
+QUORL_CEILING_SPECIAL(LS_CeilingCrushAndRaise)
+{
+	(void)arg3, (void)arg4;
+	return Ceiling(CEIL_CrushAndRaise, line, tag, SpecialSpeed(arg1), HalfSpeed(arg1), 0, arg2);
+}
+QUORL_CEILING_SPECIAL(LS_CeilingLowerAndCrush)
+{
+	(void)arg3, (void)arg4;
+	return Ceiling(CEIL_LowerAndCrush, line, tag, SpecialSpeed(arg1), SpecialSpeed(arg1), 0, arg2);
+}
+QUORL_CEILING_SPECIAL(LS_CeilingCrushStop)
+{
+	(void)line, (void)arg1, (void)arg2, (void)arg3, (void)arg4;
+	return EV_StopCeilingCrusher(tag) ? 1 : 0;
+}
+QUORL_CEILING_SPECIAL(LS_CeilingCrushRaiseAndStay)
+{
+	(void)arg3, (void)arg4;
+	return Ceiling(CEIL_CrushRaiseAndStay, line, tag, SpecialSpeed(arg1), HalfSpeed(arg1), 0, arg2);
+}
+QUORL_CEILING_SPECIAL(LS_CeilingMoveToValue)
+{
+	(void)arg4;
+	return Ceiling(CEIL_MoveToValue, line, tag, SpecialSpeed(arg1), 0, SignedHeight(SpecialHeight(arg2), arg3));
+}
+QUORL_CEILING_SPECIAL(LS_CeilingMoveToValueTimes8)
+{
+	(void)arg4;
+	return Ceiling(CEIL_MoveToValue, line, tag, SpecialSpeed(arg1), 0, SignedHeight(SpecialHeight8(arg2), arg3));
+}
+QUORL_CEILING_SPECIAL(LS_CeilingLowerToHighestFloor)
+{
+	(void)arg2, (void)arg3, (void)arg4;
+	return Ceiling(CEIL_LowerToHighestFloor, line, tag, SpecialSpeed(arg1), 0, 0);
+}
+QUORL_CEILING_SPECIAL(LS_CeilingLowerInstant)
+{
+	(void)arg1, (void)arg3, (void)arg4;
+	return Ceiling(CEIL_LowerInstant, line, tag, 0, 0, SpecialHeight8(arg2));
+}
+QUORL_CEILING_SPECIAL(LS_CeilingRaiseInstant)
+{
+	(void)arg1, (void)arg3, (void)arg4;
+	return Ceiling(CEIL_RaiseInstant, line, tag, 0, 0, SpecialHeight8(arg2));
+}
+QUORL_CEILING_SPECIAL(LS_CeilingCrushRaiseAndStayA)
+{
+	(void)arg4;
+	return Ceiling(CEIL_CrushRaiseAndStay, line, tag, SpecialSpeed(arg1), SpecialSpeed(arg2), 0, arg3);
+}
+QUORL_CEILING_SPECIAL(LS_CeilingCrushAndRaiseA)
+{
+	(void)arg4;
+	return Ceiling(CEIL_CrushAndRaise, line, tag, SpecialSpeed(arg1), SpecialSpeed(arg2), 0, arg3);
+}
+QUORL_CEILING_SPECIAL(LS_CeilingCrushAndRaiseSilentA)
+{
+	(void)arg4;
+	return Ceiling(CEIL_CrushAndRaise, line, tag, SpecialSpeed(arg1), SpecialSpeed(arg2), 0, arg3,
+		CEILSOUND_SemiSilent);
+}
+QUORL_CEILING_SPECIAL(LS_CeilingRaiseByValueTimes8)
+{
+	(void)arg3, (void)arg4;
+	return Ceiling(CEIL_RaiseByValue, line, tag, SpecialSpeed(arg1), 0, SpecialHeight8(arg2));
+}
+QUORL_CEILING_SPECIAL(LS_CeilingLowerByValueTimes8)
+{
+	(void)arg3, (void)arg4;
+	return Ceiling(CEIL_LowerByValue, line, tag, SpecialSpeed(arg1), 0, SpecialHeight8(arg2));
+}
+QUORL_CEILING_SPECIAL(LS_GenericCeiling)
+{
+	const bool known = arg3 >= 1 && arg3 < int32_t(std::size(GenericTargets));
+	const FGenericTarget &target = GenericTargets[known ? size_t(arg3) : 0];
+	const ECeilingType type = (arg4 & GenericCeilingUp) != 0 ? target.Up : target.Down;
+	const int32_t crush = (arg4 & GenericCeilingCrushes) != 0 ? GenericCeilingCrush : -1;
+	return Ceiling(type, line, tag, SpecialSpeed(arg1), SpecialSpeed(arg1), SpecialHeight(arg2), crush,
+		CEILSOUND_Normal, arg4 & GenericCeilingChangeMask);
+}
+QUORL_CEILING_SPECIAL(LS_GenericCrusher)
+{
+	return Ceiling(CEIL_CrushAndRaise, line, tag, SpecialSpeed(arg1), SpecialSpeed(arg2), 0, arg4,
+		arg3 != 0 ? CEILSOUND_Silent : CEILSOUND_Normal);
+}
+QUORL_CEILING_SPECIAL(LS_CeilingRaiseToNearest)
+{
+	(void)arg2, (void)arg3, (void)arg4;
+	return Ceiling(CEIL_RaiseToNearest, line, tag, SpecialSpeed(arg1), 0, 0);
+}
+QUORL_CEILING_SPECIAL(LS_CeilingLowerToLowest)
+{
+	(void)arg2, (void)arg3, (void)arg4;
+	return Ceiling(CEIL_LowerToLowest, line, tag, SpecialSpeed(arg1), 0, 0);
+}
+QUORL_CEILING_SPECIAL(LS_CeilingLowerToFloor)
+{
+	(void)arg2, (void)arg3, (void)arg4;
+	return Ceiling(CEIL_LowerToFloor, line, tag, SpecialSpeed(arg1), 0, 0);
+}
+QUORL_CEILING_SPECIAL(LS_CeilingCrushRaiseAndStaySilA)
+{
+	(void)arg4;
+	return Ceiling(CEIL_CrushRaiseAndStay, line, tag, SpecialSpeed(arg1), SpecialSpeed(arg2), 0, arg3,
+		CEILSOUND_SemiSilent);
+}
+
+#undef QUORL_CEILING_SPECIAL

@@ -13,6 +13,7 @@
 #include "core/dthinker.h"
 #include "game/d_gameprofile.h"
 #include "maps/p_level.h"
+#include "play/world/p_lnspec.h"
 #include "render/r_interpolate.h"
 #include "tests/core/archive_support.h"
 #include "tests/core/error_support.h"
@@ -428,4 +429,70 @@ TEST(CeilingTypes, TheSoundComesFromTheSectorOrTheSoundMode)
 		ASSERT_EQ(SequenceRecorder.Calls.size(), 2u);
 		EXPECT_EQ(SequenceRecorder.Calls[1].What, FSequenceCall::Stopped);
 	}
+}
+
+// What each ceiling special starts: its type, speeds, crush, sound mode and
+// destination, from the line's arguments (tag, speed, then the rest).
+TEST(CeilingSpecials, EachSpecialStartsItsCeiling)
+{
+	struct Case
+	{
+		int Special;
+		int32_t Args[4];
+		ECeilingType Type;
+		double Speed, Speed2;
+		int32_t Crush;
+		ECeilingSoundMode Mode;
+		double Destination;  // of the first move
+	} const cases[] = {
+		{40, {16, 24, 0, 0}, CEIL_LowerByValue, 2, 0, -1, CEILSOUND_Normal, 104},
+		{41, {16, 24, 0, 0}, CEIL_RaiseByValue, 2, 0, -1, CEILSOUND_Normal, 152},
+		{42, {16, 10, 0, 0}, CEIL_CrushAndRaise, 2, 1, 10, CEILSOUND_Normal, 8},
+		{43, {16, 10, 0, 0}, CEIL_LowerAndCrush, 2, 2, 10, CEILSOUND_Normal, 8},
+		{45, {16, 10, 0, 0}, CEIL_CrushRaiseAndStay, 2, 1, 10, CEILSOUND_Normal, 8},
+		{47, {16, 40, 1, 0}, CEIL_MoveToValue, 2, 0, -1, CEILSOUND_Normal, -40},
+		{69, {16, 5, 0, 0}, CEIL_MoveToValue, 2, 0, -1, CEILSOUND_Normal, 40},
+		{192, {16, 0, 0, 0}, CEIL_LowerToHighestFloor, 2, 0, -1, CEILSOUND_Normal, 32},
+		{193, {16, 2, 0, 0}, CEIL_LowerInstant, 16, 0, -1, CEILSOUND_Normal, 112},
+		{194, {16, 2, 0, 0}, CEIL_RaiseInstant, 16, 0, -1, CEILSOUND_Normal, 144},
+		{195, {16, 8, 7, 0}, CEIL_CrushRaiseAndStay, 2, 1, 7, CEILSOUND_Normal, 8},
+		{196, {16, 8, 7, 0}, CEIL_CrushAndRaise, 2, 1, 7, CEILSOUND_Normal, 8},
+		{197, {16, 8, 7, 0}, CEIL_CrushAndRaise, 2, 1, 7, CEILSOUND_SemiSilent, 8},
+		{198, {16, 2, 0, 0}, CEIL_RaiseByValue, 2, 0, -1, CEILSOUND_Normal, 144},
+		{199, {16, 2, 0, 0}, CEIL_LowerByValue, 2, 0, -1, CEILSOUND_Normal, 112},
+		{201, {16, 24, 0, 0}, CEIL_LowerByValue, 2, 2, -1, CEILSOUND_Normal, 104},
+		{201, {16, 0, 1, 0x18}, CEIL_RaiseToHighest, 2, 2, 20, CEILSOUND_Normal, 160},
+		{201, {16, 0, 9, 0x08}, CEIL_RaiseByValue, 2, 2, -1, CEILSOUND_Normal, 128},
+		{205, {16, 8, 1, 6}, CEIL_CrushAndRaise, 2, 1, 6, CEILSOUND_Silent, 8},
+		{252, {16, 0, 0, 0}, CEIL_RaiseToNearest, 2, 0, -1, CEILSOUND_Normal, 160},
+		{253, {16, 0, 0, 0}, CEIL_LowerToLowest, 2, 0, -1, CEILSOUND_Normal, 96},
+		{254, {16, 0, 0, 0}, CEIL_LowerToFloor, 2, 0, -1, CEILSOUND_Normal, 0},
+		{255, {16, 8, 7, 0}, CEIL_CrushRaiseAndStay, 2, 1, 7, CEILSOUND_SemiSilent, 8},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.Special << " " << c.Args[1] << " " << c.Args[3]);
+		FCeilingLevel level;
+		ASSERT_EQ(P_ExecuteLineSpecial(c.Special, nullptr, nullptr, false, LiftTag, c.Args[0], c.Args[1], c.Args[2],
+			c.Args[3]), 1);
+		const DCeiling *ceiling = CeilingOf(level.Lift());
+		ASSERT_NE(ceiling, nullptr);
+		EXPECT_EQ(ceiling->type, c.Type);
+		EXPECT_EQ(ceiling->speed, Units(c.Speed));
+		EXPECT_EQ(ceiling->upSpeed, Units(c.Speed2));
+		EXPECT_EQ(ceiling->crush, c.Crush);
+		EXPECT_EQ(ceiling->soundMode, c.Mode);
+		const fixed_t dist = ceiling->direction == MOVE_Down ? ceiling->bottomDist : ceiling->topDist;
+		EXPECT_DOUBLE_EQ(CeilingHeightOf(level.Lift(), dist), c.Destination);
+	}
+}
+
+// ceiling_crushstop stops the tag's crushers and reports whether one was.
+TEST(CeilingSpecials, CrushStopStopsTheTagsCrushers)
+{
+	FCeilingLevel level;
+	EXPECT_EQ(P_ExecuteLineSpecial(44, nullptr, nullptr, false, LiftTag, 0, 0, 0, 0), 0);
+	ASSERT_EQ(P_ExecuteLineSpecial(42, nullptr, nullptr, false, LiftTag, 16, 10, 0, 0), 1);
+	EXPECT_EQ(P_ExecuteLineSpecial(44, nullptr, nullptr, false, LiftTag, 0, 0, 0, 0), 1);
+	EXPECT_EQ(CeilingOf(level.Lift())->direction, 0);
 }
