@@ -63,7 +63,14 @@ struct FCeilingGoal
 	fixed_t Height = 0;
 	const FVertex *Vertex = nullptr;
 	int Direction = MOVE_Down;
+	// False when the height wrapped: no sector's plane is there.
+	bool Fits = true;
 };
+
+bool FitsIn32(int64_t value)
+{
+	return value >= INT32_MIN && value <= INT32_MAX;
+}
 
 FCeilingGoal GoalFromQuery(fixed_t (FSector::*query)(FVertex **) const, const FSector &sector, int direction)
 {
@@ -76,14 +83,14 @@ FCeilingGoal ByValue(const FSector &sector, int64_t delta, int direction)
 {
 	const FVertex *vertex = ReferenceVertex(sector);
 	const int64_t own = sector.CeilingPlane.HeightAt(VertexX(vertex), VertexY(vertex));
-	return {Wrap(own + delta), vertex, direction};
+	return {Wrap(own + delta), vertex, direction, FitsIn32(own + delta)};
 }
 
 FCeilingGoal CrushBottom(const FSector &sector, int64_t gap)
 {
 	FVertex *vertex = nullptr;
 	const int64_t floor = sector.FloorHighPoint(&vertex);
-	return {Wrap(floor + gap * FRACUNIT), vertex, MOVE_Down};
+	return {Wrap(floor + gap * FRACUNIT), vertex, MOVE_Down, FitsIn32(floor + gap * FRACUNIT)};
 }
 
 FCeilingGoal GoalOf(ECeilingType type, const FSector &sector, fixed_t height)
@@ -126,20 +133,23 @@ bool UsesFloorModel(ECeilingType type)
 	return type == CEIL_LowerToFloor || type == CEIL_RaiseToFloor;
 }
 
-const FSector *ChangeModel(const DCeiling &ceiling, const FSector &sector, const FLine *line, fixed_t height,
+const FSector *ChangeModel(const DCeiling &ceiling, const FSector &sector, const FLine *line, const FCeilingGoal &goal,
 	int32_t change)
 {
 	if ((change & CeilingChangeNumeric) == 0)
 		return line != nullptr ? line->FrontSector : nullptr;
-	return UsesFloorModel(ceiling.type) ? sector.NeighbourFloorAt(height) : sector.NeighbourCeilingAt(height);
+	if (!goal.Fits)
+		return nullptr;
+	return UsesFloorModel(ceiling.type) ? sector.NeighbourFloorAt(goal.Height) : sector.NeighbourCeilingAt(goal.Height);
 }
 
-void ApplyChange(DCeiling &ceiling, const FSector &sector, const FLine *line, fixed_t height, int32_t change)
+void ApplyChange(DCeiling &ceiling, const FSector &sector, const FLine *line, const FCeilingGoal &goal,
+	int32_t change)
 {
 	const int32_t what = change & CeilingChangeMask;
 	if (what == 0)
 		return;
-	const FSector *model = ChangeModel(ceiling, sector, line, height, change);
+	const FSector *model = ChangeModel(ceiling, sector, line, goal, change);
 	if (model == nullptr)
 		return;
 	ceiling.endTexture = model->CeilingTexture;
@@ -187,7 +197,7 @@ void StartOne(FSector &sector, ECeilingType type, const FLine *line, int32_t tag
 	if (remaining <= ceiling->speed)
 		R_RemoveInterpolation(INTERP_CeilingHeight, &sector);
 
-	ApplyChange(*ceiling, sector, line, goal.Height, change);
+	ApplyChange(*ceiling, sector, line, goal, change);
 	ceiling->StartSound();
 }
 

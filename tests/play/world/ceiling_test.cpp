@@ -496,3 +496,14 @@ TEST(CeilingSpecials, CrushStopStopsTheTagsCrushers)
 	EXPECT_EQ(P_ExecuteLineSpecial(44, nullptr, nullptr, false, LiftTag, 0, 0, 0, 0), 1);
 	EXPECT_EQ(CeilingOf(level.Lift())->direction, 0);
 }
+
+// Lowered past the lowest height, the destination wraps; the wrapped height
+// is no numeric model, even where a neighbour's ceiling lies.
+TEST(CeilingChanges, AWrappedDestinationHasNoNumericModel)
+{
+	FCeilingLevel level;
+	SetCeiling(level.Lift(), -32767);
+	SetCeiling(level.Sector(LiftLedge), 32753);
+	ASSERT_TRUE(Start(CEIL_LowerByValue, 8, 0, 16, -1, 1 | CeilingChangeNumeric));
+	EXPECT_EQ(CeilingOf(level.Lift())->type, CEIL_LowerByValue);
+}
