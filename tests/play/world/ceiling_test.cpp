@@ -507,3 +507,20 @@ TEST(CeilingChanges, AWrappedDestinationHasNoNumericModel)
 	ASSERT_TRUE(Start(CEIL_LowerByValue, 8, 0, 16, -1, 1 | CeilingChangeNumeric));
 	EXPECT_EQ(CeilingOf(level.Lift())->type, CEIL_LowerByValue);
 }
+
+// A stop takes any moving ceiling of the tag, crusher or not; only a crusher
+// start on the tag brings it back, and the ceiling stays claimed meanwhile.
+TEST(CeilingCrushers, AStoppedPlainCeilingWaitsForACrusherStart)
+{
+	FCeilingLevel level;
+	ASSERT_TRUE(Start(CEIL_LowerByValue, 8, 0, 64));
+	RunTic();
+	DCeiling *ceiling = CeilingOf(level.Lift());
+	EXPECT_TRUE(EV_StopCeilingCrusher(LiftTag));
+	EXPECT_FALSE(Start(CEIL_LowerToFloor, 8));
+	EXPECT_EQ(ceiling->direction, 0);
+	EXPECT_FALSE(Start(CEIL_CrushAndRaise, 8, 8, 0, 10));
+	EXPECT_EQ(CeilingOf(level.Lift()), ceiling);
+	EXPECT_EQ(RunAndDescribe(level.Lift(), true, 20, DescribeCeiling), "down x7, done");
+	EXPECT_DOUBLE_EQ(CeilingAt(level.Lift()), 64);
+}
