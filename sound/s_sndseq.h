@@ -108,3 +108,6 @@ void SN_StartSectorSequence(FSector *sector, int sequence, ESectorSequenceKind k
 void SN_StartSectorSequenceNamed(FSector *sector, const char *name, int mode);
 // Stops the sector's sequence with its stop sound.
 void SN_StopSectorSequence(FSector *sector);
+// Whether the sector's running sequence repeats by itself, so a mover that
+// turns around need not start it again.
+bool SN_SectorSequenceLooping(const FSector *sector);

@@ -21,3 +21,4 @@ void S_ReadSndEax() {}  // STANDIN
 void SN_StartSectorSequence(FSector *, int, ESectorSequenceKind, int, bool) {}  // STANDIN
 void SN_StartSectorSequenceNamed(FSector *, const char *, int) {}  // STANDIN
 void SN_StopSectorSequence(FSector *) {}  // STANDIN
+bool SN_SectorSequenceLooping(const FSector *) { return false; }  // STANDIN

@@ -9,6 +9,7 @@
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
 #include "play/actors/actor.h"
+#include "play/world/p_ceilings.h"
 #include "play/world/p_moverspecials.h"
 #include "play/world/p_specials.h"
 #include "play/world/p_tagiterate.h"
@@ -66,6 +67,28 @@ constexpr FOwnHandler OwnHandlers[] = {
 	{230, LS_PlatUpByValueStayTx},
 	{231, LS_PlatToggleCeiling},
 	{249, LS_DoorCloseWaitOpen},
+	{40, LS_CeilingLowerByValue},
+	{41, LS_CeilingRaiseByValue},
+	{42, LS_CeilingCrushAndRaise},
+	{43, LS_CeilingLowerAndCrush},
+	{44, LS_CeilingCrushStop},
+	{45, LS_CeilingCrushRaiseAndStay},
+	{47, LS_CeilingMoveToValue},
+	{69, LS_CeilingMoveToValueTimes8},
+	{192, LS_CeilingLowerToHighestFloor},
+	{193, LS_CeilingLowerInstant},
+	{194, LS_CeilingRaiseInstant},
+	{195, LS_CeilingCrushRaiseAndStayA},
+	{196, LS_CeilingCrushAndRaiseA},
+	{197, LS_CeilingCrushAndRaiseSilentA},
+	{198, LS_CeilingRaiseByValueTimes8},
+	{199, LS_CeilingLowerByValueTimes8},
+	{201, LS_GenericCeiling},
+	{205, LS_GenericCrusher},
+	{252, LS_CeilingRaiseToNearest},
+	{253, LS_CeilingLowerToLowest},
+	{254, LS_CeilingLowerToFloor},
+	{255, LS_CeilingCrushRaiseAndStaySilA},
 };
 
 constexpr std::array<LineSpecialFunc, LineSpecialCount> BuildHandlerTable()

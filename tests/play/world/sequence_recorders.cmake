@@ -6,6 +6,7 @@ set(QUORL_SEQUENCE_RECORDED_CALLS
   _Z22SN_StartSectorSequenceP7FSectori19ESectorSequenceKindib
   _Z27SN_StartSectorSequenceNamedP7FSectorPKci
   _Z21SN_StopSectorSequenceP7FSector
+  _Z24SN_SectorSequenceLoopingPK7FSector
   _Z11S_PlayNamedP6AActoriPKcfi
   _Z9P_TryLockP6AActorib)
 if(TARGET play_world_tests)

@@ -10,6 +10,7 @@ void __real__Z22SN_StartSectorSequenceP7FSectori19ESectorSequenceKindib(FSector 
 	bool);
 void __real__Z27SN_StartSectorSequenceNamedP7FSectorPKci(FSector *, const char *, int);
 void __real__Z21SN_StopSectorSequenceP7FSector(FSector *);
+bool __real__Z24SN_SectorSequenceLoopingPK7FSector(const FSector *);
 void __real__Z11S_PlayNamedP6AActoriPKcfi(AActor *, int, const char *, float, int);
 bool __real__Z9P_TryLockP6AActorib(AActor *, int, bool);
 
@@ -43,6 +44,13 @@ void __wrap__Z21SN_StopSectorSequenceP7FSector(FSector *sector)
 		return;
 	}
 	__real__Z21SN_StopSectorSequenceP7FSector(sector);
+}
+
+bool __wrap__Z24SN_SectorSequenceLoopingPK7FSector(const FSector *sector)
+{
+	if (SequenceRecorder.Recording)
+		return SequenceRecorder.Looping;
+	return __real__Z24SN_SectorSequenceLoopingPK7FSector(sector);
 }
 
 void __wrap__Z11S_PlayNamedP6AActoriPKcfi(AActor *actor, int channel, const char *name, float volume,

@@ -32,6 +32,7 @@ struct FSequenceRecorder
 	std::vector<FSequenceCall> Calls;
 	std::vector<std::string> ActorSounds;  // "name@channel/attenuation"
 	bool LockOpens = false;
+	bool Looping = false;  // what every sector's sequence reports while recording
 	std::vector<int> LocksTried;
 };
 
