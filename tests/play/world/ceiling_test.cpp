@@ -63,22 +63,6 @@ public:
 	FSector &Lift() { return Sector(LiftSector); }
 };
 
-FBytes Write(DSectorEffect *effect)
-{
-	FArchiveWriter writer;
-	DObject *object = effect;
-	writer->ArchiveObjectRef(object, &DSectorEffect::StaticClass);
-	return writer.Bytes();
-}
-
-DObject *Read(const FBytes &bytes)
-{
-	FArchiveReader reader(bytes);
-	DObject *object = nullptr;
-	reader->ArchiveObjectRef(object, &DSectorEffect::StaticClass);
-	return object;
-}
-
 std::vector<fixed_t> CeilingCourse(const FSector &sector, int tics)
 {
 	std::vector<fixed_t> course;
@@ -347,14 +331,14 @@ TEST(CeilingArchive, AStoppedCrusherReadBackGoesOnAsBefore)
 	ASSERT_TRUE(Start(CEIL_CrushAndRaise, 8, 4, 0, 10));
 	CeilingCourse(level.Lift(), 20);
 	ASSERT_TRUE(EV_StopCeilingCrusher(LiftTag));
-	const FBytes bytes = Write(level.Lift().CeilingMover);
+	const FBytes bytes = WriteSectorEffect(level.Lift().CeilingMover);
 	const fixed_t planeAt = level.Lift().CeilingPlane.D;
 	P_RestartStoppedCeilings(LiftTag);
 	const std::vector<fixed_t> first = CeilingCourse(level.Lift(), 60);
 
 	DThinker::ClearAllThinkers();
 	level.Lift().CeilingPlane.D = planeAt;
-	DCeiling *copy = dynamic_cast<DCeiling *>(Read(bytes));
+	DCeiling *copy = dynamic_cast<DCeiling *>(ReadSectorEffect(bytes));
 	ASSERT_NE(copy, nullptr);
 	level.Lift().CeilingMover = copy;
 	EXPECT_EQ(copy->direction, 0);
@@ -386,14 +370,9 @@ TEST(CeilingArchive, ValuesOutOfRangeRefuseTheSavegame)
 		FCeilingLevel level;
 		ASSERT_TRUE(Start(CEIL_LowerByValue, 8));
 		c.Spoil(*CeilingOf(level.Lift()));
-		const FBytes bytes = Write(level.Lift().CeilingMover);
+		const FBytes bytes = WriteSectorEffect(level.Lift().CeilingMover);
 		DThinker::ClearAllThinkers();
-		FArchiveReader reader(bytes);
-		const std::string message = RaisedMessage([&] {
-			DObject *object = nullptr;
-			reader->ArchiveObjectRef(object, &DSectorEffect::StaticClass);
-		});
-		reader->DestroyObjectsRead();
+		const std::string message = SectorEffectRefusal(bytes);
 		EXPECT_NE(message.find(c.Want), std::string::npos) << message;
 		EXPECT_NE(message.find("Savegame"), std::string::npos) << message;
 	}

@@ -17,22 +17,6 @@
 
 namespace
 {
-FBytes Write(DSectorEffect *effect)
-{
-	FArchiveWriter writer;
-	DObject *object = effect;
-	writer->ArchiveObjectRef(object, &DSectorEffect::StaticClass);
-	return writer.Bytes();
-}
-
-DObject *Read(const FBytes &bytes)
-{
-	FArchiveReader reader(bytes);
-	DObject *object = nullptr;
-	reader->ArchiveObjectRef(object, &DSectorEffect::StaticClass);
-	return object;
-}
-
 // The plane's distances over the next tics.
 std::vector<fixed_t> Course(const FSector &sector, bool ceiling, int tics)
 {
@@ -51,13 +35,13 @@ void ExpectSameCourseAfterReading(FSector &sector, bool ceiling, int tics)
 {
 	DSectorEffect *original = ceiling ? sector.CeilingMover : sector.FloorMover;
 	ASSERT_NE(original, nullptr);
-	const FBytes bytes = Write(original);
+	const FBytes bytes = WriteSectorEffect(original);
 	const fixed_t planeAt = ceiling ? sector.CeilingPlane.D : sector.FloorPlane.D;
 	const std::vector<fixed_t> first = Course(sector, ceiling, tics);
 
 	DThinker::ClearAllThinkers();
 	(ceiling ? sector.CeilingPlane.D : sector.FloorPlane.D) = planeAt;
-	DObject *copy = Read(bytes);
+	DObject *copy = ReadSectorEffect(bytes);
 	ASSERT_NE(copy, nullptr);
 	(ceiling ? sector.CeilingMover : sector.FloorMover) = static_cast<DSectorEffect *>(copy);
 	EXPECT_EQ(Course(sector, ceiling, tics), first);
@@ -92,9 +76,9 @@ TEST(DoorArchive, MovingAndWaitingDoorsAndAStoppedLiftGoOnAsBefore)
 		Course(lift, false, 3);
 		EV_StopPlat(LiftTag);
 		DPlat *plat = static_cast<DPlat *>(lift.FloorMover);
-		const FBytes bytes = Write(plat);
+		const FBytes bytes = WriteSectorEffect(plat);
 		DThinker::ClearAllThinkers();
-		DPlat *copy = dynamic_cast<DPlat *>(Read(bytes));
+		DPlat *copy = dynamic_cast<DPlat *>(ReadSectorEffect(bytes));
 		ASSERT_NE(copy, nullptr);
 		lift.FloorMover = copy;
 		EXPECT_EQ(copy->state, PLAT_Stopped);
@@ -115,9 +99,9 @@ TEST(DoorArchive, ADoorWithoutItsSpotMeasuresAtTheFirstVertex)
 	FSector &door = level.Sector(DoorSector);
 	ASSERT_TRUE(EV_StartDoor(DOOR_Open, nullptr, nullptr, DoorTag, Units(4), 0, 0, 0));
 	static_cast<DDoor *>(door.CeilingMover)->closedSpot = nullptr;
-	const FBytes bytes = Write(door.CeilingMover);
+	const FBytes bytes = WriteSectorEffect(door.CeilingMover);
 	DThinker::ClearAllThinkers();
-	DDoor *copy = dynamic_cast<DDoor *>(Read(bytes));
+	DDoor *copy = dynamic_cast<DDoor *>(ReadSectorEffect(bytes));
 	ASSERT_NE(copy, nullptr);
 	EXPECT_EQ(copy->closedSpot, &Level.Vertices[0]);
 }
@@ -155,14 +139,9 @@ TEST(DoorArchive, ValuesOutOfRangeRefuseTheSavegame)
 			effect = level.Sector(LiftSector).FloorMover;
 		}
 		c.Spoil(effect);
-		const FBytes bytes = Write(effect);
+		const FBytes bytes = WriteSectorEffect(effect);
 		DThinker::ClearAllThinkers();
-		FArchiveReader reader(bytes);
-		const std::string message = RaisedMessage([&] {
-			DObject *object = nullptr;
-			reader->ArchiveObjectRef(object, &DSectorEffect::StaticClass);
-		});
-		reader->DestroyObjectsRead();
+		const std::string message = SectorEffectRefusal(bytes);
 		EXPECT_NE(message.find(c.Want), std::string::npos) << message;
 		EXPECT_NE(message.find("Savegame"), std::string::npos) << message;
 	}

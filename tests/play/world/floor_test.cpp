@@ -375,14 +375,6 @@ TEST(FloorTransfer, TriggerAndNumericCopyTheirModels)
 
 namespace
 {
-FBytes Write(DSectorEffect *effect)
-{
-	FArchiveWriter writer;
-	DObject *object = effect;
-	writer->ArchiveObjectRef(object, &DSectorEffect::StaticClass);
-	return writer.Bytes();
-}
-
 std::vector<fixed_t> Course(const FSector &sector, int tics)
 {
 	std::vector<fixed_t> course;
@@ -401,7 +393,7 @@ TEST(FloorArchive, AMovingFloorGoesOnAsBeforeWithItsEndChange)
 	FSector &centre = level.Sector(Centre);
 	ASSERT_TRUE(EV_StartFloor(FLOOR_RaiseByValue, level.WestLine(), CentreTag, Units(3), Units(40), -1, 3));
 	Course(centre, 4);
-	const FBytes bytes = Write(centre.FloorMover);
+	const FBytes bytes = WriteSectorEffect(centre.FloorMover);
 	const fixed_t at = centre.FloorPlane.D;
 	const std::vector<fixed_t> first = Course(centre, 20);
 	EXPECT_EQ(centre.FloorMover, nullptr);
@@ -440,14 +432,9 @@ TEST(FloorArchive, ValuesOutOfRangeRefuseTheSavegame)
 		FPlusLevel level;
 		ASSERT_TRUE(EV_StartFloor(FLOOR_RaiseByValue, nullptr, CentreTag, Units(8), Units(8), -1, 0));
 		c.Spoil(*FloorOf(level.Sector(Centre)));
-		const FBytes bytes = Write(level.Sector(Centre).FloorMover);
+		const FBytes bytes = WriteSectorEffect(level.Sector(Centre).FloorMover);
 		DThinker::ClearAllThinkers();
-		FArchiveReader reader(bytes);
-		const std::string message = RaisedMessage([&] {
-			DObject *object = nullptr;
-			reader->ArchiveObjectRef(object, &DSectorEffect::StaticClass);
-		});
-		reader->DestroyObjectsRead();
+		const std::string message = SectorEffectRefusal(bytes);
 		EXPECT_NE(message.find(c.Want), std::string::npos) << message;
 		EXPECT_NE(message.find("Savegame"), std::string::npos) << message;
 	}

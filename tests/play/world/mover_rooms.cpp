@@ -2,6 +2,8 @@
 #include "tests/play/world/mover_rooms.h"
 
 #include "core/dthinker.h"
+#include "play/world/dsectoreffect.h"
+#include "tests/core/error_support.h"
 #include "maps/p_level.h"
 #include "render/r_interpolate.h"
 
@@ -61,4 +63,31 @@ void RunTic()
 {
 	DThinker::TickAllThinkers();
 	DObject::DestroyPendingObjects();
+}
+
+FBytes WriteSectorEffect(DSectorEffect *effect)
+{
+	FArchiveWriter writer;
+	DObject *object = effect;
+	writer->ArchiveObjectRef(object, &DSectorEffect::StaticClass);
+	return writer.Bytes();
+}
+
+DObject *ReadSectorEffect(const FBytes &bytes)
+{
+	FArchiveReader reader(bytes);
+	DObject *object = nullptr;
+	reader->ArchiveObjectRef(object, &DSectorEffect::StaticClass);
+	return object;
+}
+
+std::string SectorEffectRefusal(const FBytes &bytes)
+{
+	FArchiveReader reader(bytes);
+	const std::string message = RaisedMessage([&] {
+		DObject *object = nullptr;
+		reader->ArchiveObjectRef(object, &DSectorEffect::StaticClass);
+	});
+	reader->DestroyObjectsRead();
+	return message;
 }

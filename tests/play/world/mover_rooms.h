@@ -5,7 +5,10 @@
 #include <string>
 
 #include "maps/r_defs.h"
+#include "tests/core/archive_support.h"
 #include "tests/support/levelfixture.h"
+
+class DObject;
 
 // Door map: a west room (0,0)-(256,256), light 200, ceiling 128; an east
 // room (288,0)-(544,256), light 160, ceiling 144; between them the door
@@ -68,3 +71,10 @@ std::string RunAndDescribe(FSector &sector, bool ceiling, int tics, Describe des
 		text += ", done";
 	return text;
 }
+
+// A sector effect archived on its own, read back (the objects read stay
+// alive), and the recoverable error reading it back raises ("" when none:
+// the objects read are destroyed either way).
+FBytes WriteSectorEffect(DSectorEffect *effect);
+DObject *ReadSectorEffect(const FBytes &bytes);
+std::string SectorEffectRefusal(const FBytes &bytes);
