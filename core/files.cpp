@@ -9,18 +9,10 @@
 #include <cstring>
 
 #include "core/m_error.h"
+#include "core/m_misc.h"
 
 namespace
 {
-int32_t ClampToInt32(int64_t value)
-{
-	if (value > INT32_MAX)
-		return INT32_MAX;
-	if (value < INT32_MIN)
-		return INT32_MIN;
-	return int32_t(value);
-}
-
 int32_t CurrentOffset(FILE *file)
 {
 	return ClampToInt32(ftell(file));

@@ -63,6 +63,11 @@ int32_t StrToLong32(const char *text, int base);
 // A double as an int32 without the undefined conversion of values out of
 // range: they give the nearest limit, and NaN (which has none) gives 0.
 int32_t SaturateToInt32(double value);
+// A 64-bit integer as an int32, values out of range giving the nearest limit.
+constexpr int32_t ClampToInt32(int64_t value)
+{
+	return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
+}
 
 // "$" or "0x" and hexadecimal digits, else a decimal number as strtol reads it,
 // saturated to 32 bits as on the device.

@@ -21,15 +21,6 @@
 
 namespace
 {
-int32_t ClampToInt32(long value)
-{
-	if (value > long(INT32_MAX))
-		return INT32_MAX;
-	if (value < long(INT32_MIN))
-		return INT32_MIN;
-	return int32_t(value);
-}
-
 // Truncation toward zero; a plain cast of an out-of-range value would be
 // undefined.
 int32_t TruncateToInt32(double value)

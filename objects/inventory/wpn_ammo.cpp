@@ -4,8 +4,8 @@
 #include "objects/inventory/wpn_ammo.h"
 
 #include <algorithm>
-#include <limits>
 
+#include "core/m_misc.h"
 #include "core/name.h"
 #include "game/d_gameflags.h"
 #include "game/d_gameprofile.h"
@@ -16,11 +16,6 @@
 
 namespace
 {
-int32_t ClampToInt32(int64_t value)
-{
-	return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 int32_t AmountOf(const AInventory *item)
 {
 	return item != nullptr ? item->Amount : 0;

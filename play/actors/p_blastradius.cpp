@@ -97,11 +97,6 @@ bool SeesSpot(AActor *thing, AActor *spot)
 	return P_HasLineOfSight(thing, spot, SIGHT_SkipVisibility);
 }
 
-int32_t ClampToInt32(int64_t value)
-{
-	return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 // The old square fall-off: whole units, integer damage, no thrust.
 void HitWithClassicFalloff(const FBlast &blast, AActor *thing)
 {

@@ -4,6 +4,7 @@
 // machines of a game deal the same damage on the same tic.
 #include "play/actors/p_playerthink.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "actordefs/d_dehacked.h"

@@ -5,6 +5,7 @@
 // use, the morph clock, the weapon layers, the counters and hazards).
 #include "play/actors/p_playerthink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 

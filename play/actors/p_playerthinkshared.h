@@ -3,7 +3,6 @@
 // Internal to play/actors.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "play/actors/actor.h"
@@ -11,6 +10,7 @@
 #include "play/actors/p_player.h"
 #include "actordefs/defaults.h"
 #include "core/m_fixed.h"
+#include "core/m_misc.h"
 #include "core/objectclass.h"
 #include "render/r_main.h"
 
@@ -22,11 +22,6 @@ inline int PlayerNumber(const FPlayer *player) { return int(player - G_Players);
 
 inline fixed_t FineSine(angle_t angle) { return FineSineTable[angle >> AngleToFineShift]; }
 inline fixed_t FineCosine(angle_t angle) { return FineSineTable[(angle >> AngleToFineShift) + FineAngles / 4]; }
-
-inline int32_t ClampToInt32(int64_t value)
-{
-	return fixed_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 // The height of the body's class, before crouching.
 DEFAULTS_ACCESS inline fixed_t ClassHeight(AActor *body)

@@ -4,6 +4,7 @@
 // turns to face its killer.
 #include "play/actors/p_playerthink.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "game/d_gameflags.h"
