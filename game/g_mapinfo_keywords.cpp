@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "actordefs/thingdef.h"
+#include "actordefs/d_linespecials.h"
 #include "core/m_misc.h"
 #include "core/sc_man.h"
 #include "core/w_wad.h"
@@ -424,7 +424,7 @@ void ReadSpecialAction(FScriptScanner &sc, FLevelDef *level)
 		if (*c >= 'A' && *c <= 'Z')
 			*c = char(*c - 'A' + 'a');
 	special.UnpinBuffer();
-	action->Special = uint8_t(FindLineSpecial(special.GetChars()));
+	action->Special = uint8_t(LineSpecialByName(special.GetChars()));
 	for (int i = 0; i < 5 && sc.SC_TryToken(','); ++i)
 		action->Args[i] = ReadSignedArgument(sc);
 	action->Next = level->SpecialActions;

@@ -7,7 +7,7 @@
 #include "actordefs/classmeta.h"
 #include "actordefs/d_dehacked.h"
 #include "actordefs/defaults.h"
-#include "actordefs/thingdef.h"
+#include "actordefs/d_expressions.h"
 #include "core/m_random.h"
 #include "core/name.h"
 #include "core/objectclass.h"

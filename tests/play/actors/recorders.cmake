@@ -19,7 +19,7 @@ set(QUORL_PLAY_RECORDED_CALLS
   _Z16P_HasLineOfSightP6AActorS0_j
   _Z16P_TraceBleedFromiP6AActorS0_
   _Z18P_SprayBloodDecalsiiiiP6AActorji
-  _Z25DEF_EvaluateExpressionIntiP6AActor
+  _Z25DEF_EvaluateExpressionIntiP6AActorP12FObjectClass
   _Z20S_ReleaseActorSoundsP6AActor
   _Z13P_UnlinkThingP6AActor
   _Z20P_StartScriptsOfTypeiP6AActoriii

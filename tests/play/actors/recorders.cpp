@@ -48,7 +48,8 @@ void __real__Z14P_PoisonDamageP7FPlayerP6AActorib(FPlayer *player, AActor *sourc
 void __real__Z16P_TraceBleedFromiP6AActorS0_(int32_t damage, AActor *actor, AActor *attacker);
 void __real__Z18P_SprayBloodDecalsiiiiP6AActorji(int32_t damage, fixed_t x, fixed_t y, fixed_t z, AActor *actor,
                                                   angle_t angle, int32_t pitch);
-int32_t __real__Z25DEF_EvaluateExpressionIntiP6AActor(int32_t expression, AActor *actor);
+int32_t __real__Z25DEF_EvaluateExpressionIntiP6AActorP12FObjectClass(int32_t expression, AActor *actor,
+                                                                     FObjectClass *cls);
 void __real__Z20S_ReleaseActorSoundsP6AActor(AActor *actor);
 void __real__Z13P_UnlinkThingP6AActor(AActor *actor);
 bool __real__Z15P_ActorFitsHereP6AActor(AActor *actor);
@@ -194,13 +195,14 @@ void __wrap__Z18P_SprayBloodDecalsiiiiP6AActorji(int32_t damage, fixed_t x, fixe
 	__real__Z18P_SprayBloodDecalsiiiiP6AActorji(damage, x, y, z, actor, angle, pitch);
 }
 
-int32_t __wrap__Z25DEF_EvaluateExpressionIntiP6AActor(int32_t expression, AActor *actor)
+int32_t __wrap__Z25DEF_EvaluateExpressionIntiP6AActorP12FObjectClass(int32_t expression, AActor *actor,
+                                                                     FObjectClass *cls)
 {
 	RecordPlayCall("expression " + std::to_string(expression));
 	const auto found = PlayRecorder.Expressions.find(expression);
 	if (PlayRecorder.Recording && found != PlayRecorder.Expressions.end())
 		return found->second;
-	return __real__Z25DEF_EvaluateExpressionIntiP6AActor(expression, actor);
+	return __real__Z25DEF_EvaluateExpressionIntiP6AActorP12FObjectClass(expression, actor, cls);
 }
 
 void __wrap__Z20S_ReleaseActorSoundsP6AActor(AActor *actor)

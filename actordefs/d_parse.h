@@ -1,0 +1,61 @@
+// The definition language's lumps and top-level items: DECORATE lumps and
+// their includes, constant, enumeration and native-class declarations,
+// exported action declarations and ACTOR blocks, with the dispatch of an
+// ACTOR body's lines to the property, flag and states readers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/objectclass.h"
+
+class AActor;
+class FScriptScanner;
+struct FActionRow;
+struct FActorClassInfo;
+
+// A named constant of a class's symbol table (kind 0).
+struct FDefConstantSymbol : FClassSymbol
+{
+	FDefConstantSymbol(FNameRef name, int32_t value) : FClassSymbol(name), Value(value) {}
+	int32_t Value;
+};
+
+// An exported action declared for a class (kind 1): the parameter letters
+// as declared (upper case required, lower case optional, '+' variadic) and
+// the action table's row.
+struct FDefActionSymbol : FClassSymbol
+{
+	FDefActionSymbol(FNameRef name, const char *letters, const FActionRow *row)
+	    : FClassSymbol(name), Letters(letters), Row(row)
+	{
+	}
+	std::string Letters;
+	const FActionRow *Row;
+};
+
+// What one ACTOR block collects while it is read; handed to every property,
+// flag and states handler.
+struct ActorParseRecord
+{
+	FActorClassInfo *Info = nullptr;
+	uint8_t DropItemsDeclared = 0;
+	uint8_t StatesDeclared = 0;
+	uintptr_t DropItemList[2] = {};
+};
+
+// Parses the top-level items of the scanner's text to its end.
+void DEF_ParseLump(FScriptScanner &sc);
+// One ACTOR block, after the word ACTOR.
+void DEF_ParseActor(FScriptScanner &sc);
+// One property line of an ACTOR body; the property's name is the current token.
+void DEF_ParseActorProperty(FScriptScanner &sc, ActorParseRecord &record);
+// Ends an ACTOR block: states and labels installed, drop items registered.
+void DEF_FinishActorStates(FScriptScanner &sc, ActorParseRecord &record);
+// One flag line after its '+' or '-' (sign +1 or -1).
+void DEF_ParseActorFlag(FScriptScanner &sc, ActorParseRecord &record, int sign);
+// An old-style decoration block of kind 0 (plain), 1 (breakable), 2
+// (pickup) or 3 (projectile).
+void DEF_ParseOldDecoration(FScriptScanner &sc, int kind);
+// The checks that run after the last lump.
+void DEF_FinishDefinitions();
