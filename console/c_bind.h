@@ -19,6 +19,7 @@ constexpr int NUM_KEYS = 410;
 enum : int
 {
 	KEY_ESCAPE = 1,
+	KEY_F1 = 59,
 	KEY_MOUSE1 = 256,   // to KEY_MOUSE1 + 7
 	KEY_JOY1 = 264,     // to KEY_JOY1 + 127
 	KEY_POV1UP = 392,   // 4 hats x 4 directions

@@ -84,7 +84,7 @@ void ShowTitlePage()
 // True when a demo was queued; otherwise the cycle starts over at the title.
 bool QueueNextDemo()
 {
-	if (MenuNoDemoFlag)
+	if (M_HoldDemos)
 		return false;
 	if (ScreenFrameBuffer != nullptr)
 		ViewBorderRefreshCount = ScreenFrameBuffer->NumPages();

@@ -49,7 +49,7 @@ bool HandleSpectatorEvent(const FInputEvent *event)
 	{
 		if (binding[0] != '\0' && IsSpectatorBinding(binding))
 			return C_RunKeyBinding(event);
-		M_ActivateMenu();
+		M_OpenMainMenu();
 		return true;
 	}
 	// Lets a held button go when its key comes up.

@@ -20,26 +20,6 @@ int ViewBorderTopRefreshCount;
 
 namespace
 {
-enum EBorderPicture
-{
-	BP_TopLeft,
-	BP_Top,
-	BP_TopRight,
-	BP_Left,
-	BP_Right,
-	BP_BottomLeft,
-	BP_Bottom,
-	BP_BottomRight,
-};
-
-FTexture *BorderPicture(const FViewBorder &border, int which)
-{
-	char name[9];
-	W_CopyName8(name, border.Pictures[which], ENameCopy::Bytes);
-	const int id = R_LookupTexture(name, USE_Graphic);
-	return id > 0 ? R_GetTexture(id) : nullptr;
-}
-
 int BarTop(const DCanvas *screen)
 {
 	return StatusBarTopLine > 0 && StatusBarTopLine <= screen->Height ? StatusBarTopLine : screen->Height;
@@ -66,13 +46,14 @@ void DrawBorderPictures(DCanvas *screen)
 	const int right = ViewAreaLeft + ViewAreaWidth;
 	const int bottom = ViewAreaTop + ViewAreaHeight;
 
-	DrawEdge(screen, BorderPicture(*border, BP_Top), left, top - offset, 1, 0, ViewAreaWidth, size);
-	DrawEdge(screen, BorderPicture(*border, BP_Bottom), left, bottom, 1, 0, ViewAreaWidth, size);
-	DrawEdge(screen, BorderPicture(*border, BP_Left), left - offset, top, 0, 1, ViewAreaHeight, size);
-	DrawEdge(screen, BorderPicture(*border, BP_Right), right, top, 0, 1, ViewAreaHeight, size);
+	DrawEdge(screen, R_BorderPicture(*border, BP_Top), left, top - offset, 1, 0, ViewAreaWidth, size);
+	DrawEdge(screen, R_BorderPicture(*border, BP_Bottom), left, bottom, 1, 0, ViewAreaWidth, size);
+	DrawEdge(screen, R_BorderPicture(*border, BP_Left), left - offset, top, 0, 1, ViewAreaHeight, size);
+	DrawEdge(screen, R_BorderPicture(*border, BP_Right), right, top, 0, 1, ViewAreaHeight, size);
 	const struct
 	{
-		int Which, X, Y;
+		EBorderPicture Which;
+		int X, Y;
 	} corners[] = {
 		{BP_TopLeft, left - offset, top - offset},
 		{BP_TopRight, right, top - offset},
@@ -81,7 +62,7 @@ void DrawBorderPictures(DCanvas *screen)
 	};
 	for (const auto &corner : corners)
 	{
-		if (FTexture *picture = BorderPicture(*border, corner.Which))
+		if (FTexture *picture = R_BorderPicture(*border, corner.Which))
 			V_DrawTagged(screen, picture, corner.X, corner.Y, DRAW_End);
 	}
 }
@@ -106,14 +87,22 @@ void DrawTopBorder(DCanvas *screen)
 	if (border == nullptr)
 		return;
 	const int offset = border->Offset;
-	DrawEdge(screen, BorderPicture(*border, BP_Top), ViewAreaLeft, ViewAreaTop - offset, 1, 0, ViewAreaWidth,
+	DrawEdge(screen, R_BorderPicture(*border, BP_Top), ViewAreaLeft, ViewAreaTop - offset, 1, 0, ViewAreaWidth,
 		border->Size);
-	if (FTexture *picture = BorderPicture(*border, BP_TopLeft))
+	if (FTexture *picture = R_BorderPicture(*border, BP_TopLeft))
 		V_DrawTagged(screen, picture, ViewAreaLeft - offset, ViewAreaTop - offset, DRAW_End);
-	if (FTexture *picture = BorderPicture(*border, BP_TopRight))
+	if (FTexture *picture = R_BorderPicture(*border, BP_TopRight))
 		V_DrawTagged(screen, picture, ViewAreaLeft + ViewAreaWidth, ViewAreaTop - offset, DRAW_End);
 }
 }  // namespace
+
+FTexture *R_BorderPicture(const FViewBorder &border, EBorderPicture which)
+{
+	char name[9];
+	W_CopyName8(name, border.Pictures[which], ENameCopy::Bytes);
+	const int id = R_LookupTexture(name, USE_Graphic);
+	return id > 0 ? R_GetTexture(id) : nullptr;
+}
 
 void R_FillBorderFlat(int x1, int y1, int x2, int y2)
 {

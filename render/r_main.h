@@ -9,6 +9,8 @@
 #include "maps/r_defs.h"
 
 class DCanvas;
+class FTexture;
+struct FViewBorder;
 class FArchive;
 
 void R_Init();
@@ -95,6 +97,21 @@ FViewWindow R_ViewWindowFor(int blocks, int width, int height, int barTop);
 // Fills a screen rectangle (right and bottom exclusive) with the level's
 // border flat, or colour 0 when it has none.
 void R_FillBorderFlat(int x1, int y1, int x2, int y2);
+
+// The eight pictures of a border, in the order the game profile names them.
+enum EBorderPicture
+{
+	BP_TopLeft,
+	BP_Top,
+	BP_TopRight,
+	BP_Left,
+	BP_Right,
+	BP_BottomLeft,
+	BP_Bottom,
+	BP_BottomRight,
+};
+// One picture of the border, null when the data has none of that name.
+FTexture *R_BorderPicture(const FViewBorder &border, EBorderPicture which);
 
 // The field of view in degrees, as R_SetFOV last set it.
 extern float R_FieldOfView;

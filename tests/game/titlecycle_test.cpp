@@ -142,9 +142,9 @@ TEST_F(TitleCycle, TheAdvisoryShowsOnlyWithAnAdvisoryTime)
 TEST_F(TitleCycle, MenusWithDemosOffKeepToTheTitlePage)
 {
 	Load({"DEMO1"});
-	MenuNoDemoFlag = true;
+	M_HoldDemos = true;
 	ExpectSequence({{3, "TITLEPIC", 175, 0}, {3, "TITLEPIC", 175, 0}});
-	MenuNoDemoFlag = false;
+	M_HoldDemos = false;
 }
 
 TEST_F(TitleCycle, ATitleMapRestartsTheTitleLevelAtEveryAdvance)

@@ -18,6 +18,9 @@
 namespace
 {
 const char *const Pages[] = {"TITLEPIC", "CREDIT", "HELP", "M_PAUSE"};
+// The main menu's rows and its two-frame cursor, under the first game's names.
+const char *const MenuPictures[] = {"M_NGAME", "M_LOADG", "M_SAVEG", "M_OPTION", "M_RDTHIS", "M_QUITG",
+	"M_SKULL1", "M_SKULL2"};
 const char *const BorderPieces[] = {"BRDR_TL", "BRDR_T", "BRDR_TR", "BRDR_L", "BRDR_R", "BRDR_BL", "BRDR_B", "BRDR_BR"};
 // MAP31 and MAP32 are the benchmark map (bench/run), outside the maps
 // played in order.
@@ -98,6 +101,8 @@ std::string BuildGameData(const std::vector<std::string> &soundLumps)
 	wad.Lump("PLAYPAL", BuildPlaypalLump(GamePalettes()));
 	wad.Lump("COLORMAP", BuildColormapLump(GameColormaps()));
 	for (const char *name : Pages)
+		AddPicture(wad, name);
+	for (const char *name : MenuPictures)
 		AddPicture(wad, name);
 	for (const char *name : BorderPieces)
 		AddPicture(wad, name);

@@ -60,8 +60,10 @@ bool GlyphInk(int code, int x, int y);
 
 // Flats are 64 x 64 raw palette indexes.
 std::string BuildFlat(const std::string &name);
-// Pictures by lump name: TITLEPIC, CREDIT, HELP, M_PAUSE, BRDR_TL ... BRDR_BR,
-// STCFN033 ... STCFN095, the wall picture and the sky.
+// Pictures by lump name: TITLEPIC, CREDIT, HELP, M_PAUSE, the main menu's
+// M_NGAME, M_LOADG, M_SAVEG, M_OPTION, M_RDTHIS, M_QUITG, its cursor M_SKULL1
+// and M_SKULL2 and its title M_TESK, BRDR_TL ... BRDR_BR, STCFN033 ...
+// STCFN095, the wall picture and the sky.
 FPictureImage BuildPicture(const std::string &name);
 
 // The maps by name: MAP01, MAP02 and the benchmark map as MAP31 (with its

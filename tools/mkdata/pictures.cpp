@@ -137,6 +137,44 @@ FPictureImage PausePicture()
 	return image;
 }
 
+// A row of the main menu: its name in red, twice the glyphs' size, on a
+// transparent background, 16 rows high like the games' own rows.
+FPictureImage MenuRowPicture(std::string_view word)
+{
+	const int scale = 2;
+	FPictureImage image(TextWidth(word, scale) + scale, GlyphHeight * scale + scale);
+	DrawText(image, 0, 0, scale, word, {255, 90, 70}, {170, 20, 10}, Plain({0, 0, 0}));
+	return image;
+}
+
+// The menu's title: the project's name, large, in gold.
+FPictureImage MenuTitlePicture()
+{
+	const std::string_view word = "QUORL";
+	const int scale = 5;
+	FPictureImage image(TextWidth(word, scale) + scale, GlyphHeight * scale + scale);
+	DrawText(image, 0, 0, scale, word, {255, 230, 90}, {200, 110, 0}, Plain({0, 0, 0}));
+	return image;
+}
+
+// The two frames of the menu cursor: a diamond whose core flashes from
+// yellow to white.
+FPictureImage MenuCursorPicture(int frame)
+{
+	const int size = 15;
+	FPictureImage image(size, size);
+	const int edge = Plain({200, 60, 0});
+	const int core = frame == 0 ? Plain({255, 220, 0}) : Plain({255, 255, 255});
+	for (int y = 0; y < size; ++y)
+		for (int x = 0; x < size; ++x)
+		{
+			const int distance = std::abs(x - size / 2) + std::abs(y - size / 2);
+			if (distance <= size / 2)
+				image.At(x, y) = int16_t(distance >= size / 2 - 1 ? edge : core);
+		}
+	return image;
+}
+
 // One glyph of the small font: the glyph one column in from the left of an
 // 8x8 picture, shaded from white at the top to mid grey at the bottom.
 FPictureImage GlyphPicture(int code)
@@ -314,6 +352,19 @@ FPictureImage BuildPicture(const std::string &name)
 		return Page({40, 10, 10}, {110, 50, 20}, "HELP", 4, {"THIS PAGE IS PART OF", "THE GENERATED", "TEST DATA."});
 	if (name == "M_PAUSE")
 		return PausePicture();
+	struct FMenuRow
+	{
+		std::string_view Lump, Word;
+	};
+	static const FMenuRow MenuRows[] = {{"M_NGAME", "NEW GAME"}, {"M_LOADG", "LOAD GAME"},
+		{"M_SAVEG", "SAVE GAME"}, {"M_OPTION", "OPTIONS"}, {"M_RDTHIS", "READ THIS"}, {"M_QUITG", "QUIT GAME"}};
+	for (const FMenuRow &row : MenuRows)
+		if (row.Lump == name)
+			return MenuRowPicture(row.Word);
+	if (name == "M_SKULL1" || name == "M_SKULL2")
+		return MenuCursorPicture(name[7] - '1');
+	if (name == "M_TESK")
+		return MenuTitlePicture();
 	if (name == WallPictureName)
 		return WallPicture();
 	if (name == SkyPictureName)

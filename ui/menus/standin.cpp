@@ -1,15 +1,15 @@
-// Stand-ins for the menus, automap, intermission and finale until they are
-// built: nothing opens, nothing takes input and nothing is drawn.
+// Stand-ins for the menus built on the menu system, the automap, the
+// intermission and the finale until they are built: no main menu, no load,
+// save, setup or option menu, nothing of the others opens or is drawn.
 #include "game/g_game.h"
 #include "ui/menus/am_automap.h"
 #include "ui/menus/f_finale.h"
 #include "ui/menus/f_wipe.h"
 #include "ui/menus/m_keysections.h"
 #include "ui/menus/m_menu.h"
+#include "ui/menus/m_menuparts.h"
 #include "ui/menus/wi_intermission.h"
 
-int M_MenuOpen = 0;
-bool MenuNoDemoFlag = false;
 int M_ModeTestState = 0;
 const char *LoadingPictureName = nullptr;
 CVAR(Bool, show_messages, true, 0)
@@ -17,12 +17,29 @@ CVAR(Float, mouse_sensitivity, 1.0f, CVF_Saved | CVF_Global)
 
 void M_KeepTestedVideoMode() {}  // STANDIN
 void M_RevertTestedVideoMode() {}  // STANDIN
-void M_Init() {}  // STANDIN
-bool M_HandleMenuEvent(const FInputEvent *) { return false; }  // STANDIN
-void M_TickMenu() {}  // STANDIN
-void M_DrawMenu() {}  // STANDIN
-void M_ActivateMenu() {}  // STANDIN
 void M_UpdateSaveList(const char *, const char *, bool) {}  // STANDIN
+
+// The load and save menus, the player setup and the option menus.
+void M_ReleaseSaveMenuState() {}  // STANDIN
+bool M_HandleSaveMenuKey(int) { return false; }  // STANDIN
+void M_DestroySetupBackdrop() {}  // STANDIN
+void M_TickSetupPreview() {}  // STANDIN
+void M_TurnSetupPreview() {}  // STANDIN
+void M_DrawOptionMenu() {}  // STANDIN
+void M_HandleOptionEvent(const FInputEvent *) {}  // STANDIN
+void M_InitOptionMenus() {}  // STANDIN
+void M_Deinit() {}  // STANDIN
+
+// The main menus' rows.
+void M_NewGameRow(int) {}  // STANDIN
+void M_LoadGameRow(int) {}  // STANDIN
+void M_SaveGameRow(int) {}  // STANDIN
+// Opens nothing until the option menu tables are built.
+int M_OpenOptionsMenu() { return 0; }  // STANDIN
+void M_OptionsRow(int) { M_OpenOptionsMenu(); }  // STANDIN
+void M_GameFilesRow(int) {}  // STANDIN
+void M_InfoPagesRow(int) {}  // STANDIN
+void M_QuitRow(int) {}  // STANDIN
 
 void FreeKeySections() {}  // STANDIN
 void M_WriteCustomKeyBindings(FConfigFile *, char *, size_t) {}  // STANDIN

@@ -258,23 +258,25 @@ TEST_F(InputLine, ALongLineShowsItsCursorEnd)
 
 TEST_F(InputLine, EscapeDependsOnTheGameState)
 {
-	RunConsoleText("alias menu_main \"echo main menu\"");
 	Type("text");
 
 	Game.GameState = GS_Startup;
 	EXPECT_FALSE(Send(GuiKey(TEK_Escape)));
 	EXPECT_FALSE(Send(GuiKey('`')));
+	EXPECT_EQ(M_MenuOpen, 0);
 
+	// In the full console escape opens the main menu (menu_main).
 	Game.GameState = GS_FullConsole;
-	EXPECT_EQ(Printed([] { EXPECT_TRUE(Send(GuiKey(TEK_Escape))); }), "main menu\n");
+	EXPECT_TRUE(Send(GuiKey(TEK_Escape)));
+	EXPECT_EQ(M_MenuOpen, 1);
 	EXPECT_EQ(ConsoleState, CST_Down);
 	EXPECT_EQ(LineText(), "text");
+	M_MenuOpen = 0;
 
 	Game.GameState = GS_Level;
 	EXPECT_TRUE(Send(GuiKey('`')));
 	EXPECT_EQ(ConsoleState, CST_Closing);
 	EXPECT_EQ(LineText(), "");
-	RunConsoleText("alias menu_main");
 }
 
 TEST_F(InputLine, CtrlDRunsItsCommandOnAnEmptyLineOnly)

@@ -1,7 +1,6 @@
-// What the console screen's tests share: text-entry events as the input layer
-// makes them, and a fixture with a recording 320 x 200 screen, the test font
-// as the console and small font, the console set up in a level and put back
-// as it was afterwards.
+// What the console screen's tests share: a fixture with a recording 320 x 200
+// screen, the test font as the console and small font, the console set up in a
+// level and put back as it was afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,32 +16,12 @@
 #include "game/g_demo.h"
 #include "game/g_game.h"
 #include "tests/console/console_support.h"
+#include "tests/support/inputevents.h"
 #include "tests/support/recordingcanvas.h"
 #include "tests/support/scopedstate.h"
 #include "ui/menus/m_menu.h"
 #include "video/v_font.h"
 #include "video/v_video.h"
-
-inline FInputEvent GuiKey(int code, int modifiers = 0, uint8_t subKind = IEVS_KeyDown)
-{
-	FInputEvent event{};
-	event.Kind = IEV_TextEntry;
-	event.SubKind = subKind;
-	event.Code = int16_t(code);
-	event.Modifiers = int16_t(modifiers);
-	return event;
-}
-
-// A typed character; alt gives the Alt bits SDL puts in the character field.
-inline FInputEvent GuiChar(int character, int alt = 0)
-{
-	FInputEvent event{};
-	event.Kind = IEV_TextEntry;
-	event.SubKind = IEVS_Char;
-	event.Code = int16_t(character);
-	event.Character = int16_t(alt);
-	return event;
-}
 
 inline FInputEvent GuiWheel(bool up, int modifiers = 0)
 {
