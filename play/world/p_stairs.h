@@ -1,0 +1,41 @@
+// Stairs: a chain of neighbouring sectors whose floors rise (or sink) one
+// step height further each, as floors of their own. The steps of a running
+// stair lock their sectors against other stairs until the last one stops.
+#pragma once
+
+#include <cstdint>
+
+#include "core/basictypes.h"
+
+struct FLine;
+
+// Which way the steps go; any value but up builds down.
+enum EStairDirection : int32_t
+{
+	STAIRS_Up = 0,
+	STAIRS_Down = 1,
+};
+
+// How the next step is found from the current one.
+enum EStairMode : int32_t
+{
+	STAIRS_ByLines = 0,         // across the lines the step faces, same floor texture unless ignored
+	STAIRS_AlternateSpecials = 1,  // the neighbour with the other of specials 26 and 27
+	STAIRS_SyncSpecials = 2,    // as 1, every step arriving in the same tic
+};
+
+// The sector specials mode 1 and 2 alternate between.
+constexpr int StairSpecialA = 26;
+constexpr int StairSpecialB = 27;
+// The crush a mode 0 stair gets at exactly StairCrushSpeed.
+constexpr int32_t StairCrush = 10;
+constexpr fixed_t StairCrushSpeed = 4 * FRACUNIT;
+// Tics per step when the speed covers a step height in less than one tic's
+// 16.16 resolution.
+constexpr int32_t StairTicsPerStepMax = 32767;
+
+// Builds a stair from each tagged sector (tag 0: the sector behind the line).
+// stepHeight and speed are 16.16, delay and reset tics (0: none). True when
+// one was built.
+bool EV_StartStairs(int32_t tag, EStairDirection direction, FLine *line, fixed_t stepHeight, fixed_t speed,
+	int32_t delay, int32_t reset, bool ignoreTexture, EStairMode mode);
