@@ -12,6 +12,7 @@
 #include "maps/r_defs.h"
 #include "play/world/p_ceilings.h"
 #include "play/world/p_lnspec.h"
+#include "play/world/p_stairs.h"
 #include "play/world/p_tagiterate.h"
 #include "render/r_interpolate.h"
 #include "sound/s_sndseq.h"
@@ -256,7 +257,7 @@ bool WalkStairChain(int32_t start, bool forwards, int32_t &end)
 		if (next < 0)
 			return false;
 		end = next;
-		if (Level.Sectors[size_t(next)].StairLock == -2)
+		if (Level.Sectors[size_t(next)].StairLock == StairLockMoving)
 			return true;
 	}
 	return false;
@@ -401,21 +402,21 @@ void DFloor::ApplyEndChange()
 
 void DFloor::ReleaseStairLocks()
 {
-	if (sector->StairLock == -2)
-		sector->StairLock = -1;
+	if (sector->StairLock == StairLockMoving)
+		sector->StairLock = StairLockStopped;
 	const int32_t self = int32_t(sector - &Level.Sectors[0]);
 	int32_t end = self;
 	if (WalkStairChain(self, false, end) || WalkStairChain(self, true, end))
 		return;
 	// From the far end of the chain back to its first sector.
 	int32_t index = end;
-	Level.Sectors[size_t(index)].StairLock = 0;
+	Level.Sectors[size_t(index)].StairLock = StairLockFree;
 	for (int32_t step = 0; step < Level.Sectors.Size(); ++step)
 	{
 		index = StairLink(Level.Sectors[size_t(index)].PrevStairSector);
 		if (index < 0)
 			return;
-		Level.Sectors[size_t(index)].StairLock = 0;
+		Level.Sectors[size_t(index)].StairLock = StairLockFree;
 	}
 }
 

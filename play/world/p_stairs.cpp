@@ -17,8 +17,6 @@ namespace
 // compat_stairs in EffectiveCompatFlags: the tag is scanned in index order
 // and the scan goes on after the last step built, not after the start.
 constexpr uint32_t CompatStairs = 0x2;
-// The lock of a step still moving.
-constexpr int8_t StairLockMoving = -2;
 
 struct FStair
 {
@@ -60,7 +58,7 @@ int32_t IndexOf(const FSector &sector)
 
 bool Busy(const FSector &sector)
 {
-	return sector.FloorMover != nullptr || sector.StairLock != 0;
+	return sector.FloorMover != nullptr || sector.StairLock != StairLockFree;
 }
 
 DFloor *MakeStep(FSector &sector, const FStair &stair, int64_t height)

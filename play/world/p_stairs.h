@@ -24,6 +24,12 @@ enum EStairMode : int32_t
 	STAIRS_SyncSpecials = 2,    // as 1, every step arriving in the same tic
 };
 
+// A sector's StairLock: free, a step of a running stair still moving, or a
+// step that has stopped while others of its stair still move.
+constexpr int8_t StairLockFree = 0;
+constexpr int8_t StairLockMoving = -2;
+constexpr int8_t StairLockStopped = -1;
+
 // The sector specials mode 1 and 2 alternate between.
 constexpr int StairSpecialA = 26;
 constexpr int StairSpecialB = 27;
