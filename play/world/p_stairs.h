@@ -19,9 +19,13 @@ enum EStairDirection : int32_t
 // How the next step is found from the current one.
 enum EStairMode : int32_t
 {
-	STAIRS_ByLines = 0,         // across the lines the step faces, same floor texture unless ignored
-	STAIRS_AlternateSpecials = 1,  // the neighbour with the other of specials 26 and 27
-	STAIRS_SyncSpecials = 2,    // as 1, every step arriving in the same tic
+	// Across the lines the step faces, to the same floor texture unless
+	// textures are ignored.
+	STAIRS_ByLines = 0,
+	// To the neighbour with the other of specials 26 and 27.
+	STAIRS_AlternateSpecials = 1,
+	// As 1, every step arriving in the same tic.
+	STAIRS_SyncSpecials = 2,
 };
 
 // A sector's StairLock: free, a step of a running stair still moving, or a
@@ -36,8 +40,8 @@ constexpr int StairSpecialB = 27;
 // The crush a mode 0 stair gets at exactly StairCrushSpeed.
 constexpr int32_t StairCrush = 10;
 constexpr fixed_t StairCrushSpeed = 4 * FRACUNIT;
-// Tics per step when the speed covers a step height in less than one tic's
-// 16.16 resolution.
+// The tics per step of a speed too slow for the count to be worked out:
+// the most a 16-bit count holds.
 constexpr int32_t StairTicsPerStepMax = 32767;
 
 // Builds a stair from each tagged sector (tag 0: the sector behind the line).
