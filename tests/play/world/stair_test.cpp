@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,14 @@ TEST(StairsBySpecials, SynchronisedStepsAllArriveTogether)
 		ASSERT_TRUE(Stairs(StairTag, c.StepHeight, 1, STAIRS_SyncSpecials));
 		for (int i = 0; i < 5; ++i)
 			EXPECT_EQ(FloorOf(level.Sector(i))->speed, Units(c.Speeds[i])) << i;
+	}
+	{
+		// 30002 step sizes to go at 64 units a tic saturates.
+		FRowLevel level;
+		level.AlternateSpecials();
+		level.Sector(1).FloorPlane.D = Units(30000);
+		ASSERT_TRUE(Stairs(StairTag, 1, 64, STAIRS_SyncSpecials));
+		EXPECT_EQ(FloorOf(level.Sector(1))->speed, INT32_MAX);
 	}
 	FRowLevel level;
 	level.AlternateSpecials();
