@@ -416,11 +416,6 @@ fixed_t HalfSpeed(int32_t arg)
 	return SpecialSpeed(arg) / 2;
 }
 
-fixed_t SignedHeight(fixed_t height, int32_t negate)
-{
-	return negate != 0 ? fixed_t(uint32_t(0) - uint32_t(height)) : height;
-}
-
 // generic_ceiling's targets, each as (up, down).
 struct FGenericTarget
 {
@@ -474,12 +469,14 @@ QUORL_CEILING_SPECIAL(LS_CeilingCrushRaiseAndStay)
 QUORL_CEILING_SPECIAL(LS_CeilingMoveToValue)
 {
 	(void)arg4;
-	return Ceiling(CEIL_MoveToValue, line, tag, SpecialSpeed(arg1), 0, SignedHeight(SpecialHeight(arg2), arg3));
+	return Ceiling(CEIL_MoveToValue, line, tag, SpecialSpeed(arg1), 0,
+		SpecialSignedHeight(SpecialHeight(arg2), arg3));
 }
 QUORL_CEILING_SPECIAL(LS_CeilingMoveToValueTimes8)
 {
 	(void)arg4;
-	return Ceiling(CEIL_MoveToValue, line, tag, SpecialSpeed(arg1), 0, SignedHeight(SpecialHeight8(arg2), arg3));
+	return Ceiling(CEIL_MoveToValue, line, tag, SpecialSpeed(arg1), 0,
+		SpecialSignedHeight(SpecialHeight8(arg2), arg3));
 }
 QUORL_CEILING_SPECIAL(LS_CeilingLowerToHighestFloor)
 {

@@ -4,10 +4,15 @@
 // and wrapped, because a query may answer with the extreme 32-bit values.
 #include "play/world/p_floors.h"
 
+#include <iterator>
+
 #include "core/farchive.h"
 #include "core/m_error.h"
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
+#include "play/world/p_ceilings.h"
+#include "play/world/p_lnspec.h"
+#include "play/world/p_stairs.h"
 #include "play/world/p_tagiterate.h"
 #include "render/r_interpolate.h"
 #include "sound/s_sndseq.h"
@@ -252,7 +257,7 @@ bool WalkStairChain(int32_t start, bool forwards, int32_t &end)
 		if (next < 0)
 			return false;
 		end = next;
-		if (Level.Sectors[size_t(next)].StairLock == -2)
+		if (Level.Sectors[size_t(next)].StairLock == StairLockMoving)
 			return true;
 	}
 	return false;
@@ -397,21 +402,21 @@ void DFloor::ApplyEndChange()
 
 void DFloor::ReleaseStairLocks()
 {
-	if (sector->StairLock == -2)
-		sector->StairLock = -1;
+	if (sector->StairLock == StairLockMoving)
+		sector->StairLock = StairLockStopped;
 	const int32_t self = int32_t(sector - &Level.Sectors[0]);
 	int32_t end = self;
 	if (WalkStairChain(self, false, end) || WalkStairChain(self, true, end))
 		return;
 	// From the far end of the chain back to its first sector.
 	int32_t index = end;
-	Level.Sectors[size_t(index)].StairLock = 0;
+	Level.Sectors[size_t(index)].StairLock = StairLockFree;
 	for (int32_t step = 0; step < Level.Sectors.Size(); ++step)
 	{
 		index = StairLink(Level.Sectors[size_t(index)].PrevStairSector);
 		if (index < 0)
 			return;
-		Level.Sectors[size_t(index)].StairLock = 0;
+		Level.Sectors[size_t(index)].StairLock = StairLockFree;
 	}
 }
 
@@ -518,3 +523,174 @@ bool EV_TransferFloorTexture(FLine *line, EFloorTransfer how, int32_t tag)
 	});
 	return result;
 }
+
+namespace
+{
+// generic_floor's flag for up, its crush flag and the crush it gives.
+constexpr int32_t GenericFloorUp = 0x8;
+constexpr int32_t GenericFloorCrushes = 0x10;
+constexpr int32_t GenericFloorCrush = 20;
+constexpr int32_t GenericFloorChangeMask = 7;
+// floor_lowertohighest's adjustment argument is offset by this, so that 128
+// lands on the highest neighbour's floor exactly.
+constexpr int32_t LowerToHighestNoAdjust = 128;
+
+int32_t Floor(EFloorType type, FLine *line, int32_t tag, fixed_t speed, fixed_t height, int32_t crush = -1,
+	int32_t change = 0)
+{
+	return EV_StartFloor(type, line, tag, speed, height, crush, change) ? 1 : 0;
+}
+
+// generic_floor's targets, each as (up, down).
+struct FGenericFloorTarget
+{
+	EFloorType Up, Down;
+};
+
+constexpr FGenericFloorTarget GenericFloorTargets[] = {
+	{FLOOR_RaiseByValue, FLOOR_LowerByValue},                  // 0 and any unknown: by value
+	{FLOOR_RaiseToHighest, FLOOR_LowerToHighest},              // 1
+	{FLOOR_RaiseToLowest, FLOOR_LowerToLowest},                // 2
+	{FLOOR_RaiseToNearest, FLOOR_LowerToNearest},              // 3
+	{FLOOR_RaiseToLowestCeiling, FLOOR_LowerToLowestCeiling},  // 4
+	{FLOOR_RaiseToCeiling, FLOOR_LowerToCeiling},              // 5
+	{FLOOR_RaiseByTexture, FLOOR_LowerByTexture},              // 6
+};
+}  // namespace
+
+#define QUORL_FLOOR_SPECIAL(name) \
+	int32_t name(FLine *line, AActor *, bool, int32_t tag, int32_t arg1, int32_t arg2, int32_t arg3, int32_t arg4)
+
+QUORL_FLOOR_SPECIAL(LS_FloorLowerByValue)
+{
+	(void)arg3, (void)arg4;
+	return Floor(FLOOR_LowerByValue, line, tag, SpecialSpeed(arg1), SpecialHeight(arg2));
+}
+QUORL_FLOOR_SPECIAL(LS_FloorLowerToLowest)
+{
+	(void)arg2, (void)arg3, (void)arg4;
+	return Floor(FLOOR_LowerToLowest, line, tag, SpecialSpeed(arg1), 0);
+}
+QUORL_FLOOR_SPECIAL(LS_FloorLowerToNearest)
+{
+	(void)arg2, (void)arg3, (void)arg4;
+	return Floor(FLOOR_LowerToNearest, line, tag, SpecialSpeed(arg1), 0);
+}
+QUORL_FLOOR_SPECIAL(LS_FloorRaiseByValue)
+{
+	(void)arg3, (void)arg4;
+	return Floor(FLOOR_RaiseByValue, line, tag, SpecialSpeed(arg1), SpecialHeight(arg2));
+}
+QUORL_FLOOR_SPECIAL(LS_FloorRaiseToHighest)
+{
+	(void)arg2, (void)arg3, (void)arg4;
+	return Floor(FLOOR_RaiseToHighest, line, tag, SpecialSpeed(arg1), 0);
+}
+QUORL_FLOOR_SPECIAL(LS_FloorRaiseToNearest)
+{
+	(void)arg2, (void)arg3, (void)arg4;
+	return Floor(FLOOR_RaiseToNearest, line, tag, SpecialSpeed(arg1), 0);
+}
+QUORL_FLOOR_SPECIAL(LS_FloorRaiseAndCrush)
+{
+	(void)arg3, (void)arg4;
+	return Floor(FLOOR_RaiseAndCrush, line, tag, SpecialSpeed(arg1), 0, arg2);
+}
+QUORL_FLOOR_SPECIAL(LS_FloorRaiseByValueTimes8)
+{
+	(void)arg3, (void)arg4;
+	return Floor(FLOOR_RaiseByValue, line, tag, SpecialSpeed(arg1), SpecialHeight8(arg2));
+}
+QUORL_FLOOR_SPECIAL(LS_FloorLowerByValueTimes8)
+{
+	(void)arg3, (void)arg4;
+	return Floor(FLOOR_LowerByValue, line, tag, SpecialSpeed(arg1), SpecialHeight8(arg2));
+}
+QUORL_FLOOR_SPECIAL(LS_FloorMoveToValue)
+{
+	(void)arg4;
+	return Floor(FLOOR_MoveToValue, line, tag, SpecialSpeed(arg1),
+		SpecialSignedHeight(SpecialHeight(arg2), arg3));
+}
+QUORL_FLOOR_SPECIAL(LS_FloorCrushStop)
+{
+	(void)line, (void)arg1, (void)arg2, (void)arg3, (void)arg4;
+	return EV_StopFloorCrusher(tag) ? 1 : 0;
+}
+QUORL_FLOOR_SPECIAL(LS_FloorLowerInstant)
+{
+	(void)arg1, (void)arg3, (void)arg4;
+	return Floor(FLOOR_LowerInstant, line, tag, 0, SpecialHeight8(arg2));
+}
+QUORL_FLOOR_SPECIAL(LS_FloorRaiseInstant)
+{
+	(void)arg1, (void)arg3, (void)arg4;
+	return Floor(FLOOR_RaiseInstant, line, tag, 0, SpecialHeight8(arg2));
+}
+QUORL_FLOOR_SPECIAL(LS_FloorMoveToValueTimes8)
+{
+	(void)arg4;
+	return Floor(FLOOR_MoveToValue, line, tag, SpecialSpeed(arg1),
+		SpecialSignedHeight(SpecialHeight8(arg2), arg3));
+}
+QUORL_FLOOR_SPECIAL(LS_GenericFloor)
+{
+	const bool known = arg3 >= 1 && arg3 < int32_t(std::size(GenericFloorTargets));
+	const FGenericFloorTarget &target = GenericFloorTargets[known ? size_t(arg3) : 0];
+	const EFloorType type = (arg4 & GenericFloorUp) != 0 ? target.Up : target.Down;
+	const int32_t crush = (arg4 & GenericFloorCrushes) != 0 ? GenericFloorCrush : -1;
+	return Floor(type, line, tag, SpecialSpeed(arg1), SpecialHeight(arg2), crush, arg4 & GenericFloorChangeMask);
+}
+QUORL_FLOOR_SPECIAL(LS_FloorTransferTrigger)
+{
+	(void)arg1, (void)arg2, (void)arg3, (void)arg4;
+	return EV_TransferFloorTexture(line, FLOORTRANSFER_Trigger, tag) ? 1 : 0;
+}
+QUORL_FLOOR_SPECIAL(LS_FloorTransferNumeric)
+{
+	(void)arg1, (void)arg2, (void)arg3, (void)arg4;
+	return EV_TransferFloorTexture(line, FLOORTRANSFER_Numeric, tag) ? 1 : 0;
+}
+QUORL_FLOOR_SPECIAL(LS_FloorRaiseToLowestCeiling)
+{
+	(void)arg2, (void)arg3, (void)arg4;
+	return Floor(FLOOR_RaiseToLowestCeiling, line, tag, SpecialSpeed(arg1), 0);
+}
+QUORL_FLOOR_SPECIAL(LS_FloorRaiseByValueTxTy)
+{
+	(void)arg3, (void)arg4;
+	return Floor(FLOOR_RaiseAndChange, line, tag, SpecialSpeed(arg1), SpecialHeight(arg2));
+}
+QUORL_FLOOR_SPECIAL(LS_FloorRaiseByTexture)
+{
+	(void)arg2, (void)arg3, (void)arg4;
+	return Floor(FLOOR_RaiseByTexture, line, tag, SpecialSpeed(arg1), 0);
+}
+QUORL_FLOOR_SPECIAL(LS_FloorLowerToLowestTxTy)
+{
+	(void)arg3, (void)arg4;
+	return Floor(FLOOR_LowerAndChange, line, tag, SpecialSpeed(arg1), SpecialHeight(arg2));
+}
+QUORL_FLOOR_SPECIAL(LS_FloorLowerToHighest)
+{
+	(void)arg3, (void)arg4;
+	const fixed_t adjust = Wrap(int64_t(SpecialHeight(arg2)) - SpecialHeight(LowerToHighestNoAdjust));
+	return Floor(FLOOR_LowerToHighest, line, tag, SpecialSpeed(arg1), adjust);
+}
+QUORL_FLOOR_SPECIAL(LS_FloorDonut)
+{
+	(void)line, (void)arg3, (void)arg4;
+	return EV_StartDonut(tag, SpecialSpeed(arg1), SpecialSpeed(arg2)) ? 1 : 0;
+}
+// Each plane starts on its own, the ceiling first; either start counts.
+QUORL_FLOOR_SPECIAL(LS_FloorAndCeilingLowerRaise)
+{
+	(void)arg3, (void)arg4;
+	// A rising ceiling never meets anything to crush.
+	const bool ceiling = EV_StartCeiling(CEIL_RaiseToHighest, line, tag, SpecialSpeed(arg2), 0, 0, -1,
+		CEILSOUND_Normal, 0);
+	const bool floor = EV_StartFloor(FLOOR_LowerToLowest, line, tag, SpecialSpeed(arg1), 0, -1, 0);
+	return ceiling || floor ? 1 : 0;
+}
+
+#undef QUORL_FLOOR_SPECIAL

@@ -10,6 +10,7 @@
 #include "maps/r_defs.h"
 #include "play/actors/actor.h"
 #include "play/world/p_ceilings.h"
+#include "play/world/p_floors.h"
 #include "play/world/p_moverspecials.h"
 #include "play/world/p_specials.h"
 #include "play/world/p_tagiterate.h"
@@ -89,6 +90,30 @@ constexpr FOwnHandler OwnHandlers[] = {
 	{253, LS_CeilingLowerToLowest},
 	{254, LS_CeilingLowerToFloor},
 	{255, LS_CeilingCrushRaiseAndStaySilA},
+	{20, LS_FloorLowerByValue},
+	{21, LS_FloorLowerToLowest},
+	{22, LS_FloorLowerToNearest},
+	{23, LS_FloorRaiseByValue},
+	{24, LS_FloorRaiseToHighest},
+	{25, LS_FloorRaiseToNearest},
+	{28, LS_FloorRaiseAndCrush},
+	{35, LS_FloorRaiseByValueTimes8},
+	{36, LS_FloorLowerByValueTimes8},
+	{37, LS_FloorMoveToValue},
+	{46, LS_FloorCrushStop},
+	{66, LS_FloorLowerInstant},
+	{67, LS_FloorRaiseInstant},
+	{68, LS_FloorMoveToValueTimes8},
+	{200, LS_GenericFloor},
+	{235, LS_FloorTransferTrigger},
+	{236, LS_FloorTransferNumeric},
+	{238, LS_FloorRaiseToLowestCeiling},
+	{239, LS_FloorRaiseByValueTxTy},
+	{240, LS_FloorRaiseByTexture},
+	{241, LS_FloorLowerToLowestTxTy},
+	{242, LS_FloorLowerToHighest},
+	{250, LS_FloorDonut},
+	{251, LS_FloorAndCeilingLowerRaise},
 };
 
 constexpr std::array<LineSpecialFunc, LineSpecialCount> BuildHandlerTable()

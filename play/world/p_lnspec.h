@@ -61,6 +61,11 @@ constexpr int32_t SpecialTics8(int32_t arg)
 {
 	return int32_t(int64_t(arg) * 35 / 8);
 }
+// A converted height, negated when the special's negate argument is set.
+constexpr int32_t SpecialSignedHeight(int32_t height, int32_t negate)
+{
+	return negate != 0 ? int32_t(uint32_t(0) - uint32_t(height)) : height;
+}
 // The fastest door a monster may open under lax activation (a speed
 // argument above it is a fast door, kept for players).
 constexpr int32_t MonsterDoorSpeedMax = 63;

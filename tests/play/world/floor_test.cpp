@@ -12,12 +12,17 @@
 
 #include "core/dthinker.h"
 #include "maps/p_level.h"
+#include "play/world/p_ceilings.h"
+#include "play/world/p_lnspec.h"
 #include "render/r_interpolate.h"
 #include "tests/core/archive_support.h"
 #include "tests/core/error_support.h"
 #include "tests/play/world/mover_rooms.h"
 #include "tests/play/world/sequence_recorders.h"
 #include "tests/support/scopedstate.h"
+#include "tests/support/testtexture.h"
+#include "video/v_picture.h"
+#include "video/v_texture.h"
 
 namespace
 {
@@ -68,6 +73,26 @@ public:
 		}
 	}
 
+	// The centre's lower textures: the east line's front side 24 high, the
+	// others none.
+	void GiveLowerTexture()
+	{
+		State.OnExit([] { V_ClearTextureRegistry(); });
+		V_ClearTextureRegistry();
+		V_EnsureTextureRegistry();
+		const int texture = TextureRegistry.Add(new FTestTexture(8, 24));
+		const FSector &centre = Sector(Centre);
+		for (uint16_t i = 0; i < centre.LineCount; ++i)
+		{
+			const FLine &line = *centre.Lines[i];
+			for (int32_t side : {line.SideFront, line.SideBack})
+				if (side >= 0)
+					Level.Sides[size_t(side)].BottomTexture = 0;
+			if (line.BackSector == &Sector(East))
+				Level.Sides[size_t(line.SideFront)].BottomTexture = texture;
+		}
+	}
+
 	// The west line: the west room in front, the centre behind.
 	FLine *WestLine()
 	{
@@ -98,8 +123,10 @@ DFloor *FloorOf(FSector &sector)
 
 TEST(FloorTypes, EachTypeHasItsDestinationDirectionSmoothingTimeAndEnd)
 {
-	// The centre at 0 with neighbour floors -64, 32, 16, -16 and ceilings
-	// 160, 200, 150, 124; speed 8 unless the type takes the height.
+	// The centre at 0 with neighbour floors -64, 32, 16, -16, ceilings 160,
+	// 200, 150, 124 and a lower texture 24 high; speed 8 unless the type
+	// takes the height. Moves that start beyond their destination arrive in
+	// their first tic.
 	struct Case
 	{
 		EFloorType Type;
@@ -126,11 +153,17 @@ TEST(FloorTypes, EachTypeHasItsDestinationDirectionSmoothingTimeAndEnd)
 		{FLOOR_RaiseToLowestCeiling, 0, 124, MOVE_Up, true, 16, 21, 0},
 		{FLOOR_LowerAndChange, 0, -64, MOVE_Down, true, 8, 20, 9},
 		{FLOOR_RaiseToCeiling, 0, 128, MOVE_Up, true, 16, 21, 0},
+		{FLOOR_RaiseByTexture, 0, 24, MOVE_Up, true, 3, 21, 0},
+		{FLOOR_RaiseToLowest, 0, -64, MOVE_Up, false, 1, 21, 0},
+		{FLOOR_LowerToLowestCeiling, 0, 124, MOVE_Down, false, 1, 21, 0},
+		{FLOOR_LowerByTexture, 0, -24, MOVE_Down, true, 3, 21, 0},
+		{FLOOR_LowerToCeiling, 0, 128, MOVE_Down, false, 1, 21, 0},
 	};
 	for (const Case &c : cases)
 	{
 		SCOPED_TRACE(std::to_string(c.Type) + " h " + std::to_string(c.Height));
 		FPlusLevel level;
+		level.GiveLowerTexture();
 		FSector &centre = level.Sector(Centre);
 		FSequenceRecordingScope sounds;
 		ASSERT_TRUE(EV_StartFloor(c.Type, nullptr, CentreTag, Units(8), Units(c.Height), 5, 0));
@@ -583,4 +616,124 @@ TEST(FloorSlopes, ASlopedFloorKeepsItsTiltAndLooksForItsModelAtTheOrigin)
 	RunUntilFree(centre);
 	EXPECT_EQ(centre.FloorTexture, 24);
 	EXPECT_EQ(centre.Special, 12);
+}
+
+namespace
+{
+double FloorHeightOf(const FSector &sector, fixed_t dist)
+{
+	FSectorPlane plane = sector.FloorPlane;
+	plane.D = dist;
+	return plane.HeightAt(0, 0) / 65536.0;
+}
+}  // namespace
+
+// The plus rooms with the lower texture; speed argument 16 (2 units a tic)
+// unless the special takes none.
+TEST(FloorSpecials, EachSpecialStartsItsFloorWithItsUnits)
+{
+	struct Case
+	{
+		int Special;
+		int32_t Args[4];
+		EFloorType Type;  // after the start's change
+		double Speed;
+		int32_t Crush;
+		double Destination;
+	} const cases[] = {
+		{20, {16, 24, 0, 0}, FLOOR_LowerByValue, 2, -1, -24},
+		{21, {16, 0, 0, 0}, FLOOR_LowerToLowest, 2, -1, -64},
+		{22, {16, 0, 0, 0}, FLOOR_LowerToNearest, 2, -1, -16},
+		{23, {16, 24, 0, 0}, FLOOR_RaiseByValue, 2, -1, 24},
+		{24, {16, 0, 0, 0}, FLOOR_RaiseToHighest, 2, -1, 32},
+		{25, {16, 0, 0, 0}, FLOOR_RaiseToNearest, 2, -1, 16},
+		{28, {16, 10, 0, 0}, FLOOR_RaiseAndCrush, 2, 10, 116},
+		{35, {16, 3, 0, 0}, FLOOR_RaiseByValue, 2, -1, 24},
+		{36, {16, 3, 0, 0}, FLOOR_LowerByValue, 2, -1, -24},
+		{37, {16, 40, 0, 0}, FLOOR_MoveToValue, 2, -1, 40},
+		{37, {16, 40, 1, 0}, FLOOR_MoveToValue, 2, -1, -40},
+		{66, {16, 3, 0, 0}, FLOOR_LowerInstant, 24, -1, -24},
+		{67, {16, 3, 0, 0}, FLOOR_RaiseInstant, 24, -1, 24},
+		{68, {16, 5, 1, 0}, FLOOR_MoveToValue, 2, -1, -40},
+		{200, {16, 24, 0, 0}, FLOOR_LowerByValue, 2, -1, -24},
+		{200, {16, 24, 9, 0x08}, FLOOR_RaiseByValue, 2, -1, 24},
+		{200, {16, 0, 1, 0x18}, FLOOR_RaiseToHighest, 2, -1, 32},
+		{200, {16, 0, 4, 0}, FLOOR_LowerToLowestCeiling, 2, -1, 124},
+		{200, {16, 0, 6, 0x08}, FLOOR_RaiseByTexture, 2, -1, 24},
+		{200, {16, 16, 0, 0x0f}, FLOOR_GenericChangeSpecial, 2, -1, 16},
+		{238, {16, 0, 0, 0}, FLOOR_RaiseToLowestCeiling, 2, -1, 124},
+		{239, {16, 24, 0, 0}, FLOOR_RaiseAndChange, 2, -1, 24},
+		{240, {16, 0, 0, 0}, FLOOR_RaiseByTexture, 2, -1, 24},
+		{241, {16, 0, 0, 0}, FLOOR_LowerAndChange, 2, -1, -64},
+		{242, {16, 0, 0, 0}, FLOOR_LowerToHighest, 2, -1, -96},
+		{242, {16, 128, 0, 0}, FLOOR_LowerToHighest, 2, -1, 32},
+		{242, {16, 136, 0, 0}, FLOOR_LowerToHighest, 2, -1, 40},
+		{251, {16, 24, 0, 0}, FLOOR_LowerToLowest, 2, -1, -64},
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.Special << " " << c.Args[1] << " " << c.Args[3]);
+		FPlusLevel level;
+		level.GiveLowerTexture();
+		FSector &centre = level.Sector(Centre);
+		ASSERT_EQ(P_ExecuteLineSpecial(c.Special, nullptr, nullptr, false, CentreTag, c.Args[0], c.Args[1],
+			c.Args[2], c.Args[3]), 1);
+		const DFloor *floor = FloorOf(centre);
+		ASSERT_NE(floor, nullptr);
+		EXPECT_EQ(floor->type, c.Type);
+		EXPECT_EQ(floor->speed, Units(c.Speed));
+		EXPECT_EQ(floor->crush, c.Crush);
+		EXPECT_DOUBLE_EQ(FloorHeightOf(centre, floor->destDist), c.Destination);
+	}
+}
+
+// floorandceiling_lowerraise raises the ceiling to the highest neighbouring
+// ceiling at its own speed; either plane starting counts.
+TEST(FloorSpecials, TheCombinedSpecialMovesBothPlanesEachOnItsOwn)
+{
+	{
+		FPlusLevel level;
+		FSector &centre = level.Sector(Centre);
+		ASSERT_EQ(P_ExecuteLineSpecial(251, nullptr, nullptr, false, CentreTag, 16, 24, 0, 0), 1);
+		const DCeiling *ceiling = static_cast<DCeiling *>(centre.CeilingMover);
+		ASSERT_NE(ceiling, nullptr);
+		EXPECT_EQ(ceiling->type, CEIL_RaiseToHighest);
+		EXPECT_EQ(ceiling->speed, Units(3));
+		EXPECT_EQ(RunUntilFree(centre), 32);
+		EXPECT_EQ(FloorAt(centre), -64);
+		EXPECT_EQ(CeilingAt(centre), 200);
+	}
+	FPlusLevel level;
+	FSector &centre = level.Sector(Centre);
+	ASSERT_TRUE(EV_StartCeiling(CEIL_LowerByValue, nullptr, CentreTag, Units(1), 0, Units(8), -1, CEILSOUND_Normal,
+		0));
+	EXPECT_EQ(P_ExecuteLineSpecial(251, nullptr, nullptr, false, CentreTag, 16, 24, 0, 0), 1);
+	EXPECT_EQ(static_cast<DCeiling *>(centre.CeilingMover)->type, CEIL_LowerByValue);
+	ASSERT_NE(centre.FloorMover, nullptr);
+	EXPECT_EQ(FloorOf(centre)->type, FLOOR_LowerToLowest);
+	EXPECT_EQ(P_ExecuteLineSpecial(251, nullptr, nullptr, false, CentreTag, 16, 24, 0, 0), 0);
+}
+
+// The crush stop, the transfers and the donut hand their tag and units on.
+TEST(FloorSpecials, TheOtherFloorSpecialsReachTheirOperations)
+{
+	{
+		FPlusLevel level;
+		FSector &centre = level.Sector(Centre);
+		ASSERT_EQ(P_ExecuteLineSpecial(28, nullptr, nullptr, false, CentreTag, 8, 10, 0, 0), 1);
+		EXPECT_EQ(P_ExecuteLineSpecial(46, nullptr, nullptr, false, CentreTag, 0, 0, 0, 0), 1);
+		EXPECT_EQ(centre.FloorMover, nullptr);
+		EXPECT_EQ(P_ExecuteLineSpecial(235, level.WestLine(), nullptr, false, CentreTag, 0, 0, 0, 0), 1);
+		EXPECT_EQ(centre.FloorTexture, 20);
+		EXPECT_EQ(centre.Special, 9);
+		level.Sector(North).FloorPlane = centre.FloorPlane;
+		EXPECT_EQ(P_ExecuteLineSpecial(236, level.WestLine(), nullptr, false, CentreTag, 0, 0, 0, 0), 1);
+		EXPECT_EQ(centre.FloorTexture, 23);
+		EXPECT_EQ(centre.Special, SECRET_MASK | 11);
+		EXPECT_EQ(P_ExecuteLineSpecial(235, level.WestLine(), nullptr, false, 77, 0, 0, 0, 0), 0);
+	}
+	FMoverLevel level(DonutMap(false));
+	ASSERT_EQ(P_ExecuteLineSpecial(250, nullptr, nullptr, false, DonutTag, 32, 16, 0, 0), 1);
+	EXPECT_EQ(FloorOf(level.Sector(0))->speed, Units(2));
+	EXPECT_EQ(FloorOf(level.Sector(1))->speed, Units(4));
 }
