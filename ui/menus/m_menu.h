@@ -105,6 +105,11 @@ struct FMenuState
 	bool OptionMenuActive = false;  // drawing and input go to the current option menu
 	FOptionMenu *CurrentOptionMenu = nullptr;
 	int FlagSummaryMask = 0;       // the option menus' flag-value line
+	int OptionCursor = 0;          // the current line of the option menu
+	int OptionLabelColor = 0, OptionValueColor = 0, OptionMoreColor = 0;
+	// Written by every draw of an option menu, read by paging.
+	bool OptionMoreAbove = false, OptionMoreBelow = false;
+	int OptionLastDrawn = -1;
 	FClassicMenu *MainMenu = nullptr;
 	FClassicMenu *PlayerSetupMenu = nullptr;  // its cursor and space key differ
 	int CursorBlinkTics = 10;

@@ -25,9 +25,6 @@ bool M_HandleSaveMenuKey(int) { return false; }  // STANDIN
 void M_DestroySetupBackdrop() {}  // STANDIN
 void M_TickSetupPreview() {}  // STANDIN
 void M_TurnSetupPreview() {}  // STANDIN
-void M_DrawOptionMenu() {}  // STANDIN
-void M_HandleOptionEvent(const FInputEvent *) {}  // STANDIN
-void M_InitOptionMenus() {}  // STANDIN
 void M_Deinit() {}  // STANDIN
 
 // The main menus' rows.

@@ -21,6 +21,15 @@ struct FMenuTestLog
 };
 extern FMenuTestLog MenuLog;
 
+// The items joined by single spaces.
+inline std::string Joined(const std::vector<std::string> &items)
+{
+	std::string text;
+	for (const std::string &item : items)
+		text += (text.empty() ? "" : " ") + item;
+	return text;
+}
+
 class MenuTest : public testing::Test
 {
 protected:

@@ -18,14 +18,6 @@
 
 namespace
 {
-std::string Joined(const std::vector<std::string> &items)
-{
-	std::string text;
-	for (const std::string &item : items)
-		text += (text.empty() ? "" : " ") + item;
-	return text;
-}
-
 void RecordAnswer(int key)
 {
 	MenuLog.Calls.push_back("answer " + std::string(1, char(key)));
