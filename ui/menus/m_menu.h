@@ -136,6 +136,9 @@ void M_PushMenu(FClassicMenu *menu);
 // Back to the menu below, or closes the menus when this is the last one.
 void M_PopMenu();
 void M_CloseAllMenus();
+// Pushes an option menu (ui/menus/m_options.h) and makes it current, its
+// cursor on its last line.
+void M_OpenOptionMenu(FOptionMenu *menu);
 // Shows a message box; with needsAnswer only the answer keys close it.
 void M_StartPrompt(const char *text, void (*handler)(int key), bool needsAnswer);
 

@@ -104,8 +104,6 @@ struct FOptionMenu
 	void (*LeaveRoutine)() = nullptr;  // run when the menu is left with escape
 };
 
-// Pushes the option menu and makes it current, its cursor on its last line.
-void M_OpenOptionMenu(FOptionMenu *menu);
 // Sets the colours of labels, values and "more" lines for the game.
 void M_InitOptionColors();
 // Text in the console font at a 320 x 200 position, scaled by the clean
