@@ -155,6 +155,11 @@ TEST(LightTransfers, ReadBackTheyGoOnAndASourceThatIsNoSectorRefusesTheSavegame)
 	DWallLightTransfer *wall = new DWallLightTransfer(&west, OneSidedLineId, WLF_FrontSides);
 	const FBytes planeBytes = WriteThinker(plane);
 	const FBytes wallBytes = WriteThinker(wall);
+	// The light, the source's index, the target and the choice, in that order.
+	const FBytes planeTail = {200, 0, 0, 0, 0, NorthTag, TRANSFER_Ceilings};
+	const FBytes wallTail = {200, 0, 0, 0, 0, OneSidedLineId, WLF_FrontSides};
+	EXPECT_EQ(FBytes(planeBytes.end() - 7, planeBytes.end()), planeTail);
+	EXPECT_EQ(FBytes(wallBytes.end() - 7, wallBytes.end()), wallTail);
 	DThinker::ClearAllThinkers();
 	{
 		FArchiveReader reader(planeBytes);

@@ -281,6 +281,90 @@ TEST(LightingArchive, EachClassReadBackMidCycleGoesOnAsBefore)
 	}
 }
 
+namespace
+{
+// A value of the archive as it lies there: big-endian, in width bytes.
+struct FStored
+{
+	int64_t Value;
+	int Width;
+};
+
+FBytes StoredBytes(const std::vector<FStored> &values)
+{
+	FBytes bytes;
+	for (const FStored &v : values)
+	{
+		for (int shift = (v.Width - 1) * 8; shift >= 0; shift -= 8)
+			bytes.push_back(uint8_t(uint64_t(v.Value) >> shift));
+	}
+	return bytes;
+}
+
+FBytes Tail(const FBytes &bytes, size_t count)
+{
+	return count <= bytes.size() ? FBytes(bytes.end() - ptrdiff_t(count), bytes.end()) : bytes;
+}
+}  // namespace
+
+// Savegames keep each class's fields in an order of its own, which is not
+// always the order of the fields.
+TEST(LightingArchive, EachClassWritesItsFieldsInItsOwnOrder)
+{
+	struct FCase
+	{
+		const char *Name;
+		std::function<DLighting *(FSector &)> Make;
+		std::vector<FStored> Stored;
+	};
+	const FCase cases[] = {
+		{"fire flicker", [](FSector &s) {
+			 DFireFlicker *e = new DFireFlicker(&s);
+			 e->ticsLeft = 11, e->brightLevel = 12, e->dimLevel = 13;
+			 return e;
+		 },
+		 {{11, 4}, {12, 4}, {13, 4}}},
+		{"flicker", [](FSector &s) {
+			 DFlicker *e = new DFlicker(&s, 0, 0);
+			 e->ticsLeft = 11, e->brightLevel = 12, e->dimLevel = 13;
+			 return e;
+		 },
+		 {{11, 4}, {12, 4}, {13, 4}}},
+		{"light flash", [](FSector &s) {
+			 DLightFlash *e = new DLightFlash(&s);
+			 e->ticsLeft = 11, e->brightLevel = 12, e->dimLevel = 13, e->brightMask = 14, e->dimMask = 15;
+			 return e;
+		 },
+		 {{11, 4}, {12, 4}, {14, 4}, {13, 4}, {15, 4}}},
+		{"strobe", [](FSector &s) {
+			 DStrobe *e = new DStrobe(&s, 0, 0, 0, 0);
+			 e->ticsLeft = 11, e->dimLevel = 12, e->brightLevel = 13, e->dimTics = 14, e->brightTics = 15;
+			 return e;
+		 },
+		 {{11, 4}, {13, 4}, {12, 4}, {14, 4}, {15, 4}}},
+		{"glow", [](FSector &s) {
+			 DGlow *e = new DGlow(&s);
+			 e->dimLevel = 12, e->brightLevel = 13, e->step = 1;
+			 return e;
+		 },
+		 {{1, 4}, {13, 4}, {12, 4}}},
+		{"fading glow", [](FSector &s) {
+			 DGlow2 *e = new DGlow2(&s, 21, 22, 23, GLOW_Stop);
+			 e->elapsedTics = -24;
+			 return e;
+		 },
+		 {{22, 4}, {23, 4}, {1, 1}, {21, 4}, {-24, 4}}},
+		{"phased", [](FSector &s) { return new DPhased(&s, 31, 32); }, {{31, 1}, {32, 1}}},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FMoverLevel level(LightRoomsMap());
+		const FBytes expected = StoredBytes(c.Stored);
+		EXPECT_EQ(Tail(WriteSectorEffect(c.Make(level.Sector(LightCentre))), expected.size()), expected);
+	}
+}
+
 // Values a savegame brings back that would divide by 0 or run a glow off
 // its levels refuse it; a countdown read back below 1 acts on the next tic.
 TEST(LightingArchive, ValuesOutsideTheirRangesRefuseTheSavegame)
