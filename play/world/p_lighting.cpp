@@ -37,6 +37,9 @@ constexpr int FireFlickerStep = 16;
 constexpr int32_t FireFlickerTics = 4;
 constexpr int32_t LightFlashBrightMask = 64;
 constexpr int32_t LightFlashDimMask = 7;
+// A phased sector keeps its special's high byte (damage, secret) and loses
+// its type.
+constexpr uint16_t PhasedKeptSpecialBits = 0xFF00;
 
 int ClampLevel(int64_t level)
 {
@@ -309,7 +312,7 @@ DPhased::DPhased(FSector *target, int32_t level, int32_t phase) : DLighting(targ
 {
 	lowLevel = uint8_t(level);
 	phaseCounter = uint8_t(phase);
-	target->Special &= 0xFF00;
+	target->Special &= PhasedKeptSpecialBits;
 }
 
 DPhased::DPhased(FSector *target) : DLighting(target)
@@ -322,20 +325,34 @@ DPhased::DPhased(FSector *target, uint8_t level, EChainLink) : DLighting(target)
 	lowLevel = level;
 }
 
+namespace
+{
+struct FPhasedLink
+{
+	FSector *Sector;
+	DPhased *Effect;
+};
+
+bool InChain(const std::vector<FPhasedLink> &chain, const FSector *sector)
+{
+	for (const FPhasedLink &link : chain)
+	{
+		if (link.Sector == sector)
+			return true;
+	}
+	return false;
+}
+}  // namespace
+
 // Each sector of the chain takes its own light as its low level, or the
 // level of the sector before it when its own is 0; the search for the next
 // sector reads every special before any is cleared.
 int DPhased::WalkSequence(FSector *start)
 {
-	struct FLink
-	{
-		FSector *Sector;
-		DPhased *Effect;
-	};
-	std::vector<FLink> chain;
+	std::vector<FPhasedLink> chain;
 	const FSector *previous = nullptr;
 	uint8_t level = 0;
-	for (FSector *sec = start; sec != nullptr;)
+	for (FSector *sec = start; sec != nullptr && !InChain(chain, sec);)
 	{
 		const uint8_t own = sec->LightLevel != 0 ? sec->LightLevel : level;
 		DPhased *effect = this;
@@ -349,17 +366,13 @@ int DPhased::WalkSequence(FSector *start)
 		level = effect->lowLevel;
 		previous = sec;
 		sec = next;
-		for (const FLink &link : chain)
-		{
-			if (link.Sector == sec)
-				sec = nullptr;
-		}
 	}
 	const int count = int(chain.size());
 	for (int index = 0; index < count; ++index)
 	{
-		chain[size_t(index)].Effect->phaseCounter = uint8_t(((count - index) * PhasedCycleTics - PhasedCycleTics) / count);
-		chain[size_t(index)].Sector->Special &= 0xFF00;
+		FPhasedLink &link = chain[size_t(index)];
+		link.Effect->phaseCounter = uint8_t(((count - index) * PhasedCycleTics - PhasedCycleTics) / count);
+		link.Sector->Special &= PhasedKeptSpecialBits;
 	}
 	return count;
 }
