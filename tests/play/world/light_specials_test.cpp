@@ -79,6 +79,7 @@ TEST(LightSpecials, EachSpecialSetsOrStartsWhatItNames)
 {
 	const FSpecialCase cases[] = {
 		{"raise by 300", [] { Special(110, CentreTag, 300); }, LightCentre, 1, "255: 255x1", ""},
+		{"raise by the highest argument", [] { Special(110, CentreTag, INT_MAX); }, LightCentre, 1, "255: 255x1", ""},
 		{"lower by 300", [] { Special(111, CentreTag, 300); }, LightCentre, 1, "0: 0x1", ""},
 		{"lower by the lowest argument", [] { Special(111, CentreTag, INT_MIN); }, LightCentre, 1, "0: 0x1", ""},
 		{"change to 37", [] { Special(112, CentreTag, 37); }, LightCentre, 1, "37: 37x1", ""},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -123,6 +124,12 @@ const std::vector<FEffectCase> &EffectCases()
 		 "100x1 125x1 150x1 175x1 200x1 175x1 150x1 125x1 100x1 125x1 150x1"},
 		{"fading glow 100 to 200 in 4, one-shot", LightCentre,
 		 [](FSector &s) { new DGlow2(&s, 100, 200, 4, GLOW_Stop); }, 9, "100x1 125x1 150x1 175x1 200x5"},
+		{"fading glow far into the longest period", LightCentre,
+		 [](FSector &s) {
+			 DGlow2 *glow = new DGlow2(&s, 0, 255, INT32_MAX, GLOW_Repeat);
+			 glow->elapsedTics = 1 << 30;
+		 },
+		 1, "127x1"},
 		{"phased 48 from phase 63", LightCentre, [](FSector &s) { new DPhased(&s, 48, 63); }, 64,
 		 "48x41 65x1 82x1 99x1 117x1 134x1 151x1 168x1 186x1 203x1 220x1 237x2 220x1 203x1 186x1 168x1 151x1 "
 		 "134x1 117x1 99x1 82x1 65x1 48x1"},
