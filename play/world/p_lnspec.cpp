@@ -11,6 +11,7 @@
 #include "play/actors/actor.h"
 #include "play/world/p_ceilings.h"
 #include "play/world/p_floors.h"
+#include "play/world/p_lightspecials.h"
 #include "play/world/p_moverspecials.h"
 #include "play/world/p_specials.h"
 #include "play/world/p_tagiterate.h"
@@ -114,6 +115,17 @@ constexpr FOwnHandler OwnHandlers[] = {
 	{242, LS_FloorLowerToHighest},
 	{250, LS_FloorDonut},
 	{251, LS_FloorAndCeilingLowerRaise},
+	{110, LS_LightRaiseByValue},
+	{111, LS_LightLowerByValue},
+	{112, LS_LightChangeToValue},
+	{113, LS_LightFade},
+	{114, LS_LightGlow},
+	{115, LS_LightFlicker},
+	{116, LS_LightStrobe},
+	{117, LS_LightStop},
+	{232, LS_LightStrobeClassic},
+	{233, LS_LightMinNeighbor},
+	{234, LS_LightMaxNeighbor},
 };
 
 constexpr std::array<LineSpecialFunc, LineSpecialCount> BuildHandlerTable()

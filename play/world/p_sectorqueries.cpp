@@ -18,6 +18,7 @@
 
 #include "game/d_gameflags.h"
 #include "maps/p_level.h"
+#include "play/world/p_neighbours.h"
 #include "video/v_palette.h"
 #include "video/v_texture.h"
 
@@ -50,19 +51,6 @@ void WriteVertex(FVertex **out, FVertex *vertex)
 		*out = vertex != nullptr ? vertex : LevelFirstVertex();
 }
 
-// The sector on the far side of a line, or null when the line is one-sided,
-// has this sector on both sides or no sector beyond.
-FSector *OtherSector(const FLine *line, const FSector *own)
-{
-	if (line == nullptr || (line->Flags & LF_TwoSided) == 0)
-		return nullptr;
-	if (line->FrontSector != nullptr && line->FrontSector != own)
-		return line->FrontSector;
-	if (line->BackSector != nullptr && line->BackSector != own)
-		return line->BackSector;
-	return nullptr;
-}
-
 bool HasLines(const FSector &sector)
 {
 	return sector.LineCount != 0 && sector.Lines != nullptr;
@@ -86,20 +74,13 @@ fixed_t HeightAt(const FSectorPlane &plane, const FVertex *vertex)
 template <typename F>
 void ForEachNeighbourVertex(const FSector &sector, F &&visit)
 {
-	if (!HasLines(sector))
-		return;
-	for (unsigned i = 0; i < sector.LineCount; ++i)
-	{
-		const FLine *line = sector.Lines[i];
-		FSector *other = OtherSector(line, &sector);
-		if (other == nullptr)
-			continue;
-		for (FVertex *v : {line->StartVertex, line->EndVertex})
+	P_ForEachNeighbour(sector, [&](FSector &other, const FLine &line) {
+		for (FVertex *v : {line.StartVertex, line.EndVertex})
 		{
 			if (v != nullptr)
-				visit(*other, v);
+				visit(other, v);
 		}
-	}
+	});
 }
 
 enum class EPlaneKind
@@ -211,7 +192,7 @@ FSector *NeighbourPlaneAt(const FSector &sector, EPlaneKind kind, fixed_t height
 	for (unsigned i = 0; i < sector.LineCount; ++i)
 	{
 		const FLine *line = sector.Lines[i];
-		FSector *other = OtherSector(line, &sector);
+		FSector *other = P_SectorAcross(line, &sector);
 		if (other == nullptr)
 			continue;
 		const FSectorPlane &plane = PlaneOf(*other, kind);
@@ -359,7 +340,7 @@ FSector *FSector::NeighbourWithSpecial(int value, const FSector *excluded) const
 {
 	for (unsigned i = 0; HasLines(*this) && i < LineCount; ++i)
 	{
-		FSector *other = OtherSector(Lines[i], this);
+		FSector *other = P_SectorAcross(Lines[i], this);
 		if (other != nullptr && other != excluded && (other->Special & 0xFF) == value)
 			return other;
 	}
@@ -381,7 +362,7 @@ int FSector::DimmestNeighbourLight(int max) const
 	int dimmest = max;
 	for (unsigned i = 0; HasLines(*this) && i < LineCount; ++i)
 	{
-		const FSector *other = OtherSector(Lines[i], this);
+		const FSector *other = P_SectorAcross(Lines[i], this);
 		if (other != nullptr && other->LightLevel < dimmest)
 			dimmest = other->LightLevel;
 	}
