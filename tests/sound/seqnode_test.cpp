@@ -20,6 +20,7 @@
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
 #include "play/actors/actor.h"
+#include "play/world/po_man.h"
 #include "sound/s_channels.h"
 #include "sound/s_sndinfo.h"
 #include "sound/s_sndseq.h"
@@ -70,6 +71,9 @@ protected:
 		for (size_t i = 0; i < Actors.size(); ++i)
 			if (source == Actors[i])
 				return "actor" + std::to_string(i);
+		for (int i = 0; i < PolyobjectCount; ++i)
+			if (source == &Polyobjects[i].SpotX)
+				return "poly" + std::to_string(i);
 		return "?";
 	}
 
@@ -428,6 +432,36 @@ TEST_F(SoundSequenceRunTest, PausedGamesRunNoSequence)
 	EXPECT_EQ(RunTics(2), FLog{});
 	Game.Paused = 0;
 	EXPECT_EQ(RunTics(1), FLog{"2 play one sector0 1.000 2"});
+}
+
+// A polyobject's sequence plays at its spot and goes into a savegame as
+// its index, which must name a polyobject of the level read into.
+TEST_F(SoundSequenceRunTest, PolyobjectsPlayAtTheirSpotAndArchiveByIndex)
+{
+	FPolyobject polys[2] = {};
+	State.Hold(Polyobjects, polys).Hold(PolyobjectCount, 2);
+	ASSERT_EQ(Compile(":S\n play one\n delay 5\n stopsound stop\n end\n"), "");
+	ASSERT_NE(SN_StartPolySequenceNamed(&polys[1], "S", 0), nullptr);
+	EXPECT_EQ(RunTics(1), FLog{"0 play one poly1 1.000 2"});
+	FArchiveWriter writer;
+	SN_ArchiveSequences(*writer);
+	const FBytes bytes = writer.Bytes();
+	SN_StopPolySequence(&polys[1]);
+	EXPECT_EQ(CleanUp(), (FLog{"halt poly1", "play stop poly1 1.000 2"}));
+
+	FArchiveReader reader(bytes);
+	SN_ArchiveSequences(*reader);
+	ASSERT_EQ(LiveNodes().size(), 1u);
+	EXPECT_EQ(LiveNodes()[0]->Source(), &polys[1]);
+	SN_HaltAllSequences();
+	CleanUp();
+
+	PolyobjectCount = 1;
+	FArchiveReader shorter(bytes);
+	EXPECT_EQ(RaisedMessage([&] { SN_ArchiveSequences(*shorter); }),
+		"Savegame: sound sequence with polyobject 1, at most 0 allowed\n");
+	DObject::DestroyPendingObjects();
+	EXPECT_TRUE(LiveNodes().empty());
 }
 
 // ---- Archive ----
