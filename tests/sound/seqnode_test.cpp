@@ -424,6 +424,29 @@ TEST_F(SoundSequenceRunTest, ANodeWhoseActorWentEndsSilently)
 	EXPECT_EQ(SequenceNodes.Head, nullptr);
 }
 
+// A patch moves the n-th node of the list forward and sets its delay end,
+// volume and current sound; one past the sequence ends the node.
+TEST_F(SoundSequenceRunTest, PatchesMoveTheNthNodeOn)
+{
+	ASSERT_EQ(Compile(":S\n play one\n delay 50\n delay 50\n play two\n nostopcutoff\n end\n"), "");
+	StartOnSector("S", 0, 0);
+	StartOnSector("S", 0, 1);
+	RunTics(1);
+	SequenceCalls.Log.clear();
+	SN_PatchNode(1, 1, 3, 0.5f, 0);  // the node of sector 0, started first
+	SN_PatchNode(7, 1, 0, 1.0f, 0);  // no such node
+	const DSeqNode *patched = LiveNodes()[1];
+	EXPECT_EQ(patched->Position, 3u);
+	EXPECT_EQ(patched->DelayUntil, 4);
+	EXPECT_EQ(SN_ScriptWordOffset(patched->Sequence, patched->Position), 3);
+	EXPECT_EQ(SN_ScriptWordOffset(patched->Sequence, 99), -1);
+	EXPECT_EQ(RunTics(4), FLog{"4 play two sector0 0.500 2"});
+	FOutputCapture printed(1);
+	SN_PatchNode(0, 40, 0, 1.0f, 0);
+	EXPECT_EQ(printed.Finish(), "Corrupted sound sequence: S\n");
+	EXPECT_EQ(LiveNodes().size(), 1u);
+}
+
 TEST_F(SoundSequenceRunTest, PausedGamesRunNoSequence)
 {
 	ASSERT_EQ(Compile(":S\n play one\n nostopcutoff\n end\n"), "");
