@@ -256,10 +256,11 @@ extern FSeqNodeList SequenceNodes;
 // Starts the source's sequence number of that kind, or one by name (the last
 // sequence of that name, as a sequence number); the choice picks the
 // sequence's variant in a select. Unless noStop is set the source's running
-// sequences stop first. Null when nothing starts.
+// sequences stop first. The node, or null when nothing starts; the sector
+// starts keep the movers' void form, and SN_StartSectorSequenceNode gives the
+// node.
 void SN_StartSectorSequence(FSector *sector, int sequence, ESectorSequenceKind kind, int choice, bool noStop);
 void SN_StartSectorSequenceNamed(FSector *sector, const char *name, int choice);
-// SN_StartSectorSequence with the node it started.
 DSeqNode *SN_StartSectorSequenceNode(FSector *sector, int sequence, ESectorSequenceKind kind, int choice, bool noStop);
 DSeqNode *SN_StartPolySequence(FPolyobject *poly, int sequence, ESectorSequenceKind kind, int choice, bool noStop);
 DSeqNode *SN_StartPolySequenceNamed(FPolyobject *poly, const char *name, int choice);
@@ -283,7 +284,8 @@ void SN_RunSequences();
 bool SN_SectorSequenceLooping(const FSector *sector);
 // The name of the node's sequence, 0 when its record is gone.
 FNameRef SN_NodeSequenceName(const DSeqNode *node);
-// The word index of a script position of the sequence.
+// The word index of a script position of the sequence; -1 when the position
+// is outside it.
 int32_t SN_ScriptWordOffset(int32_t sequence, uint32_t position);
 // PatchState on the n-th node of the list, when there is one.
 void SN_PatchNode(int n, int32_t words, int32_t tics, float volume, int32_t sound);
