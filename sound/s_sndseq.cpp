@@ -387,18 +387,22 @@ int32_t SN_FindSequence(FNameRef name)
 	return -1;
 }
 
-FNameRef SN_GetSequenceSlot(int sequence, ESectorSequenceKind kind)
+int32_t SN_TranslateSequence(int sequence, ESectorSequenceKind kind)
 {
 	if (kind >= SEQKIND_Platform && kind <= SEQKIND_Environment)
-	{
-		if (uint32_t(sequence) >= uint32_t(SequencesPerKind))
-			return FNameRef();
-		sequence = SoundSequences.KindTable[kind * SequencesPerKind + sequence];
-	}
+		sequence = SN_KindTable(kind, uint32_t(sequence));
 	const auto &sequences = SoundSequences.Sequences;
 	if (sequence < 0 || size_t(sequence) >= sequences.size() || !sequences[size_t(sequence)])
+		return -1;
+	return sequence;
+}
+
+FNameRef SN_GetSequenceSlot(int sequence, ESectorSequenceKind kind)
+{
+	const int32_t number = SN_TranslateSequence(sequence, kind);
+	if (number < 0)
 		return FNameRef();
-	return sequences[size_t(sequence)]->SlotName;
+	return SoundSequences.Sequences[size_t(number)]->SlotName;
 }
 
 void S_ParseSndSeq(int extraLump)

@@ -3,7 +3,6 @@
 #include "sound/s_music.h"
 #include "sound/s_sound.h"
 #include "sound/s_environment.h"
-#include "sound/s_sndseq.h"
 #include "sound/s_sndinfo.h"
 
 
@@ -14,11 +13,4 @@ bool S_SwitchMusic(const char *, int, bool) { return false; }  // STANDIN
 FReverbEnvironment *S_PresetEnvironment(int) { return nullptr; }  // STANDIN
 FReverbEnvironment *S_FindEnvironment(int) { return nullptr; }  // STANDIN
 void S_SerializeEnvironment(FArchive &, FReverbEnvironment *&) {}  // STANDIN
-void SN_HaltAllSequences() {}  // STANDIN
-void SN_RunSequences() {}  // STANDIN
-void SN_ArchiveSequences(FArchive &) {}  // STANDIN
 void S_ReadSndEax() {}  // STANDIN
-void SN_StartSectorSequence(FSector *, int, ESectorSequenceKind, int, bool) {}  // STANDIN
-void SN_StartSectorSequenceNamed(FSector *, const char *, int) {}  // STANDIN
-void SN_StopSectorSequence(FSector *) {}  // STANDIN
-bool SN_SectorSequenceLooping(const FSector *) { return false; }  // STANDIN

@@ -179,8 +179,8 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		const char *Name;
 		size_t RecordSize;
 	};
-	// MAP01 leaves its nodes, blockmap and reject to the engine; MAP02 is one
-	// room whose single subsector holds every seg.
+	// MAP01 and MAP46 leave their nodes, blockmap and reject to the engine;
+	// MAP02 is one room whose single subsector holds every seg.
 	const FRecordLump firstMap[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
 		{"SECTORS", 26}};
 	const FRecordLump oneRoom[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
@@ -190,7 +190,8 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		const char *Map;
 		const FRecordLump *Records;
 		size_t Count;
-	} maps[] = {{"MAP01", firstMap, std::size(firstMap)}, {"MAP02", oneRoom, std::size(oneRoom)}};
+	} maps[] = {{"MAP01", firstMap, std::size(firstMap)}, {"MAP02", oneRoom, std::size(oneRoom)},
+		{"MAP46", firstMap, std::size(firstMap)}};
 	for (const FMapCase &map : maps)
 	{
 		SCOPED_TRACE(map.Map);
@@ -231,6 +232,41 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		std::find_if(lumps.begin(), lumps.end(), [](const FLump &lump) { return lump.Name == "MAP02"; });
 	ASSERT_GE(lumps.end() - map02, 9);
 	EXPECT_EQ(map02[8].Data.substr(12, 8), std::string("F_SKY1\0\0", 8));
+}
+
+// MAP46's door: the line at x = 48 opens by use onto a closed sector, and
+// player 1 faces it from the start room with the others behind.
+TEST(GeneratedGameData, TheDoorMapFacesItsPlayerAtAClosedDoor)
+{
+	const std::vector<FLump> lumps = ReadWad(ReadFileText(QUORL_GAMEDATA_PATH));
+	const auto map = std::find_if(lumps.begin(), lumps.end(), [](const FLump &lump) { return lump.Name == "MAP46"; });
+	ASSERT_GE(lumps.end() - map, 6);
+	const std::string &things = map[1].Data, &lines = map[2].Data, &vertexes = map[4].Data, &sectors = map[5].Data;
+	auto vertexX = [&](uint32_t index) { return int16_t(Read16(vertexes, size_t(index) * 4)); };
+
+	std::vector<int> thingRows;
+	for (size_t at = 0; at + 10 <= things.size(); at += 10)
+		for (size_t field = 0; field < 5; ++field)
+			thingRows.push_back(int16_t(Read16(things, at + 2 * field)));
+	EXPECT_EQ(thingRows, (std::vector<int>{0, 0, 0, 1, 7, -32, 0, 0, 2, 7, -64, 0, 0, 3, 7, -96, 0, 0, 4, 7}));
+
+	int doors = 0;
+	for (size_t at = 0; at + 14 <= lines.size(); at += 14)
+	{
+		if (Read16(lines, at + 6) == 0)
+			continue;
+		++doors;
+		EXPECT_EQ(Read16(lines, at + 6), 1u);
+		EXPECT_EQ(vertexX(Read16(lines, at)), 48);
+		EXPECT_EQ(vertexX(Read16(lines, at + 2)), 48);
+		EXPECT_NE(Read16(lines, at + 12), 0xFFFFu) << "two-sided";
+	}
+	EXPECT_EQ(doors, 1);
+
+	std::vector<int> heights;
+	for (size_t at = 0; at + 26 <= sectors.size(); at += 26)
+		heights.insert(heights.end(), {int16_t(Read16(sectors, at)), int16_t(Read16(sectors, at + 2))});
+	EXPECT_EQ(heights, (std::vector<int>{0, 128, 0, 0, 0, 128}));
 }
 
 // The sounds the package's first-game definitions name, as short tones in the

@@ -15,3 +15,20 @@ if(TARGET sound_tests)
     target_link_options(sound_tests PRIVATE "LINKER:--wrap=${symbol}")
   endforeach()
 endif()
+
+# The sequence tests put recorders in front of the channel calls the sequence
+# nodes make.
+set(QUORL_SEQUENCE_RECORDED_CALLS
+  _Z8S_PlayIdP6AActoriifi
+  _Z15S_LoopedSoundIDP6AActoriifi
+  _Z15S_SoundAtOriginPKiiifi
+  _Z21S_LoopedSoundAtOriginPKiiifi
+  _Z16S_HaltActorSoundP6AActori
+  _Z17S_HaltOriginSoundPKii
+  _Z21S_IsActorPlayingSoundP6AActorii
+  _Z16S_OriginHasSoundPKii)
+if(TARGET sound_tests)
+  foreach(symbol IN LISTS QUORL_SEQUENCE_RECORDED_CALLS)
+    target_link_options(sound_tests PRIVATE "LINKER:--wrap=${symbol}")
+  endforeach()
+endif()

@@ -18,3 +18,25 @@ struct FSoundRecorder
 };
 
 extern FSoundRecorder SoundRecorder;
+
+// The sequence tests' stand-ins for the channel core: the play, loop, halt
+// and query calls the sequence nodes make are logged as "verb sound source
+// volume attenuation" (halts as "halt source") while recording, and a sound
+// counts as playing at its source for SoundLength tics of LevelTime.
+struct FSequenceCallRecorder
+{
+	bool Recording = false;
+	std::vector<std::string> Log;
+	// Source names by address: a sector's origin, an actor.
+	std::function<std::string(const void *)> SourceName;
+	int SoundLength = 1;
+	struct FPlaying
+	{
+		const void *Source;
+		int Id;
+		int Until;
+	};
+	std::vector<FPlaying> Playing;
+};
+
+extern FSequenceCallRecorder SequenceCalls;

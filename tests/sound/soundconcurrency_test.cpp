@@ -1,7 +1,9 @@
 // The sound table and the channels change on the main thread while SDL's
 // audio thread mixes: level set-ups that free samples and rebuild the table,
 // preloads, cachesound, pausing and snd_reset, with looping and one-shot
-// sounds playing throughout. Run under ThreadSanitizer too (label sound).
+// sounds playing throughout; and sound sequences started, stepped and
+// stopped on sectors and actors meanwhile. Run under ThreadSanitizer too
+// (label sound).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,18 +12,25 @@
 #include <thread>
 
 #include "console/c_dispatch.h"
+#include "core/dobject.h"
 #include "core/w_wad.h"
 #include "game/g_game.h"
 #include "game/g_level.h"
 #include "game/g_mapinfo.h"
+#include "maps/p_level.h"
+#include "maps/r_defs.h"
+#include "play/actors/actor.h"
+#include "sound/s_audiolock.h"
 #include "sound/i_sound.h"
 #include "sound/music/i_soundrenderer.h"
 #include "sound/s_channels.h"
 #include "sound/s_levelsound.h"
 #include "sound/s_playersounds.h"
 #include "sound/s_sound.h"
+#include "sound/s_sndseq.h"
 #include "sound/s_soundtable.h"
 #include "tests/support/capture.h"
+#include "tests/support/objectclasses.h"
 #include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/wadwriter.h"
@@ -126,5 +135,83 @@ TEST(SoundConcurrency, TableAndChannelsChangeWhileTheMixerPlays)
 	ASSERT_NE(I_SoundRenderer(), nullptr);
 	EXPECT_FALSE(SoundChannels.Channels.empty());
 	EXPECT_FALSE(SoundChannels.EffectsPaused);
+}
+
+// Sequences on four sectors and two actors: a grinding loop with a stop sound,
+// a restarting beep and a select, started over each other, stopped, halted by
+// level set-ups that compile the sequences again, all while the mixer runs.
+TEST(SoundSequenceConcurrency, SequencesRunWhileTheMixerPlays)
+{
+	RegisterClassesOnce();
+	FScopedState state;
+	state.Hold(SoundTable).Hold(SoundChannels).Hold(PlayerSounds).Hold(LevelSound).Keep(LevelState.LevelDef)
+		.Keep(GameFlow.LoadingSavegame).Hold(Game.GameState, GS_FullConsole).Hold(Game.Paused)
+		.Hold(SoundSequences).Hold(SequenceNodes).Hold(LevelState.LevelTime).Hold(Level.Sectors);
+	FTempDir dir;
+	const char *sequences =
+		":Grind\n playrepeat tone/one\n stopsound tone/two\nend\n"
+		":Beep\n play tone/two\n delay 3\n restart\nend\n"
+		"[Pick\n 0 Grind\n 1 Beep\n]\n";
+	const std::string wad = dir.Write("tones.wad", FWadWriter().Lump("TONE1", Tone(228, 2000))
+		.Lump("TONE2", Tone(200, 300)).Lump("SNDSEQ", sequences).Build());
+	FOutputCapture quiet(1);
+	FWadListNode *list = nullptr;
+	W_AppendFileList(&list, wad.c_str());
+	W_InitMultipleFiles(&list);
+	state.OnExit([] { Wads.Clear(); });
+	I_InitSoundSystem();
+	state.OnExit([] {
+		I_DeleteSoundRenderer();
+		SoundChannels.Channels.clear();
+	});
+	ASSERT_NE(I_SoundRenderer(), nullptr) << "the dummy audio driver did not open";
+	S_Init();
+	FillTable();
+	S_ParseSndSeq(-1);
+
+	Level.Sectors = TLevelArray<FSector>(4);
+	AActor *actors[2];
+	for (AActor *&actor : actors)
+	{
+		actor = static_cast<AActor *>(AActor::StaticClass.CreateObject());
+		actor->flagword1 |= AActor::MF_NOSECTOR | AActor::MF_NOBLOCKMAP;
+	}
+	// Runs before the device closes: no node or actor outlives the test.
+	state.OnExit([&actors] {
+		SN_HaltAllSequences();
+		for (AActor *actor : actors)
+			actor->Destroy();
+		DObject::DestroyPendingObjects();
+	});
+	FLevelDef standard{};
+	const int32_t beep = SN_FindSequence(FNameRef("Beep"));
+	for (int round = 0; round < Rounds; ++round)
+	{
+		FSector *sector = &Level.Sectors[size_t(round % 4)];
+		AActor *actor = actors[round % 2];
+		SN_StartSectorSequenceNamed(sector, round % 3 == 0 ? "Pick" : "Grind", round % 2);
+		SN_StartActorSequence(actor, beep, SEQKIND_Sequence, 0, round % 5 == 0);
+		if (round % 7 == 3)
+			SN_StopSectorSequence(&Level.Sectors[size_t((round + 1) % 4)]);
+		if (round % 11 == 5)
+			SN_StopActorSequence(actors[(round + 1) % 2]);
+		{
+			FAudioLock lock;
+			S_RefreshChannels(nullptr);
+		}
+		DObject::DestroyPendingObjects();
+		++LevelState.LevelTime;
+		std::this_thread::sleep_for(10ms);
+		if (round % 40 == 39)
+		{
+			LevelState.LevelDef = &standard;
+			S_LevelSoundSetup();
+			FillTable();
+			S_ParseSndSeq(-1);
+		}
+	}
+	quiet.Finish();
+	EXPECT_GT(SequenceNodes.ActiveCount, 0);
+	EXPECT_FALSE(SoundChannels.Channels.empty());
 }
 }  // namespace

@@ -22,9 +22,10 @@ const char *const Pages[] = {"TITLEPIC", "CREDIT", "HELP", "M_PAUSE"};
 const char *const MenuPictures[] = {"M_NGAME", "M_LOADG", "M_SAVEG", "M_OPTION", "M_RDTHIS", "M_QUITG",
 	"M_SKULL1", "M_SKULL2"};
 const char *const BorderPieces[] = {"BRDR_TL", "BRDR_T", "BRDR_TR", "BRDR_L", "BRDR_R", "BRDR_BL", "BRDR_B", "BRDR_BR"};
-// MAP31 and MAP32 are the benchmark map (bench/run), outside the maps
-// played in order.
-const char *const Maps[] = {"MAP01", "MAP02", "MAP31", "MAP32"};
+// MAP31 and MAP32 are the benchmark map (bench/run), MAP46 the door whose
+// sounds the sequence checks measure; all three are outside the maps played
+// in order.
+const char *const Maps[] = {"MAP01", "MAP02", "MAP31", "MAP32", "MAP46"};
 // An animation runs through the flats between its first and last name in
 // lump order, so the liquid's frames stay together.
 const char *const Flats[] = {"F_SKY1", "GRNROCK", "SLIME16", FloorFlatName, CeilingFlatName, LiquidFlatNames[0],
@@ -62,6 +63,13 @@ const char *const MapDefinitions =
 	"\n"
 	"map MAP32 \"Measuring Grid Unbuilt\"\n"
 	"\tlevelnum 32\n"
+	"\tnext endcast\n"
+	"\tsky1 SKY1 0\n"
+	"\tcluster 1\n"
+	"\n"
+	"// One door between two rooms, for hearing a door; reached only by warping.\n"
+	"map MAP46 \"Door Between Rooms\"\n"
+	"\tlevelnum 46\n"
 	"\tnext endcast\n"
 	"\tsky1 SKY1 0\n"
 	"\tcluster 1\n"

@@ -102,6 +102,29 @@ std::vector<FMapThing> SecondMapThings()
 	};
 }
 
+// MAP46: a start room, a closed door sector and a room behind it; player 1
+// faces the door's line, the other starts behind it. The map where a door's
+// sounds are heard and measured.
+FClassicMap DoorMap()
+{
+	auto room = [](std::vector<FMapVertex> corners) {
+		FMapPolygon polygon;
+		polygon.Corners = std::move(corners);
+		polygon.Sector = {0, 128, FloorFlatName, CeilingFlatName, 192, 0, 0};
+		return polygon;
+	};
+	FMapPolygon start = room({{-128, -128}, {-128, 128}, {48, 128}, {48, 64}, {48, -64}, {48, -128}});
+	start.Edges.resize(start.Corners.size());
+	start.Edges[3].Special = DoorLine;  // (48, 64) - (48, -64)
+	FMapPolygon door = room({{48, -64}, {48, 64}, {80, 64}, {80, -64}});
+	door.Sector.CeilingHeight = 0;
+	FMapPolygon beyond = room({{80, -128}, {80, -64}, {80, 64}, {80, 128}, {256, 128}, {256, -128}});
+	FClassicMap map = MapFromPolygons({start, door, beyond}, WallPictureName);
+	for (int16_t player = 1; player <= 4; ++player)
+		map.Things.push_back({int16_t(-32 * (player - 1)), 0, 0, player, AllSkills});
+	return map;
+}
+
 FClassicMap FirstMap()
 {
 	auto room = [](std::vector<FMapVertex> corners, int16_t floor, int16_t ceiling, const char *ceilingFlat,
@@ -158,6 +181,8 @@ FClassicMap BuildMap(const std::string &name)
 			map.Things.push_back(thing);
 		return map;
 	}
+	if (name == "MAP46")
+		return DoorMap();
 	if (name == "MAP31" || name == "MAP32")
 		return BuildBenchmarkMap(name == "MAP31");
 	throw std::invalid_argument("no map " + name);
