@@ -15,3 +15,9 @@ if(TARGET sound_tests)
     target_link_options(sound_tests PRIVATE "LINKER:--wrap=${symbol}")
   endforeach()
 endif()
+
+# The music tests see which track and disc a CD name asks for through the
+# recorder of tests/sound/music/cdrecorder.cpp.
+if(TARGET sound_music_tests)
+  target_link_options(sound_music_tests PRIVATE "LINKER:--wrap=_Z14I_CreateCDSongij")
+endif()

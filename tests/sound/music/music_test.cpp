@@ -31,6 +31,7 @@
 #include "sound/s_levelsound.h"
 #include "sound/s_music.h"
 #include "sound/s_sound.h"
+#include "tests/sound/music/cdrecorder.h"
 #include "tests/support/capture.h"
 #include "tests/support/muswriter.h"
 #include "tests/support/scopedstate.h"
@@ -604,15 +605,20 @@ TEST_F(MusicTest, GebroPlaysTheMusicOfAMap)
 	}
 }
 
-TEST_F(MusicTest, CDCommandsAskForTracksThatNeverPlayHere)
+TEST_F(MusicTest, CDNamesAskForTracksThatNeverPlayHere)
 {
+	CDSongsAskedFor.clear();
 	GiveFakeSong("QFAKE", 0);
-	C_RunCommand("cd_play 3", 0);
+	EXPECT_FALSE(S_SwitchMusic(",cd,3,1a2b", 0, true, false));
 	EXPECT_EQ(MusicFrontEnd.CurrentSong, nullptr);
 	GiveFakeSong("QFAKE", 0);
+	C_RunCommand("cd_play 7", 0);
+	EXPECT_EQ(MusicFrontEnd.CurrentSong, nullptr);
 	C_RunCommand("cd_play", 0);
-	EXPECT_EQ(MusicFrontEnd.CurrentSong, nullptr);
 	EXPECT_FALSE(S_PlayCDTrack(2, 0x1A2B, true));
+	EXPECT_FALSE(S_PlayCDTrack(0x10, 0, true));
+	EXPECT_FALSE(S_SwitchMusic(",CD,0x11,zz", 0, true, false));
+	EXPECT_EQ(CDSongsAskedFor, (std::vector<std::string>{"3 1a2b", "7 0", "0 0", "2 1a2b", "16 0", "17 0"}));
 	for (const char *line : {"cd_stop", "cd_eject", "cd_close", "cd_pause", "cd_resume"})
 		C_RunCommand(line, 0);
 	// A track file names its track and disc; with no drive it is never valid.
