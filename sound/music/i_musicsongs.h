@@ -100,7 +100,9 @@ public:
 	bool Play(bool looping) override;
 	void Stop() override;
 	bool IsPlaying() override;
-	bool IsValid() override { return true; }
+	// Without a synthesizer song or a stream it still plays (silence); a
+	// score that does not convert is not music.
+	bool IsValid() override { return !Midi.empty(); }
 
 	// What the synthesizer was handed.
 	const std::vector<uint8_t> &MidiBytes() const { return Midi; }

@@ -156,6 +156,7 @@ protected:
 			.Lump("QMID", MidiFile)
 			.Lump("QEMPTY")
 			.Lump("QJUNK", "JUNKJUNK")
+			.Lump("QCUT", MusScore.substr(0, MusScore.size() - 3))
 			.Build()),
 			Dir.Write("m.pk3", Package())});
 	}
@@ -236,6 +237,7 @@ TEST_F(MusicTest, SwitchingMakesStopsAndSeeksSongs)
 		{"not found", "QMUS", true, "QNOSUCH", 0, false, "QMUS", 2, {}},
 		{"an empty lump", "QMUS", true, "QEMPTY", 0, false, "", 2, {"stop", "deleted"}},
 		{"unknown data", "QMUS", true, "QJUNK", 0, false, "", 2, {"stop", "deleted"}},
+		{"a score cut off", "QMUS", true, "QCUT", 0, false, "", 2, {"stop", "deleted"}},
 		{"a CD track", "QMUS", true, ",CD,3,1a2b", 0, false, "", 2, {"stop", "deleted"}},
 	};
 	for (const FCase &c : cases)
