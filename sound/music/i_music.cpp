@@ -4,7 +4,7 @@
 //
 // The factory reads and builds outside the audio lock: only the stream calls
 // take it, so a long conversion never starves the mixer.
-#include "sound/music/i_musinfo.h"
+#include "sound/music/i_music.h"
 
 #include <sys/stat.h>
 
@@ -19,8 +19,8 @@
 #include "core/m_argv.h"
 #include "core/m_exitlist.h"
 #include "core/m_print.h"
-#include "sound/music/i_music.h"
 #include "sound/music/i_musicsongs.h"
+#include "sound/music/i_musinfo.h"
 #include "sound/music/i_soundrenderer.h"
 #include "sound/opl/opl_mus.h"
 #include "sound/s_music.h"

@@ -607,6 +607,65 @@ TEST_F(MusicTest, GebroPlaysTheMusicOfAMap)
 	}
 }
 
+// The notes of a type-0 MIDI file in order: absolute tick, on or off,
+// channel and note (a note-on of velocity 0 counts as off).
+std::vector<std::string> MidiNotes(const std::vector<uint8_t> &midi)
+{
+	std::vector<std::string> notes;
+	size_t at = 22;  // after the header and the track's id and length
+	uint32_t tick = 0;
+	uint8_t status = 0;
+	while (at < midi.size())
+	{
+		uint32_t delay = 0;
+		while (at < midi.size() && (midi[at] & 0x80) != 0)
+			delay = (delay << 7) | (midi[at++] & 0x7F);
+		if (at >= midi.size())
+			break;
+		tick += (delay << 7) | midi[at++];
+		if (at < midi.size() && (midi[at] & 0x80) != 0)
+			status = midi[at++];
+		if (status == 0xFF)
+		{
+			if (at + 1 >= midi.size())
+				break;
+			at += 2 + midi[at + 1];
+			continue;
+		}
+		const uint8_t kind = status & 0xF0;
+		const size_t length = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+		if (at + length > midi.size())
+			break;
+		if (kind == 0x80 || kind == 0x90)
+		{
+			const bool on = kind == 0x90 && midi[at + 1] != 0;
+			notes.push_back(std::to_string(tick) + (on ? " on " : " off ") + std::to_string(status & 0x0F) + " " +
+				std::to_string(midi[at]));
+		}
+		at += length;
+	}
+	return notes;
+}
+
+TEST_F(MusicTest, TheGeneratedSongsPlayOneTune)
+{
+	Wads.Clear();
+	LoadFiles({QUORL_GAMEDATA_PATH});
+	std::vector<std::vector<uint8_t>> handed;
+	for (const char *name : {"QSONG01", "QSONG02"})
+	{
+		SCOPED_TRACE(name);
+		Synth = FSynthRecorder();
+		ASSERT_TRUE(S_SwitchMusic(name, 0, true, false));
+		ASSERT_EQ(Synth.Handed.size(), 1u);
+		handed.push_back(Synth.Handed[0]);
+		S_HaltMusic(true);
+	}
+	const std::vector<std::string> mus = MidiNotes(handed[0]);
+	EXPECT_GT(mus.size(), 32u);
+	EXPECT_EQ(mus, MidiNotes(handed[1]));
+}
+
 TEST_F(MusicTest, CDNamesAskForTracksThatNeverPlayHere)
 {
 	CDSongsAskedFor.clear();
