@@ -15,9 +15,12 @@
 
 #include "console/c_cvars.h"
 #include "console/c_dispatch.h"
+#include "core/m_argv.h"
 #include "core/stringtable.h"
 #include "core/w_wad.h"
+#include "game/d_bytestream.h"
 #include "game/d_gameprofile.h"
+#include "game/d_netcmd.h"
 #include "game/g_gamestate.h"
 #include "game/g_level.h"
 #include "game/g_mapinfo.h"
@@ -338,6 +341,26 @@ TEST_F(MusicTest, OnlyTheLocalUserNamesFiles)
 	C_RunCommand("changemus /dev/zero", 0);
 	EXPECT_NE(refused.Finish().find("not found"), std::string::npos);
 	EXPECT_EQ(MusicFrontEnd.CurrentName, path);
+}
+
+TEST_F(MusicTest, ANetCommandNamesOnlyLumps)
+{
+	struct FCase
+	{
+		const char *Name;
+		const char *Playing;
+	};
+	for (const FCase &c : {FCase{"/etc/hostname", ""}, FCase{"qmid", "qmid"}})
+	{
+		SCOPED_TRACE(c.Name);
+		const std::string payload = std::string(c.Name) + '\0';
+		FByteReader reader(reinterpret_cast<const uint8_t *>(payload.data()), payload.size());
+		FOutputCapture output(1);
+		D_ExecuteNetCommand(NCMD_MUSIC, reader, 0);
+		const std::string text = output.Finish();
+		EXPECT_EQ(text.find("not found") != std::string::npos, c.Playing[0] == '\0') << text;
+		EXPECT_EQ(MusicFrontEnd.CurrentName, c.Playing);
+	}
 }
 
 TEST_F(MusicTest, TheFactoryTellsDataApartByItsId)
@@ -685,6 +708,36 @@ TEST_F(MusicTest, CDNamesAskForTracksThatNeverPlayHere)
 	// A track file names its track and disc; with no drive it is never valid.
 	CDDAFile file(reinterpret_cast<const uint8_t *>("RIFF\0\0\0\0CDDAfmt \x0a\0\0\0\0\0\3\0\x2b\x1a\0\0"), 28);
 	EXPECT_FALSE(file.IsValid());
+}
+
+TEST_F(MusicTest, TheCommandLineTurnsMusicOff)
+{
+	std::vector<std::string> saved;
+	for (int i = 0; i < ProgramArgs.ArgCount(); ++i)
+		saved.push_back(ProgramArgs.ArgAt(i));
+	State.OnExit([saved] {
+		std::vector<const char *> argv;
+		for (const std::string &arg : saved)
+			argv.push_back(arg.c_str());
+		ProgramArgs.SetFromArgv(int(argv.size()), argv.data());
+	});
+	struct FCase
+	{
+		std::vector<const char *> Args;
+		bool Off;
+	};
+	const FCase cases[] = {{{"quorl"}, false}, {{"quorl", "-nomusic"}, true}, {{"quorl", "-nosound"}, true},
+		{{"quorl", "-nosfx"}, false}};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Args.back());
+		ProgramArgs.SetFromArgv(int(c.Args.size()), c.Args.data());
+		I_InitMusicSystem();
+		EXPECT_EQ(MusicLayer.MusicOff, c.Off);
+		EXPECT_FALSE(MusicLayer.ShutDown);
+		EXPECT_EQ(S_SwitchMusic("QMID", 0, true, false), !c.Off);
+		S_HaltMusic(true);
+	}
 }
 
 TEST_F(MusicTest, ShuttingMusicDownStopsTheSongAndKeepsItsName)
