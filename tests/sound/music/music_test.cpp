@@ -15,6 +15,8 @@
 
 #include "console/c_cvars.h"
 #include "console/c_dispatch.h"
+#include "core/farchive.h"
+#include "core/fcompressedfile.h"
 #include "core/m_argv.h"
 #include "core/stringtable.h"
 #include "core/w_wad.h"
@@ -24,6 +26,7 @@
 #include "game/g_gamestate.h"
 #include "game/g_level.h"
 #include "game/g_mapinfo.h"
+#include "maps/p_saveg.h"
 #include "sound/music/i_music.h"
 #include "sound/music/i_musicsongs.h"
 #include "sound/music/i_musinfo.h"
@@ -708,6 +711,27 @@ TEST_F(MusicTest, CDNamesAskForTracksThatNeverPlayHere)
 	// A track file names its track and disc; with no drive it is never valid.
 	CDDAFile file(reinterpret_cast<const uint8_t *>("RIFF\0\0\0\0CDDAfmt \x0a\0\0\0\0\0\3\0\x2b\x1a\0\0"), 28);
 	EXPECT_FALSE(file.IsValid());
+}
+
+TEST_F(MusicTest, SavegamesKeepTheMusicThatPlays)
+{
+	// A script changed the music from the level's own.
+	LevelState.Music = "QMID";
+	ASSERT_TRUE(S_SwitchMusic("QMUS", 0, true, false));
+	FCompressedMemFile file;
+	file.Open(nullptr, FFile::EWriting);
+	{
+		FArchive arc(file);
+		P_ArchiveSoundsAndMusic(arc);
+		arc.Close();
+	}
+	S_HaltMusic(true);
+	ASSERT_TRUE(file.ReopenToRead());
+	{
+		FArchive arc(file);
+		P_ArchiveSoundsAndMusic(arc);
+	}
+	EXPECT_EQ(MusicFrontEnd.CurrentName, "QMUS");
 }
 
 TEST_F(MusicTest, TheCommandLineTurnsMusicOff)
