@@ -120,7 +120,7 @@ void AfterServerInfoChange(FBaseCVar *var)
 void RunMusic(FByteReader &payload, int)
 {
 	const FPayloadString name = ReadText(payload);
-	S_SwitchMusic(name.get(), 0, true);
+	S_SwitchMusic(name.get(), 0, true, false);
 }
 
 void RunPrint(FByteReader &payload, int)

@@ -194,12 +194,15 @@ void UnarchivePolyobjs(FArchive &arc)
 void P_ArchiveSoundsAndMusic(FArchive &arc)
 {
 	SN_ArchiveSequences(arc);
-	FRefString music(LevelState.Music != nullptr ? LevelState.Music : "");
-	int32_t order = LevelState.MusicOrder;
+	// The music that plays, which a script may have changed from the level's.
+	char *playing = nullptr;
+	int32_t order = S_GetMusicState(&playing);
+	FRefString music(playing);
+	delete[] playing;
 	arc.SerializeString(music);
 	arc.SerializeInt32(order);
 	if (arc.IsLoading() && music.Len() > 0)
-		S_SwitchMusic(music.GetChars(), order, true);
+		S_SwitchMusic(music.GetChars(), order, true, false);
 }
 
 // The impact decals are thinkers and come back with them; the count that caps

@@ -24,7 +24,7 @@
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
 #include "render/r_main.h"
-#include "sound/music/i_music.h"
+#include "sound/music/i_musinfo.h"
 #include "sound/music/i_soundrenderer.h"
 #include "sound/s_channels.h"
 #include "sound/s_environment.h"
@@ -138,11 +138,11 @@ void StartLevelMusic(const FLevelDef *definition)
 			snprintf(name, sizeof name, ",CD,%d,%x", int(definition->CdTrack), unsigned(definition->CdId));
 		else
 			snprintf(name, sizeof name, ",CD,%d", int(definition->CdTrack));
-		if (S_SwitchMusic(name, 0, true))
+		if (S_SwitchMusic(name, 0, true, false))
 			return;
 	}
 	const char *music = definition != nullptr && definition->Music != nullptr ? definition->Music : "";
-	S_SwitchMusic(music, definition != nullptr ? int(definition->MusicOrder) : 0, true);
+	S_SwitchMusic(music, definition != nullptr ? int(definition->MusicOrder) : 0, true, false);
 }
 
 // Loads what an entry needs: the record at the end of its aliases, or every
@@ -327,9 +327,10 @@ void S_LoadLevelSounds()
 
 void S_PauseAudio(bool keepMusic)
 {
-	if (!keepMusic && !SoundChannels.MusicPaused && I_SongIsPlaying())
+	MusInfo *song = MusicFrontEnd.CurrentSong;
+	if (!keepMusic && !SoundChannels.MusicPaused && I_SongIsPlaying(song))
 	{
-		I_SongPause();
+		I_SongPause(song);
 		SoundChannels.MusicPaused = true;
 	}
 	SoundRenderer *renderer = I_SoundRenderer();
@@ -344,7 +345,7 @@ void S_ResumeAudio()
 {
 	if (SoundChannels.MusicPaused)
 	{
-		I_SongResume();
+		I_SongResume(MusicFrontEnd.CurrentSong);
 		SoundChannels.MusicPaused = false;
 	}
 	SoundRenderer *renderer = I_SoundRenderer();

@@ -1,13 +1,8 @@
 // Stand-ins for the sound subsystem until it is built: the game runs silent.
 #include "sound/i_sound.h"
-#include "sound/s_music.h"
 #include "sound/s_sound.h"
 #include "sound/s_environment.h"
 #include "sound/s_sndinfo.h"
-
-
-void S_PlayMusicOnce(const char *) {}  // STANDIN
-bool S_SwitchMusic(const char *, int, bool) { return false; }  // STANDIN
 
 
 FReverbEnvironment *S_PresetEnvironment(int) { return nullptr; }  // STANDIN

@@ -1,14 +1,10 @@
-// The music back end as the sound renderer sees it: starting and stopping
-// the music system around the device, and whether a song still plays.
+// The music system as the sound renderer sees it: starting and stopping it
+// around the device, and bringing back the song that played before.
 #pragma once
 
 // After the renderer opened (or with effects off): music may play.
 void I_InitMusicSystem();
-// Stops the current song and the music system; also its exit function.
+// Stops the current song; also the exit function "I_ShutdownMusic".
 void I_ShutdownMusic();
-// Restarts the song that played before the device was reopened.
+// Restarts the song that played before the device was closed.
 void S_ResumeLastMusic();
-bool I_SongIsPlaying();
-// Holds and continues the current song.
-void I_SongPause();
-void I_SongResume();

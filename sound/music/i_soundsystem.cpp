@@ -104,6 +104,8 @@ void I_InitSoundSystem()
 
 void I_DeleteSoundRenderer()
 {
+	// Songs own streams of the renderer: they go before it does.
+	I_ShutdownMusic();
 	SoundRenderer *renderer = Renderer;
 	Renderer = nullptr;
 	delete renderer;

@@ -6,10 +6,10 @@ set(QUORL_SOUND_RECORDED_CALLS
   _Z15S_LoadSoundDefsv
   _Z17S_AddLevelSndInfoi
   _Z13S_ParseSndSeqi
-  _Z13S_SwitchMusicPKcib
-  _Z15I_SongIsPlayingv
-  _Z11I_SongPausev
-  _Z12I_SongResumev)
+  _Z13S_SwitchMusicPKcibb
+  _Z15I_SongIsPlayingP7MusInfo
+  _Z11I_SongPauseP7MusInfo
+  _Z12I_SongResumeP7MusInfo)
 if(TARGET sound_tests)
   foreach(symbol IN LISTS QUORL_SOUND_RECORDED_CALLS)
     target_link_options(sound_tests PRIVATE "LINKER:--wrap=${symbol}")
@@ -31,4 +31,10 @@ if(TARGET sound_tests)
   foreach(symbol IN LISTS QUORL_SEQUENCE_RECORDED_CALLS)
     target_link_options(sound_tests PRIVATE "LINKER:--wrap=${symbol}")
   endforeach()
+endif()
+
+# The music tests see which track and disc a CD name asks for through the
+# recorder of tests/sound/music/cdrecorder.cpp.
+if(TARGET sound_music_tests)
+  target_link_options(sound_music_tests PRIVATE "LINKER:--wrap=_Z14I_CreateCDSongij")
 endif()

@@ -10,6 +10,7 @@
 #include "sound/s_soundtable.h"
 
 class AActor;
+class MusInfo;
 
 FSoundRecorder SoundRecorder;
 FSequenceCallRecorder SequenceCalls;
@@ -121,10 +122,10 @@ bool __wrap__Z16S_OriginHasSoundPKii(const fixed_t *origin, int id)
 void __real__Z15S_LoadSoundDefsv();
 void __real__Z17S_AddLevelSndInfoi(int lump);
 void __real__Z13S_ParseSndSeqi(int extraLump);
-bool __real__Z13S_SwitchMusicPKcib(const char *name, int order, bool looping);
-bool __real__Z15I_SongIsPlayingv();
-void __real__Z11I_SongPausev();
-void __real__Z12I_SongResumev();
+bool __real__Z13S_SwitchMusicPKcibb(const char *name, int order, bool looping, bool force);
+bool __real__Z15I_SongIsPlayingP7MusInfo(MusInfo *song);
+void __real__Z11I_SongPauseP7MusInfo(MusInfo *song);
+void __real__Z12I_SongResumeP7MusInfo(MusInfo *song);
 
 void __wrap__Z15S_LoadSoundDefsv()
 {
@@ -149,32 +150,33 @@ void __wrap__Z13S_ParseSndSeqi(int extraLump)
 	SoundRecorder.Log.push_back(extraLump < 0 ? "sequences" : "sequences and level's");
 }
 
-bool __wrap__Z13S_SwitchMusicPKcib(const char *name, int order, bool looping)
+bool __wrap__Z13S_SwitchMusicPKcibb(const char *name, int order, bool looping, bool force)
 {
 	if (!SoundRecorder.Recording)
-		return __real__Z13S_SwitchMusicPKcib(name, order, looping);
-	SoundRecorder.Log.push_back("music " + std::string(name) + " " + std::to_string(order) + (looping ? " looping" : ""));
+		return __real__Z13S_SwitchMusicPKcibb(name, order, looping, force);
+	SoundRecorder.Log.push_back("music " + std::string(name) + " " + std::to_string(order) + (looping ? " looping" : "") +
+		(force ? " forced" : ""));
 	return SoundRecorder.MusicStarts;
 }
 
-bool __wrap__Z15I_SongIsPlayingv()
+bool __wrap__Z15I_SongIsPlayingP7MusInfo(MusInfo *song)
 {
 	if (!SoundRecorder.Recording)
-		return __real__Z15I_SongIsPlayingv();
+		return __real__Z15I_SongIsPlayingP7MusInfo(song);
 	return SoundRecorder.SongPlaying;
 }
 
-void __wrap__Z11I_SongPausev()
+void __wrap__Z11I_SongPauseP7MusInfo(MusInfo *song)
 {
 	if (!SoundRecorder.Recording)
-		return __real__Z11I_SongPausev();
+		return __real__Z11I_SongPauseP7MusInfo(song);
 	SoundRecorder.Log.push_back("song paused");
 }
 
-void __wrap__Z12I_SongResumev()
+void __wrap__Z12I_SongResumeP7MusInfo(MusInfo *song)
 {
 	if (!SoundRecorder.Recording)
-		return __real__Z12I_SongResumev();
+		return __real__Z12I_SongResumeP7MusInfo(song);
 	SoundRecorder.Log.push_back("song resumed");
 }
 }

@@ -46,6 +46,7 @@ const char *const MapDefinitions =
 	"\tsky1 SKY1 0\n"
 	"\tcluster 1\n"
 	"\tpar 30\n"
+	"\tmusic QSONG01\n"
 	"\n"
 	"map MAP02 \"Long Hall Under Open Sky\"\n"
 	"\tlevelnum 2\n"
@@ -53,6 +54,7 @@ const char *const MapDefinitions =
 	"\tsky1 SKY1 0\n"
 	"\tcluster 1\n"
 	"\tpar 45\n"
+	"\tmusic QSONG02\n"
 	"\n"
 	"// The benchmark map, with its nodes and without; reached only by warping.\n"
 	"map MAP31 \"Measuring Grid\"\n"
@@ -131,6 +133,8 @@ std::string BuildGameData(const std::vector<std::string> &soundLumps)
 		wad.Lump(name, BuildFlat(name));
 	wad.Lump("F_END");
 
+	wad.Lump("QSONG01", BuildMusSong());
+	wad.Lump("QSONG02", BuildMidiSong());
 	for (size_t index = 0; index < soundLumps.size(); ++index)
 		wad.Lump(soundLumps[index], BuildToneLump(index));
 	return wad.Build();

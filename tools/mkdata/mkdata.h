@@ -14,8 +14,8 @@
 // tesk2.wad: an IWAD with the palettes, colour maps, pages, border, pause
 // picture, small-font glyphs, flats (three of them the frames of an animated
 // liquid), one wall picture, the sky, two maps and their map definitions, and
-// the benchmark map twice (with and without its nodes), and a tone under each
-// of the sound lump names given.
+// the benchmark map twice (with and without its nodes), two songs, and a
+// tone under each of the sound lump names given.
 std::string BuildGameData(const std::vector<std::string> &soundLumps);
 
 // The sound lumps that the first game's section of a SNDINFO text names, in
@@ -24,6 +24,11 @@ std::string BuildGameData(const std::vector<std::string> &soundLumps);
 bool FirstGameSoundLumps(const std::string &sndinfo, std::vector<std::string> &lumps, std::string &error);
 // A short tone in the headed 8-bit sound form, its pitch chosen by index.
 std::string BuildToneLump(size_t index);
+
+// The two songs of the game data, one tune in two forms: a MUS score
+// (QSONG01) and a type-0 MIDI file (QSONG02).
+std::string BuildMusSong();
+std::string BuildMidiSong();
 
 // A member the package build makes rather than finds below package/.
 struct FPackageMember
