@@ -69,6 +69,33 @@ void FillTable()
 	S_FinishPlayerClasses();
 }
 
+// Loads a WAD of the two tones (after what the writer holds already), opens
+// the audio device and fills the sound table; the device closes first when
+// the state is put back, before the table goes. The caller captures what
+// start-up prints.
+bool OpenDeviceOnTones(FScopedState &state, FTempDir &dir, FWadWriter extra)
+{
+	const std::string wad =
+		dir.Write("tones.wad", extra.Lump("TONE1", Tone(228, 2000)).Lump("TONE2", Tone(200, 300)).Build());
+	FWadListNode *list = nullptr;
+	W_AppendFileList(&list, wad.c_str());
+	W_InitMultipleFiles(&list);
+	state.OnExit([] { Wads.Clear(); });
+	I_InitSoundSystem();
+	state.OnExit([] {
+		I_DeleteSoundRenderer();
+		SoundChannels.Channels.clear();
+	});
+	if (I_SoundRenderer() == nullptr)
+	{
+		ADD_FAILURE() << "the dummy audio driver did not open";
+		return false;
+	}
+	S_Init();
+	FillTable();
+	return true;
+}
+
 void RunCommand(const char *command)
 {
 	std::string line = command;
@@ -81,22 +108,8 @@ TEST(SoundConcurrency, TableAndChannelsChangeWhileTheMixerPlays)
 	state.Hold(SoundTable).Hold(SoundChannels).Hold(PlayerSounds).Hold(LevelSound).Keep(LevelState.LevelDef)
 		.Keep(GameFlow.LoadingSavegame).Hold(Game.GameState, GS_FullConsole);
 	FTempDir dir;
-	const std::string wad =
-		dir.Write("tones.wad", FWadWriter().Lump("TONE1", Tone(228, 2000)).Lump("TONE2", Tone(200, 300)).Build());
 	FOutputCapture quiet(1);
-	FWadListNode *list = nullptr;
-	W_AppendFileList(&list, wad.c_str());
-	W_InitMultipleFiles(&list);
-	state.OnExit([] { Wads.Clear(); });
-	I_InitSoundSystem();
-	// Runs first at the end: the device closes before the table goes.
-	state.OnExit([] {
-		I_DeleteSoundRenderer();
-		SoundChannels.Channels.clear();
-	});
-	ASSERT_NE(I_SoundRenderer(), nullptr) << "the dummy audio driver did not open";
-	S_Init();
-	FillTable();
+	ASSERT_TRUE(OpenDeviceOnTones(state, dir, FWadWriter()));
 
 	FLevelDef withOwn{};
 	memcpy(withOwn.SoundInfo, "OWNSND", 7);
@@ -152,21 +165,8 @@ TEST(SoundSequenceConcurrency, SequencesRunWhileTheMixerPlays)
 		":Grind\n playrepeat tone/one\n stopsound tone/two\nend\n"
 		":Beep\n play tone/two\n delay 3\n restart\nend\n"
 		"[Pick\n 0 Grind\n 1 Beep\n]\n";
-	const std::string wad = dir.Write("tones.wad", FWadWriter().Lump("TONE1", Tone(228, 2000))
-		.Lump("TONE2", Tone(200, 300)).Lump("SNDSEQ", sequences).Build());
 	FOutputCapture quiet(1);
-	FWadListNode *list = nullptr;
-	W_AppendFileList(&list, wad.c_str());
-	W_InitMultipleFiles(&list);
-	state.OnExit([] { Wads.Clear(); });
-	I_InitSoundSystem();
-	state.OnExit([] {
-		I_DeleteSoundRenderer();
-		SoundChannels.Channels.clear();
-	});
-	ASSERT_NE(I_SoundRenderer(), nullptr) << "the dummy audio driver did not open";
-	S_Init();
-	FillTable();
+	ASSERT_TRUE(OpenDeviceOnTones(state, dir, FWadWriter().Lump("SNDSEQ", sequences)));
 	S_ParseSndSeq(-1);
 
 	Level.Sectors = TLevelArray<FSector>(4);

@@ -52,3 +52,26 @@ void SetPhasedSpecials()
 	for (int i = 0; i < LightRingLength; ++i)
 		Level.Sectors[size_t(LightRingFirst + i)].Special = uint16_t(ring[i]);
 }
+
+std::string LightRuns(const FSector &sector, int tics)
+{
+	std::string text;
+	int last = -1, count = 0;
+	auto flush = [&] {
+		if (count != 0)
+			text += (text.empty() ? "" : " ") + std::to_string(last) + "x" + std::to_string(count);
+	};
+	for (int tic = 0; tic < tics; ++tic)
+	{
+		RunTic();
+		if (sector.LightLevel != last)
+		{
+			flush();
+			last = sector.LightLevel;
+			count = 0;
+		}
+		++count;
+	}
+	flush();
+	return text;
+}

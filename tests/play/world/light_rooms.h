@@ -4,6 +4,8 @@
 // walls. Floors 0, ceilings 128, flat "FLAT".
 #pragma once
 
+#include <string>
+
 #include "maps/r_defs.h"
 #include "tests/play/world/mover_rooms.h"
 
@@ -35,3 +37,6 @@ constexpr int OneSidedLineId = 7, TwoSidedLineId = 8;
 // Gives the loaded chain the specials 0, 3, 4, 3 and the ring 4, 3, 4, 3
 // (map loading would translate them as classic sector types).
 void SetPhasedSpecials();
+
+// The light after each of the next tics, as runs "level xN".
+std::string LightRuns(const FSector &sector, int tics);

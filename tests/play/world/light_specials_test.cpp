@@ -28,25 +28,9 @@ int32_t Special(int32_t number, int32_t a0, int32_t a1 = 0, int32_t a2 = 0, int3
 // The light now, then after each of the next tics, as "now: runs".
 std::string LightCourse(const FSector &sector, int tics)
 {
-	std::string text = std::to_string(sector.LightLevel) + ":";
-	int last = -1, count = 0;
-	auto flush = [&] {
-		if (count != 0)
-			text += " " + std::to_string(last) + "x" + std::to_string(count);
-	};
-	for (int tic = 0; tic < tics; ++tic)
-	{
-		RunTic();
-		if (sector.LightLevel != last)
-		{
-			flush();
-			last = sector.LightLevel;
-			count = 0;
-		}
-		++count;
-	}
-	flush();
-	return text;
+	const std::string start = std::to_string(sector.LightLevel) + ":";
+	const std::string runs = LightRuns(sector, tics);
+	return runs.empty() ? start : start + " " + runs;
 }
 
 // The names of the lighting effects on the sector, in walk order.

@@ -40,30 +40,6 @@ void SeedLightStreams(FScopedState &state)
 	}
 }
 
-// The light after each of the next tics, as runs "level xN".
-std::string LightRuns(const FSector &sector, int tics)
-{
-	std::string text;
-	int last = -1, count = 0;
-	auto flush = [&] {
-		if (count != 0)
-			text += (text.empty() ? "" : " ") + std::to_string(last) + "x" + std::to_string(count);
-	};
-	for (int tic = 0; tic < tics; ++tic)
-	{
-		RunTic();
-		if (sector.LightLevel != last)
-		{
-			flush();
-			last = sector.LightLevel;
-			count = 0;
-		}
-		++count;
-	}
-	flush();
-	return text;
-}
-
 std::vector<DLighting *> EffectsOn(const FSector &sector)
 {
 	std::vector<DLighting *> found;
