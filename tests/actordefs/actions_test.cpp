@@ -236,11 +236,12 @@ TEST_F(ActionRunTime, JumpOperandsResolve)
 	const int32_t size = int32_t(ActionCallWords.JumpLabelWords.Size());
 	// Entries that reach past the words or name nothing.
 	const int32_t badCount = Label(0, {});
+	const int32_t badName = Label(0, {-7});
+	// The last entry claims more names than the words hold.
 	ActionCallWords.JumpLabelWords.Push(0);
 	ActionCallWords.JumpLabelWords.Push(5);
 	ActionCallWords.JumpLabelWords.Push(NAME_See);
 	const int32_t longCount = -(int32_t(ActionCallWords.JumpLabelWords.Size()) - 3);
-	const int32_t badName = Label(0, {-7});
 
 	struct FCase
 	{
