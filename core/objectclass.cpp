@@ -70,6 +70,18 @@ FClassList ListOf(const TArray<FObjectClass *> &array)
 	return FClassList{array.Data(), array.Size()};
 }
 
+void RemoveFromHash(FObjectClass *type)
+{
+	for (FObjectClass **link = &ClassHash[HashBucket(type->TypeName)]; *link != nullptr; link = &(*link)->HashNext)
+	{
+		if (*link == type)
+		{
+			*link = type->HashNext;
+			return;
+		}
+	}
+}
+
 void ReleaseClass(FObjectClass *type)
 {
 	free(type->Defaults);
@@ -246,6 +258,20 @@ void FObjectClass::StaticShutdown()
 		free(const_cast<uint32_t *>(list));
 }
 
+void FObjectClass::RemoveDerivedClassesSince(unsigned int classCount)
+{
+	while (ClassArray.Size() > classCount && ClassArray[ClassArray.Size() - 1]->IsRuntimeClass)
+	{
+		FObjectClass *type = ClassArray[ClassArray.Size() - 1];
+		ClassArray.Pop(type);
+		const unsigned int runtimeCount = ::RuntimeActorClasses.Size();
+		if (runtimeCount > 0 && ::RuntimeActorClasses[runtimeCount - 1] == type)
+			::RuntimeActorClasses.Resize(runtimeCount - 1);
+		RemoveFromHash(type);
+		ReleaseClass(type);
+	}
+}
+
 // ---- Metadata ----
 
 FClassMetaList::FEntry *FClassMetaList::Find(EKind kind, uint32_t id) const
@@ -377,6 +403,16 @@ FClassSymbol *FClassSymbolTable::FindSymbol(FNameRef name, bool searchParents) c
 			break;
 	}
 	return nullptr;
+}
+
+bool FClassSymbolTable::RemoveSymbol(FNameRef name)
+{
+	const unsigned int at = LowerBound(name);
+	if (at >= Symbols.Size() || !(Symbols[at]->SymbolName == name))
+		return false;
+	delete Symbols[at];
+	Symbols.Delete(at);
+	return true;
 }
 
 void FClassSymbolTable::ReleaseSymbols()
