@@ -70,18 +70,6 @@ FClassList ListOf(const TArray<FObjectClass *> &array)
 	return FClassList{array.Data(), array.Size()};
 }
 
-void RemoveFromHash(FObjectClass *type)
-{
-	for (FObjectClass **link = &ClassHash[HashBucket(type->TypeName)]; *link != nullptr; link = &(*link)->HashNext)
-	{
-		if (*link == type)
-		{
-			*link = type->HashNext;
-			return;
-		}
-	}
-}
-
 void ReleaseClass(FObjectClass *type)
 {
 	free(type->Defaults);
@@ -260,16 +248,23 @@ void FObjectClass::StaticShutdown()
 
 void FObjectClass::RemoveDerivedClassesSince(unsigned int classCount)
 {
-	while (ClassArray.Size() > classCount && ClassArray[ClassArray.Size() - 1]->IsRuntimeClass)
-	{
-		FObjectClass *type = ClassArray[ClassArray.Size() - 1];
-		ClassArray.Pop(type);
-		const unsigned int runtimeCount = ::RuntimeActorClasses.Size();
-		if (runtimeCount > 0 && ::RuntimeActorClasses[runtimeCount - 1] == type)
-			::RuntimeActorClasses.Resize(runtimeCount - 1);
-		RemoveFromHash(type);
-		ReleaseClass(type);
-	}
+	unsigned int keep = ClassArray.Size();
+	while (keep > classCount && ClassArray[keep - 1]->IsRuntimeClass)
+		--keep;
+	if (keep == ClassArray.Size())
+		return;
+	// The hash is built again from the classes that stay: unlinking the
+	// newest classes one by one would walk their chains to the end each time.
+	std::fill(std::begin(ClassHash), std::end(ClassHash), nullptr);
+	for (unsigned int i = 0; i < keep; ++i)
+		InsertIntoHash(ClassArray[i]);
+	unsigned int runtimeKeep = ::RuntimeActorClasses.Size();
+	while (runtimeKeep > 0 && ::RuntimeActorClasses[runtimeKeep - 1]->ClassIndex >= keep)
+		--runtimeKeep;
+	::RuntimeActorClasses.Resize(runtimeKeep);
+	for (unsigned int i = ClassArray.Size(); i > keep; --i)
+		ReleaseClass(ClassArray[i - 1]);
+	ClassArray.Resize(keep);
 }
 
 // ---- Metadata ----

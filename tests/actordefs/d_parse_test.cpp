@@ -9,7 +9,9 @@
 
 #include "actordefs/d_parse.h"
 #include "actordefs/info.h"
+#include "core/m_error.h"
 #include "core/objectclass.h"
+#include "core/sc_man.h"
 #include "game/d_gameprofile.h"
 #include "objects/inventory/a_inventory.h"
 #include "tests/actordefs/actordefs_support.h"
@@ -208,6 +210,33 @@ TEST_F(DefinitionLanguage, WeaponsAndItemsGetTheirClassDefaults)
 	EXPECT_NE(reinterpret_cast<AActor *>(ClassNamed("Thing")->Defaults)->flagword1 & AActor::MF_PICKUPITEM, 0u);
 	EXPECT_NE(reinterpret_cast<AActor *>(ClassNamed("BigGun")->Defaults)->flagword1 & AActor::MF_PICKUPITEM, 0u);
 	EXPECT_EQ(reinterpret_cast<AActor *>(ClassNamed("Plain")->Defaults)->flagword1 & AActor::MF_PICKUPITEM, 0u);
+}
+
+// A class's index is 16 bits wide: the class after index 65535 is refused
+// rather than given a used index.
+TEST_F(DefinitionLanguage, TheClassIndexNeverWraps)
+{
+	FDefinitionsScope scope;
+	FScriptScanner sc;
+	sc.SC_OpenFromMemory("TEST", "", 0);
+	std::string error;
+	unsigned int made = 0;
+	try
+	{
+		for (;;)
+		{
+			DEF_DeriveActorClass(sc, &AActor::StaticClass, ("Many" + std::to_string(made)).c_str());
+			++made;
+		}
+	}
+	catch (const CRecoverableError &refusal)
+	{
+		error = refusal.GetMessage();
+	}
+	EXPECT_EQ(ErrorText(error), "Too many classes\n");
+	EXPECT_EQ(FObjectClass::AllClasses().Size(), 65536u);
+	ASSERT_GT(made, 0u);
+	EXPECT_EQ(ClassNamed(("Many" + std::to_string(made - 1)).c_str())->ClassIndex, 65535);
 }
 
 // Every test case after it starts from the same registry, so the roll-back
