@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actordefs/d_parse.h"
+#include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "core/m_error.h"
 #include "core/objectclass.h"
@@ -28,6 +29,16 @@ const FDefConstantSymbol *ConstantOf(FObjectClass *cls, const char *name)
 {
 	FClassSymbol *symbol = cls->Symbols.FindSymbol(FNameRef(name, ENameLookup::NoCreate), false);
 	return dynamic_cast<const FDefConstantSymbol *>(symbol);
+}
+
+// Fields of a class's default instance, which is never constructed.
+DEFAULTS_ACCESS int32_t KickbackOf(const char *name)
+{
+	return reinterpret_cast<const AWeapon *>(ClassNamed(name)->Defaults)->Kickback;
+}
+DEFAULTS_ACCESS bool IsPickable(const char *name)
+{
+	return (reinterpret_cast<const AActor *>(ClassNamed(name)->Defaults)->flagword1 & AActor::MF_PICKUPITEM) != 0;
 }
 
 class DefinitionLanguage : public ::testing::Test
@@ -205,11 +216,11 @@ TEST_F(DefinitionLanguage, WeaponsAndItemsGetTheirClassDefaults)
 	ASSERT_EQ(ParseDefinitions("ACTOR Gun : Weapon {}"), "");
 	GameProfile.DefaultKickback = 100;
 	ASSERT_EQ(ParseDefinitions("ACTOR BigGun : Gun {}\nACTOR Thing : Inventory {}\nACTOR Plain {}"), "");
-	EXPECT_EQ(reinterpret_cast<AWeapon *>(ClassNamed("Gun")->Defaults)->Kickback, 150);
-	EXPECT_EQ(reinterpret_cast<AWeapon *>(ClassNamed("BigGun")->Defaults)->Kickback, 150);
-	EXPECT_NE(reinterpret_cast<AActor *>(ClassNamed("Thing")->Defaults)->flagword1 & AActor::MF_PICKUPITEM, 0u);
-	EXPECT_NE(reinterpret_cast<AActor *>(ClassNamed("BigGun")->Defaults)->flagword1 & AActor::MF_PICKUPITEM, 0u);
-	EXPECT_EQ(reinterpret_cast<AActor *>(ClassNamed("Plain")->Defaults)->flagword1 & AActor::MF_PICKUPITEM, 0u);
+	EXPECT_EQ(KickbackOf("Gun"), 150);
+	EXPECT_EQ(KickbackOf("BigGun"), 150);
+	EXPECT_TRUE(IsPickable("Thing"));
+	EXPECT_TRUE(IsPickable("BigGun"));
+	EXPECT_FALSE(IsPickable("Plain"));
 }
 
 // A class's index is 16 bits wide: the class after index 65535 is refused
