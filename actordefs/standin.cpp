@@ -14,7 +14,14 @@
 
 FDehackedMiscValues DehackedMiscValues;
 
-void LoadDecorations() {}  // STANDIN
+// The definition language's flags, finishing checks and old-style blocks.
+void DEF_ParseActorFlag(FScriptScanner &, ActorParseRecord &, int) {}  // STANDIN
+void DEF_FinishDefinitions() {}                                         // STANDIN
+// Reading nothing would leave the lump loop on the same token for ever.
+void DEF_ParseOldDecoration(FScriptScanner &sc, int)  // STANDIN
+{
+	sc.SC_RaiseScriptError("Old-style decorations are not supported yet");
+}
 
 std::vector<std::string> DehackedPatchesGiven;
 
