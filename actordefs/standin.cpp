@@ -62,12 +62,3 @@ int32_t DEF_ParseExpression(FScriptScanner &sc, bool, FObjectClass *)  // STANDI
 int32_t DEF_EvaluateExpressionInt(int32_t, AActor *, FObjectClass *) { return 0; }       // STANDIN
 double DEF_EvaluateExpressionFloat(int32_t, AActor *, FObjectClass *) { return 0.0; }    // STANDIN
 int32_t DEF_EvaluateExpressionNot(int32_t, AActor *, FObjectClass *) { return 1; }       // STANDIN
-
-// The states blocks.
-int32_t DEF_ParseStates(FScriptScanner &, FActorClassInfo *, ActorParseRecord &) { return 0; }  // STANDIN
-void DEF_InstallStates(FScriptScanner &, FActorClassInfo *, AActor *, ActorParseRecord &) {}   // STANDIN
-FActorState *DEF_ResolveStatePath(FScriptScanner &, AActor *, FObjectClass *, const char *)  // STANDIN
-{
-	return nullptr;
-}
-void DEF_ClearParsedStates() {}  // STANDIN
