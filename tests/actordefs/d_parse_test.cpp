@@ -16,6 +16,7 @@
 #include "game/d_gameprofile.h"
 #include "objects/inventory/a_inventory.h"
 #include "tests/actordefs/actordefs_support.h"
+#include "tests/support/classdump.h"
 
 namespace
 {
@@ -221,6 +222,23 @@ TEST_F(DefinitionLanguage, WeaponsAndItemsGetTheirClassDefaults)
 	EXPECT_TRUE(IsPickable("Thing"));
 	EXPECT_TRUE(IsPickable("BigGun"));
 	EXPECT_FALSE(IsPickable("Plain"));
+}
+
+// The states property reads one block; the block's end installs its states
+// and labels, and a class without a block keeps its parent's labels.
+TEST_F(DefinitionLanguage, TheStatesPropertyReadsOneBlockAndTheEndInstallsIt)
+{
+	FDefinitionsScope scope;
+	ASSERT_EQ(ParseDefinitions("ACTOR Base\n{\n STATES\n {\n Spawn:\n  TROO A -1\n  Stop\n }\n}\n"
+	                           "ACTOR Child : Base {}\n"),
+	          "");
+	const FActionNamer noNames = [](FActionFunction) { return std::string(); };
+	EXPECT_EQ(JoinLines(DescribeOwnedStates(*ClassNamed("Base")->ActorInfo, noNames)), "0: TROO A -1 -> stop");
+	EXPECT_EQ(JoinLines(DescribeStateLabels(*ClassNamed("Base")->ActorInfo)), "Spawn -> 0");
+	EXPECT_EQ(ClassNamed("Child")->ActorInfo->NumOwnedStates, 0);
+	EXPECT_EQ(JoinLines(DescribeStateLabels(*ClassNamed("Child")->ActorInfo)), "Spawn -> Base:0");
+	EXPECT_EQ(ParseDefinitions("ACTOR Twice\n{\n States { Spawn: TNT1 A 1\n Stop }\n States { }\n}\n"),
+	          Error(5, "Multiple state declarations not allowed"));
 }
 
 // A class's index is 16 bits wide: the class after index 65535 is refused
