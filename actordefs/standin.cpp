@@ -13,7 +13,14 @@
 
 FDehackedMiscValues DehackedMiscValues;
 
-void LoadDecorations() {}  // STANDIN
+// The definition language's flags, finishing checks and old-style blocks.
+void DEF_ParseActorFlag(FScriptScanner &, ActorParseRecord &, int) {}  // STANDIN
+void DEF_FinishDefinitions() {}                                         // STANDIN
+// Reading nothing would leave the lump loop on the same token for ever.
+void DEF_ParseOldDecoration(FScriptScanner &sc, int)  // STANDIN
+{
+	sc.SC_RaiseScriptError("Old-style decorations are not supported yet");
+}
 
 std::vector<std::string> DehackedPatchesGiven;
 
@@ -35,15 +42,6 @@ int32_t DEF_ParseExpression(FScriptScanner &sc, bool, FObjectClass *)  // STANDI
 int32_t DEF_EvaluateExpressionInt(int32_t, AActor *, FObjectClass *) { return 0; }       // STANDIN
 double DEF_EvaluateExpressionFloat(int32_t, AActor *, FObjectClass *) { return 0.0; }    // STANDIN
 int32_t DEF_EvaluateExpressionNot(int32_t, AActor *, FObjectClass *) { return 1; }       // STANDIN
-
-// The states blocks.
-int32_t DEF_ParseStates(FScriptScanner &, FActorClassInfo *, ActorParseRecord &) { return 0; }  // STANDIN
-void DEF_InstallStates(FScriptScanner &, FActorClassInfo *, AActor *, ActorParseRecord &) {}   // STANDIN
-FActorState *DEF_ResolveStatePath(FScriptScanner &, AActor *, FObjectClass *, const char *)  // STANDIN
-{
-	return nullptr;
-}
-void DEF_ClearParsedStates() {}  // STANDIN
 
 // The generic actions, each a later family's work.
 void A_PlaySound(AActor *) {}  // STANDIN
