@@ -10,6 +10,7 @@
 #include "core/objectclass.h"
 
 class AActor;
+class FClassSymbolTable;
 class FScriptScanner;
 struct FActionRow;
 struct FActorClassInfo;
@@ -44,8 +45,26 @@ struct ActorParseRecord
 	uintptr_t DropItemList[2] = {};
 };
 
+// Includes nested deeper than this are refused.
+constexpr int MaxIncludeDepth = 64;
+// The editor numbers an ACTOR header may give (-1: none).
+constexpr int32_t MinEditorNumber = -1;
+constexpr int32_t MaxEditorNumber = 32767;
+
 // Parses the top-level items of the scanner's text to its end.
 void DEF_ParseLump(FScriptScanner &sc);
+// The declarations, after their keyword (const, enum, class, action): a
+// constant or an enumeration into a class's table, a native class with its
+// exported actions, one exported action of a class.
+void DEF_ParseConstant(FScriptScanner &sc, FClassSymbolTable &symbols, FObjectClass *cls);
+void DEF_ParseEnum(FScriptScanner &sc, FClassSymbolTable &symbols, FObjectClass *cls);
+void DEF_ParseNativeClass(FScriptScanner &sc);
+void DEF_ParseActionDeclaration(FScriptScanner &sc, FObjectClass *cls);
+// Every class the text defines is made here: the name must be a usable,
+// unused class name and the registry must have room for it. The check alone
+// is DEF_CheckNewClassName.
+FObjectClass *DEF_DeriveActorClass(FScriptScanner &sc, FObjectClass *parent, const char *name);
+void DEF_CheckNewClassName(FScriptScanner &sc, const char *name);
 // One ACTOR block, after the word ACTOR.
 void DEF_ParseActor(FScriptScanner &sc);
 // One property line of an ACTOR body; the property's name is the current token.
@@ -59,3 +78,19 @@ void DEF_ParseActorFlag(FScriptScanner &sc, ActorParseRecord &record, int sign);
 void DEF_ParseOldDecoration(FScriptScanner &sc, int kind);
 // The checks that run after the last lump.
 void DEF_FinishDefinitions();
+
+// Test support, never called by the program: a mark of what the definitions
+// hold now, and the roll-back to it (classes derived since with everything
+// they own, symbols added to older tables, replacement links of older
+// records, the argument and jump-label words, the states and labels being
+// built, the include stack).
+struct FDefinitionsMark
+{
+	unsigned int ClassCount;
+	size_t SymbolCount;
+	size_t ReplacementCount;
+	unsigned int ArgumentWordCount;
+	unsigned int JumpLabelWordCount;
+};
+FDefinitionsMark DEF_MarkDefinitions();
+void DEF_RollBackDefinitions(const FDefinitionsMark &mark);

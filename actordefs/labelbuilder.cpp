@@ -21,7 +21,8 @@ void CopyLevel(const FActorStateLabels *labels, std::vector<FStateLabelNode> &no
 	for (int32_t i = 0; i < labels->NumLabels; ++i)
 	{
 		const FActorStateLabel &label = labels->Labels[i];
-		FStateLabelNode &node = nodes.emplace_back(FStateLabelNode{label.Name, label.State, {}});
+		FStateLabelNode &node =
+		    nodes.emplace_back(FStateLabelNode{label.Name, FStateLabelTarget::OfState(label.State), {}});
 		CopyLevel(label.Children, node.Children);
 	}
 }
@@ -34,17 +35,22 @@ FStateLabelNode *FindNode(std::vector<FStateLabelNode> &nodes, int32_t name)
 	return nullptr;
 }
 
+FActorState *StateOf(const FStateLabelNode &node)
+{
+	return node.Target.Kind == ELabelTarget::State ? node.Target.State : nullptr;
+}
+
 // Leaves out unnamed nodes and nodes with neither a state nor sub-labels.
 FActorStateLabels *BuildLabelTree(std::vector<FStateLabelNode> &nodes)
 {
 	std::erase_if(nodes, [](const FStateLabelNode &node) {
-		return node.Name == NAME_None || (node.Target == nullptr && node.Children.empty());
+		return node.Name == NAME_None || (StateOf(node) == nullptr && node.Children.empty());
 	});
 	if (nodes.empty())
 		return nullptr;
 	FActorStateLabels *level = FActorStateLabels::Allocate(int32_t(nodes.size()));
 	for (size_t i = 0; i < nodes.size(); ++i)
-		level->Labels[i] = {nodes[i].Name, nodes[i].Target, BuildLabelTree(nodes[i].Children)};
+		level->Labels[i] = {nodes[i].Name, StateOf(nodes[i]), BuildLabelTree(nodes[i].Children)};
 	std::sort(level->Labels, level->Labels + level->NumLabels,
 	          [](const FActorStateLabel &a, const FActorStateLabel &b) { return a.Name < b.Name; });
 	return level;
@@ -64,12 +70,51 @@ FStateLabelNode *WalkBuilderPath(const char *label, bool create)
 		if (node == nullptr && !create)
 			return nullptr;
 		if (node == nullptr)
-			node = &level->emplace_back(FStateLabelNode{name, nullptr, {}});
+			node = &level->emplace_back(FStateLabelNode{name, {}, {}});
 		level = &node->Children;
 	}
 	return node;
 }
 }  // namespace
+
+FStateLabelTarget FStateLabelTarget::OfState(FActorState *state)
+{
+	FStateLabelTarget target;
+	if (state != nullptr)
+	{
+		target.Kind = ELabelTarget::State;
+		target.State = state;
+	}
+	return target;
+}
+
+FStateLabelTarget FStateLabelTarget::OfBlockIndex(int32_t index)
+{
+	FStateLabelTarget target;
+	target.Kind = ELabelTarget::BlockIndex;
+	target.BlockIndex = index;
+	return target;
+}
+
+FStateLabelTarget FStateLabelTarget::OfText(const std::string &text)
+{
+	FStateLabelTarget target;
+	target.Kind = ELabelTarget::Text;
+	target.Text = text;
+	return target;
+}
+
+std::string DEF_LabelPathText(const std::vector<int32_t> &names)
+{
+	std::string text;
+	for (int32_t name : names)
+	{
+		if (!text.empty())
+			text += '.';
+		text += NameTable.TextAt(name);
+	}
+	return text;
+}
 
 void DEF_ClearLabelBuilder()
 {
@@ -89,23 +134,31 @@ FStateLabelNode *DEF_FindOrAddLabel(const char *label)
 
 void DEF_SetStateLabel(const char *label, FActorState *state)
 {
-	DEF_FindOrAddLabel(label)->Target = state;
+	DEF_FindOrAddLabel(label)->Target = FStateLabelTarget::OfState(state);
+}
+
+FStateLabelNode *DEF_FindBuilderNode(const char *label)
+{
+	return WalkBuilderPath(label, false);
 }
 
 FActorState *DEF_FindBuilderLabel(const char *label)
 {
 	const FStateLabelNode *node = WalkBuilderPath(label, false);
-	return node != nullptr ? node->Target : nullptr;
+	return node != nullptr ? StateOf(*node) : nullptr;
 }
 
 DEFAULTS_ACCESS void DEF_InstallStateLabels(FActorClassInfo *info, AActor *defaults)
 {
 	FStateLabelNode *spawn = DEF_FindOrAddLabel("Spawn");
 	FActorState *const actorSpawn = &AActorStates[AActor::S_ActorSpawn];
-	if (spawn->Target == actorSpawn && info->Class->ParentClass == &AActor::StaticClass)
-		spawn->Target = &AActorStates[AActor::S_ActorNone];
-	if (spawn->Target == nullptr)
-		spawn->Target = actorSpawn;
+	// A class without a Spawn state gets the actor's, which removes it after
+	// a tic; a direct child of the actor stays instead, whether its Spawn
+	// came from the actor's labels or was left empty.
+	if (StateOf(*spawn) == nullptr)
+		spawn->Target = FStateLabelTarget::OfState(actorSpawn);
+	if (StateOf(*spawn) == actorSpawn && info->Class->ParentClass == &AActor::StaticClass)
+		spawn->Target = FStateLabelTarget::OfState(&AActorStates[AActor::S_ActorNone]);
 
 	DestroyStateLabels(info->StateLabels);
 	info->StateLabels = BuildLabelTree(LabelBuilder);

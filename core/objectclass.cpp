@@ -246,6 +246,27 @@ void FObjectClass::StaticShutdown()
 		free(const_cast<uint32_t *>(list));
 }
 
+void FObjectClass::RemoveDerivedClassesSince(unsigned int classCount)
+{
+	unsigned int keep = ClassArray.Size();
+	while (keep > classCount && ClassArray[keep - 1]->IsRuntimeClass)
+		--keep;
+	if (keep == ClassArray.Size())
+		return;
+	// The hash is built again from the classes that stay: unlinking the
+	// newest classes one by one would walk their chains to the end each time.
+	std::fill(std::begin(ClassHash), std::end(ClassHash), nullptr);
+	for (unsigned int i = 0; i < keep; ++i)
+		InsertIntoHash(ClassArray[i]);
+	unsigned int runtimeKeep = ::RuntimeActorClasses.Size();
+	while (runtimeKeep > 0 && ::RuntimeActorClasses[runtimeKeep - 1]->ClassIndex >= keep)
+		--runtimeKeep;
+	::RuntimeActorClasses.Resize(runtimeKeep);
+	for (unsigned int i = ClassArray.Size(); i > keep; --i)
+		ReleaseClass(ClassArray[i - 1]);
+	ClassArray.Resize(keep);
+}
+
 // ---- Metadata ----
 
 FClassMetaList::FEntry *FClassMetaList::Find(EKind kind, uint32_t id) const
@@ -377,6 +398,16 @@ FClassSymbol *FClassSymbolTable::FindSymbol(FNameRef name, bool searchParents) c
 			break;
 	}
 	return nullptr;
+}
+
+bool FClassSymbolTable::RemoveSymbol(FNameRef name)
+{
+	const unsigned int at = LowerBound(name);
+	if (at >= Symbols.Size() || !(Symbols[at]->SymbolName == name))
+		return false;
+	delete Symbols[at];
+	Symbols.Delete(at);
+	return true;
 }
 
 void FClassSymbolTable::ReleaseSymbols()

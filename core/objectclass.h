@@ -94,6 +94,8 @@ public:
 	FClassSymbol *AddSymbol(FClassSymbol *symbol);
 	// With searchParents the parent tables are asked in turn.
 	FClassSymbol *FindSymbol(FNameRef name, bool searchParents) const;
+	// Frees this table's own symbol of that name; false when there is none.
+	bool RemoveSymbol(FNameRef name);
 	void ReleaseSymbols();
 
 	// The parent class's table for derived classes, else null.
@@ -148,6 +150,10 @@ public:
 	static FClassList RuntimeActorClasses();
 	// Frees what the registry owns; an exit function.
 	static void StaticShutdown();
+	// Unregisters and frees, newest first, every class derived since the
+	// class list held classCount classes. For tests that define classes and
+	// put the registry back; nothing may still refer to those classes.
+	static void RemoveDerivedClassesSince(unsigned int classCount);
 	static void SetActorInfoHooks(const FActorInfoHooks &hooks);
 	// Prints the tree of classes below the named one (null: Object), or that
 	// the class is unknown. Below Actor the classes that share its actor

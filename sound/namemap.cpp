@@ -96,3 +96,12 @@ FNameMap::FNode *FNameMap::Insert(uint32_t key)
 	++UsedCount;
 	return result;
 }
+
+void FNameMap::InsertAllOf(const FNameMap &other)
+{
+	for (uint32_t i = 0; i < other.NodeCount; ++i)
+	{
+		if (other.Nodes[i].InUse)
+			Insert(other.Nodes[i].Key)->Value = other.Nodes[i].Value;
+	}
+}

@@ -29,6 +29,9 @@ public:
 	// set. It does not look for an existing node: find first.
 	FNode *Insert(uint32_t key);
 
+	// Adds every entry of other (the keys must not be here yet).
+	void InsertAllOf(const FNameMap &other);
+
 	uint32_t Size() const { return NodeCount; }
 	uint32_t Count() const { return UsedCount; }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/version.h"
+#include "fuzz/seeds/decorateseeds.h"
 #include "tests/support/demowriter.h"
 #include "tests/support/grpwriter.h"
 #include "tests/support/imagewriters.h"
@@ -218,6 +219,12 @@ void TextSeeds()
 		"const int x = 0x1F + 'a'; \"esc\\\"aped\" 1e3 -7\n");
 }
 
+void DecorateSeeds()
+{
+	for (const auto &[name, text] : DecorateSeedTexts())
+		Seed("decorate", name, text);
+}
+
 void MusicSeeds()
 {
 	// Every event type, a volume, controllers, a long delay and percussion.
@@ -244,5 +251,6 @@ int main(int argc, char **argv)
 	NetSeeds();
 	TextSeeds();
 	MusicSeeds();
+	DecorateSeeds();
 	return 0;
 }

@@ -2,6 +2,8 @@
 #include "tests/actordefs/actordefs_support.h"
 
 #include "actordefs/defaults.h"
+#include "core/m_error.h"
+#include "core/sc_man.h"
 
 DEFINE_OBJECT_CLASS(ATestTrooper)
 DEFINE_OBJECT_CLASS(ATestSergeant)
@@ -60,3 +62,36 @@ static FNativeActorClassInfo TrooperEntry(&TrooperInfo);
 static FNativeActorClassInfo NullEntry(nullptr);
 static FNativeActorClassInfo SergeantEntry(&SergeantInfo);
 static FNativeActorClassInfo RocketEntry(&RocketInfo);
+
+void PrepareActorInfoOnce()
+{
+	RegisterClassesOnce();
+	static const bool prepared = (InitActorInfo(), true);
+	(void)prepared;
+}
+
+std::string ParseDefinitions(const std::string &text, const char *name)
+{
+	try
+	{
+		FScriptScanner sc;
+		sc.SC_OpenFromMemory(name, text.data(), text.size());
+		DEF_ParseLump(sc);
+	}
+	catch (const CRecoverableError &error)
+	{
+		return error.GetMessage();
+	}
+	return "";
+}
+
+std::string ErrorText(const std::string &message)
+{
+	const size_t lineEnd = message.find('\n');
+	return lineEnd == std::string::npos ? message : message.substr(lineEnd + 1);
+}
+
+FObjectClass *ClassNamed(const char *name)
+{
+	return FObjectClass::FindClassByName(FNameRef(name, ENameLookup::NoCreate));
+}

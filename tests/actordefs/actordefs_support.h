@@ -5,6 +5,9 @@
 // as long as it needs it (LinkTestRecords).
 #pragma once
 
+#include <string>
+
+#include "actordefs/d_parse.h"
 #include "actordefs/info.h"
 #include "core/objectclass.h"
 #include "play/actors/actor.h"
@@ -46,3 +49,28 @@ inline void LinkTestRecords(FScopedState &state)
 		.Hold(ATestSergeant::StaticClass.ActorInfo, &SergeantInfo)
 		.Hold(ATestRocket::StaticClass.ActorInfo, &RocketInfo);
 }
+
+// The native classes tied to their records with sprites and defaults, as
+// start-up leaves them; once per program.
+void PrepareActorInfoOnce();
+
+// Definitions parsed while it lives are taken back when it goes.
+class FDefinitionsScope
+{
+public:
+	FDefinitionsScope() : Mark(DEF_MarkDefinitions()) {}
+	~FDefinitionsScope() { DEF_RollBackDefinitions(Mark); }
+	FDefinitionsScope(const FDefinitionsScope &) = delete;
+	FDefinitionsScope &operator=(const FDefinitionsScope &) = delete;
+
+private:
+	FDefinitionsMark Mark;
+};
+
+// Parses text as the lump of that name; the whole message of the script
+// error it raises, "" when it raises none.
+std::string ParseDefinitions(const std::string &text, const char *name = "TEST");
+// The script error's message without its "Script error, ..." line.
+std::string ErrorText(const std::string &message);
+// The class of that name, null when there is none.
+FObjectClass *ClassNamed(const char *name);

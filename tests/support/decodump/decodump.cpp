@@ -1,0 +1,107 @@
+// decodump: loads resource files as start-up does, reads their actor
+// definitions and prints every class the definitions made, so the language
+// can be checked from a shell or a program test.
+//
+//   decodump FILE...
+//
+// The files are loaded in order, the classes registered and the actor
+// information set up (which reads every DECORATE lump). Then, for each class
+// made at run time in creation order:
+//   class NAME : PARENT ednum N
+//     flags F1 F2 F3 F4 F5                   (the default flag words, %08x)
+//     I: SPRT F TICS[ bright][ ACTION] -> NEXT   (per owned state)
+//     PATH -> TARGET                         (per label, in tree order)
+// NEXT and TARGET are an own state's index, CLASS:INDEX for another class's,
+// "stop" or "none"; TICS -1 lasts forever. A script error is written to
+// standard error and gives status 1; a fatal one ends with status 255.
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "actordefs/d_actions.h"
+#include "actordefs/d_parse.h"
+#include "actordefs/defaults.h"
+#include "actordefs/info.h"
+#include "core/m_argv.h"
+#include "core/m_error.h"
+#include "core/name.h"
+#include "core/objectclass.h"
+#include "core/w_wad.h"
+#include "game/d_gameprofile.h"
+#include "play/actors/actor.h"
+#include "tests/support/classdump.h"
+
+namespace
+{
+// Action names by function, from the declarations the definitions made: the
+// actor's table (the package's declarations) and each run-time class's own.
+// Names come from the action table's rows, so they read as the table spells
+// them whatever case the text used.
+std::map<FActionFunction, std::string> ActionNames;
+
+void CollectActionNames(const FClassSymbolTable &symbols)
+{
+	for (int32_t index = 0; index < NameTable.Count(); ++index)
+	{
+		const FClassSymbol *symbol = symbols.FindSymbol(FNameRef(NameTable.TextAt(index)), false);
+		const auto *action = dynamic_cast<const FDefActionSymbol *>(symbol);
+		if (action != nullptr && action->Row != nullptr && action->Row->Function != nullptr)
+			ActionNames.emplace(action->Row->Function, action->Row->Name);
+	}
+}
+
+std::string ActionName(FActionFunction function)
+{
+	const auto found = ActionNames.find(function);
+	return found != ActionNames.end() ? found->second : std::string("?");
+}
+
+DEFAULTS_ACCESS void PrintFlags(const FObjectClass *type)
+{
+	const auto *defaults = reinterpret_cast<const AActor *>(type->Defaults);
+	if (defaults == nullptr)
+		return;
+	printf("  flags %08x %08x %08x %08x %08x\n", unsigned(defaults->flagword1), unsigned(defaults->flagword2),
+	       unsigned(defaults->flagword3), unsigned(defaults->flagword4), unsigned(defaults->flagword5));
+}
+
+void PrintClass(const FObjectClass *type)
+{
+	const FActorClassInfo *info = type->ActorInfo;
+	const char *parent = type->ParentClass != nullptr ? type->ParentClass->TypeName.GetText() : "None";
+	printf("class %s : %s ednum %d\n", type->TypeName.GetText(), parent, int(info->EditorNumber));
+	PrintFlags(type);
+	for (const std::string &line : DescribeOwnedStates(*info, ActionName))
+		printf("  %s\n", line.c_str());
+	for (const std::string &line : DescribeStateLabels(*info))
+		printf("  %s\n", line.c_str());
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+	ProgramArgs.SetFromArgv(argc, argv);
+	GameProfile.GameType = GAME_Tesk;
+	FWadListNode *files = nullptr;
+	for (int i = 1; i < argc; ++i)
+		W_AppendFileList(&files, argv[i]);
+	try
+	{
+		W_InitMultipleFiles(&files);
+		FObjectClass::RegisterAllClasses();
+		InitActorInfo();
+		CollectActionNames(AActor::StaticClass.Symbols);
+		for (const FObjectClass *type : FObjectClass::RuntimeActorClasses())
+			CollectActionNames(type->Symbols);
+		for (const FObjectClass *type : FObjectClass::RuntimeActorClasses())
+			if (type->ActorInfo != nullptr)
+				PrintClass(type);
+	}
+	catch (const CRecoverableError &error)
+	{
+		fflush(stdout);
+		fprintf(stderr, "%s\n", error.GetMessage());
+		return 1;
+	}
+	return 0;
+}
