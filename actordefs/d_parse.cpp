@@ -19,6 +19,7 @@
 #include "actordefs/d_actions.h"
 #include "actordefs/d_expressions.h"
 #include "actordefs/d_history.h"
+#include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "actordefs/labelbuilder.h"
 #include "core/m_error.h"
@@ -267,6 +268,12 @@ FNameMap *CopyNameMap(const FNameMap *map)
 	return copy;
 }
 
+// The weapon class's direct children start with the game's kick-back.
+DEFAULTS_ACCESS void SetGameKickback(FObjectClass *cls)
+{
+	reinterpret_cast<AWeapon *>(cls->Defaults)->Kickback = GameProfile.DefaultKickback;
+}
+
 void ParseReplacement(FScriptScanner &sc, FActorClassInfo *info)
 {
 	if (!sc.SC_NextString())
@@ -312,7 +319,7 @@ FObjectClass *ParseActorHeader(FScriptScanner &sc)
 	sc.SC_UseCTokens(true);
 	ParseEditorNumber(sc, info);
 	if (parent == &AWeapon::StaticClass)
-		reinterpret_cast<AWeapon *>(cls->Defaults)->Kickback = GameProfile.DefaultKickback;
+		SetGameKickback(cls);
 	return cls;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "actordefs/d_states.h"
+#include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "actordefs/labelbuilder.h"
 #include "core/objectclass.h"
@@ -74,9 +75,16 @@ std::string ReadPropertyName(FScriptScanner &sc)
 	return name;
 }
 
+// The default instance is never constructed: its fields are reached
+// without the checks that need a constructed object.
 AActor *DefaultsOf(const ActorParseRecord &record)
 {
 	return reinterpret_cast<AActor *>(record.Info->Class->Defaults);
+}
+
+DEFAULTS_ACCESS void MakePickable(AActor *defaults)
+{
+	defaults->flagword1 |= AActor::MF_PICKUPITEM;
 }
 }  // namespace
 
@@ -101,5 +109,5 @@ void DEF_FinishActorStates(FScriptScanner &sc, ActorParseRecord &record)
 	DEF_InstallStateLabels(record.Info, defaults);
 	// Touching an item is what picks it up.
 	if (record.Info->Class->IsDescendantOf(&AInventory::StaticClass))
-		defaults->flagword1 |= AActor::MF_PICKUPITEM;
+		MakePickable(defaults);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actordefs/d_parse.h"
+#include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "core/m_error.h"
 #include "core/objectclass.h"
@@ -15,6 +16,7 @@
 #include "game/d_gameprofile.h"
 #include "objects/inventory/a_inventory.h"
 #include "tests/actordefs/actordefs_support.h"
+#include "tests/support/classdump.h"
 
 namespace
 {
@@ -28,6 +30,16 @@ const FDefConstantSymbol *ConstantOf(FObjectClass *cls, const char *name)
 {
 	FClassSymbol *symbol = cls->Symbols.FindSymbol(FNameRef(name, ENameLookup::NoCreate), false);
 	return dynamic_cast<const FDefConstantSymbol *>(symbol);
+}
+
+// Fields of a class's default instance, which is never constructed.
+DEFAULTS_ACCESS int32_t KickbackOf(const char *name)
+{
+	return reinterpret_cast<const AWeapon *>(ClassNamed(name)->Defaults)->Kickback;
+}
+DEFAULTS_ACCESS bool IsPickable(const char *name)
+{
+	return (reinterpret_cast<const AActor *>(ClassNamed(name)->Defaults)->flagword1 & AActor::MF_PICKUPITEM) != 0;
 }
 
 class DefinitionLanguage : public ::testing::Test
@@ -205,11 +217,28 @@ TEST_F(DefinitionLanguage, WeaponsAndItemsGetTheirClassDefaults)
 	ASSERT_EQ(ParseDefinitions("ACTOR Gun : Weapon {}"), "");
 	GameProfile.DefaultKickback = 100;
 	ASSERT_EQ(ParseDefinitions("ACTOR BigGun : Gun {}\nACTOR Thing : Inventory {}\nACTOR Plain {}"), "");
-	EXPECT_EQ(reinterpret_cast<AWeapon *>(ClassNamed("Gun")->Defaults)->Kickback, 150);
-	EXPECT_EQ(reinterpret_cast<AWeapon *>(ClassNamed("BigGun")->Defaults)->Kickback, 150);
-	EXPECT_NE(reinterpret_cast<AActor *>(ClassNamed("Thing")->Defaults)->flagword1 & AActor::MF_PICKUPITEM, 0u);
-	EXPECT_NE(reinterpret_cast<AActor *>(ClassNamed("BigGun")->Defaults)->flagword1 & AActor::MF_PICKUPITEM, 0u);
-	EXPECT_EQ(reinterpret_cast<AActor *>(ClassNamed("Plain")->Defaults)->flagword1 & AActor::MF_PICKUPITEM, 0u);
+	EXPECT_EQ(KickbackOf("Gun"), 150);
+	EXPECT_EQ(KickbackOf("BigGun"), 150);
+	EXPECT_TRUE(IsPickable("Thing"));
+	EXPECT_TRUE(IsPickable("BigGun"));
+	EXPECT_FALSE(IsPickable("Plain"));
+}
+
+// The states property reads one block; the block's end installs its states
+// and labels, and a class without a block keeps its parent's labels.
+TEST_F(DefinitionLanguage, TheStatesPropertyReadsOneBlockAndTheEndInstallsIt)
+{
+	FDefinitionsScope scope;
+	ASSERT_EQ(ParseDefinitions("ACTOR Base\n{\n STATES\n {\n Spawn:\n  TROO A -1\n  Stop\n }\n}\n"
+	                           "ACTOR Child : Base {}\n"),
+	          "");
+	const FActionNamer noNames = [](FActionFunction) { return std::string(); };
+	EXPECT_EQ(JoinLines(DescribeOwnedStates(*ClassNamed("Base")->ActorInfo, noNames)), "0: TROO A -1 -> stop");
+	EXPECT_EQ(JoinLines(DescribeStateLabels(*ClassNamed("Base")->ActorInfo)), "Spawn -> 0");
+	EXPECT_EQ(ClassNamed("Child")->ActorInfo->NumOwnedStates, 0);
+	EXPECT_EQ(JoinLines(DescribeStateLabels(*ClassNamed("Child")->ActorInfo)), "Spawn -> Base:0");
+	EXPECT_EQ(ParseDefinitions("ACTOR Twice\n{\n States { Spawn: TNT1 A 1\n Stop }\n States { }\n}\n"),
+	          Error(5, "Multiple state declarations not allowed"));
 }
 
 // A class's index is 16 bits wide: the class after index 65535 is refused
