@@ -30,9 +30,9 @@ FProgramResult RunDecodump(const FTempDir &dir, std::vector<std::string> files)
 TEST(Decodump, PrintsTheClassesAnAddOnDefinesOrItsScriptError)
 {
 	const FDumpCase cases[] = {
-		{"ACTOR Thing1 3001\n{\n States\n {\n Spawn:\n  TROO AB 4\n  Loop\n Death:\n  TROO C 5 Bright\n  Stop\n }\n}\n", 0,
+		{"ACTOR Thing1 3001\n{\n States\n {\n Spawn:\n  TROO AB 4\n  Loop\n Death:\n  TROO C 5 Bright A_Scream\n  Stop\n }\n}\n", 0,
 		 {"class Thing1 : Actor ednum 3001\n  flags ",
-		  "\n  0: TROO A 4 -> 1\n  1: TROO B 4 -> 0\n  2: TROO C 5 bright -> stop\n  Spawn -> 0\n  Death -> 2\n"},
+		  "\n  0: TROO A 4 -> 1\n  1: TROO B 4 -> 0\n  2: TROO C 5 bright A_Scream -> stop\n  Spawn -> 0\n  Death -> 2\n"},
 		 ""},
 		{"ACTOR None {}", 1, {}, "Script error, \"DECORATE\" line 1:\nInvalid actor name 'None'\n"},
 		{"#include \"DECORATE\"", 1, {}, "Script error, \"DECORATE\" line 1:\nRecursive include of 'DECORATE'\n"},
