@@ -348,6 +348,57 @@ TEST_F(StatesBlockTest, CopiedFramesShareOneArgumentBlock)
 	EXPECT_EQ(ActionCallWords.ActionArgumentWords.Size(), 3u);
 }
 
+struct FSpecialCase
+{
+	const char *Call;
+	std::vector<int32_t> Words;  // empty: refused with Error
+	const char *Error;
+};
+
+TEST_F(StatesBlockTest, LineSpecialCallsStoreTheSpecialAndOneWordPerArgument)
+{
+	const FActionRow *callSpecial = DEF_FindActionFunction("A_CallSpecial");
+	ASSERT_NE(callSpecial, nullptr);
+	const FSpecialCase cases[] = {
+		// Expressions are stored ones; each reads as 0 here.
+		{"Door_Open(1, 16)", {11, 0, 0, 0, 0, 0}, ""},
+		{"ACS_Execute(1, 2, 3, 4, 5,)", {80, 0, 0, 0, 0, 0}, ""},
+		{"Line_Mirror", {182, 0, 0, 0, 0, 0}, ""},
+		{"Teleport_EndGame()", {75, 0, 0, 0, 0, 0}, ""},
+		{"Door_Open(1)", {}, "Too few arguments to door_open"},
+		{"Door_Open", {}, "Too few arguments to door_open"},
+		{"Teleport_EndGame(1)", {}, "Too many arguments to teleport_endgame"},
+		{"Teleport(1, 2)", {}, "Too many arguments to teleport"},
+		{"ACS_Execute(1, 2, 3, 4, 5, 6)", {}, "Expected ')', got '6'."},
+	};
+	for (const FSpecialCase &c : cases)
+	{
+		SCOPED_TRACE(c.Call);
+		FDefinitionsScope scope;
+		const std::string text = std::string("{\n Spawn:\n  TNT1 A 1 ") + c.Call + "\n  Stop\n}";
+		const FBlockResult result = ParseBlock(text.c_str());
+		if (c.Words.empty())
+		{
+			EXPECT_EQ(ErrorText(result.Error), std::string(c.Error) + "\n");
+			continue;
+		}
+		ASSERT_EQ(result.Error, "");
+		EXPECT_EQ(CallWords(result.Class, 6), c.Words);
+		EXPECT_EQ(result.Class->ActorInfo->OwnedStates[0].Action, callSpecial->Function);
+	}
+}
+
+TEST_F(StatesBlockTest, ALongChainOfLabelsIsRefusedBeforeItExhaustsTheStack)
+{
+	std::string block = "{\n Spawn:\n  TNT1 A 1\n";
+	for (int i = 0; i < 1002; ++i)
+		block += " L" + std::to_string(i) + ":\n  Goto L" + std::to_string(i + 1) + "\n";
+	block += " L1002:\n  TNT1 A 1\n}";
+	FDefinitionsScope scope;
+	const FBlockResult result = ParseBlock(block.c_str());
+	EXPECT_EQ(ErrorText(result.Error), "Label L1000 leads through more than 1000 labels\n");
+}
+
 TEST(DefinitionNumbers, FixedPointGoesThroughSinglePrecision)
 {
 	struct FCase
