@@ -389,15 +389,29 @@ TEST_F(StatesBlockTest, LineSpecialCallsStoreTheSpecialAndOneWordPerArgument)
 	}
 }
 
-TEST_F(StatesBlockTest, ALongChainOfLabelsIsRefusedBeforeItExhaustsTheStack)
+TEST_F(StatesBlockTest, LongLabelChainsAndDeepLabelsAreRefusedBeforeTheyExhaustTheStack)
 {
 	std::string block = "{\n Spawn:\n  TNT1 A 1\n";
 	for (int i = 0; i < 1002; ++i)
 		block += " L" + std::to_string(i) + ":\n  Goto L" + std::to_string(i + 1) + "\n";
 	block += " L1002:\n  TNT1 A 1\n}";
+	{
+		FDefinitionsScope scope;
+		const FBlockResult result = ParseBlock(block.c_str());
+		EXPECT_EQ(ErrorText(result.Error), "Label L1000 leads through more than 1000 labels\n");
+	}
+
+	std::string deep = "a";
+	for (int i = 0; i < 64; ++i)
+		deep += ".a";
+	{
+		FDefinitionsScope scope;
+		const FBlockResult nested = ParseBlock(("{\n " + deep + ":\n  TNT1 A 1\n}").c_str());
+		EXPECT_EQ(ErrorText(nested.Error), "Label " + deep + " is nested too deeply\n");
+	}
 	FDefinitionsScope scope;
-	const FBlockResult result = ParseBlock(block.c_str());
-	EXPECT_EQ(ErrorText(result.Error), "Label L1000 leads through more than 1000 labels\n");
+	const FBlockResult deepest = ParseBlock(("{\n " + deep.substr(2) + ":\n  TNT1 A 1\n}").c_str());
+	EXPECT_EQ(deepest.Error, "");
 }
 
 TEST_F(StatesBlockTest, ASubclassRedefiningALabelRedirectsItsParentsJump)
