@@ -10,6 +10,7 @@
 #include "maps/r_defs.h"
 #include "play/actors/actor.h"
 #include "play/world/p_ceilings.h"
+#include "play/world/p_elevators.h"
 #include "play/world/p_moverspecials.h"
 #include "play/world/p_specials.h"
 #include "play/world/p_tagiterate.h"
@@ -89,6 +90,11 @@ constexpr FOwnHandler OwnHandlers[] = {
 	{253, LS_CeilingLowerToLowest},
 	{254, LS_CeilingLowerToFloor},
 	{255, LS_CeilingCrushRaiseAndStaySilA},
+	{38, LS_CeilingWaggle},
+	{138, LS_FloorWaggle},
+	{245, LS_ElevatorRaiseToNearest},
+	{246, LS_ElevatorMoveToFloor},
+	{247, LS_ElevatorLowerToNearest},
 };
 
 constexpr std::array<LineSpecialFunc, LineSpecialCount> BuildHandlerTable()
