@@ -22,6 +22,7 @@
 #include "game/d_gameprofile.h"
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
+#include "play/world/p_lnspec.h"
 #include "play/world/p_specials.h"
 #include "sound/s_sound.h"
 #include "sound/s_soundtable.h"
@@ -38,7 +39,7 @@ FRandomStream AnimSwitchRandom("AnimSwitch");
 constexpr const char *NormalClick = "switches/normbutn";
 constexpr const char *ExitClick = "switches/exitbutn";
 // The specials that leave the level click differently.
-constexpr int32_t ExitSpecials[] = {74, 75, 243, 244};
+constexpr int32_t ExitSpecials[] = {LSN_TeleportNewMap, LSN_TeleportEndGame, LSN_ExitNormal, LSN_ExitSecret};
 
 constexpr size_t SwitchesRecordSize = 20;
 constexpr size_t SwitchesNameSize = 9;

@@ -68,6 +68,7 @@ enum ELineChoice
 {
 	NoLine,
 	EastWall,     // front sector: the east room, floor 40
+	WestWall,     // front sector: the west room, floor -40
 	ShaftWall,    // front sector: the shaft itself
 	FrontlessWall,
 };
@@ -78,6 +79,7 @@ FLine *PickLine(ELineChoice choice)
 	{
 	case NoLine: return nullptr;
 	case EastWall: return &FLevelFixture::LineBetween(384, 0, 384, 128);
+	case WestWall: return &FLevelFixture::LineBetween(0, 0, 0, 128);
 	case ShaftWall: return &FLevelFixture::LineBetween(128, 0, 256, 0);
 	case FrontlessWall:
 	{
@@ -105,6 +107,7 @@ TEST(Elevators, EachTypeMovesBothPlanesAndFreesThemOnArrival)
 		{"raise to nearest", ELEV_RaiseToNearest, NoLine, 0, false, true, "16/76 32/92 40/100 done"},
 		{"lower to nearest", ELEV_LowerToNearest, NoLine, 0, false, true, "-16/44 -32/28 -40/20 done"},
 		{"move to a higher floor", ELEV_MoveToFloor, EastWall, 0, false, true, "16/76 32/92 40/100 done"},
+		{"move to a lower floor", ELEV_MoveToFloor, WestWall, 0, false, true, "-16/44 -32/28 -40/20 done"},
 		{"move to the own floor", ELEV_MoveToFloor, ShaftWall, 0, false, true, "0/60 done"},
 		{"move to floor, no line", ELEV_MoveToFloor, NoLine, 0, false, false, ""},
 		{"move to floor, no front", ELEV_MoveToFloor, FrontlessWall, 0, false, false, ""},

@@ -28,6 +28,7 @@
 #include "render/r_interpolate.h"
 #include "sound/s_ambient.h"
 #include "sound/s_sndinfo.h"
+#include "sound/s_sound.h"
 #include "sound/s_soundtable.h"
 #include "tests/play/world/sequence_recorders.h"
 #include "tests/support/capture.h"
@@ -159,6 +160,7 @@ TEST(SwitchInTheGeneratedData, TheYardSwitchLowersTheLiftAndTurnsBack)
 	}
 	EXPECT_EQ(side.MidTexture, off);
 	EXPECT_EQ(ButtonCount(), 0);
-	const FOriginSound atTheLinesMiddle = {click, SwitchSoundChannel | 8 | 16, 3, Units(1056), Units(256), 0};
+	const FOriginSound atTheLinesMiddle = {
+		click, SwitchSoundChannel | SNDF_LISTENER_HEIGHT | SNDF_FIXED_POSITION, ATTN_STATIC, Units(1056), Units(256), 0};
 	EXPECT_EQ(SequenceRecorder.OriginSounds, (std::vector<FOriginSound>{atTheLinesMiddle, atTheLinesMiddle}));
 }

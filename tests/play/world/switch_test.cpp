@@ -19,6 +19,7 @@
 #include "maps/p_level.h"
 #include "play/world/p_specials.h"
 #include "render/r_anim.h"
+#include "sound/s_sound.h"
 #include "sound/s_soundtable.h"
 #include "tests/core/archive_support.h"
 #include "tests/core/error_support.h"
@@ -320,8 +321,8 @@ public:
 	// The middle of the wall, where the clicks play.
 	FOriginSound Click(int id) const
 	{
-		return {id, SwitchSoundChannel | 8 | 16, 3, Line->StartVertex->X + (Line->Dx >> 1),
-			Line->StartVertex->Y + (Line->Dy >> 1), 0};
+		return {id, SwitchSoundChannel | SNDF_LISTENER_HEIGHT | SNDF_FIXED_POSITION, ATTN_STATIC,
+			Line->StartVertex->X + (Line->Dx >> 1), Line->StartVertex->Y + (Line->Dy >> 1), 0};
 	}
 
 	int NormalClick = 0, ExitClick = 0, OwnClick = 0;
