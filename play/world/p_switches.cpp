@@ -210,9 +210,8 @@ bool ReadSwitchesRecord(const FBoundedReader &lump, size_t at)
 		C_Print("Switch %s in SWITCHES has the same 'on' state\n", first);
 		return true;
 	}
-	// The nibble rule only: a record's 0xF0 names no game.
-	const uint8_t filter = uint8_t(gameLevel);
-	if (filter == SwitchAnyGame || !P_SwitchFilterPasses(filter))
+	// The nibble rule only: unlike a block's, a record's 0xF0 names no game.
+	if (!P_SwitchFilterPasses(uint8_t(gameLevel)))
 		return true;
 	const int16_t from = LookUpSwitchTexture(first);
 	const int16_t to = LookUpSwitchTexture(second);

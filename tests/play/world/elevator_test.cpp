@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,28 @@ TEST(Waggles, AFullWaveFollowsTheBobTableForEver)
 		ASSERT_EQ(shaft.FloorTexZ, BobWave[tic & 63]) << "tic " << tic;
 	}
 	EXPECT_EQ(shaft.FloorMover, waggle);
+}
+
+// A ceiling swinging down onto a walker too tall for the low point keeps to
+// its wave: a waggle squeezes what is in its way and goes on.
+TEST(Waggles, AThingInTheWayDoesNotHoldTheWave)
+{
+	FMoverLevel level(ShaftMap());
+	FSector &shaft = level.Sector(Shaft);
+	level.Spawn<ALevelWalker>(192, 64);
+	ASSERT_TRUE(EV_BeginWaggle(ShaftTag, 64, 64, 0, 0, MOVE_Ceiling));
+	fixed_t lowest = shaft.CeilingPlane.HeightAt(0, 0);
+	for (int tic = 1; tic <= 62 + 64; ++tic)
+	{
+		RunTic();
+		lowest = std::min(lowest, shaft.CeilingPlane.HeightAt(0, 0));
+		if (tic > 62)
+		{
+			ASSERT_EQ(shaft.CeilingPlane.HeightAt(0, 0), Units(60) + BobWave[tic & 63]) << "tic " << tic;
+		}
+	}
+	EXPECT_LT(lowest, Units(56));
+	EXPECT_NE(shaft.CeilingMover, nullptr);
 }
 
 // Height 255 grows by 1865 a tic and reaches its full amplitude on tic 141;

@@ -11,6 +11,7 @@
 #include "console/c_console.h"
 #include "core/dthinker.h"
 #include "core/w_wad.h"
+#include "game/d_gamedata.h"
 #include "game/d_gameprofile.h"
 #include "game/g_game.h"
 #include "game/g_gamestate.h"
@@ -56,6 +57,7 @@ public:
 		(void)prepared;
 		State.Hold(Level).Hold(G_Players).Hold(G_PlayerInGame).Hold(LevelState).Hold(Game, FGameState{});
 		State.Keep(GameProfile).Keep(AActor::TIDHash).Keep(SpawnIDClasses);
+		State.Keep(MapDefinitionSet).Keep(GameMode).Keep(GameDataSet);
 		State.Hold(M_MenuOpen).Hold(ConsoleState, CST_Hidden).Hold(StatusBar, nullptr);
 		State.Hold(BotController.FreezeFlags).Keep(NoViewInterpolation);
 		State.Hold(SwitchTable).Hold(SoundTable).Hold(AmbientSounds).Hold(SoundDefinitions.MusicVolumes);
@@ -68,8 +70,9 @@ public:
 			R_ShutdownTextureManager();
 			Wads.Clear();
 		});
-		GameProfile.GameType = GAME_Tesk;
-		GameProfile.TextureSet = 0x01;
+		// The profile start-up picks for the file, whose game filter the
+		// SWITCHES record must pass.
+		D_ApplyDataSet(D_ClassifyDataFile(QUORL_GAMEDATA_PATH));
 		FWadListNode *files = nullptr;
 		W_AppendFileList(&files, QUORL_PACKAGE_PATH);
 		W_AppendFileList(&files, QUORL_GAMEDATA_PATH);
