@@ -10,6 +10,7 @@
 #include "maps/r_defs.h"
 #include "play/actors/actor.h"
 #include "play/world/p_ceilings.h"
+#include "play/world/p_elevators.h"
 #include "play/world/p_floors.h"
 #include "play/world/p_lightspecials.h"
 #include "play/world/p_moverspecials.h"
@@ -126,6 +127,11 @@ constexpr FOwnHandler OwnHandlers[] = {
 	{232, LS_LightStrobeClassic},
 	{233, LS_LightMinNeighbor},
 	{234, LS_LightMaxNeighbor},
+	{38, LS_CeilingWaggle},
+	{138, LS_FloorWaggle},
+	{245, LS_ElevatorRaiseToNearest},
+	{246, LS_ElevatorMoveToFloor},
+	{247, LS_ElevatorLowerToNearest},
 };
 
 constexpr std::array<LineSpecialFunc, LineSpecialCount> BuildHandlerTable()

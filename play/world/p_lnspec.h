@@ -33,11 +33,15 @@ enum ELineSpecialNumber : int32_t
 	LSN_PlatDownWaitUpStay = 62,
 	LSN_Teleport = 70,
 	LSN_TeleportNoFog = 71,
+	LSN_TeleportNewMap = 74,
+	LSN_TeleportEndGame = 75,
 	LSN_GenericFirst = 200,  // the generic movers, 200 to 205
 	LSN_GenericLast = 205,
 	LSN_PlatDownWaitUpStayLip = 206,
 	LSN_TeleportLine = 215,
 	LSN_PointPusher = 227,
+	LSN_ExitNormal = 243,
+	LSN_ExitSecret = 244,
 };
 
 constexpr int32_t LineSpecialCount = 256;

@@ -1,5 +1,5 @@
 // Stand-ins for the world mechanics until they are built: no polyobject, no
-// special thinker, no switch or terrain table, no line-special handler
+// special thinker, no terrain table, no line-special handler
 // beyond those that do nothing.
 #include "play/world/p_specials.h"
 #include "play/world/po_man.h"
@@ -13,17 +13,9 @@ bool PO_RotatePolyobj(int, angle_t) { return false; }  // STANDIN
 bool PO_MovePolyobj(int, fixed_t, fixed_t, bool) { return false; }  // STANDIN
 
 void P_CreateLevelSpecials() {}  // STANDIN
-void P_LoadSwitchTable() {}  // STANDIN
-void P_ParseSwitchDef(FScriptScanner &) {}  // STANDIN
 void P_ParseAnimatedDoor(FScriptScanner &) {}  // STANDIN
 void P_ReadTerrainDefinitions() {}  // STANDIN
 void P_CheckTimeLimit() {}  // STANDIN
-bool P_FlipSwitchTexture(FSide *, bool, int32_t, bool *questOut)  // STANDIN
-{
-	if (questOut != nullptr)
-		*questOut = false;
-	return false;
-}
 // The line specials whose handlers are not built yet do nothing.
 int32_t LS_Standin(FLine *, AActor *, bool, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }  // STANDIN
 // Every floor is solid ground until the terrain table is read.

@@ -219,6 +219,28 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		if (map.Count < std::size(oneRoom))
 		{
 			EXPECT_EQ(types, (std::vector<uint32_t>{1, 2, 3, 4}));
+			if (std::string(map.Map) != "MAP01")
+				continue;
+			// Two use lines lower the lift of tag 1: its own edge and the
+			// switch on the yard's east wall, which shows the switch picture.
+			std::vector<std::string> liftLines;
+			const std::string &lines = data["LINEDEFS"];
+			for (size_t at = 0; at + 14 <= lines.size(); at += 14)
+			{
+				if (Read16(lines, at + 6) != 62)
+					continue;
+				const std::string &vertexes = data["VERTEXES"];
+				auto corner = [&](size_t vertex) {
+					return std::to_string(int16_t(Read16(vertexes, vertex * 4))) + "," +
+					       std::to_string(int16_t(Read16(vertexes, vertex * 4 + 2)));
+				};
+				const size_t front = Read16(lines, at + 10);
+				const std::string middle = data["SIDEDEFS"].substr(front * 30 + 20, 8);
+				liftLines.push_back(corner(Read16(lines, at)) + "-" + corner(Read16(lines, at + 2)) + " tag " +
+				                    std::to_string(Read16(lines, at + 8)) + " " + middle.substr(0, middle.find('\0')));
+			}
+			EXPECT_EQ(liftLines, (std::vector<std::string>{"736,512-864,512 tag 1 -",
+				"1056,320-1056,192 tag 1 QSWTCH0"}));
 			continue;
 		}
 		EXPECT_EQ(types, (std::vector<uint32_t>{1, 2, 3, 4, 5001, 5002, 11, 30000, 30001, 30002}));

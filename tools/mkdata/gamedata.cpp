@@ -11,6 +11,7 @@
 #include "tools/mkdata/mkdata.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "tests/support/texturewriter.h"
 #include "tests/support/wadwriter.h"
@@ -87,11 +88,27 @@ void AddPicture(FWadWriter &wad, const std::string &name)
 	wad.Lump(name, BuildPictureLump(BuildPicture(name)));
 }
 
-// The wall and the sky as the games ship their walls: a patch each, and a
-// wall texture of the same name drawn from it, so maps find them as walls.
+// The switch pair for every edition of the first game, then the record that
+// ends the lump: 9 bytes for each name, the game filter in 16 bits.
+std::string BuildSwitchesLump()
+{
+	constexpr size_t NameBytes = 9;
+	constexpr uint16_t FirstGameAnyEdition = 1;
+	std::string lump(NameBytes * 2 + 2, '\0');
+	lump.replace(0, strlen(SwitchPictureNames[0]), SwitchPictureNames[0]);
+	lump.replace(NameBytes, strlen(SwitchPictureNames[1]), SwitchPictureNames[1]);
+	lump[NameBytes * 2] = char(FirstGameAnyEdition & 0xFF);
+	lump[NameBytes * 2 + 1] = char(FirstGameAnyEdition >> 8);
+	return lump + std::string(NameBytes * 2 + 2, '\0');
+}
+
+// The wall, the switch and the sky as the games ship their walls: a patch
+// each, and a wall texture of the same name drawn from it, so maps find them
+// as walls.
 void AddWallTextures(FWadWriter &wad)
 {
-	const std::vector<std::string> patches = {WallPictureName, SkyPictureName};
+	const std::vector<std::string> patches = {WallPictureName, SkyPictureName, SwitchPictureNames[0],
+		SwitchPictureNames[1]};
 	std::vector<FWallDef> walls;
 	for (size_t index = 0; index < patches.size(); ++index)
 	{
@@ -127,6 +144,7 @@ std::string BuildGameData(const std::vector<std::string> &soundLumps)
 	wad.Lump("MAPINFO", MapDefinitions);
 
 	AddWallTextures(wad);
+	wad.Lump("SWITCHES", BuildSwitchesLump());
 
 	wad.Lump("F_START");
 	for (const char *name : Flats)

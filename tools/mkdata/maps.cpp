@@ -2,7 +2,7 @@
 // without node, blockmap or reject lumps, so the engine builds all three: a
 // start room with a secret niche (its floor an animated liquid) and a window,
 // a door to a courtyard under the sky, and a lift up to a raised room with
-// the exit switch. MAP02 is one
+// the exit switch; a switch on the courtyard's far wall lowers the lift too. MAP02 is one
 // convex room, so a single subsector holds every seg and no node is needed.
 // Corners go clockwise, which puts a room on the right of every wall, the
 // side a one-sided line's front faces.
@@ -146,11 +146,15 @@ FClassicMap FirstMap()
 	niche.Sector.FloorFlat = LiquidFlatNames[0];
 	FMapPolygon window = room({{512, 64}, {512, 128}, {544, 128}, {544, 64}}, 48, 96, CeilingFlatName, 192);
 	FMapPolygon yard = room({{544, 0}, {544, 64}, {544, 128}, {544, 192}, {544, 320}, {544, 512}, {736, 512},
-		{864, 512}, {1056, 512}, {1056, 0}}, 0, 256, "F_SKY1", 255);
+		{864, 512}, {1056, 512}, {1056, 320}, {1056, 192}, {1056, 0}}, 0, 256, "F_SKY1", 255);
 	yard.Edges.resize(yard.Corners.size());
 	yard.Edges[3].Special = DoorLine;  // (544, 192) - (544, 320)
 	yard.Edges[6].Special = LiftLine;  // (736, 512) - (864, 512)
 	yard.Edges[6].Tag = LiftTag;
+	// A switch on the east wall that lowers the same lift.
+	yard.Edges[9].Special = LiftLine;  // (1056, 320) - (1056, 192)
+	yard.Edges[9].Tag = LiftTag;
+	yard.Edges[9].Middle = SwitchPictureNames[0];
 	FMapPolygon door = room({{512, 192}, {512, 320}, {544, 320}, {544, 192}}, 0, 0, CeilingFlatName, 160);
 	FMapPolygon lift = room({{736, 512}, {736, 576}, {864, 576}, {864, 512}}, 64, 192, CeilingFlatName, 192);
 	lift.Sector.Tag = LiftTag;

@@ -13,7 +13,8 @@
 
 // tesk2.wad: an IWAD with the palettes, colour maps, pages, border, pause
 // picture, small-font glyphs, flats (three of them the frames of an animated
-// liquid), one wall picture, the sky, two maps and their map definitions, and
+// liquid), one wall picture, a switch's two pictures and their SWITCHES
+// record, the sky, two maps and their map definitions, and
 // the benchmark map twice (with and without its nodes), two songs, and a
 // tone under each of the sound lump names given.
 std::string BuildGameData(const std::vector<std::string> &soundLumps);
@@ -68,7 +69,7 @@ std::string BuildFlat(const std::string &name);
 // Pictures by lump name: TITLEPIC, CREDIT, HELP, M_PAUSE, the main menu's
 // M_NGAME, M_LOADG, M_SAVEG, M_OPTION, M_RDTHIS, M_QUITG, its cursor M_SKULL1
 // and M_SKULL2 and its title M_TESK, BRDR_TL ... BRDR_BR, STCFN033 ...
-// STCFN095, the wall picture and the sky.
+// STCFN095, the wall picture, the two switch pictures and the sky.
 FPictureImage BuildPicture(const std::string &name);
 
 // The maps by name: MAP01, MAP02 and the benchmark map as MAP31 (with its
@@ -80,6 +81,8 @@ FClassicMap BuildBenchmarkMap(bool withNodes);
 // Names the maps, flats and pictures share.
 extern const char *const WallPictureName;
 extern const char *const SkyPictureName;
+// The switch on MAP01's yard wall, unpressed and pressed.
+extern const char *const SwitchPictureNames[2];
 extern const char *const FloorFlatName;
 extern const char *const CeilingFlatName;
 // The frames of the liquid, under the names of the first game's first

@@ -12,6 +12,7 @@
 
 const char *const WallPictureName = "QWALL1";
 const char *const SkyPictureName = "SKY1";
+const char *const SwitchPictureNames[2] = {"QSWTCH0", "QSWTCH1"};
 const char *const FloorFlatName = "QFLOOR1";
 const char *const CeilingFlatName = "QCEIL1";
 const char *const LiquidFlatNames[3] = {"NUKAGE1", "NUKAGE2", "NUKAGE3"};
@@ -239,6 +240,24 @@ FPictureImage WallPicture()
 	return image;
 }
 
+// The wall with a steel plate and a lamp on it: red while the switch is off,
+// green once it is pressed, so a view tells the two apart at a glance.
+FPictureImage SwitchPicture(bool pressed)
+{
+	FPictureImage image = WallPicture();
+	const FColor steel{120, 125, 135}, rim{60, 60, 70};
+	const FColor lamp = pressed ? FColor{40, 220, 60} : FColor{220, 40, 30};
+	for (int y = 40; y < 88; ++y)
+		for (int x = 16; x < 48; ++x)
+		{
+			const bool edge = x == 16 || x == 47 || y == 40 || y == 87;
+			const bool inLamp = x >= 28 && x < 36 && y >= 52 && y < 60;
+			const FColor color = edge ? rim : inLamp ? lamp : Shade(steel, 90 + int(Hash(uint32_t(x), uint32_t(y)) % 10));
+			image.At(x, y) = int16_t(Dithered(color, x, y));
+		}
+	return image;
+}
+
 // The sky behind open ceilings: a dusk gradient with soft bands of cloud, as
 // wide as a quarter turn of view so it repeats four times around.
 FPictureImage SkyPicture()
@@ -369,6 +388,11 @@ FPictureImage BuildPicture(const std::string &name)
 		return WallPicture();
 	if (name == SkyPictureName)
 		return SkyPicture();
+	for (int pressed = 0; pressed < 2; ++pressed)
+	{
+		if (name == SwitchPictureNames[pressed])
+			return SwitchPicture(pressed != 0);
+	}
 	if (name.rfind("BRDR_", 0) == 0)
 		return BorderPicture(std::string_view(name).substr(5));
 	if (name.rfind("STCFN", 0) == 0 && name.size() == 8)

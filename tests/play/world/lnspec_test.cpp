@@ -18,7 +18,10 @@
 #include "maps/p_level.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_trymove.h"
-#include "tests/play/world/switchflip_seam.h"
+#include "core/dthinker.h"
+#include "play/world/p_switches.h"
+#include "sound/s_soundtable.h"
+#include "tests/play/world/sequence_recorders.h"
 #include "tests/support/capture.h"
 #include "tests/support/levelfixture.h"
 #include "tests/support/scopedstate.h"
@@ -179,9 +182,9 @@ const FActivationCase ActivationCases[] = {
 	 0, false, false, 0, 0, 1, false, true},
 	{"from the back side", ACT_Cross, 0, 12, 0, 16, Player, 0, ACT_Cross, false, 1, Runs, 0, false, false, 0, 1},
 	{"the special the handler left is the one flipped", ACT_Use, Repeat, 12, 0, 16, Player, 0, ACT_Use, false, 1,
-	 Runs, 99, true, true, 99, 0, 1, false, false, 99},
+	 Runs, 243, true, true, 243, 0, 1, false, false, 243},
 	{"a one-shot line still loses a special the handler set", ACT_Use, 0, 12, 0, 16, Player, 0, ACT_Use, false, 1,
-	 Runs, 0, true, false, 99, 0, 1, false, false, 99},
+	 Runs, 0, true, false, 243, 0, 1, false, false, 243},
 	{"use-and-pass lines are used and flip", ACT_UsePass, 0, 12, 0, 16, Player, 0, ACT_Use, false, 1, Runs, 0, true,
 	 false, 12},
 
@@ -303,6 +306,62 @@ FMapFixture TwoTaggedRooms()
 	return {"two rooms", rooms, MapFromPolygons(rooms, "WALL")};
 }
 
+// A switch of one-frame states between two made-up texture ids, put on the
+// middle of the sides the cases flip, with the two clicks known by name.
+constexpr int SwitchOff = 0x7001, SwitchOn = 0x7002;
+
+struct FFixtureSwitch
+{
+	FFixtureSwitch()
+	{
+		State.Hold(SwitchTable).Hold(SoundTable);
+		S_AddSoundRecord("{ no sound }", -1);
+		NormalClick = int(S_AddSoundRecord("switches/normbutn", -1));
+		ExitClick = int(S_AddSoundRecord("switches/exitbutn", -1));
+		S_RebuildSoundHash();
+		auto state = [](int from, int shows) {
+			auto anim = std::make_unique<FSwitchAnim>();
+			anim->fromTexture = int16_t(from);
+			anim->frameTimes = {0};
+			anim->frameTextures = {int16_t(shows)};
+			return anim;
+		};
+		SwitchTable.Add(state(SwitchOff, SwitchOn));
+		SwitchTable.Add(state(SwitchOn, SwitchOff));
+		SwitchTable.SwitchAnims[0]->otherIndex = 1;
+		SwitchTable.SwitchAnims[1]->otherIndex = 0;
+		SwitchTable.Seal();
+		State.OnExit([] { EndButtons(); });
+	}
+	static void EndButtons()
+	{
+		FThinkerWalker walker(&DActiveButton::StaticClass, 128);
+		while (DThinker *button = walker.Next())
+			button->Destroy();
+		DObject::DestroyPendingObjects();
+	}
+	// The side shows the switch unpressed and no button runs.
+	static void Reset(FSide &side)
+	{
+		EndButtons();
+		side.TopTexture = side.BottomTexture = 0;
+		side.MidTexture = SwitchOff;
+	}
+	static bool HasButton()
+	{
+		FThinkerWalker walker(&DActiveButton::StaticClass, 128);
+		return walker.Next() != nullptr;
+	}
+	int ClickOf(int32_t special) const
+	{
+		const bool exits = special == 74 || special == 75 || special == 243 || special == 244;
+		return exits ? ExitClick : NormalClick;
+	}
+
+	FScopedState State;
+	int NormalClick = 0, ExitClick = 0;
+};
+
 void SetUpLine(FLine &line, const FActivationCase &c, int32_t frontSide)
 {
 	line.Flags = (line.Flags & ~(LF_ActivationMask | Repeat | Monsters | Secret)) | c.LineFlags |
@@ -319,6 +378,7 @@ TEST(LineSpecialActivation, WhoSetsOffWhichLineAndWhatIsLeft)
 {
 	FLevelFixture level(TwoTaggedRooms());
 	FActivators activators(level);
+	FFixtureSwitch fixtureSwitch;
 	FLine &line = FLevelFixture::LineBetween(0, 0, 0, 128);
 	const int32_t frontSide = line.SideFront;
 	FSide *const front = &Level.Sides[size_t(frontSide)];
@@ -347,7 +407,8 @@ TEST(LineSpecialActivation, WhoSetsOffWhichLineAndWhatIsLeft)
 		EXPECT_EQ(memcmp(before, &line, sizeof(FLine)), 0);
 		EXPECT_EQ(Watch.Calls, 0);
 
-		FSwitchFlipLog flips;
+		FFixtureSwitch::Reset(*front);
+		FSequenceRecordingScope clicks;
 		FOutputCapture output(1);
 		EXPECT_EQ(P_TriggerLineSpecial(&line, activator, c.Side, c.Kind), c.Runs);
 		const std::string text = output.Finish();
@@ -362,13 +423,14 @@ TEST(LineSpecialActivation, WhoSetsOffWhichLineAndWhatIsLeft)
 			          (std::vector<int32_t>{c.Arg0, c.Arg1, 30, -4, 5}));
 		}
 		EXPECT_EQ(int(line.Special), c.SpecialAfter);
-		ASSERT_EQ(flips.Flips.size(), c.Flips ? 1u : 0u);
+		// A flip shows the pressed look on the front side and clicks by the
+		// special; only a repeatable line leaves a button to turn it back.
+		EXPECT_EQ(front->MidTexture, c.Flips ? SwitchOn : SwitchOff);
+		EXPECT_EQ(FFixtureSwitch::HasButton(), c.Flips && c.FlipUseAgain);
+		ASSERT_EQ(SequenceRecorder.OriginSounds.size(), c.Flips ? 1u : 0u);
 		if (c.Flips)
 		{
-			EXPECT_EQ(flips.Flips[0].Side, front);
-			EXPECT_EQ(flips.Flips[0].UseAgain, c.FlipUseAgain);
-			EXPECT_EQ(flips.Flips[0].Special, c.FlipSpecial);
-			EXPECT_FALSE(flips.Flips[0].QuestAsked);
+			EXPECT_EQ(SequenceRecorder.OriginSounds[0].Id, fixtureSwitch.ClickOf(c.FlipSpecial));
 		}
 		const int32_t reported = c.HandlerSetsSpecial >= 0 ? c.HandlerSetsSpecial : c.Special;
 		const std::string message =
@@ -450,15 +512,21 @@ TEST(LineSpecialActivation, ClassicShotSwitchWithoutTaggedSectorsIsSpent)
 	// The floor moves nothing either way (a mover already on the tagged one).
 	level.State.Keep(Watch).Hold(LineSpecialHandlers[size_t(special)], WatchingHandler);
 	Watch = FHandlerWatch{};
+	FFixtureSwitch fixtureSwitch;
+	FSide &unusedFront = Level.Sides[size_t(unused.SideFront)];
+	FSide &usedFront = Level.Sides[size_t(used.SideFront)];
+	FFixtureSwitch::Reset(unusedFront);
+	FFixtureSwitch::Reset(usedFront);
 
-	FSwitchFlipLog flips;
+	FSequenceRecordingScope clicks;
 	EXPECT_TRUE(P_TriggerLineSpecial(&unused, missile, 0, ACT_Impact));
 	EXPECT_TRUE(P_TriggerLineSpecial(&used, missile, 0, ACT_Impact));
 	EXPECT_EQ(int(unused.Special), 0);
 	EXPECT_EQ(int(used.Special), special);
-	ASSERT_EQ(flips.Flips.size(), 1u);
-	EXPECT_EQ(flips.Flips[0].Side, &Level.Sides[size_t(unused.SideFront)]);
-	EXPECT_FALSE(flips.Flips[0].UseAgain);
-	EXPECT_EQ(flips.Flips[0].Special, special);
+	EXPECT_EQ(unusedFront.MidTexture, SwitchOn);
+	EXPECT_EQ(usedFront.MidTexture, SwitchOff);
+	EXPECT_FALSE(FFixtureSwitch::HasButton());
+	ASSERT_EQ(SequenceRecorder.OriginSounds.size(), 1u);
+	EXPECT_EQ(SequenceRecorder.OriginSounds[0].Id, fixtureSwitch.NormalClick);
 	EXPECT_EQ(Watch.Calls, 2);
 }

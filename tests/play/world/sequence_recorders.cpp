@@ -13,6 +13,7 @@ void __real__Z21SN_StopSectorSequenceP7FSector(FSector *);
 bool __real__Z24SN_SectorSequenceLoopingPK7FSector(const FSector *);
 void __real__Z11S_PlayNamedP6AActoriPKcfi(AActor *, int, const char *, float, int);
 bool __real__Z9P_TryLockP6AActorib(AActor *, int, bool);
+void __real__Z15S_SoundAtOriginPKiiifi(const fixed_t *, int, int, float, int);
 
 void __wrap__Z22SN_StartSectorSequenceP7FSectori19ESectorSequenceKindib(FSector *sector, int sequence,
 	ESectorSequenceKind kind, int mode, bool noStop)
@@ -68,5 +69,12 @@ bool __wrap__Z9P_TryLockP6AActorib(AActor *activator, int lock, bool remote)
 		return __real__Z9P_TryLockP6AActorib(activator, lock, remote);
 	SequenceRecorder.LocksTried.push_back(lock);
 	return SequenceRecorder.LockOpens;
+}
+
+void __wrap__Z15S_SoundAtOriginPKiiifi(const fixed_t *origin, int flags, int id, float volume, int attenuation)
+{
+	if (!SequenceRecorder.Recording)
+		return __real__Z15S_SoundAtOriginPKiiifi(origin, flags, id, volume, attenuation);
+	SequenceRecorder.OriginSounds.push_back({id, flags, attenuation, origin[0], origin[1], origin[2]});
 }
 }
