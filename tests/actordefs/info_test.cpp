@@ -134,6 +134,9 @@ TEST(StateLabels, SplitsPathsAndTheOldDeathLabels)
 TEST(StateLabels, FindsByPathExactlyOrByTheDeepestLabel)
 {
 	FTrooperLabels labels;
+	// A class without a tree of its own (start-up may have given it one).
+	FScopedState state;
+	state.Hold(SergeantInfo.StateLabels);
 	const int32_t unknown = NameTable.Lookup("NoSuchLabel");
 	struct FCase
 	{
@@ -181,6 +184,9 @@ TEST(StateLabels, ActorQueriesUseTheClassTree)
 TEST(StateLabels, ChangeLabelStateNeverCreates)
 {
 	FTrooperLabels labels;
+	// A class without a tree of its own (start-up may have given it one).
+	FScopedState state;
+	state.Hold(SergeantInfo.StateLabels);
 	TrooperInfo.ChangeLabelState(NAME_See, &TrooperStates[3]);
 	EXPECT_EQ(TrooperInfo.FindState(NAME_See), &TrooperStates[3]);
 	TrooperInfo.ChangeLabelState(NAME_Pain, &TrooperStates[3]);
