@@ -35,6 +35,17 @@ FActorClassInfo AmbientSoundInfo = {&AAmbientSound::StaticClass, nullptr, nullpt
                                     AmbientSoundEditorNumber, nullptr, nullptr, nullptr, SetAmbientSoundDefaults};
 FNativeActorClassInfo AmbientSoundEntry(&AmbientSoundInfo);
 
+// Tic arithmetic on times from data and savegames saturates rather than
+// wrapping into the past.
+int32_t SaturatedTic(int64_t tic)
+{
+	if (tic > INT32_MAX)
+		return INT32_MAX;
+	if (tic < INT32_MIN)
+		return INT32_MIN;
+	return int32_t(tic);
+}
+
 int32_t CurrentTic()
 {
 	return Net.GameTicCount;
@@ -49,10 +60,10 @@ uint32_t TimingOf(const FAmbientSound &record)
 // spread that is not positive gives 0.
 int32_t RandomInterval(const FAmbientSound &record)
 {
-	const int32_t spread = record.PeriodMax - record.PeriodMin;
+	const int64_t spread = int64_t(record.PeriodMax) - record.PeriodMin;
 	if (spread <= 0)
 		return 0;
-	return AmbientSoundRandom.NextMod(spread);
+	return AmbientSoundRandom.NextMod(SaturatedTic(spread));
 }
 
 // A sound without timing replays every sample length. An empty sample
@@ -98,9 +109,11 @@ void AAmbientSound::Activate(AActor *activator)
 	const int32_t now = CurrentTic();
 	switch (timing)
 	{
-	case AMB_Continuous: NextTime = now + 1; break;
-	case AMB_Periodic: NextTime = now + record->PeriodMin; break;
-	case AMB_Random: NextTime = now + record->PeriodMin + RandomInterval(*record); break;
+	case AMB_Continuous: NextTime = SaturatedTic(int64_t(now) + 1); break;
+	case AMB_Periodic: NextTime = SaturatedTic(int64_t(now) + record->PeriodMin); break;
+	case AMB_Random:
+		NextTime = SaturatedTic(int64_t(now) + record->PeriodMin + RandomInterval(*record));
+		break;
 	default: NextTime = now; break;
 	}
 	Active = 1;
@@ -147,28 +160,28 @@ void AAmbientSound::ScheduleNext(const FAmbientSound &record)
 	switch (TimingOf(record))
 	{
 	case AMB_Continuous: break;
-	case AMB_Random: step = record.PeriodMin + RandomInterval(record); break;
+	case AMB_Random: step = SaturatedTic(int64_t(record.PeriodMin) + RandomInterval(record)); break;
 	default: step = record.PeriodMin; break;
 	}
 	if (step < 1)
 		step = 1;
-	NextTime += step;
+	NextTime = SaturatedTic(int64_t(NextTime) + step);
 	// A next time far behind (from a savegame, or a loop that waited for
 	// its channel) would replay every tic until it caught up: the timing
 	// starts again from now instead.
 	const int32_t now = CurrentTic();
 	if (NextTime <= now)
-		NextTime = now + step;
+		NextTime = SaturatedTic(int64_t(now) + step);
 }
 
 void AAmbientSound::Serialize(FArchive &arc)
 {
 	AActor::Serialize(arc);
 	arc.SerializeByte(Active);
-	int32_t distance = NextTime - CurrentTic();
+	int32_t distance = SaturatedTic(int64_t(NextTime) - CurrentTic());
 	arc.SerializeInt32(distance);
 	if (!arc.IsLoading())
 		return;
 	Active = Active != 0 ? 1 : 0;
-	NextTime = CurrentTic() + distance;
+	NextTime = SaturatedTic(int64_t(CurrentTic()) + distance);
 }

@@ -279,5 +279,17 @@ TEST_F(AmbientSoundTest, ASavegameKeepsTheDistanceToTheNextPlay)
 	EXPECT_EQ(loaded->NextTime, 5025);
 	emitter->Destroy();
 	EXPECT_EQ(RunTics(25), FLog{"25 play hum thing1 0.800 2.0 ch4"});
+
+	// Distances past the 32-bit tic range saturate instead of wrapping into
+	// the past, which would play every tic.
+	loaded->NextTime = INT32_MAX;
+	Net.GameTicCount = -1000;
+	FArchiveWriter far;
+	loaded->Serialize(*far);
+	Net.GameTicCount = 1000;
+	FArchiveReader farReader(far.Bytes());
+	loaded->Serialize(*farReader);
+	EXPECT_EQ(loaded->NextTime, INT32_MAX);
+	EXPECT_TRUE(RunTics(5).empty());
 }
 }  // namespace
