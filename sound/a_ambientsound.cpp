@@ -7,6 +7,7 @@
 
 #include "actordefs/defaults.h"
 #include "actordefs/info.h"
+#include "core/basictypes.h"
 #include "core/farchive.h"
 #include "core/m_random.h"
 #include "game/d_net.h"
@@ -21,7 +22,6 @@ FRandomStream AmbientSoundRandom("AmbientSound");
 
 namespace
 {
-constexpr int32_t TicsPerSecond = 35;
 constexpr int32_t MillisecondsPerSecond = 1000;
 
 void SetAmbientSoundDefaults()
@@ -77,7 +77,7 @@ bool TakePeriodFromSample(FAmbientSound &record)
 	SoundRenderer *renderer = I_SoundRenderer();
 	if (sound->Sample == nullptr && renderer != nullptr)
 		renderer->LoadSample(*sound);
-	const uint32_t tics = uint32_t(uint64_t(sound->Length) * TicsPerSecond / MillisecondsPerSecond);
+	const uint32_t tics = uint32_t(uint64_t(sound->Length) * TICRATE / MillisecondsPerSecond);
 	record.PeriodMin = tics < 1 ? 1 : int32_t(tics > uint32_t(INT32_MAX) ? INT32_MAX : tics);
 	return true;
 }
