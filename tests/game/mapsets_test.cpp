@@ -299,8 +299,8 @@ TEST_F(MapSets, AnAddOnReplacesOneMapAndOneTitle)
 TEST_F(MapSets, TheGeneratedDataKeepsItsOwnMaps)
 {
 	Load(1, {QUORL_GAMEDATA_PATH});
-	// The package's 32 maps and the data's own door map.
-	EXPECT_EQ(Defined().size(), 33u);
+	// The package's 32 maps and the data's own door and ambient-sound maps.
+	EXPECT_EQ(Defined().size(), 34u);
 	EXPECT_EQ(EndType(Def("MAP46").NextMap), END_Cast);
 	EXPECT_FALSE(Def("MAP01").Flags & LEVEL_LookupName);
 	EXPECT_EQ(std::string(G_LevelDisplayName(&Def("MAP01")).GetChars()), "Octagon Hall");

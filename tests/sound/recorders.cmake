@@ -16,8 +16,8 @@ if(TARGET sound_tests)
   endforeach()
 endif()
 
-# The sequence tests put recorders in front of the channel calls the sequence
-# nodes make.
+# The sequence and ambient-sound tests put recorders in front of the channel
+# calls the sequence nodes and the emitters make.
 set(QUORL_SEQUENCE_RECORDED_CALLS
   _Z8S_PlayIdP6AActoriifi
   _Z15S_LoopedSoundIDP6AActoriifi
@@ -26,7 +26,8 @@ set(QUORL_SEQUENCE_RECORDED_CALLS
   _Z16S_HaltActorSoundP6AActori
   _Z17S_HaltOriginSoundPKii
   _Z21S_IsActorPlayingSoundP6AActorii
-  _Z16S_OriginHasSoundPKii)
+  _Z16S_OriginHasSoundPKii
+  _Z15S_PlayNamedCoreP6AActorPKiiPKcffb)
 if(TARGET sound_tests)
   foreach(symbol IN LISTS QUORL_SEQUENCE_RECORDED_CALLS)
     target_link_options(sound_tests PRIVATE "LINKER:--wrap=${symbol}")

@@ -33,7 +33,7 @@ void RecordPlay(const char *verb, const void *source, int id, float volume, int 
 	char numbers[48];
 	snprintf(numbers, sizeof(numbers), " %.3f %d", double(volume), attenuation);
 	SequenceCalls.Log.push_back(std::string(verb) + " " + SoundName(id) + " " + NameOf(source) + numbers);
-	SequenceCalls.Playing.push_back({source, id, LevelState.LevelTime + SequenceCalls.SoundLength});
+	SequenceCalls.Playing.push_back({source, id, SequenceCalls.Now() + SequenceCalls.SoundLength});
 }
 
 void RecordHalt(const void *source)
@@ -47,7 +47,7 @@ void RecordHalt(const void *source)
 bool RecordedPlaying(const void *source, int id)
 {
 	for (const auto &p : SequenceCalls.Playing)
-		if (p.Source == source && p.Id == id && LevelState.LevelTime < p.Until)
+		if (p.Source == source && (id == -1 || p.Id == id) && SequenceCalls.Now() < p.Until)
 			return true;
 	return false;
 }
@@ -62,6 +62,22 @@ void __real__Z16S_HaltActorSoundP6AActori(AActor *, int);
 void __real__Z17S_HaltOriginSoundPKii(const fixed_t *, int);
 bool __real__Z21S_IsActorPlayingSoundP6AActorii(AActor *, int, int);
 bool __real__Z16S_OriginHasSoundPKii(const fixed_t *, int);
+void __real__Z15S_PlayNamedCoreP6AActorPKiiPKcffb(AActor *, const fixed_t *, int, const char *, float, float, bool);
+
+// Logged as "play name source volume attenuation", "loop ..." when looping,
+// with the attenuation as the float the by-name core takes.
+void __wrap__Z15S_PlayNamedCoreP6AActorPKiiPKcffb(AActor *actor, const fixed_t *origin, int flags, const char *name,
+	float volume, float attenuation, bool looping)
+{
+	if (!SequenceCalls.Recording)
+		return __real__Z15S_PlayNamedCoreP6AActorPKiiPKcffb(actor, origin, flags, name, volume, attenuation, looping);
+	char numbers[64];
+	snprintf(numbers, sizeof(numbers), " %.3f %.1f ch%d", double(volume), double(attenuation), flags & 7);
+	const void *source = actor != nullptr ? static_cast<const void *>(actor) : origin;
+	SequenceCalls.Log.push_back(std::string(looping ? "loop " : "play ") + (name != nullptr ? name : "(null)") + " " +
+		NameOf(source) + numbers);
+	SequenceCalls.Playing.push_back({source, int(S_SoundIdOf(name)), SequenceCalls.Now() + SequenceCalls.SoundLength});
+}
 
 void __wrap__Z8S_PlayIdP6AActoriifi(AActor *actor, int flags, int id, float volume, int attenuation)
 {
@@ -179,4 +195,9 @@ void __wrap__Z12I_SongResumeP7MusInfo(MusInfo *song)
 		return __real__Z12I_SongResumeP7MusInfo(song);
 	SoundRecorder.Log.push_back("song resumed");
 }
+}
+
+int FSequenceCallRecorder::Now() const
+{
+	return Clock ? Clock() : LevelState.LevelTime;
 }

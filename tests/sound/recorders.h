@@ -22,7 +22,8 @@ extern FSoundRecorder SoundRecorder;
 // The sequence tests' stand-ins for the channel core: the play, loop, halt
 // and query calls the sequence nodes make are logged as "verb sound source
 // volume attenuation" (halts as "halt source") while recording, and a sound
-// counts as playing at its source for SoundLength tics of LevelTime.
+// counts as playing at its source for SoundLength tics of the clock; -1 asks
+// for any sound.
 struct FSequenceCallRecorder
 {
 	bool Recording = false;
@@ -37,6 +38,10 @@ struct FSequenceCallRecorder
 		int Until;
 	};
 	std::vector<FPlaying> Playing;
+	// The clock the lengths count in: LevelTime unless a test gives one (the
+	// ambient emitters run on the game tic).
+	std::function<int()> Clock;
+	int Now() const;
 };
 
 extern FSequenceCallRecorder SequenceCalls;

@@ -24,9 +24,9 @@ const char *const MenuPictures[] = {"M_NGAME", "M_LOADG", "M_SAVEG", "M_OPTION",
 	"M_SKULL1", "M_SKULL2"};
 const char *const BorderPieces[] = {"BRDR_TL", "BRDR_T", "BRDR_TR", "BRDR_L", "BRDR_R", "BRDR_BL", "BRDR_B", "BRDR_BR"};
 // MAP31 and MAP32 are the benchmark map (bench/run), MAP46 the door whose
-// sounds the sequence checks measure; all three are outside the maps played
-// in order.
-const char *const Maps[] = {"MAP01", "MAP02", "MAP31", "MAP32", "MAP46"};
+// sounds the sequence checks measure, MAP86 the room of an ambient sound; all
+// are outside the maps played in order.
+const char *const Maps[] = {"MAP01", "MAP02", "MAP31", "MAP32", "MAP46", "MAP86"};
 // An animation runs through the flats between its first and last name in
 // lump order, so the liquid's frames stay together.
 const char *const Flats[] = {"F_SKY1", "GRNROCK", "SLIME16", FloorFlatName, CeilingFlatName, LiquidFlatNames[0],
@@ -77,11 +77,26 @@ const char *const MapDefinitions =
 	"\tsky1 SKY1 0\n"
 	"\tcluster 1\n"
 	"\n"
+	"// One room with an ambient sound on its period; reached only by warping.\n"
+	"map MAP86 \"Humming Room\"\n"
+	"\tlevelnum 86\n"
+	"\tnext endcast\n"
+	"\tsky1 SKY1 0\n"
+	"\tcluster 1\n"
+	"\n"
 	"clearepisodes\n"
 	"episode MAP01\n"
 	"\tname \"Quorl Proving Grounds\"\n"
 	"\tkey \"q\"\n";
 constexpr int LastGlyph = 95;
+const char *const AmbientSoundLump = "DSQAMB";
+// Inside the first game's section, as the package's are: the other games
+// read none of the first game's names.
+const char *const AmbientSoundDefinitions =
+	"$iftesk\n"
+	"qambient dsqamb\n"
+	"$ambient 1 qambient point 2 periodic 1.0 0.8\n"
+	"$endif\n";
 
 void AddPicture(FWadWriter &wad, const std::string &name)
 {
@@ -155,5 +170,9 @@ std::string BuildGameData(const std::vector<std::string> &soundLumps)
 	wad.Lump("QSONG02", BuildMidiSong());
 	for (size_t index = 0; index < soundLumps.size(); ++index)
 		wad.Lump(soundLumps[index], BuildToneLump(index));
+	// The data's own sound definitions: MAP86's ambient sound, a tone of
+	// its own beside the package's sounds.
+	wad.Lump(AmbientSoundLump, BuildToneLump(soundLumps.size()));
+	wad.Lump("SNDINFO", AmbientSoundDefinitions);
 	return wad.Build();
 }

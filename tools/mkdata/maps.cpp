@@ -125,6 +125,19 @@ FClassicMap DoorMap()
 	return map;
 }
 
+// MAP86: one room, player 1 at its centre facing east and ambient sound 1
+// (thing type 14001) 256 units east of it. The map where an ambient sound is
+// heard on its period.
+constexpr int16_t FirstAmbientSoundThing = 14001;
+FClassicMap AmbientMap()
+{
+	FRoom room;
+	room.Corners = {{-512, -384}, {-512, 384}, {512, 384}, {512, -384}};
+	room.Sector = {0, 128, FloorFlatName, CeilingFlatName, 192, 0, 0};
+	room.Starts = {{0, 0, 0, 1, AllSkills}, {256, 0, 0, FirstAmbientSoundThing, AllSkills}};
+	return RoomMap(room);
+}
+
 FClassicMap FirstMap()
 {
 	auto room = [](std::vector<FMapVertex> corners, int16_t floor, int16_t ceiling, const char *ceilingFlat,
@@ -187,6 +200,8 @@ FClassicMap BuildMap(const std::string &name)
 	}
 	if (name == "MAP46")
 		return DoorMap();
+	if (name == "MAP86")
+		return AmbientMap();
 	if (name == "MAP31" || name == "MAP32")
 		return BuildBenchmarkMap(name == "MAP31");
 	throw std::invalid_argument("no map " + name);
