@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 struct FLineSpecialName
 {
@@ -10,7 +11,14 @@ struct FLineSpecialName
 	uint8_t Number;
 	uint8_t MinArgs;
 	uint8_t MaxArgs;  // 0: the same as MinArgs
+
+	// The most arguments a call may give.
+	int32_t EffectiveMaxArgs() const { return MaxArgs > MinArgs ? MaxArgs : MinArgs; }
 };
+
+// Every named special, in special-number order.
+std::span<const FLineSpecialName> LineSpecialNames();
+
 
 // The special's number for a lower-case name, 0 when none has that name.
 int32_t LineSpecialByName(const char *name);

@@ -1,10 +1,9 @@
 // Stand-ins for the actor definitions until they are built: no definition
 // lump is read and no patch changes anything. The patch files start-up hands
 // over are kept by name.
-#include "actordefs/d_actions.h"
 #include "actordefs/d_dehacked.h"
 #include "actordefs/d_expressions.h"
-#include "actordefs/d_linespecials.h"
+#include "actordefs/d_genericactions.h"
 #include "actordefs/d_parse.h"
 #include "actordefs/d_states.h"
 #include "actordefs/info.h"
@@ -34,25 +33,6 @@ void ApplyDehackedPatch(const char *fileName, bool)  // STANDIN
 void CreateDehackedPickups() {}  // STANDIN
 const FObjectClass *QuestItemClasses[NumQuestItems + 1] = {};  // STANDIN
 
-// The line-special names.
-int32_t LineSpecialByName(const char *) { return 0; }  // STANDIN
-int32_t LineSpecialArgsByName(const char *, int32_t *minArgs, int32_t *maxArgs)  // STANDIN
-{
-	*minArgs = *maxArgs = 0;
-	return 0;
-}
-const FLineSpecialName *LineSpecialEntryByName(const char *) { return nullptr; }  // STANDIN
-
-// The action table and the argument words.
-FActionCallWords ActionCallWords;                                          // STANDIN
-const FActionRow *DEF_FindActionFunction(const char *) { return nullptr; }  // STANDIN
-int32_t DEF_GetActionParamIndex(int32_t, FActorState **state)  // STANDIN
-{
-	if (state != nullptr)
-		*state = CurrentActionState;
-	return -1;
-}
-
 // Stored expressions: every expression is the constant 0 until they are read.
 int32_t DEF_ParseExpression(FScriptScanner &sc, bool, FObjectClass *)  // STANDIN
 {
@@ -62,3 +42,69 @@ int32_t DEF_ParseExpression(FScriptScanner &sc, bool, FObjectClass *)  // STANDI
 int32_t DEF_EvaluateExpressionInt(int32_t, AActor *, FObjectClass *) { return 0; }       // STANDIN
 double DEF_EvaluateExpressionFloat(int32_t, AActor *, FObjectClass *) { return 0.0; }    // STANDIN
 int32_t DEF_EvaluateExpressionNot(int32_t, AActor *, FObjectClass *) { return 1; }       // STANDIN
+
+// The generic actions, each a later family's work.
+void A_PlaySound(AActor *) {}  // STANDIN
+void A_PlayWeaponSound(AActor *) {}  // STANDIN
+void A_StopSoundEx(AActor *) {}  // STANDIN
+void A_PlaySoundEx(AActor *) {}  // STANDIN
+void A_Print(AActor *) {}  // STANDIN
+void A_SetBlend(AActor *) {}  // STANDIN
+void A_SpawnItem(AActor *) {}  // STANDIN
+void A_SpawnItemEx(AActor *) {}  // STANDIN
+void A_SpawnDebris(AActor *) {}  // STANDIN
+void A_ThrowGrenade(AActor *) {}  // STANDIN
+void A_Burst(AActor *) {}  // STANDIN
+void A_CustomMissile(AActor *) {}  // STANDIN
+void A_CustomBulletAttack(AActor *) {}  // STANDIN
+void A_CustomRailgun(AActor *) {}  // STANDIN
+void A_CustomMeleeAttack(AActor *) {}  // STANDIN
+void A_CustomComboAttack(AActor *) {}  // STANDIN
+void A_BasicAttack(AActor *) {}  // STANDIN
+void A_Explode(AActor *) {}  // STANDIN
+void A_RadiusThrust(AActor *) {}  // STANDIN
+void A_FireBullets(AActor *) {}  // STANDIN
+void A_FireCustomMissile(AActor *) {}  // STANDIN
+void A_CustomPunch(AActor *) {}  // STANDIN
+void A_RailAttack(AActor *) {}  // STANDIN
+void A_Jump(AActor *) {}  // STANDIN
+void A_JumpIf(AActor *) {}  // STANDIN
+void A_JumpIfCloser(AActor *) {}  // STANDIN
+void A_JumpIfHealthLower(AActor *) {}  // STANDIN
+void A_JumpIfInventory(AActor *) {}  // STANDIN
+void A_JumpIfInTargetInventory(AActor *) {}  // STANDIN
+void A_JumpIfTargetInLOS(AActor *) {}  // STANDIN
+void A_JumpIfNoAmmo(AActor *) {}  // STANDIN
+void A_CheckFloor(AActor *) {}  // STANDIN
+void A_CheckSight(AActor *) {}  // STANDIN
+void A_PlayerSkinCheck(AActor *) {}  // STANDIN
+void A_GiveInventory(AActor *) {}  // STANDIN
+void A_GiveToTarget(AActor *) {}  // STANDIN
+void A_TakeInventory(AActor *) {}  // STANDIN
+void A_TakeFromTarget(AActor *) {}  // STANDIN
+void A_DropInventory(AActor *) {}  // STANDIN
+void A_SelectWeapon(AActor *) {}  // STANDIN
+void A_FadeIn(AActor *) {}  // STANDIN
+void A_FadeOut(AActor *) {}  // STANDIN
+void A_Recoil(AActor *) {}  // STANDIN
+void A_SetGravity(AActor *) {}  // STANDIN
+void A_SetTranslucent(AActor *) {}  // STANDIN
+void A_SeekerMissile(AActor *) {}  // STANDIN
+void A_CountdownArg(AActor *) {}  // STANDIN
+void A_Respawn(AActor *) {}  // STANDIN
+void A_ChangeFlag(AActor *) {}  // STANDIN
+void A_SetSolid(AActor *) {}  // STANDIN
+void A_UnsetSolid(AActor *) {}  // STANDIN
+void A_SetFloat(AActor *) {}  // STANDIN
+void A_UnsetFloat(AActor *) {}  // STANDIN
+void A_Stop(AActor *) {}  // STANDIN
+void A_ClearTarget(AActor *) {}  // STANDIN
+void A_StopSound(AActor *) {}  // STANDIN
+void A_BulletAttack(AActor *) {}  // STANDIN
+void A_KillChildren(AActor *) {}  // STANDIN
+void A_KillMaster(AActor *) {}  // STANDIN
+void A_MeleeAttack(AActor *) {}  // STANDIN
+void A_MissileAttack(AActor *) {}  // STANDIN
+void A_ScreamAndUnblock(AActor *) {}  // STANDIN
+void A_ActiveAndUnblock(AActor *) {}  // STANDIN
+void A_ActiveSound(AActor *) {}  // STANDIN

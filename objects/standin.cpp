@@ -65,3 +65,22 @@ DEFINE_OBJECT_CLASS(ASectorAction)  // STANDIN
 bool ASectorAction::TriggerAction(AActor *, uint32_t) { return false; }  // STANDIN
 // No lock opens until the keys are built, so locked doors stay shut.
 bool P_TryLock(AActor *, int, bool) { return false; }  // STANDIN
+
+void A_QueueCorpse(AActor *) {}  // STANDIN
+void A_DeQueueCorpse(AActor *) {}  // STANDIN
+void A_NoBlocking(AActor *) {}  // STANDIN
+void A_SetFloorClip(AActor *) {}  // STANDIN
+void A_UnSetFloorClip(AActor *) {}  // STANDIN
+void A_HideThing(AActor *) {}  // STANDIN
+void A_UnHideThing(AActor *) {}  // STANDIN
+void A_SetInvulnerable(AActor *) {}  // STANDIN
+void A_UnSetInvulnerable(AActor *) {}  // STANDIN
+void A_SetReflective(AActor *) {}  // STANDIN
+void A_UnSetReflective(AActor *) {}  // STANDIN
+void A_SetReflectiveInvulnerable(AActor *) {}  // STANDIN
+void A_UnSetReflectiveInvulnerable(AActor *) {}  // STANDIN
+void A_SetShootable(AActor *) {}  // STANDIN
+void A_UnSetShootable(AActor *) {}  // STANDIN
+void A_NoGravity(AActor *) {}  // STANDIN
+void A_Gravity(AActor *) {}  // STANDIN
+void A_LowGravity(AActor *) {}  // STANDIN

@@ -19,6 +19,7 @@
 #include "play/actors/p_playerpawn.h"
 #include "play/actors/p_playerdefaults.h"
 #include "play/actors/b_announcer.h"
+#include "play/actors/p_actionfunctions.h"
 #include "play/actors/p_sight.h"
 #include "render/r_main.h"
 
@@ -121,3 +122,30 @@ void DTavinMaster::ClaimStoredBot(int32_t, const char *) {}  // STANDIN
 void P_InitParticleColors() {}  // STANDIN
 void AnnounceLevelStart() {}  // STANDIN
 void P_ResetSightCounters(bool) {}  // STANDIN
+
+void A_Light(AActor *) {}  // STANDIN
+void A_Chase(AActor *) {}  // STANDIN
+void A_ExtChase(AActor *) {}  // STANDIN
+void A_LookEx(AActor *) {}  // STANDIN
+void A_FastChase(AActor *) {}  // STANDIN
+void A_Wander(AActor *) {}  // STANDIN
+void A_Look2(AActor *) {}  // STANDIN
+void A_MonsterRail(AActor *) {}  // STANDIN
+void A_Light0(AActor *) {}  // STANDIN
+void A_Light1(AActor *) {}  // STANDIN
+void A_Light2(AActor *) {}  // STANDIN
+void A_WeaponReady(AActor *) {}  // STANDIN
+void A_Lower(AActor *) {}  // STANDIN
+void A_Raise(AActor *) {}  // STANDIN
+void A_ReFire(AActor *) {}  // STANDIN
+void A_CheckReload(AActor *) {}  // STANDIN
+void A_GunFlash(AActor *) {}  // STANDIN
+void A_Pain(AActor *) {}  // STANDIN
+void A_XScream(AActor *) {}  // STANDIN
+void A_Look(AActor *) {}  // STANDIN
+void A_FaceTarget(AActor *) {}  // STANDIN
+void A_Scream(AActor *) {}  // STANDIN
+void A_VileChase(AActor *) {}  // STANDIN
+void A_BossDeath(AActor *) {}  // STANDIN
+void A_Die(AActor *) {}  // STANDIN
+void A_Detonate(AActor *) {}  // STANDIN
