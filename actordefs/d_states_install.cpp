@@ -22,6 +22,10 @@
 
 namespace
 {
+// Labels leading to labels are followed by recursion; a chain this long is
+// refused before it can exhaust the stack.
+constexpr int MaxLabelChain = 1000;
+
 const char *ClassName(const FObjectClass *cls)
 {
 	return cls->TypeName.GetText();
@@ -58,6 +62,7 @@ private:
 	FScriptScanner &Sc;
 	AActor *Defaults;
 	FObjectClass *Class;
+	int Depth = 0;  // labels being resolved through one another now
 
 	FObjectClass *FindClassPart(const std::string &part);
 	FActorState *FindInBuilder(const std::string &label);
@@ -128,11 +133,15 @@ FActorState *FStatePathResolver::ResolveNode(FStateLabelNode &node, const std::s
 {
 	if (node.Resolving)
 		Sc.SC_RaiseScriptError("Label %s leads back to itself", label.c_str());
+	if (Depth >= MaxLabelChain)
+		Sc.SC_RaiseScriptError("Label %s leads through more than %d labels", label.c_str(), MaxLabelChain);
 	FActorState *state;
 	{
 		FResolvingMark mark(node);
+		++Depth;
 		const std::string text = node.Target.Text;
 		state = Resolve(text);
+		--Depth;
 	}
 	node.Target = FStateLabelTarget::OfState(state);
 	return state;

@@ -31,15 +31,26 @@ void TestOptional(AActor *) {}
 void TestJump(AActor *) {}
 void TestGo(AActor *) {}
 
-// Declarations as a definition would give them, letters and all.
+// Declarations as a definition would give them, letters and all; entered
+// once into the actor's table under names the package does not use.
 const FActionRow TestRows[] = {
-	{"A_Look", TestLook, ""},
-	{"A_All", TestAll, "CFIMTSXY"},
-	{"A_Optional", TestOptional, "Ifl"},
-	{"A_OptionalFirst", TestOptional, "il"},
-	{"A_Jump", TestJump, "Xl+"},
-	{"A_Go", TestGo, "L"},
+	{"T_Look", TestLook, ""},
+	{"T_All", TestAll, "CFIMTSXY"},
+	{"T_Optional", TestOptional, "Ifl"},
+	{"T_OptionalFirst", TestOptional, "il"},
+	{"T_Jump", TestJump, "Xl+"},
+	{"T_Go", TestGo, "L"},
 };
+
+void DeclareTestActionsOnce()
+{
+	static const bool declared = [] {
+		for (const FActionRow &row : TestRows)
+			AActor::StaticClass.Symbols.AddSymbol(new FDefActionSymbol(FNameRef(row.Name), row.ParameterKinds, &row));
+		return true;
+	}();
+	(void)declared;
+}
 
 std::string TestActionName(FActionFunction function)
 {
@@ -51,62 +62,32 @@ std::string TestActionName(FActionFunction function)
 
 struct FBlockResult
 {
-	FObjectClass *Class = nullptr;
-	std::string Error;  // the script error's message, empty when none
+	FObjectClass *Class = nullptr;  // Thing, while the case's scope lasts
+	std::string Error;              // the whole script error, empty when none
 };
+
+// The lines a states block is wrapped in before its own first line.
+constexpr int BlockFirstLine = 4;
 
 class StatesBlockTest : public ::testing::Test
 {
 protected:
 	void SetUp() override
 	{
-		LinkTestRecords(State);
-		for (FActorClassInfo *info : {&AActorClassInfo, &TrooperInfo})
-			HoldBuiltDefaults(State, info);
-		TrooperInfo.BuildDefaults();
+		PrepareActorInfoOnce();
+		DeclareTestActionsOnce();
 		State.Hold(ActionCallWords.ActionArgumentWords).Hold(ActionCallWords.JumpLabelWords);
-		State.OnExit([] {
-			DEF_ClearLabelBuilder();
-			DEF_ClearParsedStates();
-		});
 	}
 
-	// A fresh class per case: classes made at run time stay registered.
-	static FObjectClass *DeriveTestClass(FObjectClass *parent)
+	// Parses a states block as the block of ACTOR Thing (derived from the
+	// trooper or the actor); call it inside a definitions scope.
+	static FBlockResult ParseBlock(const char *block, bool fromTrooper = false)
 	{
-		static int serial = 0;
-		const std::string name = "StatesCase" + std::to_string(++serial);
-		FObjectClass *type = parent->DeriveClass(FNameRef(name.c_str()), parent->Size);
-		for (const FActionRow &row : TestRows)
-			type->Symbols.AddSymbol(new FDefActionSymbol(FNameRef(row.Name), row.ParameterKinds, &row));
-		return type;
-	}
-
-	// Parses and installs one block as the states of a new class.
-	static FBlockResult ParseBlock(const char *text, FObjectClass *parent = &AActor::StaticClass)
-	{
+		const std::string text = std::string("ACTOR Thing") + (fromTrooper ? " : TestTrooper" : "") +
+		                         "\n{\n States\n" + block + "\n}\n";
 		FBlockResult result;
-		result.Class = DeriveTestClass(parent);
-		FActorClassInfo *info = result.Class->ActorInfo;
-		auto *defaults = reinterpret_cast<AActor *>(result.Class->Defaults);
-		FScriptScanner sc;
-		sc.SC_OpenFromMemory("DECORATE", text, strlen(text));
-		sc.SC_UseCTokens(true);
-		DEF_PrimeLabelBuilder(parent->ActorInfo->StateLabels);
-		ActorParseRecord record;
-		record.Info = info;
-		try
-		{
-			DEF_ParseStates(sc, info, record);
-			DEF_InstallStates(sc, info, defaults, record);
-			DEF_InstallStateLabels(info, defaults);
-		}
-		catch (const CRecoverableError &error)
-		{
-			result.Error = error.GetMessage();
-			DEF_ClearParsedStates();
-			DEF_ClearLabelBuilder();
-		}
+		result.Error = ParseDefinitions(text, "DECORATE");
+		result.Class = ClassNamed("Thing");
 		return result;
 	}
 
@@ -144,7 +125,7 @@ TEST_F(StatesBlockTest, TextBecomesStatesAndLabels)
 {
 	const FStatesCase cases[] = {
 		// The last state without a flow keyword goes back to the first.
-		{"{\n Spawn:\n  TROO A 4\n  TROO B -1 A_Look\n}", false, "0: TROO A 4 -> 1; 1: TROO B -1 A_Look -> 0",
+		{"{\n Spawn:\n  TROO A 4\n  TROO B -1 T_Look\n}", false, "0: TROO A 4 -> 1; 1: TROO B -1 T_Look -> 0",
 		 "Spawn -> 0"},
 		// Frames ABCD are four states sharing the line; LOOP goes to the label.
 		{"{\n Spawn:\n  TNT1 A 1\n See:\n  TROO ABCD 4\n  Loop\n}", false,
@@ -172,8 +153,8 @@ TEST_F(StatesBlockTest, TextBecomesStatesAndLabels)
 		// Offsets, a label leading to a label, a state leading to a label
 		// whose target is itself still a path.
 		{"{\n Spawn:\n  TROO A 1\n  TROO B 1\n  Goto Spawn+1\n Missile:\n  Goto Death\n Death:\n  Goto See+0x1\n"
-		 " See:\n  TROO C 1\n  TROO D 1 A_Look\n  Stop\n Melee:\n  TROO E 1\n  Goto Missile\n}",
-		 false, "0: TROO A 1 -> 1; 1: TROO B 1 -> 1; 2: TROO C 1 -> 3; 3: TROO D 1 A_Look -> stop; 4: TROO E 1 -> 3",
+		 " See:\n  TROO C 1\n  TROO D 1 T_Look\n  Stop\n Melee:\n  TROO E 1\n  Goto Missile\n}",
+		 false, "0: TROO A 1 -> 1; 1: TROO B 1 -> 1; 2: TROO C 1 -> 3; 3: TROO D 1 T_Look -> stop; 4: TROO E 1 -> 3",
 		 "Spawn -> 0; See -> 2; Melee -> 4; Missile -> 3; Death -> 3"},
 		{"{\n Spawn:\n  \"----\" A 5\n  PISG A 254 Offset(-3, 200)\n  PISG B 255\n  PISG C 65534\n  Stop\n}", false,
 		 "0: ---- A 5 -> 1; 1: PISG A 254 -> 2; 2: PISG B 255 -> 3; 3: PISG C 65534 -> stop", "Spawn -> 0"},
@@ -185,8 +166,10 @@ TEST_F(StatesBlockTest, TextBecomesStatesAndLabels)
 	for (const FStatesCase &c : cases)
 	{
 		SCOPED_TRACE(c.Text);
-		const FBlockResult result = ParseBlock(c.Text, c.FromTrooper ? &ATestTrooper::StaticClass : &AActor::StaticClass);
+		FDefinitionsScope scope;
+		const FBlockResult result = ParseBlock(c.Text, c.FromTrooper);
 		ASSERT_EQ(result.Error, "");
+		ASSERT_NE(result.Class, nullptr);
 		EXPECT_EQ(States(result.Class), c.States);
 		EXPECT_EQ(Labels(result.Class), c.Labels);
 	}
@@ -194,6 +177,7 @@ TEST_F(StatesBlockTest, TextBecomesStatesAndLabels)
 
 TEST_F(StatesBlockTest, DurationsAndOffsetsShareTheirBytes)
 {
+	FDefinitionsScope scope;
 	const FBlockResult result =
 	    ParseBlock("{\n Spawn:\n  \"----\" A 5\n  PISG A 254 Offset(-3, 200)\n  PISG B 255\n  PISG C -1\n  Stop\n}");
 	ASSERT_EQ(result.Error, "");
@@ -213,7 +197,8 @@ TEST_F(StatesBlockTest, ALabelKeepsAStateOfAnotherClass)
 {
 	// Patches and defaults may aim a label at any class's state; it is a
 	// state, not a path waiting to be resolved.
-	FObjectClass *type = DeriveTestClass(&AActor::StaticClass);
+	FDefinitionsScope scope;
+	FObjectClass *type = AActor::StaticClass.DeriveClass(FNameRef("Thing"), AActor::StaticClass.Size);
 	FActorClassInfo *info = type->ActorInfo;
 	auto *defaults = reinterpret_cast<AActor *>(type->Defaults);
 	DEF_PrimeLabelBuilder(AActorClassInfo.StateLabels);
@@ -234,8 +219,8 @@ struct FErrorCase
 {
 	const char *Text;
 	bool FromTrooper;
-	int Line;
-	const char *Message;  // {class} stands for the case's class
+	int Line;  // of the block
+	const char *Message;
 };
 
 TEST_F(StatesBlockTest, RefusesWhatWouldLeaveTheArrays)
@@ -246,13 +231,14 @@ TEST_F(StatesBlockTest, RefusesWhatWouldLeaveTheArrays)
 		{"{\n  TROO A 1\n  Loop\n}", false, 3, "LOOP without a label"},
 		{"{\n Spawn:\n  TROO A 1\n Death:\n}", false, 5, "Label Death has no state"},
 		{"{\n Spawn:\n}", false, 3, "Label Spawn has no state"},
-		{"{\n Spawn:\n  Goto See\n See:\n  Goto Spawn\n}", false, 6, "Label Spawn leads back to itself"},
-		{"{\n Spawn:\n  TROO A 1\n  Goto Spawn+-5\n}", false, 5, "Attempt to get invalid state Spawn+-5 from actor {class}."},
-		{"{\n Spawn:\n  TROO A 1\n  Goto Super::Death+40\n}", true, 5,
+		// Resolving happens when the ACTOR block closes, a line after the block.
+		{"{\n Spawn:\n  Goto See\n See:\n  Goto Spawn\n}", false, 7, "Label Spawn leads back to itself"},
+		{"{\n Spawn:\n  TROO A 1\n  Goto Spawn+-5\n}", false, 6, "Attempt to get invalid state Spawn+-5 from actor Thing."},
+		{"{\n Spawn:\n  TROO A 1\n  Goto Super::Death+40\n}", true, 6,
 		 "Attempt to get invalid state Death+40 from actor TestTrooper."},
-		{"{\n Spawn:\n  TROO A 1\n  Goto Nowhere+1\n}", false, 5, "Attempt to get invalid state Nowhere+1 from actor {class}."},
-		{"{\n Spawn:\n  TROO A 1 A_Go(2147483647)\n  TROO B 1\n}", false, 5, "A_Jump offset out of range in {class}"},
-		{"{\n Spawn:\n  TROO A 1 A_Go(2)\n  TROO B 1\n}", false, 5, "A_Jump offset out of range in {class}"},
+		{"{\n Spawn:\n  TROO A 1\n  Goto Nowhere+1\n}", false, 6, "Attempt to get invalid state Nowhere+1 from actor Thing."},
+		{"{\n Spawn:\n  TROO A 1 T_Go(2147483647)\n  TROO B 1\n}", false, 5, "A_Jump offset out of range in Thing"},
+		{"{\n Spawn:\n  TROO A 1 T_Go(2)\n  TROO B 1\n}", false, 5, "A_Jump offset out of range in Thing"},
 		{"{\n Goto Spawn\n}", false, 2, "GOTO before first state"},
 		{"{\n Stop\n}", false, 2, "STOP before first state"},
 		{"{\n Wait\n}", false, 2, "Wait before first state"},
@@ -262,28 +248,26 @@ TEST_F(StatesBlockTest, RefusesWhatWouldLeaveTheArrays)
 		{"{\n Spawn:\n  TROO A 255 Offset(1, 2)\n}", false, 3,
 		 "You cannot use OFFSET with a state duration larger than 254!"},
 		{"{\n Spawn:\n  TROO A 1 A_Nothing\n}", false, 3, "Invalid state parameter a_nothing\n"},
-		{"{\n Spawn:\n  TROO A 1 A_Look(1)\n}", false, 3, "You cannot pass parameters to 'a_look'\n"},
-		{"{\n Spawn:\n  TROO A 1 A_Go\n}", false, 4, "Expected '(', got '}'."},
-		{"{\n Spawn:\n  TROO A 1 A_Go(-1)\n}", false, 3, "Negative jump offsets are not allowed"},
-		{"{\n Spawn:\n  TROO AB 1 A_Go(1)\n}", false, 3,
+		{"{\n Spawn:\n  TROO A 1 T_Look(1)\n}", false, 3, "You cannot pass parameters to 't_look'\n"},
+		{"{\n Spawn:\n  TROO A 1 T_Go\n}", false, 4, "Expected '(', got '}'."},
+		{"{\n Spawn:\n  TROO A 1 T_Go(-1)\n}", false, 3, "Negative jump offsets are not allowed"},
+		{"{\n Spawn:\n  TROO AB 1 T_Go(1)\n}", false, 3,
 		 "You cannot use state jumps commands with a jump offset on multistate definitions\n"},
-		{"{\n Spawn:\n  TROO A 1 A_Go(\"Nobody::See\")\n}", false, 3, "Nobody is an unknown class."},
-		{"{\n Spawn:\n  TROO A 1 A_Go(\"Object::See\")\n}", false, 3, "Object is not an actor class, so it has no states."},
-		{"{\n Spawn:\n  TROO A 1 A_Go(\"TestRocket::Spawn\")\n}", false, 3,
-		 "{class} is not derived from TestRocket so cannot access its states."},
-		{"{\n Spawn:\n  TROO A 1 A_Go(\"Super::Nope\")\n}", true, 3,
+		{"{\n Spawn:\n  TROO A 1 T_Go(\"Nobody::See\")\n}", false, 3, "Nobody is an unknown class."},
+		{"{\n Spawn:\n  TROO A 1 T_Go(\"Object::See\")\n}", false, 3, "Object is not an actor class, so it has no states."},
+		{"{\n Spawn:\n  TROO A 1 T_Go(\"TestRocket::Spawn\")\n}", false, 3,
+		 "Thing is not derived from TestRocket so cannot access its states."},
+		{"{\n Spawn:\n  TROO A 1 T_Go(\"Super::Nope\")\n}", true, 3,
 		 "Jump to unknown state 'Nope' in class 'TestTrooper'"},
-		{"{\n Spawn:\n  TROO A 1 A_All(\"none\", 1.5x", false, 3, "Bad numeric constant \"1.5x\"."},
+		{"{\n Spawn:\n  TROO A 1 T_All(\"none\", 1.5x", false, 3, "Bad numeric constant \"1.5x\"."},
 	};
 	for (const FErrorCase &c : cases)
 	{
 		SCOPED_TRACE(c.Text);
-		const FBlockResult result = ParseBlock(c.Text, c.FromTrooper ? &ATestTrooper::StaticClass : &AActor::StaticClass);
-		std::string message = c.Message;
-		const size_t slot = message.find("{class}");
-		if (slot != std::string::npos)
-			message.replace(slot, 7, result.Class->TypeName.GetText());
-		EXPECT_EQ(result.Error, "Script error, \"DECORATE\" line " + std::to_string(c.Line) + ":\n" + message + "\n");
+		FDefinitionsScope scope;
+		const FBlockResult result = ParseBlock(c.Text, c.FromTrooper);
+		const std::string line = std::to_string(c.Line + BlockFirstLine - 1);
+		EXPECT_EQ(result.Error, "Script error, \"DECORATE\" line " + line + ":\n" + c.Message + "\n");
 	}
 }
 
@@ -302,32 +286,31 @@ TEST_F(StatesBlockTest, ArgumentsAreStoredByLetter)
 	const int32_t trooper = FNameRef("TestTrooper").GetIndex();
 	const FArgumentsCase cases[] = {
 		// c f i m t s x y; the expressions and the unknown sound are 0.
-		{"A_All(\"#ff0000\", 1.5, -7, \"TestRocket\", \"\", \"nosuchsound\", 1, 2)",
+		{"T_All(\"#ff0000\", 1.5, -7, \"TestRocket\", \"\", \"nosuchsound\", 1, 2)",
 		 {0x01FF0000, 0x18000, -7, rocket, 0, 0, 0, 0}, {}},
-		{"A_All(\"none\", -0.1, 0x10, \"\", \"Plain\", \"\", 1, 2)", {-1, -6553, 16, 0, plain, 0, 0, 0}, {}},
-		{"A_All(\"none\", 1e10, 0, \"\", \"\", \"\", 1, 2)", {-1, INT32_MAX, 0, 0, 0, 0, 0, 0}, {}},
-		{"A_All(\"none\", nan, 0, \"\", \"\", \"\", 1, 2)", {-1, 0, 0, 0, 0, 0, 0, 0}, {}},
+		{"T_All(\"none\", -0.1, 0x10, \"\", \"Plain\", \"\", 1, 2)", {-1, -6553, 16, 0, plain, 0, 0, 0}, {}},
+		{"T_All(\"none\", 1e10, 0, \"\", \"\", \"\", 1, 2)", {-1, INT32_MAX, 0, 0, 0, 0, 0, 0}, {}},
+		{"T_All(\"none\", nan, 0, \"\", \"\", \"\", 1, 2)", {-1, 0, 0, 0, 0, 0, 0, 0}, {}},
 		// Optional parameters left out keep 0; a lower-case first one may
 		// drop the parentheses and with them the block.
-		{"A_Optional(5)", {5, 0, 0}, {}},
-		{"A_Optional(5, 0.25)", {5, 0x4000, 0}, {}},
-		{"A_Optional(5, 0.5, 2)", {5, 0x8000, 2}, {}},
-		{"A_OptionalFirst", {}, {}},
+		{"T_Optional(5)", {5, 0, 0}, {}},
+		{"T_Optional(5, 0.25)", {5, 0x4000, 0}, {}},
+		{"T_Optional(5, 0.5, 2)", {5, 0x8000, 2}, {}},
+		{"T_OptionalFirst", {}, {}},
 		// The count word of a variadic call counts what was written.
-		{"A_Jump(128)", {1, 0, 0}, {}},
-		{"A_Jump(128, \"See\", \"Death.Fire\", 1)", {4, 0, -1, -4, 1},
+		{"T_Jump(128)", {1, 0, 0}, {}},
+		{"T_Jump(128, \"See\", \"Death.Fire\", 1)", {4, 0, -1, -4, 1},
 		 {0, 0, 1, NAME_See, 0, 2, NAME_Death, NAME_Fire}},
 		// Jump operands: none, an offset, labels with and without a class.
-		{"A_Go(0)", {0}, {}},
-		{"A_Go(\"None\")", {0}, {}},
-		{"A_Go(\"\")", {0}, {}},
-		{"A_Go(\"XDeath\")", {-1}, {0, 0, 2, NAME_Death, NAME_Extreme}},
+		{"T_Go(0)", {0}, {}},
+		{"T_Go(\"None\")", {0}, {}},
+		{"T_Go(\"\")", {0}, {}},
+		{"T_Go(\"XDeath\")", {-1}, {0, 0, 2, NAME_Death, NAME_Extreme}},
 	};
 	for (const FArgumentsCase &c : cases)
 	{
 		SCOPED_TRACE(c.Call);
-		ActionCallWords.ActionArgumentWords.Clear();
-		ActionCallWords.JumpLabelWords.Clear();
+		FDefinitionsScope scope;
 		const std::string text = std::string("{\n Spawn:\n  TROO A 1 ") + c.Call + "\n  TROO B 1\n  TROO C 1\n}";
 		const FBlockResult result = ParseBlock(text.c_str());
 		ASSERT_EQ(result.Error, "");
@@ -338,12 +321,12 @@ TEST_F(StatesBlockTest, ArgumentsAreStoredByLetter)
 	}
 
 	// A class part stores the class: Super the parent, a named ancestor itself.
-	for (const char *call : {"A_Go(\"Super::See\")", "A_Go(\"TestTrooper::Melee\")"})
+	for (const char *call : {"T_Go(\"Super::See\")", "T_Go(\"TestTrooper::Melee\")"})
 	{
 		SCOPED_TRACE(call);
-		ActionCallWords.JumpLabelWords.Clear();
+		FDefinitionsScope scope;
 		const std::string text = std::string("{\n Spawn:\n  TROO A 1 ") + call + "\n}";
-		const FBlockResult result = ParseBlock(text.c_str(), &ATestTrooper::StaticClass);
+		const FBlockResult result = ParseBlock(text.c_str(), true);
 		ASSERT_EQ(result.Error, "");
 		ASSERT_GE(ActionCallWords.JumpLabelWords.Size(), 3u);
 		EXPECT_EQ(ActionCallWords.JumpLabelWords[1], trooper);
@@ -353,15 +336,67 @@ TEST_F(StatesBlockTest, ArgumentsAreStoredByLetter)
 
 TEST_F(StatesBlockTest, CopiedFramesShareOneArgumentBlock)
 {
-	const FBlockResult result = ParseBlock("{\n Spawn:\n  TROO ABC 1 A_Optional(7)\n  Stop\n}");
+	FDefinitionsScope scope;
+	const FBlockResult result = ParseBlock("{\n Spawn:\n  TROO ABC 1 T_Optional(7)\n  Stop\n}");
 	ASSERT_EQ(result.Error, "");
 	const FActorState *states = result.Class->ActorInfo->OwnedStates;
 	EXPECT_EQ(States(result.Class),
-	          "0: TROO A 1 A_Optional -> 1; 1: TROO B 1 A_Optional -> 2; 2: TROO C 1 A_Optional -> stop");
+	          "0: TROO A 1 T_Optional -> 1; 1: TROO B 1 T_Optional -> 2; 2: TROO C 1 T_Optional -> stop");
 	EXPECT_NE(states[0].ParameterIndex, 0);
 	EXPECT_EQ(states[1].ParameterIndex, states[0].ParameterIndex);
 	EXPECT_EQ(states[2].ParameterIndex, states[0].ParameterIndex);
 	EXPECT_EQ(ActionCallWords.ActionArgumentWords.Size(), 3u);
+}
+
+struct FSpecialCase
+{
+	const char *Call;
+	std::vector<int32_t> Words;  // empty: refused with Error
+	const char *Error;
+};
+
+TEST_F(StatesBlockTest, LineSpecialCallsStoreTheSpecialAndOneWordPerArgument)
+{
+	const FActionRow *callSpecial = DEF_FindActionFunction("A_CallSpecial");
+	ASSERT_NE(callSpecial, nullptr);
+	const FSpecialCase cases[] = {
+		// Expressions are stored ones; each reads as 0 here.
+		{"Door_Open(1, 16)", {11, 0, 0, 0, 0, 0}, ""},
+		{"ACS_Execute(1, 2, 3, 4, 5,)", {80, 0, 0, 0, 0, 0}, ""},
+		{"Line_Mirror", {182, 0, 0, 0, 0, 0}, ""},
+		{"Teleport_EndGame()", {75, 0, 0, 0, 0, 0}, ""},
+		{"Door_Open(1)", {}, "Too few arguments to door_open"},
+		{"Door_Open", {}, "Too few arguments to door_open"},
+		{"Teleport_EndGame(1)", {}, "Too many arguments to teleport_endgame"},
+		{"Teleport(1, 2)", {}, "Too many arguments to teleport"},
+		{"ACS_Execute(1, 2, 3, 4, 5, 6)", {}, "Expected ')', got '6'."},
+	};
+	for (const FSpecialCase &c : cases)
+	{
+		SCOPED_TRACE(c.Call);
+		FDefinitionsScope scope;
+		const std::string text = std::string("{\n Spawn:\n  TNT1 A 1 ") + c.Call + "\n  Stop\n}";
+		const FBlockResult result = ParseBlock(text.c_str());
+		if (c.Words.empty())
+		{
+			EXPECT_EQ(ErrorText(result.Error), std::string(c.Error) + "\n");
+			continue;
+		}
+		ASSERT_EQ(result.Error, "");
+		EXPECT_EQ(CallWords(result.Class, 6), c.Words);
+		EXPECT_EQ(result.Class->ActorInfo->OwnedStates[0].Action, callSpecial->Function);
+	}
+}
+
+TEST_F(StatesBlockTest, ALongChainOfLabelsIsRefusedBeforeItExhaustsTheStack)
+{
+	std::string block = "{\n Spawn:\n  TNT1 A 1\n";
+	for (int i = 0; i < 1002; ++i)
+		block += " L" + std::to_string(i) + ":\n  Goto L" + std::to_string(i + 1) + "\n";
+	block += " L1002:\n  TNT1 A 1\n}";
+	FDefinitionsScope scope;
+	const FBlockResult result = ParseBlock(block.c_str());
+	EXPECT_EQ(ErrorText(result.Error), "Label L1000 leads through more than 1000 labels\n");
 }
 
 TEST(DefinitionNumbers, FixedPointGoesThroughSinglePrecision)

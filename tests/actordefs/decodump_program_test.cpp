@@ -1,0 +1,68 @@
+// decodump over the program's package and one add-on: the classes the add-on
+// defines as their states and labels, and the script errors that end it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/programrunner.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/wadwriter.h"
+
+namespace
+{
+struct FDumpCase
+{
+	const char *Decorate;
+	int ExitStatus;
+	std::vector<std::string> Out;  // pieces standard output holds, in this order
+	const char *Err;  // text standard error holds
+};
+
+FProgramResult RunDecodump(const FTempDir &dir, std::vector<std::string> files)
+{
+	FProgramRun run;
+	run.PassConfig = false;
+	run.Args = std::move(files);
+	return RunProgram(QUORL_DECODUMP_PATH, dir, run);
+}
+
+TEST(Decodump, PrintsTheClassesAnAddOnDefinesOrItsScriptError)
+{
+	const FDumpCase cases[] = {
+		{"ACTOR Thing1 3001\n{\n States\n {\n Spawn:\n  TROO AB 4\n  Loop\n Death:\n  TROO C 5 Bright A_Scream\n  Stop\n }\n}\n", 0,
+		 {"class Thing1 : Actor ednum 3001\n  flags ",
+		  "\n  0: TROO A 4 -> 1\n  1: TROO B 4 -> 0\n  2: TROO C 5 bright A_Scream -> stop\n  Spawn -> 0\n  Death -> 2\n"},
+		 ""},
+		{"ACTOR None {}", 1, {}, "Script error, \"DECORATE\" line 1:\nInvalid actor name 'None'\n"},
+		{"#include \"DECORATE\"", 1, {}, "Script error, \"DECORATE\" line 1:\nRecursive include of 'DECORATE'\n"},
+		{"ACTOR Actor {}", 1, {}, "Script error, \"DECORATE\" line 1:\nActor Actor is already defined.\n"},
+		{"ACTOR X\n{\n States\n {\n  TROO A 1\n  Loop\n }\n}\n", 1, {},
+		 "Script error, \"DECORATE\" line 6:\nLOOP without a label\n"},
+	};
+	FTempDir dir;
+	InstallQuorl(dir, EInstall::WithPackage);
+	for (const FDumpCase &c : cases)
+	{
+		SCOPED_TRACE(c.Decorate);
+		dir.Write("a.wad", FWadWriter().Lump("DECORATE", c.Decorate).Build());
+		const FProgramResult result = RunDecodump(dir, {"quorl.pk3", "a.wad"});
+		EXPECT_EQ(result.ExitStatus, c.ExitStatus) << result.Err;
+		size_t at = 0;
+		for (const std::string &piece : c.Out)
+		{
+			at = result.Out.find(piece, at);
+			ASSERT_NE(at, std::string::npos) << piece << " in\n" << result.Out;
+		}
+		EXPECT_NE(result.Err.find(c.Err), std::string::npos) << result.Err;
+	}
+}
+
+TEST(Decodump, ThePackageAloneLoads)
+{
+	FTempDir dir;
+	InstallQuorl(dir, EInstall::WithPackage);
+	const FProgramResult result = RunDecodump(dir, {"quorl.pk3"});
+	EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+}
+}  // namespace
