@@ -17,6 +17,7 @@
 #include "core/sc_man.h"
 #include "game/d_gameprofile.h"
 #include "objects/inventory/a_inventory.h"
+#include "sound/namemap.h"
 #include "tests/actordefs/actordefs_support.h"
 #include "tests/support/classdump.h"
 
@@ -278,6 +279,29 @@ TEST_F(DefinitionLanguage, AReplacementTakesOverTheReplacedClassesLink)
 	EXPECT_EQ(second->Replacee, trooper);
 	EXPECT_EQ(first->Replacee, trooper);
 	EXPECT_EQ(trooper->GetReplacement(), second);
+}
+
+// A child's damage factors and pain chances start as its own copies of the
+// parent's, so a later change to one leaves the other alone.
+TEST_F(DefinitionLanguage, ADerivedClassCopiesItsParentsDamageTables)
+{
+	FActorClassInfo *trooper = ClassNamed("TestTrooper")->ActorInfo;
+	FNameMap factors;
+	factors.Insert(7)->Value = 0x8000;
+	factors.Insert(300)->Value = 0x20000;
+	FScopedState state;
+	state.Hold(trooper->DamageFactors, &factors).Hold(trooper->PainChances);
+	FDefinitionsScope scope;
+	ASSERT_EQ(ParseDefinitions("ACTOR Child : TestTrooper {}"), "");
+	const FActorClassInfo *child = ClassNamed("Child")->ActorInfo;
+	ASSERT_NE(child->DamageFactors, nullptr);
+	EXPECT_NE(child->DamageFactors, &factors);
+	EXPECT_EQ(child->DamageFactors->Count(), 2u);
+	ASSERT_NE(child->DamageFactors->Find(7), nullptr);
+	EXPECT_EQ(child->DamageFactors->Find(7)->Value, 0x8000u);
+	ASSERT_NE(child->DamageFactors->Find(300), nullptr);
+	EXPECT_EQ(child->DamageFactors->Find(300)->Value, 0x20000u);
+	EXPECT_EQ(child->PainChances, nullptr);
 }
 
 // Weapons derived straight from the weapon class take the game's kick-back;
