@@ -52,6 +52,9 @@ constexpr int32_t ColorGivenBit = 0x01000000;
 constexpr int32_t ColorNone = -1;
 // Frame numbers a frames character may give: A..Z, [, \ and ].
 constexpr int32_t MaxFrameNumber = 28;
+// Sub-labels are kept as a tree and walked by recursion; deeper paths than
+// this are refused rather than allowed to exhaust the stack.
+constexpr size_t MaxLabelDepth = 64;
 // Words of a line-special call: the special, then one per argument.
 constexpr int32_t SpecialArgumentCount = 5;
 
@@ -208,6 +211,8 @@ void FStatesBlockParser::ParseItem()
 			ParseStateLine(word);
 			return;
 		}
+		if (size_t(std::count(word.begin(), word.end(), '.')) >= MaxLabelDepth)
+			Sc.SC_RaiseScriptError("Label %s is nested too deeply", word.c_str());
 		DEF_FindOrAddLabel(word.c_str())->Target = FStateLabelTarget::OfBlockIndex(Position() + 1);
 		LabelPosition = Position();
 		// The block may end right after a label; the block's end refuses it.

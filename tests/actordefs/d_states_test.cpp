@@ -16,6 +16,7 @@
 #include "actordefs/d_parse.h"
 #include "actordefs/d_states.h"
 #include "actordefs/labelbuilder.h"
+#include "core/dthinker.h"
 #include "core/m_error.h"
 #include "core/sc_man.h"
 #include "render/r_sprites.h"
@@ -388,15 +389,50 @@ TEST_F(StatesBlockTest, LineSpecialCallsStoreTheSpecialAndOneWordPerArgument)
 	}
 }
 
-TEST_F(StatesBlockTest, ALongChainOfLabelsIsRefusedBeforeItExhaustsTheStack)
+TEST_F(StatesBlockTest, LongLabelChainsAndDeepLabelsAreRefusedBeforeTheyExhaustTheStack)
 {
 	std::string block = "{\n Spawn:\n  TNT1 A 1\n";
 	for (int i = 0; i < 1002; ++i)
 		block += " L" + std::to_string(i) + ":\n  Goto L" + std::to_string(i + 1) + "\n";
 	block += " L1002:\n  TNT1 A 1\n}";
+	{
+		FDefinitionsScope scope;
+		const FBlockResult result = ParseBlock(block.c_str());
+		EXPECT_EQ(ErrorText(result.Error), "Label L1000 leads through more than 1000 labels\n");
+	}
+
+	std::string deep = "a";
+	for (int i = 0; i < 64; ++i)
+		deep += ".a";
+	{
+		FDefinitionsScope scope;
+		const FBlockResult nested = ParseBlock(("{\n " + deep + ":\n  TNT1 A 1\n}").c_str());
+		EXPECT_EQ(ErrorText(nested.Error), "Label " + deep + " is nested too deeply\n");
+	}
 	FDefinitionsScope scope;
-	const FBlockResult result = ParseBlock(block.c_str());
-	EXPECT_EQ(ErrorText(result.Error), "Label L1000 leads through more than 1000 labels\n");
+	const FBlockResult deepest = ParseBlock(("{\n " + deep.substr(2) + ":\n  TNT1 A 1\n}").c_str());
+	EXPECT_EQ(deepest.Error, "");
+}
+
+TEST_F(StatesBlockTest, ASubclassRedefiningALabelRedirectsItsParentsJump)
+{
+	FDefinitionsScope scope;
+	// The actors go before their classes do.
+	FScopedState actors;
+	actors.OnExit([] { DThinker::ClearAllThinkers(); });
+	const char text[] = "ACTOR Parent\n{\n States\n {\n Spawn:\n  TNT1 A 1 T_Go(\"See\")\n  Stop\n"
+	                    " See:\n  TNT1 B 1\n  Stop\n }\n}\n"
+	                    "ACTOR Child : Parent\n{\n States\n {\n See:\n  TNT1 C 1\n  Stop\n }\n}\n";
+	ASSERT_EQ(ParseDefinitions(text, "DECORATE"), "");
+	FObjectClass *parent = ClassNamed("Parent");
+	FObjectClass *child = ClassNamed("Child");
+	ASSERT_NE(child, nullptr);
+	FActorState *call = &parent->ActorInfo->OwnedStates[0];
+	const int32_t operand = ActionCallWords.ActionArgumentWords[unsigned(call->ParameterIndex - 1)];
+	auto *parentActor = static_cast<AActor *>(parent->CreateObject());
+	auto *childActor = static_cast<AActor *>(child->CreateObject());
+	EXPECT_EQ(DEF_ResolveJumpTarget(parentActor, call, operand), &parent->ActorInfo->OwnedStates[1]);
+	EXPECT_EQ(DEF_ResolveJumpTarget(childActor, call, operand), &child->ActorInfo->OwnedStates[0]);
 }
 
 TEST(DefinitionNumbers, FixedPointGoesThroughSinglePrecision)
