@@ -6,12 +6,15 @@
 #include <strings.h>
 
 #include <cctype>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "actordefs/d_actions.h"
 #include "actordefs/d_genericactions.h"
+#include "actordefs/d_parse.h"
 #include "core/dthinker.h"
 #include "core/m_random.h"
 #include "core/name.h"
@@ -96,6 +99,29 @@ TEST(ActionTable, UnknownNamesAndSharedBodies)
 	             {"A_Chase", "llx"}, {"A_SpawnItemEx", "Mxxxxxxxxx"}, {"A_Look", ""}};
 	for (const FCase &c : cases)
 		EXPECT_STREQ(DEF_FindActionFunction(c.Name)->ParameterKinds, c.Letters) << c.Name;
+}
+
+// The package's declarations are what the parser checks text against, so
+// each must name its row with exactly the row's letters.
+TEST(ActionTable, ThePackageDeclaresEveryRowWithItsLetters)
+{
+	PrepareActorInfoOnce();
+	std::ifstream file(std::string(QUORL_SOURCE_DIR) + "/package/actors/actions.txt", std::ios::binary);
+	ASSERT_TRUE(file.good());
+	std::ostringstream text;
+	text << file.rdbuf();
+	FDefinitionsScope scope;
+	ASSERT_EQ(ParseDefinitions(text.str(), "actors/actions.txt"), "");
+	for (const FActionRow &row : DEF_ActionRows())
+	{
+		SCOPED_TRACE(row.Name);
+		const FClassSymbol *symbol =
+			AActor::StaticClass.Symbols.FindSymbol(FNameRef(row.Name, ENameLookup::NoCreate), false);
+		const auto *action = dynamic_cast<const FDefActionSymbol *>(symbol);
+		ASSERT_NE(action, nullptr);
+		EXPECT_EQ(action->Row, &row);
+		EXPECT_EQ(action->Letters, row.ParameterKinds);
+	}
 }
 
 TEST(ActionRandomStreams, EveryGenericStreamIsRegisteredUnderItsName)
