@@ -169,6 +169,13 @@ char ParseParameterType(FScriptScanner &sc, const FParameterModifiers &modifiers
 	return letter;
 }
 
+// A parameter's name is ignored, so a word that is a keyword elsewhere
+// (mode, name, sound) names a parameter as well as any identifier.
+bool IsParameterName(int kind)
+{
+	return kind == TK_Identifier || (kind >= TK_Action && kind <= TK_Projectile);
+}
+
 // The parameter list after "(", to its ")": one letter per parameter.
 std::string ParseParameterList(FScriptScanner &sc)
 {
@@ -190,7 +197,7 @@ std::string ParseParameterList(FScriptScanner &sc)
 		}
 		letters += letter;
 		sc.SC_RequireAnyToken();
-		if (sc.TokenKind == TK_Identifier)
+		if (IsParameterName(sc.TokenKind))
 			sc.SC_RequireAnyToken();
 		if (sc.TokenKind == ')')
 			return letters;

@@ -126,13 +126,12 @@ void RetargetLabelsAimedAt(int32_t blockIndex, const FStateLabelTarget &target)
 class FStatesBlockParser
 {
 public:
-	FStatesBlockParser(FScriptScanner &sc, FActorClassInfo *info) : Sc(sc), Info(info), Class(info->Class) {}
+	FStatesBlockParser(FScriptScanner &sc, FActorClassInfo *info) : Sc(sc), Class(info->Class) {}
 
 	int32_t Parse();
 
 private:
 	FScriptScanner &Sc;
-	FActorClassInfo *Info;
 	FObjectClass *Class;
 	int32_t FirstPosition = 0;   // ParsedStates' size when the block began
 	int64_t HighestJump = -1;    // highest block position a jump offset reaches

@@ -11,6 +11,8 @@
 // QUORL_FUZZ_REPLAY as decorate_replay, which runs the seeds (--seeds) and
 // the files or directories it is given through the same body in any build.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -97,9 +99,18 @@ void LoadPackageDeclarations()
 	if (!std::filesystem::exists(path))
 		return;
 	const std::string text = ReadText(path);
-	FScriptScanner sc;
-	sc.SC_OpenFromMemory("actors/actions.txt", text.data(), text.size());
-	DEF_ParseLump(sc);
+	try
+	{
+		FScriptScanner sc;
+		sc.SC_OpenFromMemory("actors/actions.txt", text.data(), text.size());
+		DEF_ParseLump(sc);
+	}
+	catch (const CRecoverableError &error)
+	{
+		// Every input would be measured against a half-declared package.
+		fprintf(stderr, "the package's declarations are refused:\n%s", error.GetMessage());
+		abort();
+	}
 	NoteDeclaredKinds(text);
 }
 

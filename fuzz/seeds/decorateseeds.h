@@ -16,9 +16,11 @@ inline const std::vector<std::pair<const char *, const char *>> &DecorateSeedTex
 		 "actor Baz :Bar -1\n{\n}\nACTOR Gun : Weapon {}\nACTOR Item : Inventory {}\n"},
 		{"declarations.txt",
 		 "const int Seven = 7;\nenum { EA, EB = 10, EC, };\n"
-		 "class Actor extends Thinker native\n{\n\tconst int K = 1;\n\tenum { KA, KB };\n"
-		 "\taction native A_Look();\n\taction native A_Jump(int chance, state label, ...);\n}\n"
-		 "ACTOR Foo { const int Inner = 1; enum { FA }; action native A_Chase(); }\n"},
+		 "class Actor extends Thinker native\n{\n\tconst int K = 1;\n\tenum { KA, KB };\n}\n"
+		 "ACTOR Foo\n{\n\tconst int Inner = 1;\n\tenum { FA };\n\taction native A_Look();\n"
+		 "\taction native A_Jump(eval int chance, state label, ...);\n"
+		 "\taction native A_Chase(optional state melee, optional state missile, optional eval int flags);\n"
+		 "\taction native A_BasicAttack(int damage, sound meleesound, class<Actor> missile, float height);\n}\n"},
 		{"states.txt",
 		 "ACTOR Thing1 3001\n{\n States\n {\n Spawn:\n  TROO AB 4\n  Loop\n"
 		 " See:\n  TROO CD 4 A_Chase\n  Goto See+1\n Missile:\n  TROO E 8 A_Jump(128, \"See\", \"Death\")\n"

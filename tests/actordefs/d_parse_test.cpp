@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "actordefs/d_actions.h"
 #include "actordefs/d_parse.h"
 #include "actordefs/defaults.h"
 #include "actordefs/info.h"
@@ -15,6 +17,7 @@
 #include "core/sc_man.h"
 #include "game/d_gameprofile.h"
 #include "objects/inventory/a_inventory.h"
+#include "sound/namemap.h"
 #include "tests/actordefs/actordefs_support.h"
 #include "tests/support/classdump.h"
 
@@ -159,6 +162,75 @@ TEST_F(DefinitionLanguage, DeclarationsEnterTheirTableOrAreRefused)
 	}
 }
 
+struct FActionCase
+{
+	const char *Declaration;  // inside an ACTOR block of its own
+	const char *Letters;      // as stored, or null when refused
+	std::string Error = "";
+};
+
+// The name after "native".
+FNameRef DeclaredName(const std::string &declaration)
+{
+	const size_t start = declaration.find("native") + strlen("native ");
+	const size_t end = declaration.find_first_of(" (", start);
+	return FNameRef(declaration.substr(start, end - start).c_str());
+}
+
+// Every modifier and type gives its letter; the letters must match the
+// kinds the action's body reads, whatever their case.
+TEST_F(DefinitionLanguage, ActionDeclarationsStoreOneLetterPerParameter)
+{
+	const FActionCase cases[] = {
+		{"action native A_Look();", ""},
+		{"action native a_look ( ) ;", ""},
+		{"action native A_BasicAttack(int damage, sound meleesound, class<Actor> missile, float height);", "ISMF"},
+		{"action native A_PlaySoundEx(sound s, name channel, optional bool loop, optional eval int attenuation);", "STix"},
+		{"action native A_PlaySoundEx(sound, string, optional bool, optional eval int);", "STix"},
+		{"action native A_SetBlend(color c, eval float a, eval int t, optional color c2);", "CXXc"},
+		{"action native A_Print(string text, optional eval float time, optional name font);", "Txt"},
+		{"action native A_Jump(eval int chance, state label, ...);", "XL+"},
+		{"action native A_Jump(native coerce eval int chance, state mode, ...);", "XL+"},
+		// Only the case differs: the body reads the same kinds.
+		{"action native A_Chase(state melee, optional state missile, optional eval int flags);", "Llx"},
+		{"action native A_FireBullets(eval float a, eval float b, eval int c, eval int d, optional class<Actor> e,"
+		 " optional evalnot bool f, optional eval float g);",
+		 "XXXXmyx"},
+		{"action native A_FireBullets(eval evalnot float a, eval float b, eval int c, eval int d,"
+		 " optional class<Actor> e, optional evalnot bool f, optional eval float g);",
+		 nullptr, Error(1, "Parameters of 'A_FireBullets' do not match the executable")},
+		{"action native A_Look(int count);", nullptr, Error(1, "Parameters of 'A_Look' do not match the executable")},
+		{"action native A_Chase(int melee, int missile, eval int flags);", nullptr,
+		 Error(1, "Parameters of 'A_Chase' do not match the executable")},
+		{"action native A_Jump(...);", nullptr, Error(1, "'...' must follow another parameter")},
+		{"action native A_Jump(eval int chance, state label, ..., int more);", nullptr,
+		 Error(1, "Expected ')' but got ',' instead.")},
+		{"action native A_Look(widget w);", nullptr, Error(1, "Unknown variable type identifier 'widget'")},
+		{"action native A_Look(int a b);", nullptr, Error(1, "Expected ',' or ')' but got identifier 'b' instead")},
+		{"action native A_BasicAttack(int damage, sound s, class missile, float h);", nullptr,
+		 Error(1, "Expected '<' but got identifier 'missile' instead.")},
+		{"action A_Look();", nullptr, Error(1, "Expected 'native' but got identifier 'A_Look' instead.")},
+		{"action native A_Look();\naction native A_Look();", nullptr,
+		 Error(2, "'A_Look' is already defined in class 'Foo'.")},
+		{"action native A_NoSuchAction();", nullptr,
+		 Error(1, "The function 'A_NoSuchAction' has not been exported from the executable.")},
+	};
+	for (const FActionCase &test : cases)
+	{
+		SCOPED_TRACE(test.Declaration);
+		FDefinitionsScope scope;
+		EXPECT_EQ(ParseDefinitions(std::string("ACTOR Foo { ") + test.Declaration + " }"), test.Error);
+		if (test.Letters == nullptr)
+			continue;
+		const auto *action =
+			dynamic_cast<const FDefActionSymbol *>(ClassNamed("Foo")->Symbols.FindSymbol(DeclaredName(test.Declaration), false));
+		ASSERT_NE(action, nullptr);
+		EXPECT_EQ(action->Letters, test.Letters);
+		ASSERT_NE(action->Row, nullptr);
+		EXPECT_STRCASEEQ(action->Row->ParameterKinds, test.Letters);
+	}
+}
+
 // Each construct ends in a clear error when the text ends inside it, not
 // in a loop or a read past the text.
 TEST_F(DefinitionLanguage, TheEndOfTheTextInsideAConstructIsAnError)
@@ -184,6 +256,9 @@ TEST_F(DefinitionLanguage, TheEndOfTheTextInsideAConstructIsAnError)
 		{"class Actor extends Thinker native {", Error(1, missingToken)},
 		{"class Actor extends", Error(1, missingToken)},
 		{"#include", Error(1, missingToken)},
+		{"ACTOR Foo { action native A_Jump(eval int chance,", Error(1, missingToken)},
+		{"ACTOR Foo { action native A_Jump(eval", Error(1, missingToken)},
+		{"class Actor extends Thinker native { action native A_Look(", Error(1, missingToken)},
 	};
 	for (const auto &test : cases)
 	{
@@ -204,6 +279,29 @@ TEST_F(DefinitionLanguage, AReplacementTakesOverTheReplacedClassesLink)
 	EXPECT_EQ(second->Replacee, trooper);
 	EXPECT_EQ(first->Replacee, trooper);
 	EXPECT_EQ(trooper->GetReplacement(), second);
+}
+
+// A child's damage factors and pain chances start as its own copies of the
+// parent's, so a later change to one leaves the other alone.
+TEST_F(DefinitionLanguage, ADerivedClassCopiesItsParentsDamageTables)
+{
+	FActorClassInfo *trooper = ClassNamed("TestTrooper")->ActorInfo;
+	FNameMap factors;
+	factors.Insert(7)->Value = 0x8000;
+	factors.Insert(300)->Value = 0x20000;
+	FScopedState state;
+	state.Hold(trooper->DamageFactors, &factors).Hold(trooper->PainChances);
+	FDefinitionsScope scope;
+	ASSERT_EQ(ParseDefinitions("ACTOR Child : TestTrooper {}"), "");
+	const FActorClassInfo *child = ClassNamed("Child")->ActorInfo;
+	ASSERT_NE(child->DamageFactors, nullptr);
+	EXPECT_NE(child->DamageFactors, &factors);
+	EXPECT_EQ(child->DamageFactors->Count(), 2u);
+	ASSERT_NE(child->DamageFactors->Find(7), nullptr);
+	EXPECT_EQ(child->DamageFactors->Find(7)->Value, 0x8000u);
+	ASSERT_NE(child->DamageFactors->Find(300), nullptr);
+	EXPECT_EQ(child->DamageFactors->Find(300)->Value, 0x20000u);
+	EXPECT_EQ(child->PainChances, nullptr);
 }
 
 // Weapons derived straight from the weapon class take the game's kick-back;
