@@ -4,6 +4,8 @@
 // play.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "tests/core/archive_support.h"
 #include "tests/sound/recorders.h"
 #include "tests/support/capture.h"
+#include "tests/support/generatedmap.h"
 #include "tests/support/objectclasses.h"
 #include "tests/support/scopedstate.h"
 #include "ui/menus/m_menu.h"
@@ -43,42 +46,16 @@ class AmbientGeneratedMap : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		RegisterClassesOnce();
-		static const bool prepared = [] {
-			InitActorInfo();
-			return true;
-		}();
-		(void)prepared;
-		State.Hold(Level).Hold(G_Players).Hold(G_PlayerInGame).Hold(LevelState).Hold(Game, FGameState{});
-		State.Keep(GameProfile).Keep(AActor::TIDHash).Keep(SpawnIDClasses);
-		State.Hold(M_MenuOpen).Hold(ConsoleState, CST_Hidden).Hold(StatusBar, nullptr);
-		State.Hold(BotController.FreezeFlags).Keep(NoViewInterpolation);
-		State.Hold(SoundTable).Hold(AmbientSounds).Keep(SoundChannels.EmptyLump);
-		State.Hold(Net.GameTicCount, 0).Hold(SequenceCalls);
-		State.OnExit([] {
-			P_ReleaseLevelData();
-			R_ClearInterpolations();
-			G_UnloadMapInfo();
-			G_FreeSkillDefs();
-			Wads.Clear();
-		});
-		GameProfile.GameType = GAME_Tesk;
-		FWadListNode *files = nullptr;
-		W_AppendFileList(&files, QUORL_PACKAGE_PATH);
-		W_AppendFileList(&files, QUORL_GAMEDATA_PATH);
-		W_InitMultipleFiles(&files);
-		G_ParseMapInfo();
-		InitActorNumbers();
-		SequenceCalls.Recording = true;
-		SequenceCalls.Clock = [] { return Net.GameTicCount; };
-		SequenceCalls.SourceName = [](const void *) { return std::string("thing"); };
-		G_PlayerInGame[0] = 1;
-		G_Players[0].lifeState = PST_Entering;
-		FOutputCapture quiet(1);
-		S_LoadSoundDefs();
-		P_PrepareLevel("MAP86", 0);
-		Loading = quiet.Finish();
-		Game.GameState = GS_Level;
+		State.Keep(SoundChannels.EmptyLump).Hold(Net.GameTicCount, 0).Hold(SequenceCalls);
+		FGeneratedMapOptions options;
+		options.SoundDefinitions = true;
+		options.BeforeLevel = [] {
+			SequenceCalls.Recording = true;
+			SequenceCalls.Clock = [] { return Net.GameTicCount; };
+			SequenceCalls.SourceName = [](const void *) { return std::string("thing"); };
+		};
+		Map.emplace("MAP86", options);
+		Loading = Map->Loading;
 	}
 
 	// The tics of the run (from 1) on which the ambient sound started.
@@ -97,7 +74,9 @@ protected:
 		return tics;
 	}
 
+	// Put back last: the map goes first.
 	FScopedState State;
+	std::optional<FGeneratedMap> Map;
 	std::string Loading;
 };
 

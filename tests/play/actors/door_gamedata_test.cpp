@@ -25,6 +25,7 @@
 #include "play/actors/p_tick.h"
 #include "render/r_interpolate.h"
 #include "tests/support/capture.h"
+#include "tests/support/generatedmap.h"
 #include "tests/support/levelfixture.h"
 #include "tests/support/objectclasses.h"
 #include "tests/support/scopedstate.h"
@@ -38,73 +39,6 @@ double Height(fixed_t value)
 	return value / 65536.0;
 }
 
-// The generated MAP01 set up as a game would, player 0 in it.
-class FGeneratedFirstMap
-{
-public:
-	FGeneratedFirstMap()
-	{
-		RegisterClassesOnce();
-		static const bool prepared = [] {
-			InitActorInfo();
-			return true;
-		}();
-		(void)prepared;
-		State.Hold(Level).Hold(G_Players).Hold(G_PlayerInGame).Hold(LevelState).Hold(Game, FGameState{});
-		State.Keep(GameProfile).Keep(AActor::TIDHash).Keep(SpawnIDClasses);
-		State.Hold(M_MenuOpen).Hold(ConsoleState, CST_Hidden).Hold(StatusBar, nullptr);
-		State.Hold(BotController.FreezeFlags).Keep(NoViewInterpolation);
-		State.OnExit([wasDeveloper = bool(developer)] { developer = wasDeveloper; });
-		State.OnExit([] {
-			P_ReleaseLevelData();
-			R_ClearInterpolations();
-			G_UnloadMapInfo();
-			G_FreeSkillDefs();
-			Wads.Clear();
-		});
-		GameProfile.GameType = GAME_Tesk;
-		FWadListNode *files = nullptr;
-		W_AppendFileList(&files, QUORL_PACKAGE_PATH);
-		W_AppendFileList(&files, QUORL_GAMEDATA_PATH);
-		W_InitMultipleFiles(&files);
-		G_ParseMapInfo();
-		InitActorNumbers();
-		G_PlayerInGame[0] = 1;
-		G_Players[0].lifeState = PST_Entering;
-		FOutputCapture quiet(1);
-		P_PrepareLevel("MAP01", 0);
-		quiet.Finish();
-		Game.GameState = GS_Level;
-	}
-
-	// Player 0's body at map units on the floor, facing angle.
-	AActor *Place(double x, double y, angle_t angle)
-	{
-		AActor *body = G_Players[0].body;
-		EXPECT_NE(body, nullptr);
-		if (body == nullptr)
-			return nullptr;
-		P_MoveThingTo(body, Units(x), Units(y), body->FloorZ);
-		body->Z = body->FloorZ;
-		body->Angle = angle;
-		body->MomX = body->MomY = body->MomZ = 0;
-		return body;
-	}
-
-	// Places the body, then one tic with nothing pressed (a level counts
-	// every button as held when it starts), one with use held, and tics with
-	// nothing pressed after.
-	static void PressUse()
-	{
-		G_Players[0].ticCmd.UserCmd = FUserCmd{};
-		P_AdvanceWorldTic();
-		G_Players[0].ticCmd.UserCmd.ButtonBits = BT_Use;
-		P_AdvanceWorldTic();
-		G_Players[0].ticCmd.UserCmd = FUserCmd{};
-	}
-
-	FScopedState State;
-};
 
 // The heights a plane takes over the tics, as runs of "from-to by step"
 // and waits "stays N".
@@ -139,13 +73,13 @@ std::string Course(const std::function<fixed_t()> &plane, const std::function<bo
 
 TEST(DoorInTheGeneratedData, TheStartRoomsDoorOpensWaitsAndClosesOnUse)
 {
-	FGeneratedFirstMap map;
+	FGeneratedMap map("MAP01");
 	FSector &door = FLevelFixture::SectorAt(528, 256);
 	ASSERT_EQ(door.CeilingPlane.HeightAt(0, 0), 0);
 	ASSERT_NE(map.Place(480, 256, 0), nullptr);
 	developer = true;
 	FOutputCapture output(1);
-	FGeneratedFirstMap::PressUse();
+	FGeneratedMap::PressUse();
 	const std::string text = output.Finish();
 	EXPECT_NE(text.find("Line special 12 activated"), std::string::npos) << text;
 	ASSERT_NE(door.CeilingMover, nullptr);
@@ -158,11 +92,11 @@ TEST(DoorInTheGeneratedData, TheStartRoomsDoorOpensWaitsAndClosesOnUse)
 
 TEST(PlatformInTheGeneratedData, TheYardsLiftLowersWaitsAndReturnsOnUse)
 {
-	FGeneratedFirstMap map;
+	FGeneratedMap map("MAP01");
 	FSector &lift = FLevelFixture::SectorAt(800, 544);
 	ASSERT_EQ(Height(lift.FloorPlane.HeightAt(0, 0)), 64);
 	ASSERT_NE(map.Place(800, 480, 0x40000000u), nullptr);
-	FGeneratedFirstMap::PressUse();
+	FGeneratedMap::PressUse();
 	ASSERT_NE(lift.FloorMover, nullptr);
 	const std::string course = Course([&] { return lift.FloorPlane.HeightAt(0, 0); },
 	                                  [&] { return lift.FloorMover != nullptr; }, 1000);

@@ -33,6 +33,7 @@
 #include "sound/s_soundtable.h"
 #include "tests/play/world/sequence_recorders.h"
 #include "tests/support/capture.h"
+#include "tests/support/generatedmap.h"
 #include "tests/support/levelfixture.h"
 #include "tests/support/objectclasses.h"
 #include "tests/support/scopedstate.h"
@@ -42,81 +43,6 @@
 
 namespace
 {
-// The package and the generated data as start-up loads them, play start-up
-// run, MAP01 set up as a game would with player 0 in it.
-class FGeneratedFirstMap
-{
-public:
-	FGeneratedFirstMap()
-	{
-		RegisterClassesOnce();
-		static const bool prepared = [] {
-			InitActorInfo();
-			return true;
-		}();
-		(void)prepared;
-		State.Hold(Level).Hold(G_Players).Hold(G_PlayerInGame).Hold(LevelState).Hold(Game, FGameState{});
-		State.Keep(GameProfile).Keep(AActor::TIDHash).Keep(SpawnIDClasses);
-		State.Keep(MapDefinitionSet).Keep(GameMode).Keep(GameDataSet);
-		State.Hold(M_MenuOpen).Hold(ConsoleState, CST_Hidden).Hold(StatusBar, nullptr);
-		State.Hold(BotController.FreezeFlags).Keep(NoViewInterpolation);
-		State.Hold(SwitchTable).Hold(SoundTable).Hold(AmbientSounds).Hold(SoundDefinitions.MusicVolumes);
-		State.OnExit([wasDeveloper = bool(developer)] { developer = wasDeveloper; });
-		State.OnExit([] {
-			P_ReleaseLevelData();
-			R_ClearInterpolations();
-			G_UnloadMapInfo();
-			G_FreeSkillDefs();
-			R_ShutdownTextureManager();
-			Wads.Clear();
-		});
-		// The profile start-up picks for the file, whose game filter the
-		// SWITCHES record must pass.
-		D_ApplyDataSet(D_ClassifyDataFile(QUORL_GAMEDATA_PATH));
-		FWadListNode *files = nullptr;
-		W_AppendFileList(&files, QUORL_PACKAGE_PATH);
-		W_AppendFileList(&files, QUORL_GAMEDATA_PATH);
-		W_InitMultipleFiles(&files);
-		FOutputCapture quiet(1);
-		R_InitTextureManager();
-		S_LoadSoundDefs();
-		P_InitPlaySim();
-		G_ParseMapInfo();
-		InitActorNumbers();
-		G_PlayerInGame[0] = 1;
-		G_Players[0].lifeState = PST_Entering;
-		P_PrepareLevel("MAP01", 0);
-		quiet.Finish();
-		Game.GameState = GS_Level;
-	}
-
-	// Player 0's body at map units on the floor, facing angle.
-	AActor *Place(double x, double y, angle_t angle)
-	{
-		AActor *body = G_Players[0].body;
-		EXPECT_NE(body, nullptr);
-		if (body == nullptr)
-			return nullptr;
-		P_MoveThingTo(body, Units(x), Units(y), body->FloorZ);
-		body->Z = body->FloorZ;
-		body->Angle = angle;
-		body->MomX = body->MomY = body->MomZ = 0;
-		return body;
-	}
-
-	// One tic with nothing pressed (a level counts every button as held when
-	// it starts), then one with use held.
-	static void PressUse()
-	{
-		G_Players[0].ticCmd.UserCmd = FUserCmd{};
-		P_AdvanceWorldTic();
-		G_Players[0].ticCmd.UserCmd.ButtonBits = BT_Use;
-		P_AdvanceWorldTic();
-		G_Players[0].ticCmd.UserCmd = FUserCmd{};
-	}
-
-	FScopedState State;
-};
 
 int ButtonCount()
 {
@@ -130,7 +56,12 @@ int ButtonCount()
 
 TEST(SwitchInTheGeneratedData, TheYardSwitchLowersTheLiftAndTurnsBack)
 {
-	FGeneratedFirstMap map;
+	// The profile start-up picks for the file, whose game filter the SWITCHES
+	// record must pass, and play start-up run before the level.
+	FGeneratedMapOptions options;
+	options.DataSetProfile = true;
+	options.PlayStartup = true;
+	FGeneratedMap map("MAP01", options);
 	const int off = R_LookupTexture("QSWTCH0", USE_Wall);
 	const int on = R_LookupTexture("QSWTCH1", USE_Wall);
 	ASSERT_GT(off, 0);
@@ -147,7 +78,7 @@ TEST(SwitchInTheGeneratedData, TheYardSwitchLowersTheLiftAndTurnsBack)
 	developer = true;
 	FSequenceRecordingScope recording;
 	FOutputCapture output(1);
-	FGeneratedFirstMap::PressUse();
+	FGeneratedMap::PressUse();
 	const std::string text = output.Finish();
 	EXPECT_NE(text.find("Line special 206 activated"), std::string::npos) << text;
 	EXPECT_EQ(side.MidTexture, on);
