@@ -107,6 +107,11 @@ void S_PlaylistPlay(EPlaylistDirection direction)
 	FMusicPlaylist *playlist = MusicFrontEnd.Playlist;
 	if (playlist == nullptr)
 		return;
+	if (playlist->GetNumSongs() == 0)
+	{
+		S_EndPlaylist();
+		return;
+	}
 	const int32_t start = playlist->GetPosition();
 	S_HaltMusic(true);
 	do

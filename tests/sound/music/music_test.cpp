@@ -901,4 +901,10 @@ TEST_F(MusicTest, PlaylistStepsOnWhenTheSongEnds)
 	// The game's own music requests wait while the playlist plays.
 	EXPECT_FALSE(S_SwitchMusic("QMUS", 0, true, false));
 	EXPECT_EQ(MusicFrontEnd.CurrentName, "QMID");
+	// A playlist left without entries ends instead of playing nothing.
+	S_EndPlaylist();
+	S_HaltMusic(true);
+	MusicFrontEnd.Playlist = new FMusicPlaylist;
+	S_UpdatePlaylist();
+	EXPECT_EQ(MusicFrontEnd.Playlist, nullptr);
 }
