@@ -19,6 +19,7 @@
 #include "platform/i_input.h"
 #include "play/actors/b_bot.h"
 #include "play/actors/p_player.h"
+#include "sound/music/i_playlist.h"
 #include "sound/s_audiolock.h"
 #include "sound/s_sound.h"
 #include "ui/menus/m_menu.h"
@@ -74,6 +75,7 @@ void RunIterationSteps()
 		FAudioLock lock;
 		S_RefreshChannels(G_Players[Game.ConsolePlayerNumber].viewTarget);
 	}
+	S_UpdatePlaylist();
 
 	I_UpdateInputMode();
 	D_RenderFrame();

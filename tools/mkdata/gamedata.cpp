@@ -157,6 +157,8 @@ std::string BuildGameData(const std::vector<std::string> &soundLumps)
 	for (const char *name : Maps)
 		AddClassicMap(wad, name, BuildMap(name));
 	wad.Lump("MAPINFO", MapDefinitions);
+	// One reverb environment of the data's own, beside the built-in ones.
+	wad.Lump("SNDEAX", "QuorlHall 30 1\n{\n\tEnvironment 7\n\tDecayTime 2.5\n}\n");
 
 	AddWallTextures(wad);
 	wad.Lump("SWITCHES", BuildSwitchesLump());

@@ -774,3 +774,137 @@ TEST_F(MusicTest, ShuttingMusicDownStopsTheSongAndKeepsItsName)
 	EXPECT_TRUE(MusicLayer.ShutDown);
 }
 }  // namespace
+
+namespace
+{
+// Runs a console command and returns what it printed.
+std::string Command(const std::string &line)
+{
+	FOutputCapture output(1);
+	C_RunCommand(line.c_str(), 0);
+	return output.Finish();
+}
+}  // namespace
+
+TEST_F(MusicTest, PlaylistCommandsMoveThroughTheEntries)
+{
+	const std::string list = Dir.Write("p.m3u", "QMUS\nQMID\nQSTORED\nQPACKED\n");
+	struct FCase
+	{
+		std::vector<std::string> Commands;
+		const char *Playing;
+		int Position;
+	};
+	const FCase cases[] = {
+		{{"playlist " + list}, "QMUS", 0},
+		// The command's position counts from 0, playlistpos from 1.
+		{{"playlist " + list + " 2"}, "QSTORED", 2},
+		{{"playlist " + list, "playlistpos 2"}, "QMID", 1},
+		// Beyond the list, or not above 0, is the first entry.
+		{{"playlist " + list + " 9"}, "QMUS", 0},
+		{{"playlist " + list + " 2", "playlistpos 9"}, "QMUS", 0},
+		{{"playlist " + list + " 2", "playlistpos 0"}, "QMUS", 0},
+		{{"playlist " + list + " 2", "playlistpos -3"}, "QMUS", 0},
+		// A missing argument keeps the song and says how to use the command.
+		{{"playlist " + list + " 2", "playlistpos"}, "QSTORED", 2},
+		{{"playlist " + list, "playlistprev"}, "QPACKED", 3},
+		{{"playlist " + list + " 3", "playlistnext"}, "QMUS", 0},
+		{{"playlist " + list, "playlistnext", "playlistnext"}, "QSTORED", 2},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Commands.back());
+		for (const std::string &line : c.Commands)
+			Command(line);
+		ASSERT_NE(MusicFrontEnd.Playlist, nullptr);
+		EXPECT_EQ(MusicFrontEnd.CurrentName, c.Playing);
+		EXPECT_EQ(MusicFrontEnd.Playlist->GetPosition(), c.Position);
+		// Playlist songs play once, so that they end.
+		EXPECT_FALSE(MusicFrontEnd.CurrentLooping);
+		S_EndPlaylist();
+	}
+	Command("playlist " + list + " 1");
+	EXPECT_EQ(Command("playlistpos"), "playlistpos <position>\n");
+	EXPECT_EQ(Command("playliststatus"), "Song 2 of 4:\nQMID\n");
+}
+
+TEST_F(MusicTest, PlaylistFilesSkipCommentsAndUnplayableEntries)
+{
+	const std::string longName(300, 'x');
+	struct FCase
+	{
+		const char *What;
+		std::string Text;
+		const char *Command;
+		const char *Status;  // null when the playlist ends
+		const char *Printed;  // a text the commands printed
+	};
+	const FCase cases[] = {
+		{"comments and tags", "# c\n \t#EXTINF:1,x\n\n   QMID\n", "", "Song 1 of 1:\nQMID\n", ""},
+		{"unplayable skipped forward", "nosuch.mid\n# c\n  #EXTINF:1\nQMUS\n", "", "Song 2 of 2:\nQMUS\n",
+		 "Music \"nosuch.mid\" not found\n"},
+		{"unplayable skipped backward", "QMUS\nQNOSUCH\nQMID\n", "playlistprev", "Song 1 of 3:\nQMUS\n", ""},
+		{"backslashes", "music\\qstored.mid\n", "", "Song 1 of 1:\nmusic/qstored.mid\n", ""},
+		{"a long line is one entry", longName + "\nQMID\n", "", "Song 2 of 2:\nQMID\n", ""},
+		{"nothing playable", "QNOSUCH\nQEMPTY\n", "", nullptr, "Cannot play anything in the playlist.\n"},
+		{"only comments", "# c\n\n  \n", "", nullptr, ""},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.What);
+		const std::string path = Dir.Write("q.m3u", c.Text);
+		std::string printed = Command("playlist " + path + (c.Command[0] ? " 2" : ""));
+		if (c.Command[0])
+			printed += Command(c.Command);
+		EXPECT_NE(printed.find(c.Printed), std::string::npos) << printed;
+		if (c.Status == nullptr)
+		{
+			EXPECT_EQ(MusicFrontEnd.Playlist, nullptr);
+			EXPECT_EQ(Command("playliststatus"), "No playlist is playing.\n");
+			continue;
+		}
+		EXPECT_EQ(Command("playliststatus"), c.Status);
+		S_EndPlaylist();
+	}
+	EXPECT_EQ(Command("playlist " + Dir.File("none.m3u")), "");
+	EXPECT_EQ(MusicFrontEnd.Playlist, nullptr);
+	EXPECT_EQ(Command("playlist"), "playlist <playlist.m3u> [<position>|shuffle]\n");
+}
+
+TEST_F(MusicTest, PlaylistShuffleKeepsEveryEntry)
+{
+	const std::string list = Dir.Write("p.m3u", "a\nb\nc\nd\ne\n");
+	FMusicPlaylist playlist(list.c_str());
+	srand(7);
+	playlist.StepForward();
+	playlist.Shuffle();
+	EXPECT_EQ(playlist.GetPosition(), 0);
+	std::vector<std::string> entries;
+	for (int i = 0; i < playlist.GetNumSongs(); ++i)
+		entries.push_back(playlist.GetSong(i));
+	std::sort(entries.begin(), entries.end());
+	EXPECT_EQ(entries, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+	EXPECT_EQ(playlist.GetSong(5), nullptr);
+	EXPECT_EQ(playlist.GetSong(-1), nullptr);
+}
+
+TEST_F(MusicTest, PlaylistStepsOnWhenTheSongEnds)
+{
+	Command("playlist " + Dir.Write("p.m3u", "QMUS\nQMID\n"));
+	ASSERT_EQ(MusicFrontEnd.CurrentName, "QMUS");
+	S_UpdatePlaylist();
+	EXPECT_EQ(MusicFrontEnd.CurrentName, "QMUS");
+	I_SongStop(MusicFrontEnd.CurrentSong);
+	S_UpdatePlaylist();
+	EXPECT_EQ(MusicFrontEnd.CurrentName, "QMID");
+	EXPECT_EQ(MusicFrontEnd.Playlist->GetPosition(), 1);
+	// The game's own music requests wait while the playlist plays.
+	EXPECT_FALSE(S_SwitchMusic("QMUS", 0, true, false));
+	EXPECT_EQ(MusicFrontEnd.CurrentName, "QMID");
+	// A playlist left without entries ends instead of playing nothing.
+	S_EndPlaylist();
+	S_HaltMusic(true);
+	MusicFrontEnd.Playlist = new FMusicPlaylist;
+	S_UpdatePlaylist();
+	EXPECT_EQ(MusicFrontEnd.Playlist, nullptr);
+}
