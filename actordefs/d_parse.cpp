@@ -98,9 +98,11 @@ void AddSymbol(FScriptScanner &sc, FClassSymbolTable &symbols, FObjectClass *cls
 	DEF_History().NoteSymbol(&symbols, name);
 }
 
-int32_t ParseConstantValue(FScriptScanner &sc, FObjectClass *cls)
+int32_t ParseConstantValue(FScriptScanner &sc, FObjectClass *cls, FNameRef name)
 {
 	const int32_t expression = DEF_ParseExpression(sc, false, cls);
+	if (!DEF_ExpressionIsConstant(expression))
+		sc.SC_RaiseScriptError("'%s' is not a constant expression", name.GetText());
 	return DEF_EvaluateExpressionInt(expression, nullptr, cls);
 }
 
@@ -420,7 +422,7 @@ void DEF_ParseConstant(FScriptScanner &sc, FClassSymbolTable &symbols, FObjectCl
 	sc.SC_RequireToken(TK_Identifier);
 	const FNameRef name(sc.TokenText);
 	sc.SC_RequireToken('=');
-	const int32_t value = ParseConstantValue(sc, cls);
+	const int32_t value = ParseConstantValue(sc, cls, name);
 	sc.SC_RequireToken(';');
 	AddSymbol(sc, symbols, cls, new FDefConstantSymbol(name, value));
 }
@@ -437,7 +439,7 @@ void DEF_ParseEnum(FScriptScanner &sc, FClassSymbolTable &symbols, FObjectClass 
 		sc.SC_DemandTokenKind(TK_Identifier);
 		const FNameRef name(sc.TokenText);
 		if (sc.SC_TryToken('='))
-			counter = ParseConstantValue(sc, cls);
+			counter = ParseConstantValue(sc, cls, name);
 		AddSymbol(sc, symbols, cls, new FDefConstantSymbol(name, counter));
 		counter = int32_t(uint32_t(counter) + 1);
 		sc.SC_RequireAnyToken();

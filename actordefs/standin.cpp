@@ -2,7 +2,6 @@
 // lump is read and no patch changes anything. The patch files start-up hands
 // over are kept by name.
 #include "actordefs/d_dehacked.h"
-#include "actordefs/d_expressions.h"
 #include "actordefs/d_genericactions.h"
 #include "actordefs/d_parse.h"
 #include "actordefs/d_states.h"
@@ -32,16 +31,6 @@ void ApplyDehackedPatch(const char *fileName, bool)  // STANDIN
 
 void CreateDehackedPickups() {}  // STANDIN
 const FObjectClass *QuestItemClasses[NumQuestItems + 1] = {};  // STANDIN
-
-// Stored expressions: every expression is the constant 0 until they are read.
-int32_t DEF_ParseExpression(FScriptScanner &sc, bool, FObjectClass *)  // STANDIN
-{
-	sc.SC_NextToken();
-	return 0;
-}
-int32_t DEF_EvaluateExpressionInt(int32_t, AActor *, FObjectClass *) { return 0; }       // STANDIN
-double DEF_EvaluateExpressionFloat(int32_t, AActor *, FObjectClass *) { return 0.0; }    // STANDIN
-int32_t DEF_EvaluateExpressionNot(int32_t, AActor *, FObjectClass *) { return 1; }       // STANDIN
 
 // The generic actions, each a later family's work.
 void A_PlaySound(AActor *) {}  // STANDIN

@@ -286,21 +286,23 @@ TEST_F(StatesBlockTest, ArgumentsAreStoredByLetter)
 	const int32_t plain = FNameRef("Plain").GetIndex();
 	const int32_t trooper = FNameRef("TestTrooper").GetIndex();
 	const FArgumentsCase cases[] = {
-		// c f i m t s x y; the expressions and the unknown sound are 0.
+		// c f i m t s x y; the unknown sound is 0; x stores the index of the
+		// constant 1 (the first stored after 0), y the folded !2, which is 0.
 		{"T_All(\"#ff0000\", 1.5, -7, \"TestRocket\", \"\", \"nosuchsound\", 1, 2)",
-		 {0x01FF0000, 0x18000, -7, rocket, 0, 0, 0, 0}, {}},
-		{"T_All(\"none\", -0.1, 0x10, \"\", \"Plain\", \"\", 1, 2)", {-1, -6553, 16, 0, plain, 0, 0, 0}, {}},
-		{"T_All(\"none\", 1e10, 0, \"\", \"\", \"\", 1, 2)", {-1, INT32_MAX, 0, 0, 0, 0, 0, 0}, {}},
-		{"T_All(\"none\", nan, 0, \"\", \"\", \"\", 1, 2)", {-1, 0, 0, 0, 0, 0, 0, 0}, {}},
+		 {0x01FF0000, 0x18000, -7, rocket, 0, 0, 1, 0}, {}},
+		{"T_All(\"none\", -0.1, 0x10, \"\", \"Plain\", \"\", 1, 2)", {-1, -6553, 16, 0, plain, 0, 1, 0}, {}},
+		{"T_All(\"none\", 1e10, 0, \"\", \"\", \"\", 1, 2)", {-1, INT32_MAX, 0, 0, 0, 0, 1, 0}, {}},
+		{"T_All(\"none\", nan, 0, \"\", \"\", \"\", 1, 2)", {-1, 0, 0, 0, 0, 0, 1, 0}, {}},
 		// Optional parameters left out keep 0; a lower-case first one may
 		// drop the parentheses and with them the block.
 		{"T_Optional(5)", {5, 0, 0}, {}},
 		{"T_Optional(5, 0.25)", {5, 0x4000, 0}, {}},
 		{"T_Optional(5, 0.5, 2)", {5, 0x8000, 2}, {}},
 		{"T_OptionalFirst", {}, {}},
-		// The count word of a variadic call counts what was written.
-		{"T_Jump(128)", {1, 0, 0}, {}},
-		{"T_Jump(128, \"See\", \"Death.Fire\", 1)", {4, 0, -1, -4, 1},
+		// The count word of a variadic call counts what was written; 128 is
+		// the second expression stored.
+		{"T_Jump(128)", {1, 2, 0}, {}},
+		{"T_Jump(128, \"See\", \"Death.Fire\", 1)", {4, 2, -1, -4, 1},
 		 {0, 0, 1, NAME_See, 0, 2, NAME_Death, NAME_Fire}},
 		// Jump operands: none, an offset, labels with and without a class.
 		{"T_Go(0)", {0}, {}},
@@ -361,9 +363,9 @@ TEST_F(StatesBlockTest, LineSpecialCallsStoreTheSpecialAndOneWordPerArgument)
 	const FActionRow *callSpecial = DEF_FindActionFunction("A_CallSpecial");
 	ASSERT_NE(callSpecial, nullptr);
 	const FSpecialCase cases[] = {
-		// Expressions are stored ones; each reads as 0 here.
-		{"Door_Open(1, 16)", {11, 0, 0, 0, 0, 0}, ""},
-		{"ACS_Execute(1, 2, 3, 4, 5,)", {80, 0, 0, 0, 0, 0}, ""},
+		// Each argument word is the index of its stored, shared expression.
+		{"Door_Open(1, 16)", {11, 1, 2, 0, 0, 0}, ""},
+		{"ACS_Execute(1, 2, 3, 4, 5,)", {80, 1, 3, 4, 5, 6}, ""},
 		{"Line_Mirror", {182, 0, 0, 0, 0, 0}, ""},
 		{"Teleport_EndGame()", {75, 0, 0, 0, 0, 0}, ""},
 		{"Door_Open(1)", {}, "Too few arguments to door_open"},
