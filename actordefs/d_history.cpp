@@ -4,6 +4,7 @@
 #include "actordefs/d_history.h"
 
 #include "actordefs/d_actions.h"
+#include "actordefs/d_expressions.h"
 #include "actordefs/d_parse.h"
 #include "actordefs/d_states.h"
 #include "actordefs/info.h"
@@ -45,7 +46,8 @@ FDefinitionsMark DEF_MarkDefinitions()
 {
 	FDefinitionHistory &history = DEF_History();
 	return {FObjectClass::AllClasses().Size(), history.SymbolCount(), history.ReplacementCount(),
-	        ActionCallWords.ActionArgumentWords.Size(), ActionCallWords.JumpLabelWords.Size()};
+	        ActionCallWords.ActionArgumentWords.Size(), ActionCallWords.JumpLabelWords.Size(),
+	        DEF_StoredExpressionCount()};
 }
 
 void DEF_RollBackDefinitions(const FDefinitionsMark &mark)
@@ -63,4 +65,5 @@ void DEF_RollBackDefinitions(const FDefinitionsMark &mark)
 		ActionCallWords.ActionArgumentWords.Resize(mark.ArgumentWordCount);
 	if (ActionCallWords.JumpLabelWords.Size() > mark.JumpLabelWordCount)
 		ActionCallWords.JumpLabelWords.Resize(mark.JumpLabelWordCount);
+	DEF_TruncateExpressions(mark.ExpressionCount);
 }

@@ -82,8 +82,8 @@ void DEF_FinishDefinitions();
 // Test support, never called by the program: a mark of what the definitions
 // hold now, and the roll-back to it (classes derived since with everything
 // they own, symbols added to older tables, replacement links of older
-// records, the argument and jump-label words, the states and labels being
-// built, the include stack).
+// records, the argument and jump-label words, the stored expressions, the
+// states and labels being built, the include stack).
 struct FDefinitionsMark
 {
 	unsigned int ClassCount;
@@ -91,6 +91,7 @@ struct FDefinitionsMark
 	size_t ReplacementCount;
 	unsigned int ArgumentWordCount;
 	unsigned int JumpLabelWordCount;
+	size_t ExpressionCount;
 };
 FDefinitionsMark DEF_MarkDefinitions();
 void DEF_RollBackDefinitions(const FDefinitionsMark &mark);

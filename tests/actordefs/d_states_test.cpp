@@ -300,9 +300,10 @@ TEST_F(StatesBlockTest, ArgumentsAreStoredByLetter)
 		{"T_Optional(5, 0.5, 2)", {5, 0x8000, 2}, {}},
 		{"T_OptionalFirst", {}, {}},
 		// The count word of a variadic call counts what was written; 128 is
-		// the second expression stored.
-		{"T_Jump(128)", {1, 2, 0}, {}},
-		{"T_Jump(128, \"See\", \"Death.Fire\", 1)", {4, 2, -1, -4, 1},
+		// the first expression stored (each case's expressions are rolled
+		// back with it).
+		{"T_Jump(128)", {1, 1, 0}, {}},
+		{"T_Jump(128, \"See\", \"Death.Fire\", 1)", {4, 1, -1, -4, 1},
 		 {0, 0, 1, NAME_See, 0, 2, NAME_Death, NAME_Fire}},
 		// Jump operands: none, an offset, labels with and without a class.
 		{"T_Go(0)", {0}, {}},
@@ -365,7 +366,7 @@ TEST_F(StatesBlockTest, LineSpecialCallsStoreTheSpecialAndOneWordPerArgument)
 	const FSpecialCase cases[] = {
 		// Each argument word is the index of its stored, shared expression.
 		{"Door_Open(1, 16)", {11, 1, 2, 0, 0, 0}, ""},
-		{"ACS_Execute(1, 2, 3, 4, 5,)", {80, 1, 3, 4, 5, 6}, ""},
+		{"ACS_Execute(1, 2, 3, 4, 5,)", {80, 1, 2, 3, 4, 5}, ""},
 		{"Line_Mirror", {182, 0, 0, 0, 0, 0}, ""},
 		{"Teleport_EndGame()", {75, 0, 0, 0, 0, 0}, ""},
 		{"Door_Open(1)", {}, "Too few arguments to door_open"},
