@@ -28,7 +28,24 @@ QUORL_BUILD_PACKAGES=(cmake g++ pkg-config libsdl1.2-dev zlib1g-dev libjpeg62-tu
 # clang builds the fuzz harnesses; libclang-rt-dev holds its libFuzzer and
 # sanitizer runtimes (libclang-rt-14-dev on Debian 12).
 QUORL_FUZZ_PACKAGES=(clang libclang-rt-dev)
-QUORL_TEST_PACKAGES=("${QUORL_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev python3 "${QUORL_FUZZ_PACKAGES[@]}")
+# The synthesizer's instrument patches; the tests write their own.
+QUORL_MUSIC_PACKAGES=(freepats)
+QUORL_TEST_PACKAGES=("${QUORL_BUILD_PACKAGES[@]}" libgtest-dev libgmock-dev python3 "${QUORL_FUZZ_PACKAGES[@]}"
+	"${QUORL_MUSIC_PACKAGES[@]}")
+
+# Prints the directory of a synthesizer configuration that takes in the
+# patches' own (found through dpkg), written below the given directory, or
+# nothing when the patches are not installed.
+quorl_synth_directory() {
+	local config
+	config="$(dpkg -L freepats 2>/dev/null | grep -m1 '/freepats\.cfg$' || true)"
+	if [ -z "$config" ] || [ ! -f "$config" ]; then
+		return 0
+	fi
+	mkdir -p "$1"
+	printf 'source %s\n' "$config" >"$1/timidity.cfg"
+	echo "$1"
+}
 
 # The options both commands configure build/ with: the same ones, so that the
 # second command reuses what the first one built.

@@ -56,10 +56,8 @@ void StartSynth(SdlSoundRenderer *renderer)
 	const char *directory = ProgramArgs.SwitchValue("-timidity");
 	if (directory == nullptr)
 		directory = DefaultSynthDirectory;
-	std::vector<char> buffer(strlen(directory) + SynthConfigNameRoom);
-	memcpy(buffer.data(), directory, strlen(directory) + 1);
 	// Without the synthesizer only music is off; effects still play.
-	if (SynthStart(buffer.data()) != 0)
+	if (SynthStart(directory) != 0)
 	{
 		C_Print("Could Not Initialise Timidity. Make sure it is located at '%s'\n", directory);
 		renderer->SynthReady = false;

@@ -134,7 +134,7 @@ void I_VoiceVolumes(int volume, int separation, int32_t &left, int32_t &right);
 void I_AudioMixCallback(void *renderer, uint8_t *output, int length);
 
 // How the renderer starts the synthesizer; tests replace it to fail it.
-using FSynthStart = int (*)(char *directory);
+using FSynthStart = int (*)(const char *directory);
 FSynthStart I_SetSynthStart(FSynthStart start);
 
 // Opening and closing the device of a renderer; never under the lock.

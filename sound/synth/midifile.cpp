@@ -385,3 +385,21 @@ bool Synth_ParseMidiFile(const uint8_t *data, size_t size, FSynthMidiSong &song)
 	Convert(reader, division);
 	return true;
 }
+
+bool Synth_ParseMidiStream(FSynthStream *stream, FSynthMidiSong &song)
+{
+	std::vector<uint8_t> bytes;
+	uint8_t piece[4096];
+	size_t got;
+	while ((got = Synth_ReadStream(stream, piece, 1, sizeof(piece))) != 0)
+	{
+		if (got > SynthMaxMidiFileSize - bytes.size())
+		{
+			song.Events.clear();
+			song.Samples = 0;
+			return false;
+		}
+		bytes.insert(bytes.end(), piece, piece + got);
+	}
+	return Synth_ParseMidiFile(bytes.data(), bytes.size(), song);
+}

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "sound/synth/config.h"
+#include "sound/synth/stream.h"
+
 enum ESynthEventType : uint8_t
 {
 	SYNTHEV_None = 0,
@@ -38,13 +41,13 @@ struct FSynthEvent
 	uint8_t B = 0;
 };
 
-constexpr int SynthBankCount = 128;
-constexpr int SynthSlotCount = 128;
 // Longer texts are cut here; the rest is skipped.
 constexpr size_t SynthMaxMidiText = 1024;
 // A file with more events than this is refused rather than read without end.
 constexpr size_t SynthMaxMidiEvents = 1000000;
 constexpr uint32_t SynthMaxDeltaTime = 0x0FFFFFFF;
+// A stream is read into memory whole; a longer one is refused.
+constexpr size_t SynthMaxMidiFileSize = 16 * 1024 * 1024;
 
 // Which tone banks and drum sets the song has, and the instruments its notes
 // need loaded.
@@ -68,3 +71,6 @@ struct FSynthMidiSong
 // Reads the MIDI file in data into song's events, length and texts; false
 // (events cleared) when the file cannot be read.
 bool Synth_ParseMidiFile(const uint8_t *data, size_t size, FSynthMidiSong &song);
+// The same for the MIDI file the stream reads to its end; the stream stays
+// open for its caller to close.
+bool Synth_ParseMidiStream(FSynthStream *stream, FSynthMidiSong &song);

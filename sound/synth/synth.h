@@ -6,17 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 
-// Room the caller leaves after the directory for the configuration file's
-// name, which Synth_Init appends.
-constexpr size_t SynthConfigNameRoom = sizeof("/timidity.cfg");
+#include "sound/synth/stream.h"
 
-// Reads the configuration below the directory (the buffer gets the file's
-// name appended); 0 when the synthesizer can play, negative otherwise.
-int Synth_Init(char *directory);
-// Frees the synthesizer's instruments; the exit function "mid_exit".
+// Adds the directory to the search path, makes tone bank 0 and drum set 0
+// afresh and reads the directory's "timidity.cfg": 0 when the synthesizer can
+// play, -1 when the file cannot be opened, -2 on a syntax error in it. Run
+// again on a device reset; the path does not grow with repeats.
+int Synth_Init(const char *directory);
+// Frees the synthesizer's banks and search path; the exit function "mid_exit".
 void mid_exit();
 
-struct FSynthStream;
 struct FSynthSong;
 
 // Output sample formats: bit 15 signed, the low byte the bits.
@@ -34,10 +33,6 @@ struct FSynthOptions
 	uint16_t BufferSamples = 0;
 };
 
-// A stream over size bytes at block; with freeWithStream the stream frees the
-// block (delete[]) when it is closed. Null when it cannot be made.
-FSynthStream *Synth_OpenMemoryStream(const void *block, size_t size, bool freeWithStream);
-void Synth_CloseStream(FSynthStream *stream);
 // The song of the MIDI file the stream reads, or null; the stream stays open
 // for its caller to close.
 FSynthSong *Synth_LoadSong(FSynthStream *stream, const FSynthOptions &options);

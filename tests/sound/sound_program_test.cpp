@@ -1,7 +1,8 @@
 // Sound start-up as the program runs it: the device opens with the
-// synthesizer, turned off by the command line or a missing driver the game
-// goes on silent, the rate is clamped into the configuration, and snd_reset
-// closes and reopens the device.
+// synthesizer (or without it when its configuration is missing), turned off
+// by the command line or a missing driver the game goes on silent, the rate
+// is clamped into the configuration, and snd_reset closes and reopens the
+// device, starting the synthesizer again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,15 +33,21 @@ struct FStartCase
 TEST(SoundStartup, OpensTheDeviceOrGoesOnSilent)
 {
 	const std::vector<FStartCase> cases = {
-		{"device", {"+snd_status", "+quit"}, {},
+		{"device", {"-timidity", "@synth", "+snd_status", "+quit"}, {},
 			{"SDL Audio Opened", "Timidity Initialised", "Using SDL sound renderer."}, true},
+		// Without the synthesizer's configuration only music is off.
+		{"no synthesizer configuration", {"-timidity", "/nonexistent", "+snd_status", "+quit"}, {},
+			{"SDL Audio Opened", "Could Not Initialise Timidity. Make sure it is located at '/nonexistent'",
+				"Using SDL sound renderer."},
+			true},
 		{"-nosound", {"-nosound", "+snd_status", "+quit"}, {}, {"sound is not active"}, false},
 		{"no such driver", {"+snd_status", "+quit"}, {"SDL_AUDIODRIVER=nosuch"},
 			{"Could not create SDL Audio", "Desired, freq: 44100, channels: 2, samples: 128",
 				"Sound init failed. Using nosound.", "sound is not active"},
 			false},
-		{"reset twice", {"+snd_reset", "+snd_reset", "+snd_status", "+quit"}, {},
-			{"SDL Audio Opened", "SDL Audio Shutdown", "SDL Audio Opened", "SDL Audio Shutdown", "SDL Audio Opened",
+		{"reset twice", {"-timidity", "@synth", "+snd_reset", "+snd_reset", "+snd_status", "+quit"}, {},
+			{"SDL Audio Opened", "Timidity Initialised", "SDL Audio Shutdown", "SDL Audio Opened",
+				"Timidity Initialised", "SDL Audio Shutdown", "SDL Audio Opened", "Timidity Initialised",
 				"Using SDL sound renderer."},
 			true},
 	};
@@ -49,8 +56,13 @@ TEST(SoundStartup, OpensTheDeviceOrGoesOnSilent)
 		SCOPED_TRACE(c.Name);
 		FTempDir dir;
 		InstallQuorl(dir);
+		// "@synth": a directory with an empty synthesizer configuration.
+		dir.Write("synth/timidity.cfg", "");
 		FProgramRun run;
 		run.Args = c.Args;
+		for (std::string &arg : run.Args)
+			if (arg == "@synth")
+				arg = dir.File("synth");
 		run.Environment = c.Environment;
 		run.TimeLimitSeconds = 20;
 		const FProgramResult result = RunInstalledQuorl(dir, run);

@@ -63,7 +63,7 @@ bool CountingFill(SoundStream *, void *buffer, int length, void *)
 
 TEST(SoundDeviceTest, FailingSynthesizerLeavesEffectsPlaying)
 {
-	const FSynthStart old = I_SetSynthStart([](char *) { return -1; });
+	const FSynthStart old = I_SetSynthStart([](const char *) { return -1; });
 	FOutputCapture output(1);
 	auto renderer = std::make_unique<SdlSoundRenderer>(true, 44100);
 	const std::string text = output.Finish();
