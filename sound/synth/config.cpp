@@ -154,7 +154,7 @@ public:
 		if (keyword == "default")
 			return Default(words);
 		if (keyword == "drumset" || keyword == "bank")
-			return SelectBank(words, keyword == "drumset");
+			return SelectBank(words, keyword == "drumset" ? SYNTHBANK_Drum : SYNTHBANK_Tone);
 		if (keyword[0] >= '0' && keyword[0] <= '9')
 			return Program(words);
 		return SYNTHCFG_Syntax;
@@ -191,12 +191,12 @@ private:
 		Config.DefaultPatch = words[1].substr(0, SynthMaxDefaultName);
 		return SYNTHCFG_Ok;
 	}
-	ESynthConfigResult SelectBank(const FWords &words, bool drums)
+	ESynthConfigResult SelectBank(const FWords &words, ESynthBankKind kind)
 	{
 		int number;
 		if (words.size() < 2 || !ParseNumber(words[1], 0, SynthBankCount - 1, number))
 			return SYNTHCFG_Syntax;
-		auto &bank = (drums ? Config.DrumSets : Config.ToneBanks)[number];
+		auto &bank = (kind == SYNTHBANK_Drum ? Config.DrumSets : Config.ToneBanks)[number];
 		if (!bank)
 			bank = std::make_unique<FSynthToneList>();
 		Current = bank.get();

@@ -50,6 +50,12 @@ struct FSynthTone
 
 using FSynthToneList = std::array<FSynthTone, SynthSlotCount>;
 
+enum ESynthBankKind : uint8_t
+{
+	SYNTHBANK_Tone,
+	SYNTHBANK_Drum,
+};
+
 // Everything the configuration sets up. The master banks are tone lists only:
 // instruments are loaded per song, into banks of the song's own that share
 // these lists.
@@ -64,9 +70,9 @@ public:
 	int SourceDepth = 0;
 
 	void Reset();
-	FSynthToneList *Bank(bool drums, int number) const
+	FSynthToneList *Bank(ESynthBankKind kind, int number) const
 	{
-		return (drums ? DrumSets : ToneBanks)[number].get();
+		return (kind == SYNTHBANK_Drum ? DrumSets : ToneBanks)[number].get();
 	}
 };
 

@@ -50,7 +50,6 @@ struct FSynthOutput
 
 struct FSynthPatchOptions
 {
-	bool Percussion = false;
 	// -1 for each: the file's own pan, the loudest peak at full scale, no
 	// note of its own.
 	int32_t Pan = -1;

@@ -14,7 +14,6 @@ ESynthStrip StripOf(int32_t configured, ESynthBankKind kind)
 FSynthPatchOptions OptionsFor(const FSynthTone &tone, ESynthBankKind kind, int slot)
 {
 	FSynthPatchOptions options;
-	options.Percussion = kind == SYNTHBANK_Drum;
 	options.Pan = tone.Pan;
 	options.Amp = tone.Amp;
 	options.Note = (kind == SYNTHBANK_Drum && tone.Note == -1) ? slot : tone.Note;
@@ -46,7 +45,7 @@ void Synth_MakeSongBanks(FSynthSongInstruments &song, const FSynthSongBanks &mar
 			const bool drums = kind == SYNTHBANK_Drum;
 			auto &bank = (drums ? song.DrumSets : song.ToneBanks)[n];
 			bank.reset();
-			const FSynthToneList *tones = config.Bank(drums, n);
+			const FSynthToneList *tones = config.Bank(kind, n);
 			if (tones == nullptr)
 				continue;
 			bank = std::make_unique<FSynthSongBank>();

@@ -29,12 +29,6 @@ struct FSynthSongBank
 	FSynthSlot Slots[SynthSlotCount];
 };
 
-enum ESynthBankKind : uint8_t
-{
-	SYNTHBANK_Tone,
-	SYNTHBANK_Drum,
-};
-
 // Set for the song: a default program of this value plays the default
 // instrument.
 constexpr int32_t SynthUseDefaultInstrument = -1;

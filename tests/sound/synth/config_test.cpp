@@ -30,14 +30,15 @@ std::string Describe(const std::string &root)
 			text += ' ';
 		text += word;
 	};
-	for (bool drums : {false, true})
+	for (ESynthBankKind kind : {SYNTHBANK_Tone, SYNTHBANK_Drum})
 		for (int n = 0; n < SynthBankCount; ++n)
-			if (config.Bank(drums, n) != nullptr)
-				add((drums ? "D" : "T") + std::to_string(n));
-	for (bool drums : {false, true})
+			if (config.Bank(kind, n) != nullptr)
+				add((kind == SYNTHBANK_Drum ? "D" : "T") + std::to_string(n));
+	for (ESynthBankKind kind : {SYNTHBANK_Tone, SYNTHBANK_Drum})
 		for (int n = 0; n < SynthBankCount; ++n)
 		{
-			const FSynthToneList *bank = config.Bank(drums, n);
+			const bool drums = kind == SYNTHBANK_Drum;
+			const FSynthToneList *bank = config.Bank(kind, n);
 			if (bank == nullptr)
 				continue;
 			for (int slot = 0; slot < SynthSlotCount; ++slot)

@@ -351,7 +351,6 @@ TEST(SynthRetune, ADrumAtItsOwnNoteStepsOneEntryPerSample)
 	spec.Values = {100, -200, 300, -400, 500, -600, 700, -800};
 	FSynthPatchOptions options;
 	options.Note = 60;
-	options.Percussion = true;
 	const FSynthSample sample = load.Sample(spec, options);
 	EXPECT_EQ(sample.SampleRate, 0);
 	EXPECT_EQ(sample.DataLength, 8 << SynthFractionBits);
