@@ -191,8 +191,8 @@ void SetEnvelope(const FSynthOutput &output, const FRawSample &raw, FSynthSample
 	{
 		const uint8_t r = raw.Rates[j];
 		const int64_t steps = int64_t(r & 0x3F) << (3 * (3 - (r >> 6)));
-		const int64_t rate = ((steps * PatchBaseRate) / output.Rate * output.ControlRatio) << EnvelopeRateShift;
-		sample.EnvelopeRate[j] = Limited(rate);
+		const int64_t rate = (steps * PatchBaseRate) / output.Rate * output.ControlRatio;
+		sample.EnvelopeRate[j] = rate > (INT32_MAX >> EnvelopeRateShift) ? INT32_MAX : int32_t(rate << EnvelopeRateShift);
 		sample.EnvelopeLevel[j] = int32_t(raw.Levels[j]) << EnvelopeLevelShift;
 	}
 }
@@ -329,7 +329,7 @@ int32_t Synth_NoteFrequency(int note)
 std::unique_ptr<FSynthInstrument> Synth_LoadPatch(
 	const FSynthOutput &output, const char *name, const FSynthPatchOptions &options)
 {
-	if (name == nullptr || output.Rate <= 0)
+	if (name == nullptr || output.Rate <= 0 || output.ControlRatio <= 0)
 		return nullptr;
 	FILE *opened = OpenPatch(name);
 	if (opened == nullptr)

@@ -105,6 +105,8 @@ TEST(SynthPatch, NamesWithoutTheExtensionTryItNext)
 	EXPECT_EQ(Synth_LoadPatch(TestOutput, nullptr, {}), nullptr);
 	EXPECT_EQ(Synth_LoadPatch(TestOutput, "", {}), nullptr);
 	EXPECT_EQ(Synth_LoadPatch(TestOutput, std::string(SynthMaxPathName, 'p').c_str(), {}), nullptr);
+	EXPECT_EQ(Synth_LoadPatch({0, 44}, "piano", {}), nullptr);
+	EXPECT_EQ(Synth_LoadPatch({44100, 0}, "piano", {}), nullptr);
 }
 
 struct FDataCase
@@ -221,6 +223,7 @@ TEST(SynthPatch, EnvelopeRatesFollowTheOutput)
 		{0xC0, {44100, 44}, 0},
 		// The product passes 32 bits: the rate stops at the largest value.
 		{0x3F, {1000, 100000}, INT32_MAX},
+		{0x3F, {1, INT32_MAX}, INT32_MAX},
 	};
 	for (const FRateCase &c : cases)
 	{
