@@ -17,7 +17,7 @@ namespace
 
 constexpr FSynthOutput TestOutput{44100, 44};
 
-class FSongBanksTest : public ::testing::Test
+class SynthSongBanks : public ::testing::Test
 {
 protected:
 	void SetUp() override
@@ -54,7 +54,7 @@ protected:
 	FSynthSongInstruments Song;
 };
 
-TEST_F(FSongBanksTest, MarkedSlotsLoadWithTheirOptions)
+TEST_F(SynthSongBanks, MarkedSlotsLoadWithTheirOptions)
 {
 	FSynthSongBanks marks;
 	Synth_NoteMasterBanks(marks);
@@ -100,7 +100,32 @@ TEST_F(FSongBanksTest, MarkedSlotsLoadWithTheirOptions)
 	EXPECT_EQ(Slot(SYNTHBANK_Tone, 0, 5).Instrument, nullptr);
 }
 
-TEST_F(FSongBanksTest, DefaultPatch)
+// From a file to loaded instruments: the reader marks what its notes play in
+// the banks the configuration has, and the song loads just those.
+TEST_F(SynthSongBanks, TheReadersMarksAreWhatLoads)
+{
+	const std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 100, 'M', 'T', 'r', 'k', 0, 0,
+		0, 23, 0x00, 0xB0, 0, 3, 0x00, 0xC0, 5, 0x00, 0x90, 60, 100, 0x00, 0x99, 36, 100, 0x0A, 0x80, 60, 0, 0x00,
+		0xFF, 0x2F, 0x00};
+	FSynthMidiSong midi;
+	Synth_NoteMasterBanks(midi.Banks);
+	ASSERT_TRUE(Synth_ParseMidiFile(file.data(), file.size(), midi));
+	Synth_MakeSongBanks(Song, midi.Banks);
+	// Program 5 of bank 3 has no patch and falls back to bank 0's.
+	EXPECT_EQ(Synth_LoadMarkedInstruments(Song), 1);
+	EXPECT_EQ(Slot(SYNTHBANK_Tone, 3, 5).State, SYNTHSLOT_Empty);
+	EXPECT_EQ(Slot(SYNTHBANK_Tone, 0, 5).State, SYNTHSLOT_Loaded);
+	EXPECT_EQ(Slot(SYNTHBANK_Drum, 0, 36).State, SYNTHSLOT_Loaded);
+	int loaded = 0;
+	for (int n = 0; n < SynthBankCount; ++n)
+		for (ESynthBankKind kind : {SYNTHBANK_Tone, SYNTHBANK_Drum})
+			if (const FSynthSongBank *bank = Song.Bank(kind, n))
+				for (const FSynthSlot &slot : bank->Slots)
+					loaded += slot.State == SYNTHSLOT_Loaded;
+	EXPECT_EQ(loaded, 2);
+}
+
+TEST_F(SynthSongBanks, DefaultPatch)
 {
 	EXPECT_EQ(Synth_UseDefaultPatch(Song, "missing"), -1);
 	EXPECT_EQ(Song.DefaultInstrument, nullptr);
