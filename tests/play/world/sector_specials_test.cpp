@@ -226,6 +226,55 @@ std::string RowName(const FTableRow &row)
 }
 }  // namespace
 
+// A script may pass any 32-bit value: the conversions wrap to 32 bits as the
+// 64-bit results would, and a byte angle is a 256th of the turn.
+TEST(SectorSpecialTable, ConversionsWrapAnyArgument)
+{
+	struct Case
+	{
+		const char *Name;
+		int64_t Got, Expected;
+	} const cases[] = {
+		{"speed of 16", SpecialSpeed(16), 2 * FRACUNIT},
+		{"speed of the highest argument", SpecialSpeed(INT_MAX), int32_t(uint32_t(INT_MAX) << 13)},
+		{"speed of the lowest argument", SpecialSpeed(INT_MIN), 0},
+		{"height of -1", SpecialHeight(-1), -FRACUNIT},
+		{"height of the highest argument", SpecialHeight(INT_MAX), int32_t(0xFFFF0000u)},
+		{"height8 of 0x10000", SpecialHeight8(0x10000), 0},
+		{"tics8 of the highest argument", SpecialTics8(INT_MAX), int32_t(uint32_t(int64_t(INT_MAX) * 35 / 8))},
+		{"tics8 of -9", SpecialTics8(-9), -39},
+		{"byte angle of 64: a quarter turn", SpecialByteAngle(64), int64_t(0x40000000u)},
+		{"byte angle of 255", SpecialByteAngle(255), int64_t(0xFF000000u)},
+		{"byte angle of 256", SpecialByteAngle(256), 0},
+		{"byte angle of -1", SpecialByteAngle(-1), int64_t(0xFF000000u)},
+		{"negated lowest height", SpecialSignedHeight(INT_MIN, 1), INT_MIN},
+		{"negated 8", SpecialSignedHeight(8, 1), -8},
+		{"kept 8", SpecialSignedHeight(8, 0), 8},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(c.Got, c.Expected) << c.Name;
+}
+
+// ceiling_crushandraise and ceiling_crushraiseandstay rise at half the speed
+// by one shift less, so an argument too large for the speed wraps alike.
+TEST(SectorSpecialTable, CrushersRiseAtHalfTheirSpeed)
+{
+	for (int special : {42, 45})
+	{
+		for (int32_t speed : {16, 0x40000, -1})
+		{
+			SCOPED_TRACE(testing::Message() << special << " at " << speed);
+			FCellLevel level(true, FMapEdge{});
+			ASSERT_EQ(P_ExecuteLineSpecial(special, nullptr, nullptr, false, TargetTag, speed, 10, 0, 0), 1);
+			const DCeiling *ceiling = static_cast<const DCeiling *>(level.Sector(CellTarget).CeilingMover);
+			ASSERT_NE(ceiling, nullptr);
+			EXPECT_EQ(ceiling->downSpeed, SpecialSpeed(speed));
+			EXPECT_EQ(ceiling->upSpeed, int32_t(uint32_t(speed) << 12));
+			EXPECT_EQ(ceiling->crush, 10);
+		}
+	}
+}
+
 // Every number of the sector-mover and light tables through the table: the
 // starter's result (a one-shot line keeps its special exactly when the
 // handler reported nothing done), the classes on the target's planes, the
