@@ -20,6 +20,7 @@
 #include "maps/p_maptranslate.h"
 #include "play/actors/p_player.h"
 #include "play/world/p_ceilings.h"
+#include "play/world/p_floors.h"
 #include "play/world/p_lighting.h"
 #include "play/world/p_lnspec.h"
 #include "play/world/p_stairs.h"
@@ -275,6 +276,42 @@ TEST(SectorSpecialTable, CrushersRiseAtHalfTheirSpeed)
 	}
 }
 
+// The generic movers' crush flag asks for crush 20. A ceiling keeps it; a
+// floor keeps a crush only as floor_raiseandcrush, which no generic target
+// gives, so on floors the flag does nothing.
+TEST(SectorSpecialTable, TheGenericCrushFlagCrushesOnlyWithCeilings)
+{
+	struct Case
+	{
+		int Special;
+		int32_t Target, Flags;
+		bool Ceiling;
+		int32_t Crush;
+	} const cases[] = {
+		{201, 5, 0x10, true, 20},
+		{201, 5, 0x00, true, -1},
+		{200, 5, 0x18, false, -1},
+		{200, 0, 0x10, false, -1},
+		{28, 10, 0, false, 10},  // the one floor that crushes: args[2] is its crush
+	};
+	for (const Case &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.Special << " flags " << c.Flags);
+		FCellLevel level(true, FMapEdge{});
+		FSector &target = level.Sector(CellTarget);
+		ASSERT_EQ(P_ExecuteLineSpecial(c.Special, nullptr, nullptr, false, TargetTag, 16, c.Special == 28 ? 10 : 24,
+			c.Target, c.Flags), 1);
+		if (c.Ceiling)
+		{
+			ASSERT_NE(target.CeilingMover, nullptr);
+			EXPECT_EQ(static_cast<const DCeiling *>(target.CeilingMover)->crush, c.Crush);
+			continue;
+		}
+		ASSERT_NE(target.FloorMover, nullptr);
+		EXPECT_EQ(static_cast<const DFloor *>(target.FloorMover)->crush, c.Crush);
+	}
+}
+
 // Every number of the sector-mover and light tables through the table: the
 // starter's result (a one-shot line keeps its special exactly when the
 // handler reported nothing done), the classes on the target's planes, the
@@ -392,6 +429,12 @@ TEST(SectorSpecialTable, EachSpecialStartsItsMoverOnTheCell)
 		{40, {0, 16, 24}, SETUP_Plain, 1, "-/Ceiling; 0/-2; 0/104 at 12; 160 -; 32"},
 		{217, {0, 16, 8, 0, 0}, SETUP_Plain, 1, "Floor/-; 2/0; 8/128 at 4; 160 -; 16"},
 		{110, {0, 20}, SETUP_Plain, 1, "-/-; 0/0; 0/128 at 1; 160 -; 32"},
+		// The door and lift rows the same table holds: a generic door of an
+		// unknown kind, one of the sector behind the line, a generic lift of an
+		// unknown type (up by value).
+		{202, {T, 16, 5, 0}, SETUP_Plain, 0, "-/-; 0/0; 0/128 at 1; 160 -; 32"},
+		{202, {9, 16, 0x81, 0}, SETUP_Plain, 1, "-/Door; 0/-36; 0/92 at 1; 160 -; 32"},
+		{203, {T, 16, 8, 5, 2}, SETUP_Plain, 1, "Plat/-; 2/0; 0/128 at 51; 160 -; 32"},
 	};
 	for (const FTableRow &row : rows)
 	{
