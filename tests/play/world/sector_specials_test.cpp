@@ -87,11 +87,12 @@ public:
 		GiveTextures();
 		Player = Spawn<ALevelWalker>(64, 64);
 		Player->playerrecord = &G_Players[0];
-		AActor *body = Player;
-		State.OnExit([body] { body->playerrecord = nullptr; });
 		FixRandom("StrobeFlash", 4601);
 		FixRandom("Flicker", 1);
 	}
+
+	// The body goes with the level, no longer a player's.
+	~FCellLevel() { Player->playerrecord = nullptr; }
 
 	FLine &Trigger() { return LineBetween(128, 0, 128, 128); }
 
@@ -477,11 +478,13 @@ TEST(SectorSpecialTable, GenericStairsTurnsOnlyItsOwnRepeatableLine)
 			TargetTag, 16, 8, 1, 0), 1);
 		EXPECT_EQ(line.Args[3], c.FlagsAfter);
 	}
-	// A stair that finds nothing to build keeps its way too.
-	FCellLevel level(true, ExtendedTrigger(LSN_GenericStairs, {9, 16, 8, 1, 0}, CrossRepeat));
-	FLine &line = level.Trigger();
-	EXPECT_EQ(P_ExecuteLineSpecial(LSN_GenericStairs, &line, level.Player, false, 9, 16, 8, 1, 0), 0);
-	EXPECT_EQ(line.Args[3], 1);
+	{
+		// A stair that finds nothing to build keeps its way too.
+		FCellLevel level(true, ExtendedTrigger(LSN_GenericStairs, {9, 16, 8, 1, 0}, CrossRepeat));
+		FLine &line = level.Trigger();
+		EXPECT_EQ(P_ExecuteLineSpecial(LSN_GenericStairs, &line, level.Player, false, 9, 16, 8, 1, 0), 0);
+		EXPECT_EQ(line.Args[3], 1);
+	}
 
 	// Up, then (turned) down on the same line.
 	FCellLevel turning(true, ExtendedTrigger(LSN_GenericStairs, {TargetTag, 64, 8, 1, 0}, CrossRepeat));
