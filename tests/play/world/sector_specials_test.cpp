@@ -53,16 +53,59 @@ FMapPolygon CellRoom(int16_t left, int16_t floor, int16_t ceiling, int16_t light
 	return room;
 }
 
-// The trigger line carries the edge; for a classic map its special is the
-// classic type and its tag the target's.
-FMapFixture CellMap(bool extended, const FMapEdge &trigger)
+// The cells: three rooms in a row, or a donut of a tagged pillar (floor 0)
+// inside a ring (-64) inside an outer room (-32) whose west wall is the
+// trigger.
+enum ECellShape
+{
+	SHAPE_Row,
+	SHAPE_Donut,
+};
+constexpr int DonutRing = 0;
+
+FMapPolygon Square(int16_t low, int16_t high, bool clockwise, int16_t floor, int16_t tag, int sectorOf = -1)
+{
+	FMapPolygon room;
+	room.Corners = clockwise ? std::vector<FMapVertex>{{low, low}, {low, high}, {high, high}, {high, low}}
+	                         : std::vector<FMapVertex>{{low, low}, {high, low}, {high, high}, {low, high}};
+	room.Sector = {floor, 128, "FLAT", "FLAT", 160, 0, tag};
+	room.SectorOf = sectorOf;
+	return room;
+}
+
+// Listed ring, pillar, outer room: the pillar's lines have the ring in
+// front, the ring's outer lines the outer room behind, as a donut needs.
+std::vector<FMapPolygon> DonutRooms(const FMapEdge &trigger)
 {
 	std::vector<FMapPolygon> rooms = {
-		CellRoom(0, -64, 96, 100, 0),
-		CellRoom(128, 0, 128, 160, TargetTag),
-		CellRoom(256, 32, 192, 200, 0),
+		Square(96, 288, true, -64, 0),
+		Square(160, 224, false, -64, 0, DonutRing),
+		Square(160, 224, true, 0, TargetTag),
+		Square(0, 384, true, -32, 0),
+		Square(96, 288, false, -32, 0, 2),
 	};
-	rooms[CellActivator].Edges = {{}, {}, trigger, {}};
+	rooms[3].Edges = {trigger, {}, {}, {}};
+	return rooms;
+}
+
+// The trigger line carries the edge; for a classic map its special is the
+// classic type and its tag the target's.
+FMapFixture CellMap(ECellShape shape, bool extended, const FMapEdge &trigger)
+{
+	std::vector<FMapPolygon> rooms;
+	if (shape == SHAPE_Donut)
+	{
+		rooms = DonutRooms(trigger);
+	}
+	else
+	{
+		rooms = {
+			CellRoom(0, -64, 96, 100, 0),
+			CellRoom(128, 0, 128, 160, TargetTag),
+			CellRoom(256, 32, 192, 200, 0),
+		};
+		rooms[CellActivator].Edges = {{}, {}, trigger, {}};
+	}
 	FMapFixture fixture{"special cell", rooms, MapFromPolygons(rooms, "WALL")};
 	fixture.Map.Extended = extended;
 	return fixture;
@@ -77,12 +120,19 @@ enum ECellSetup
 	SETUP_Crusher,       // a crusher already runs on the target's ceiling
 	SETUP_FloorCrusher,  // a crushing floor already runs on the target
 	SETUP_BusyCeiling,   // a ceiling already moves on the target
+	SETUP_Donut,         // the donut cell instead of the row
 };
+
+ECellShape ShapeFor(ECellSetup setup)
+{
+	return setup == SETUP_Donut ? SHAPE_Donut : SHAPE_Row;
+}
 
 class FCellLevel : public FMoverLevel
 {
 public:
-	FCellLevel(bool extended, const FMapEdge &trigger) : FMoverLevel(CellMap(extended, trigger))
+	FCellLevel(bool extended, const FMapEdge &trigger, ECellShape shape = SHAPE_Row)
+	    : FMoverLevel(CellMap(shape, extended, trigger)), Shape(shape)
 	{
 		GiveTextures();
 		Player = Spawn<ALevelWalker>(64, 64);
@@ -94,14 +144,18 @@ public:
 	// The body goes with the level, no longer a player's.
 	~FCellLevel() { Player->playerrecord = nullptr; }
 
-	FLine &Trigger() { return LineBetween(128, 0, 128, 128); }
+	FLine &Trigger() { return Shape == SHAPE_Donut ? LineBetween(0, 0, 0, 384) : LineBetween(128, 0, 128, 128); }
+	// The sector whose floor the course reports beside the target's: the
+	// row's eastern room (a stair's second step) or the donut's ring.
+	FSector &Second() { return Sector(Shape == SHAPE_Donut ? DonutRing : CellHigh); }
 
 	void Prepare(ECellSetup setup)
 	{
 		FSector &target = Sector(CellTarget);
 		switch (setup)
 		{
-		case SETUP_Plain: return;
+		case SETUP_Plain:
+		case SETUP_Donut: return;
 		case SETUP_Closed: target.CeilingPlane.D = Units(0); return;
 		case SETUP_StairSpecials:
 			target.Special = uint16_t(StairSpecialA);
@@ -116,6 +170,7 @@ public:
 	}
 
 	AActor *Player = nullptr;
+	const ECellShape Shape;
 
 private:
 	// Every side of the target's two lines: a lower texture 32 high and an
@@ -176,9 +231,10 @@ std::string Number(double value)
 // What the movers on the target do after the start, as
 // "floor class/ceiling class; first tic floor/ceiling step; end floor/ceiling
 // at tic (or 'running'); light and lighting effects after the tics; the
-// eastern neighbour's floor then" (a stair's second step).
-std::string CellCourse(FSector &target)
+// second sector's floor then".
+std::string CellCourse(FCellLevel &level)
 {
+	FSector &target = level.Sector(CellTarget);
 	const double floor0 = FloorAt(target), ceiling0 = CeilingAt(target);
 	std::string text = ClassOf(target.FloorMover) + "/" + ClassOf(target.CeilingMover) + "; ";
 	RunTic();
@@ -193,7 +249,7 @@ std::string CellCourse(FSector &target)
 	text += Number(FloorAt(target)) + "/" + Number(CeilingAt(target)) + " " +
 	        (running ? std::string("running") : "at " + std::to_string(tic)) + "; ";
 	text += std::to_string(target.LightLevel) + " " + LightEffects(target) + "; ";
-	return text + Number(FloorAt(Level.Sectors[CellHigh]));
+	return text + Number(FloorAt(level.Second()));
 }
 
 FMapEdge ExtendedTrigger(int special, std::initializer_list<int> args, uint32_t flags)
@@ -391,6 +447,7 @@ TEST(SectorSpecialTable, EachSpecialStartsItsMoverOnTheCell)
 		{242, {T, 16, 0}, SETUP_Plain, 1, "Floor/-; -2/0; -96/128 at 48; 160 -; 32"},
 		{242, {T, 16, 128}, SETUP_Plain, 1, "Floor/-; 32/0; 32/128 at 1; 160 -; 32"},
 		{242, {T, 16, 136}, SETUP_Plain, 1, "Floor/-; 40/0; 40/128 at 1; 160 -; 32"},
+		{250, {T, 16, 8}, SETUP_Donut, 1, "Floor/-; -2/0; -32/128 at 16; 160 -; -48"},
 		{250, {T, 16, 16}, SETUP_Plain, 1, "-/-; 0/0; 0/128 at 1; 160 -; 32"},
 		{251, {T, 16, 24}, SETUP_Plain, 1, "Floor/Ceiling; -2/3; -64/192 at 32; 160 -; 32"},
 		{251, {T, 16, 24}, SETUP_BusyCeiling, 1, "Floor/Ceiling; -2/-1; -64/120 at 32; 160 -; 32"},
@@ -440,12 +497,12 @@ TEST(SectorSpecialTable, EachSpecialStartsItsMoverOnTheCell)
 	for (const FTableRow &row : rows)
 	{
 		SCOPED_TRACE(RowName(row));
-		FCellLevel level(true, ExtendedTrigger(row.Special, row.Args, CrossOnce));
+		FCellLevel level(true, ExtendedTrigger(row.Special, row.Args, CrossOnce), ShapeFor(row.Setup));
 		level.Prepare(row.Setup);
 		FLine &line = level.Trigger();
 		ASSERT_TRUE(P_TriggerLineSpecial(&line, level.Player, 0, ACT_Cross));
 		const int result = line.Special == row.Special ? 0 : 1;
-		const std::string course = CellCourse(level.Sector(CellTarget));
+		const std::string course = CellCourse(level);
 		EXPECT_EQ(result, row.Result);
 		EXPECT_EQ(course, row.Course);
 	}
@@ -631,7 +688,7 @@ std::string TriggeredCourse(FCellLevel &level, ECellSetup setup, bool &started)
 	EXPECT_TRUE(P_TriggerLineSpecial(&line, level.Player, 0, kind));
 	started = target.FloorMover != nullptr || target.CeilingMover != nullptr || target.LightLevel != light ||
 	          LightEffects(target) != "-";
-	return CellCourse(target);
+	return CellCourse(level);
 }
 }  // namespace
 
@@ -655,15 +712,14 @@ TEST(SectorSpecialTable, ClassicTypesPlayTheirSpecialsAsExtendedLinesDo)
 	{
 		SCOPED_TRACE(testing::Message() << "classic type " << type << " as " << int(translation.Special));
 		const bool stop = translation.Special == 44;
-		const bool donut = translation.Special == 250;
-		const ECellSetup setup = stop ? SETUP_Crusher : SETUP_Plain;
+		const ECellSetup setup = stop ? SETUP_Crusher : translation.Special == 250 ? SETUP_Donut : SETUP_Plain;
 		FMapEdge classic;
 		classic.Special = int16_t(type);
 		classic.Tag = TargetTag;
 		bool classicStarted = false;
 		std::string classicCourse;
 		{
-			FCellLevel level(false, classic);
+			FCellLevel level(false, classic, ShapeFor(setup));
 			classicCourse = TriggeredCourse(level, setup, classicStarted);
 		}
 		FMapEdge extended;
@@ -674,10 +730,10 @@ TEST(SectorSpecialTable, ClassicTypesPlayTheirSpecialsAsExtendedLinesDo)
 		bool extendedStarted = false;
 		std::string extendedCourse;
 		{
-			FCellLevel level(true, extended);
+			FCellLevel level(true, extended, ShapeFor(setup));
 			extendedCourse = TriggeredCourse(level, setup, extendedStarted);
 		}
-		if (!stop && !donut)
+		if (!stop)
 		{
 			EXPECT_TRUE(classicStarted);
 		}
