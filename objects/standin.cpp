@@ -49,6 +49,7 @@ void DECAL_SpawnImpactByName(const char *, fixed_t, fixed_t, fixed_t, FSide *) {
 int32_t ImpactDecalCount = 0;  // STANDIN
 
 void P_CreateLightning() {}  // STANDIN
+void P_FlashLightningNow() {}  // STANDIN
 
 CONSOLE_COMMAND(weaponsection)  // STANDIN
 {

@@ -411,9 +411,11 @@ int32_t Ceiling(ECeilingType type, FLine *line, int32_t tag, fixed_t speed, fixe
 	return EV_StartCeiling(type, line, tag, speed, speed2, height, crush, silent, change) ? 1 : 0;
 }
 
+// Half of SpecialSpeed by one shift less, so that a script's argument too
+// large for the speed wraps the same way.
 fixed_t HalfSpeed(int32_t arg)
 {
-	return SpecialSpeed(arg) / 2;
+	return int32_t(uint32_t(arg) << 12);
 }
 
 // generic_ceiling's targets, each as (up, down).

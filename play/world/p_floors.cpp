@@ -686,8 +686,7 @@ QUORL_FLOOR_SPECIAL(LS_FloorDonut)
 QUORL_FLOOR_SPECIAL(LS_FloorAndCeilingLowerRaise)
 {
 	(void)arg3, (void)arg4;
-	// A rising ceiling never meets anything to crush.
-	const bool ceiling = EV_StartCeiling(CEIL_RaiseToHighest, line, tag, SpecialSpeed(arg2), 0, 0, -1,
+	const bool ceiling = EV_StartCeiling(CEIL_RaiseToHighest, line, tag, SpecialSpeed(arg2), 0, 0, 0,
 		CEILSOUND_Normal, 0);
 	const bool floor = EV_StartFloor(FLOOR_LowerToLowest, line, tag, SpecialSpeed(arg1), 0, -1, 0);
 	return ceiling || floor ? 1 : 0;

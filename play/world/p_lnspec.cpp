@@ -14,6 +14,7 @@
 #include "play/world/p_floors.h"
 #include "play/world/p_lightspecials.h"
 #include "play/world/p_moverspecials.h"
+#include "play/world/p_sectorspecials.h"
 #include "play/world/p_specials.h"
 #include "play/world/p_tagiterate.h"
 
@@ -70,6 +71,7 @@ constexpr FOwnHandler OwnHandlers[] = {
 	{230, LS_PlatUpByValueStayTx},
 	{231, LS_PlatToggleCeiling},
 	{249, LS_DoorCloseWaitOpen},
+	{14, LS_DoorAnimated},
 	{40, LS_CeilingLowerByValue},
 	{41, LS_CeilingRaiseByValue},
 	{42, LS_CeilingCrushAndRaise},
@@ -132,6 +134,18 @@ constexpr FOwnHandler OwnHandlers[] = {
 	{245, LS_ElevatorRaiseToNearest},
 	{246, LS_ElevatorMoveToFloor},
 	{247, LS_ElevatorLowerToNearest},
+	{95, LS_FloorAndCeilingLowerByValue},
+	{96, LS_FloorAndCeilingRaiseByValue},
+	{26, LS_StairsBuildDown},
+	{27, LS_StairsBuildUp},
+	{31, LS_StairsBuildDownSync},
+	{32, LS_StairsBuildUpSync},
+	{LSN_GenericStairs, LS_GenericStairs},
+	{217, LS_StairsBuildUpTesk},
+	{29, LS_PillarBuild},
+	{30, LS_PillarOpen},
+	{94, LS_PillarBuildAndCrush},
+	{109, LS_LightForceLightning},
 };
 
 constexpr std::array<LineSpecialFunc, LineSpecialCount> BuildHandlerTable()

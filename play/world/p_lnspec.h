@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/basictypes.h"
+
 class AActor;
 struct FLine;
 
@@ -36,6 +38,7 @@ enum ELineSpecialNumber : int32_t
 	LSN_TeleportNewMap = 74,
 	LSN_TeleportEndGame = 75,
 	LSN_GenericFirst = 200,  // the generic movers, 200 to 205
+	LSN_GenericStairs = 204,
 	LSN_GenericLast = 205,
 	LSN_PlatDownWaitUpStayLip = 206,
 	LSN_TeleportLine = 215,
@@ -64,6 +67,11 @@ constexpr int32_t SpecialHeight8(int32_t arg)
 constexpr int32_t SpecialTics8(int32_t arg)
 {
 	return int32_t(int64_t(arg) * 35 / 8);
+}
+// A byte angle (256 to the full turn) as a binary angle.
+constexpr angle_t SpecialByteAngle(int32_t arg)
+{
+	return angle_t(uint32_t(arg) << 24);
 }
 // A converted height, negated when the special's negate argument is set.
 constexpr int32_t SpecialSignedHeight(int32_t height, int32_t negate)

@@ -13,7 +13,6 @@ bool PO_RotatePolyobj(int, angle_t) { return false; }  // STANDIN
 bool PO_MovePolyobj(int, fixed_t, fixed_t, bool) { return false; }  // STANDIN
 
 void P_CreateLevelSpecials() {}  // STANDIN
-void P_ParseAnimatedDoor(FScriptScanner &) {}  // STANDIN
 void P_ReadTerrainDefinitions() {}  // STANDIN
 void P_CheckTimeLimit() {}  // STANDIN
 // The line specials whose handlers are not built yet do nothing.

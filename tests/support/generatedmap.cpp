@@ -21,6 +21,7 @@
 #include "play/actors/p_maputl.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_tick.h"
+#include "play/world/p_slidingdoors.h"
 #include "play/world/p_switches.h"
 #include "render/r_interpolate.h"
 #include "render/r_main.h"
@@ -47,7 +48,8 @@ FGeneratedMap::FGeneratedMap(const char *map, const FGeneratedMapOptions &option
 	State.Keep(MapDefinitionSet).Keep(GameMode).Keep(GameDataSet);
 	State.Hold(M_MenuOpen).Hold(ConsoleState, CST_Hidden).Hold(StatusBar, nullptr);
 	State.Hold(BotController.FreezeFlags).Keep(NoViewInterpolation);
-	State.Hold(SwitchTable).Hold(SoundTable).Hold(AmbientSounds).Hold(SoundDefinitions.MusicVolumes);
+	State.Hold(SwitchTable).Hold(SlidingDoorDefs).Hold(SoundTable).Hold(AmbientSounds);
+	State.Hold(SoundDefinitions.MusicVolumes);
 	State.OnExit([wasDeveloper = bool(developer)] { developer = wasDeveloper; });
 	State.OnExit([textures = options.PlayStartup] {
 		P_ReleaseLevelData();
