@@ -5,11 +5,15 @@
 // together: the new classes' next states and label states are null or owned
 // by some class, argument blocks lie inside the argument words, jump
 // operands name entries of the jump-label words and offsets stay in their
-// state's array. A broken rule traps.
+// state's array. A broken rule traps. Then every expression the input
+// stored is read through the three readers, with no actor and with scratch
+// actors whose fields hold the extremes, and the roll-back must take the
+// stored expressions back to the mark.
 //
 // Built twice from this file: as the libFuzzer harness, and with
 // QUORL_FUZZ_REPLAY as decorate_replay, which runs the seeds (--seeds) and
 // the files or directories it is given through the same body in any build.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,11 +28,15 @@
 #include <vector>
 
 #include "actordefs/d_actions.h"
+#include "actordefs/d_expressions.h"
 #include "actordefs/d_parse.h"
 #include "actordefs/info.h"
 #include "core/objectclass.h"
+#include "core/m_random.h"
 #include "core/sc_man.h"
 #include "fuzz/support/fuzzsupport.h"
+#include "play/actors/actor.h"
+#include "play/world/p_lnspec.h"
 
 namespace
 {
@@ -221,6 +229,86 @@ void CheckNewClasses(const FDefinitionsMark &mark)
 		CheckLabels(info->StateLabels);
 	}
 }
+// The harness has no level: a line special that an expression calls is
+// answered here, so that what runs is the expression's own arithmetic.
+int32_t AnswerSpecial(FLine *, AActor *, bool, int32_t arg0, int32_t, int32_t, int32_t, int32_t)
+{
+	return arg0;
+}
+
+// An actor whose every field an expression reads holds an extreme.
+void FillExtremes(AActor &actor, int32_t extreme)
+{
+	actor.alpha = actor.CeilingZ = actor.FloorZ = extreme;
+	actor.X = actor.Y = actor.Z = extreme;
+	actor.MomX = actor.MomY = actor.MomZ = extreme;
+	actor.health = actor.Pitch = extreme;
+	actor.Angle = 0xFFFFFFFFu;
+	for (int32_t &arg : actor.args)
+		arg = extreme;
+	actor.Special = 0xFF;
+	actor.TID = actor.TIDtoHate = extreme < 0 ? INT16_MIN : INT16_MAX;
+	actor.WaterLevel = 0xFF;
+}
+
+// The seeds of every random stream as the input found them. Each reading
+// starts from them, so that the draws repeat: every input reads the streams
+// alike, and the readers of one expression see the same draws.
+class FStreamSeeds
+{
+public:
+	FStreamSeeds()
+	{
+		for (FRandomStream *stream = FRandomStream::GetFirst(); stream != nullptr; stream = stream->GetNext())
+			Seeds.emplace_back(stream, stream->GetSeed());
+	}
+	~FStreamSeeds() { Rewind(); }
+	FStreamSeeds(const FStreamSeeds &) = delete;
+	FStreamSeeds &operator=(const FStreamSeeds &) = delete;
+
+	void Rewind() const
+	{
+		for (const auto &[stream, seed] : Seeds)
+			stream->SetSeed(seed);
+	}
+
+private:
+	std::vector<std::pair<FRandomStream *, uint32_t>> Seeds;
+};
+
+// The three readers agree on one value: the integer truncates the float,
+// the negation is 1 exactly for an integer 0. An expression that reads no
+// actor and calls no special reads the same for every actor.
+void CheckReaders(int32_t expression, AActor *actor, const FStreamSeeds &seeds)
+{
+	seeds.Rewind();
+	const int32_t asInt = DEF_EvaluateExpressionInt(expression, actor);
+	seeds.Rewind();
+	const double asFloat = DEF_EvaluateExpressionFloat(expression, actor);
+	seeds.Rewind();
+	const int32_t negated = DEF_EvaluateExpressionNot(expression, actor);
+	Check(asInt == DEF_TruncateToInt(asFloat));
+	Check(negated == (asInt == 0 ? 1 : 0));
+	if (!DEF_ExpressionIsConstant(expression))
+		return;
+	seeds.Rewind();
+	Check(asInt == DEF_EvaluateExpressionInt(expression, nullptr));
+}
+
+void CheckStoredExpressions(const FDefinitionsMark &mark)
+{
+	const FStreamSeeds seeds;
+	const auto handlers = LineSpecialHandlers;
+	LineSpecialHandlers.fill(AnswerSpecial);
+	AActor lowest{}, highest{};
+	FillExtremes(lowest, INT32_MIN);
+	FillExtremes(highest, INT32_MAX);
+	const size_t count = DEF_StoredExpressionCount();
+	for (size_t index = mark.ExpressionCount; index < count; ++index)
+		for (AActor *actor : {static_cast<AActor *>(nullptr), &lowest, &highest})
+			CheckReaders(int32_t(index), actor, seeds);
+	LineSpecialHandlers = handlers;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -234,7 +322,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		DEF_ParseLump(sc);
 	});
 	CheckNewClasses(mark);
+	CheckStoredExpressions(mark);
 	DEF_RollBackDefinitions(mark);
+	Check(DEF_StoredExpressionCount() == mark.ExpressionCount);
 	return 0;
 }
 
@@ -261,8 +351,10 @@ void ReplayPath(const std::filesystem::path &path)
 		Replay(ReadText(path));
 		return;
 	}
+	// Subdirectories too, as libFuzzer reads a corpus (found/ holds the
+	// reproducers of faults fixed since).
 	std::vector<std::filesystem::path> files;
-	for (const auto &entry : std::filesystem::directory_iterator(path))
+	for (const auto &entry : std::filesystem::recursive_directory_iterator(path))
 		if (entry.is_regular_file())
 			files.push_back(entry.path());
 	std::sort(files.begin(), files.end());

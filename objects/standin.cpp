@@ -1,5 +1,5 @@
 // Stand-ins for the shared game objects until they are built: the item
-// subclasses are bare class records, no weapon slot holds a weapon, weapon
+// subclasses below are bare class records, no weapon slot holds a weapon, weapon
 // cycling finds nothing, morphing fails, and decals and lightning do not
 // appear. The weaponsection command only
 // remembers the section it names.
@@ -15,16 +15,12 @@
 #include "objects/a_keys.h"
 #include "objects/a_sectoraction.h"
 
-DEFINE_OBJECT_CLASS(AAmmo)  // STANDIN
 DEFINE_OBJECT_CLASS(APowerWeaponLevel2)  // STANDIN
 DEFINE_OBJECT_CLASS(ABasicArmor)  // STANDIN
 DEFINE_OBJECT_CLASS(AKey)  // STANDIN
 DEFINE_OBJECT_CLASS(APowerup)  // STANDIN
 DEFINE_OBJECT_CLASS(APowerInvulnerable)  // STANDIN
 DEFINE_OBJECT_CLASS(ATalvoArmor)  // STANDIN
-DEFINE_OBJECT_CLASS(APuzzleItem)  // STANDIN
-DEFINE_OBJECT_CLASS(AArmor)  // STANDIN
-DEFINE_OBJECT_CLASS(APowerupGiver)  // STANDIN
 fixed_t INV_SpeedFactor(const AActor *) { return FRACUNIT; }  // STANDIN
 std::vector<FObjectClass *> P_NumberedKeyClasses() { return {}; }  // STANDIN
 

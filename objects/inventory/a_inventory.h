@@ -165,9 +165,23 @@ void P_DestroyInventoryItemsWhere(AActor *owner, FTest test)
 // Destroys items until the owner's chain is empty.
 void P_DestroyAllInventory(AActor *owner);
 
+// An ammunition type is a class whose parent is exactly this one; classes
+// derived further are bigger pickups of their base type.
 class AAmmo : public AInventory
 {
 	DECLARE_OBJECT_CLASS(AAmmo, AInventory)
+public:
+	int32_t BackpackAmount;     // units a backpack gives
+	int32_t BackpackMaxAmount;  // the most one carrier holds with a backpack
+};
+
+// Heals when touched; its max amount is the health limit of the pickup, 0
+// the player's normal maximum.
+class AHealth : public AInventory
+{
+	DECLARE_OBJECT_CLASS(AHealth, AInventory)
+public:
+	int32_t PrevHealth;  // the toucher's health before the pickup, for the low-health message
 };
 
 class AWeapon : public AInventory
@@ -314,15 +328,59 @@ class AArmor : public AInventory
 	DECLARE_OBJECT_CLASS(AArmor, AInventory)
 };
 
+// Map armour, worn when used: it replaces the armour its owner wears.
+class ABasicArmorPickup : public AArmor
+{
+	DECLARE_OBJECT_CLASS(ABasicArmorPickup, AArmor)
+public:
+	fixed_t SavePercent;  // share of each hit the worn armour takes
+	int32_t SaveAmount;   // points of the worn armour
+};
+
+// Adds to the armour its owner wears.
+class ABasicArmorBonus : public AArmor
+{
+	DECLARE_OBJECT_CLASS(ABasicArmorBonus, AArmor)
+public:
+	fixed_t SavePercent;    // share of each hit taken when no armour is worn yet
+	int32_t MaxSaveAmount;  // the bonus fills the worn armour up to this
+	int32_t SaveAmount;     // points added
+	int32_t MaxBonus;       // points added to the bonus capacity
+	int32_t MaxBonusMax;    // the most the bonus capacity grows to
+};
+
+// A map artifact or defined item that, when used, creates a powerup of its
+// type for its owner. A zero duration, colour or mode keeps the powerup
+// class's own.
 class APowerupGiver : public AInventory
 {
 	DECLARE_OBJECT_CLASS(APowerupGiver, AInventory)
+public:
+	const FObjectClass *PowerupType;
+	int32_t EffectTics;
+	uint32_t BlendColor;  // alpha in the top byte, then red, green, blue; or a colormap marker
+	FNameRef Mode;
 };
 
 // Items that the use-all-items command skips.
 class APuzzleItem : public AInventory
 {
 	DECLARE_OBJECT_CLASS(APuzzleItem, AInventory)
+public:
+	int32_t PuzzleItemNumber;  // matched against the number a line or thing expects
+};
+
+// One piece of a weapon that is given whole once its pieces are complete.
+class AWeaponPiece : public AInventory
+{
+	DECLARE_OBJECT_CLASS(AWeaponPiece, AInventory)
+public:
+	uint32_t PieceValue;                // this piece's bit of the weapon's piece mask
+	const FObjectClass *WeaponClass;    // the weapon the pieces make
+	AWeapon *FullWeapon;                // the weapon this pickup completed, else null
+	// The weapon class a definition names, waiting until the finishing
+	// checks turn it into WeaponClass; none once resolved.
+	FNameRef WeaponClassName;
 };
 
 // Creates an item of the class at the origin (never a replacement) and

@@ -147,6 +147,59 @@ TEST(Expressions, RefusalsNameTheirLine)
 	EXPECT_EQ(ParseDefinitions(sum + ";"), "");
 }
 
+// A class's constant by its quoted name: the class's own, an ancestor's
+// through a descendant, or the top level's through Actor; each folds to a
+// number. What is no constant of that class, and a class that is not there,
+// is refused with the names as the text wrote them.
+TEST(Expressions, ClassConstantsByName)
+{
+	PrepareActorInfoOnce();
+	FDefinitionsScope scope;
+	ASSERT_EQ(ParseDefinitions("const int Top = 3;\n"
+	                           "ACTOR CkBase { const int K = 5; action native A_Look(); }\n"
+	                           "ACTOR CkChild : CkBase { const int K2 = 7; }\n"),
+	          "");
+	const struct
+	{
+		const char *Text;
+		int32_t Value;
+	} constants[] = {
+	    {"class 'CkBase'.K", 5},
+	    {"class 'CkChild'.K * 10 + class 'ckchild'.k2", 57},
+	    {"class 'Actor'.Top - 1", 2},
+	};
+	for (const auto &test : constants)
+	{
+		SCOPED_TRACE(test.Text);
+		const int32_t index = Parse(test.Text);
+		EXPECT_TRUE(DEF_ExpressionIsConstant(index));
+		EXPECT_EQ(DEF_EvaluateExpressionInt(index, nullptr), test.Value);
+	}
+	const struct
+	{
+		const char *Text;
+		std::string Message;
+	} refusals[] = {
+	    {"class 'CkNowhere'.K", Error(1, "Unknown class 'CkNowhere'")},
+	    {"class 'CkBase'.K2", Error(1, "'K2' is not a constant value in class 'CkBase'")},
+	    {"class 'CkBase'.A_Look", Error(1, "'A_Look' is not a constant value in class 'CkBase'")},
+	};
+	for (const auto &test : refusals)
+	{
+		SCOPED_TRACE(test.Text);
+		std::string error;
+		try
+		{
+			Parse(test.Text);
+		}
+		catch (const CRecoverableError &refusal)
+		{
+			error = refusal.GetMessage();
+		}
+		EXPECT_EQ(error, test.Message);
+	}
+}
+
 TEST(Expressions, DeepSumOfVariablesIsRefused)
 {
 	FDefinitionsScope scope;

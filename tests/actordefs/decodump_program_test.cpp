@@ -1,5 +1,6 @@
 // decodump over the program's package and one add-on: the classes the add-on
-// defines as their states and labels, and the script errors that end it.
+// defines as their defaults, states and labels, and the script errors that
+// end it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,7 +33,8 @@ TEST(Decodump, PrintsTheClassesAnAddOnDefinesOrItsScriptError)
 	const FDumpCase cases[] = {
 		{"ACTOR Thing1 3001\n{\n States\n {\n Spawn:\n  TROO AB 4\n  Loop\n Death:\n  TROO C 5 Bright A_Scream\n  Stop\n }\n}\n", 0,
 		 {"class Thing1 : Actor ednum 3001\n  flags ",
-		  "\n  0: TROO A 4 -> 1\n  1: TROO B 4 -> 0\n  2: TROO C 5 bright A_Scream -> stop\n  Spawn -> 0\n  Death -> 2\n"},
+		  "\n  health 1000 radius 20 height 16 speed 0 gravity 1 damage 0 style 02030201 alpha 1\n"
+		  "  0: TROO A 4 -> 1\n  1: TROO B 4 -> 0\n  2: TROO C 5 bright A_Scream -> stop\n  Spawn -> 0\n  Death -> 2\n"},
 		 ""},
 		{"ACTOR None {}", 1, {}, "Script error, \"DECORATE\" line 1:\nInvalid actor name 'None'\n"},
 		{"#include \"DECORATE\"", 1, {}, "Script error, \"DECORATE\" line 1:\nRecursive include of 'DECORATE'\n"},

@@ -9,6 +9,9 @@
 // made at run time in creation order:
 //   class NAME : PARENT ednum N
 //     flags F1 F2 F3 F4 F5                   (the default flag words, %08x)
+//     health N radius R height H speed S gravity G damage D style %08x alpha A
+//                                            (16.16 values as %g; a damage that
+//                                            names a stored expression "(expr N)")
 //     I: SPRT F TICS[ bright][ ACTION] -> NEXT   (per owned state)
 //     PATH -> TARGET                         (per label, in tree order)
 // NEXT and TARGET are an own state's index, CLASS:INDEX for another class's,
@@ -65,12 +68,38 @@ DEFAULTS_ACCESS void PrintFlags(const FObjectClass *type)
 	       unsigned(defaults->flagword3), unsigned(defaults->flagword4), unsigned(defaults->flagword5));
 }
 
+double FixedToDouble(fixed_t value)
+{
+	return double(value) / 65536.0;
+}
+
+// The damage as the text gave it: a number, or the stored expression it
+// names.
+std::string DamageText(int32_t damage)
+{
+	if ((damage & AActor::DamageExpressionFlag) == 0)
+		return std::to_string(damage);
+	return "(expr " + std::to_string(damage & AActor::DamageExpressionMask) + ")";
+}
+
+DEFAULTS_ACCESS void PrintDefaults(const FObjectClass *type)
+{
+	const auto *defaults = reinterpret_cast<const AActor *>(type->Defaults);
+	if (defaults == nullptr)
+		return;
+	printf("  health %d radius %g height %g speed %g gravity %g damage %s style %08x alpha %g\n",
+	       int(defaults->health), FixedToDouble(defaults->radius), FixedToDouble(defaults->height),
+	       FixedToDouble(defaults->speed), FixedToDouble(defaults->gravity), DamageText(defaults->damage).c_str(),
+	       unsigned(defaults->renderstyle), FixedToDouble(defaults->alpha));
+}
+
 void PrintClass(const FObjectClass *type)
 {
 	const FActorClassInfo *info = type->ActorInfo;
 	const char *parent = type->ParentClass != nullptr ? type->ParentClass->TypeName.GetText() : "None";
 	printf("class %s : %s ednum %d\n", type->TypeName.GetText(), parent, int(info->EditorNumber));
 	PrintFlags(type);
+	PrintDefaults(type);
 	for (const std::string &line : DescribeOwnedStates(*info, ActionName))
 		printf("  %s\n", line.c_str());
 	for (const std::string &line : DescribeStateLabels(*info))

@@ -1,0 +1,14 @@
+// The morph projectile: the missile that turns what it hits into another
+// creature. It names one body for players and one for monsters.
+#pragma once
+
+#include "core/name.h"
+#include "play/actors/actor.h"
+
+class AMorphProjectile : public AActor
+{
+	DECLARE_OBJECT_CLASS(AMorphProjectile, AActor)
+public:
+	FNameRef PlayerClass;   // the player-pawn class a hit player becomes
+	FNameRef MonsterClass;  // the morphed-monster class a hit monster becomes
+};
