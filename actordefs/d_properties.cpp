@@ -28,6 +28,7 @@
 #include "core/sc_man.h"
 #include "game/d_gameprofile.h"
 #include "objects/inventory/a_inventory.h"
+#include "objects/mapthings/a_morphprojectile.h"
 #include "play/actors/actor.h"
 #include "sound/s_soundtable.h"
 
@@ -154,15 +155,31 @@ FPropertyRow HandlerRow(const char *name, FObjectClass *cls, FPropertyHandler ha
 
 using K = EPropertyKind;
 FObjectClass *const Actor = &AActor::StaticClass;
+FObjectClass *const Ammo = &AAmmo::StaticClass;
+FObjectClass *const ArmorBonus = &ABasicArmorBonus::StaticClass;
+FObjectClass *const Health = &AHealth::StaticClass;
 FObjectClass *const Inventory = &AInventory::StaticClass;
+FObjectClass *const MorphProjectile = &AMorphProjectile::StaticClass;
 FObjectClass *const Player = &APlayerPawn::StaticClass;
+FObjectClass *const PowerupGiver = &APowerupGiver::StaticClass;
+FObjectClass *const PuzzleItem = &APuzzleItem::StaticClass;
 FObjectClass *const Weapon = &AWeapon::StaticClass;
+FObjectClass *const WeaponPiece = &AWeaponPiece::StaticClass;
 
 // Sorted by name (byte order): the lookup is a binary search.
 const FPropertyRow PropertyTable[] = {
 	FieldRow("activesound", Actor, K::SoundField, SoundOf(&AActor::activesound)),
 	HandlerRow("alpha", Actor, DEF_ParseAlphaProperty),
+	FieldRow("ammo.backpackamount", Ammo, K::IntField, IntOf(&AAmmo::BackpackAmount)),
+	FieldRow("ammo.backpackmaxamount", Ammo, K::IntField, IntOf(&AAmmo::BackpackMaxAmount)),
+	MetaRow("ammo.dropamount", Ammo, K::IntMeta, AIMETA_DropAmount),
 	HandlerRow("args", Actor, DEF_ParseArgsProperty),
+	FieldRow("armor.maxbonus", ArmorBonus, K::IntField, IntOf(&ABasicArmorBonus::MaxBonus)),
+	FieldRow("armor.maxbonusmax", ArmorBonus, K::IntField, IntOf(&ABasicArmorBonus::MaxBonusMax)),
+	FieldRow("armor.maxsaveamount", ArmorBonus, K::IntField, IntOf(&ABasicArmorBonus::MaxSaveAmount)),
+	// The pickup and the bonus each have the field: the handler picks it.
+	HandlerRow("armor.saveamount", Actor, DEF_ParseSaveAmountProperty),
+	HandlerRow("armor.savepercent", Actor, DEF_ParseSavePercentProperty),
 	FieldRow("attacksound", Actor, K::SoundField, SoundOf(&AActor::attacksound)),
 	HandlerRow("bloodcolor", Actor, DEF_ParseBloodColorProperty),
 	HandlerRow("bloodtype", Actor, DEF_ParseBloodTypeProperty),
@@ -194,6 +211,7 @@ const FPropertyRow PropertyTable[] = {
 	HandlerRow("gravity", Actor, DEF_ParseGravityProperty),
 	LabelRow("heal", "Heal"),
 	FieldRow("health", Actor, K::IntField, IntOf(&AActor::health)),
+	HandlerRow("health.lowmessage", Health, DEF_ParseLowMessageProperty),
 	FieldRow("height", Actor, K::FixedField, IntOf(&AActor::height)),
 	MetaRow("hitobituary", Actor, K::StringMeta, ACMETA_HitObituary),
 	MetaRow("howlsound", Actor, K::SoundMeta, ACMETA_HowlSound),
@@ -221,6 +239,8 @@ const FPropertyRow PropertyTable[] = {
 	MetaRow("missileheight", Actor, K::FixedMeta, ACMETA_MissileHeight),
 	MetaRow("missiletype", Actor, K::NameMeta, ACMETA_MissileName),
 	FlagSetRow("monster", FLAGSET_Monster),
+	FieldRow("morphprojectile.monsterclass", MorphProjectile, K::NameField, NameOf(&AMorphProjectile::MonsterClass)),
+	FieldRow("morphprojectile.playerclass", MorphProjectile, K::NameField, NameOf(&AMorphProjectile::PlayerClass)),
 	MetaRow("obituary", Actor, K::StringMeta, ACMETA_Obituary),
 	LabelRow("pain", "Pain"),
 	HandlerRow("painchance", Actor, DEF_ParsePainChanceProperty),
@@ -245,7 +265,13 @@ const FPropertyRow PropertyTable[] = {
 	HandlerRow("player.talvoarmor", Player, DEF_ParseTalvoArmorProperty),
 	FieldRow("player.viewheight", Player, K::FixedField, IntOf(&APlayerPawn::viewheight)),
 	MetaRow("poisondamage", Actor, K::IntMeta, ACMETA_PoisonDamage),
+	HandlerRow("powerup.color", PowerupGiver, DEF_ParsePowerupColorProperty),
+	FieldRow("powerup.duration", PowerupGiver, K::IntField, IntOf(&APowerupGiver::EffectTics)),
+	FieldRow("powerup.mode", PowerupGiver, K::NameField, NameOf(&APowerupGiver::Mode)),
+	HandlerRow("powerup.type", PowerupGiver, DEF_ParsePowerupTypeProperty),
 	FlagSetRow("projectile", FLAGSET_Projectile),
+	MetaRow("puzzleitem.failmessage", PuzzleItem, K::StringMeta, AIMETA_PuzzFailMessage),
+	FieldRow("puzzleitem.number", PuzzleItem, K::IntField, IntOf(&APuzzleItem::PuzzleItemNumber)),
 	FieldRow("radius", Actor, K::FixedField, IntOf(&AActor::radius)),
 	MetaRow("radiusdamagefactor", Actor, K::FixedMeta, ACMETA_RadiusDamageFactor),
 	LabelRow("raise", "Raise"),
@@ -278,6 +304,8 @@ const FPropertyRow PropertyTable[] = {
 	FieldRow("weapon.sisterweapon", Weapon, K::NameField, NameOf(&AWeapon::SisterWeaponTypeName)),
 	FieldRow("weapon.upsound", Weapon, K::SoundField, SoundOf(&AWeapon::UpSound)),
 	FieldRow("weapon.yadjust", Weapon, K::FixedField, IntOf(&AWeapon::YAdjust)),
+	HandlerRow("weaponpiece.number", WeaponPiece, DEF_ParsePieceNumberProperty),
+	FieldRow("weaponpiece.weapon", WeaponPiece, K::NameField, NameOf(&AWeaponPiece::WeaponClassName)),
 	LabelRow("wound", "Wound"),
 	MetaRow("woundhealth", Actor, K::IntMeta, ACMETA_WoundHealth),
 	LabelRow("xdeath", "XDeath"),

@@ -298,6 +298,52 @@ DEFAULTS_ACCESS void DEF_ParseRenderStyleProperty(FScriptScanner &sc, AActor *de
 	defaults->renderstyle = RenderStyleTable[legacyStyles[sc.SC_RequireMatch(styleNames)]];
 }
 
+// Both armour classes that save have the fields; any other class is no
+// armour that saves.
+template <typename F>
+DEFAULTS_ACCESS void SetArmorField(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record,
+                                   const char *property, F set)
+{
+	const FObjectClass *cls = record.Info->Class;
+	if (cls->IsDescendantOf(&ABasicArmorPickup::StaticClass))
+		set(*reinterpret_cast<ABasicArmorPickup *>(defaults));
+	else if (cls->IsDescendantOf(&ABasicArmorBonus::StaticClass))
+		set(*reinterpret_cast<ABasicArmorBonus *>(defaults));
+	else
+		sc.SC_RaiseScriptError("\"%s\" requires an actor of type \"Armor\"\n", property);
+}
+
+DEFAULTS_ACCESS void DEF_ParseSaveAmountProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record)
+{
+	const int32_t amount = ReadInteger(sc);
+	SetArmorField(sc, defaults, record, "armor.saveamount", [amount](auto &armor) { armor.SaveAmount = amount; });
+}
+
+DEFAULTS_ACCESS void DEF_ParseSavePercentProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record)
+{
+	sc.SC_RequireFloat();
+	const double percent = std::clamp(sc.FloatValue, 0.0, MaxSavePercent);
+	const fixed_t fraction = DEF_TruncateToInt(percent * FixedPerPercent);
+	SetArmorField(sc, defaults, record, "armor.savepercent", [fraction](auto &armor) { armor.SavePercent = fraction; });
+}
+
+void DEF_ParseLowMessageProperty(FScriptScanner &sc, AActor *, ActorParseRecord &record)
+{
+	const int32_t threshold = ReadInteger(sc);
+	sc.SC_ExpectString(",");
+	FClassMetaList &meta = MetaOf(record);
+	meta.SetInt(AIMETA_LowHealth, threshold);
+	meta.SetString(AIMETA_LowHealthMessage, ReadText(sc));
+}
+
+// The number's bit of the piece mask; a number whose bit the mask lacks
+// (0, or past the last piece) gives none.
+DEFAULTS_ACCESS void DEF_ParsePieceNumberProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &)
+{
+	const uint32_t bit = uint8_t(ReadInteger(sc) - 1);
+	reinterpret_cast<AWeaponPiece *>(defaults)->PieceValue = bit < MaxWeaponPieces ? 1u << bit : 0;
+}
+
 DEFAULTS_ACCESS void DEF_ParseScaleProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &)
 {
 	defaults->xscale = defaults->yscale = DEF_ParseFixed(sc);

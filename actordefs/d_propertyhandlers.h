@@ -21,6 +21,11 @@ constexpr int32_t OtherGamesDefMaxAmount = 25;
 constexpr int32_t MaxIntegerDamage = 0x3FFFFFFF;
 constexpr int32_t MaxSpawnId = 255;
 constexpr int SpriteNameLength = 4;
+// armor.savepercent: a percentage, stored as a 16.16 fraction.
+constexpr double MaxSavePercent = 100.0;
+constexpr double FixedPerPercent = 655.36;
+// Pieces a weapon can be made of: one bit each of the piece mask.
+constexpr uint32_t MaxWeaponPieces = 32;
 
 void DEF_ParseAlphaProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
 void DEF_ParseArgsProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
@@ -40,6 +45,10 @@ void DEF_ParseTalvoArmorProperty(FScriptScanner &sc, AActor *defaults, ActorPars
 void DEF_ParseSoundClassProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
 void DEF_ParseSpawnClassProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
 void DEF_ParseRenderStyleProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
+void DEF_ParseSaveAmountProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
+void DEF_ParseSavePercentProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
+void DEF_ParseLowMessageProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
+void DEF_ParsePieceNumberProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
 void DEF_ParseScaleProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
 void DEF_ParseSkipSuperProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
 void DEF_ParseSpawnIdProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);

@@ -6,11 +6,13 @@
 #include "actordefs/d_parse.h"
 #include "actordefs/d_propertyhandlers.h"
 #include "actordefs/d_states.h"
+#include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "actordefs/thingdef.h"
 #include "console/c_print.h"
 #include "core/objectclass.h"
 #include "objects/a_itemdefaults.h"
+#include "objects/inventory/a_inventory.h"
 #include "core/sc_man.h"
 
 FDehackedMiscValues DehackedMiscValues;
@@ -18,11 +20,27 @@ FDehackedMiscValues DehackedMiscValues;
 // The definition language's flags, finishing checks and old-style blocks.
 void DEF_ParseActorFlag(FScriptScanner &, ActorParseRecord &, int) {}  // STANDIN
 // Until the finishing checks are built, the names weapons give their
-// ammunition and twins become classes without checks.
+// ammunition and twins, and pieces their weapon, become classes without
+// checks.
+namespace
+{
+DEFAULTS_ACCESS void ResolvePieceWeapon(FObjectClass *cls)  // STANDIN
+{
+	if (cls->Defaults == nullptr || !cls->IsDescendantOf(&AWeaponPiece::StaticClass))
+		return;
+	auto *piece = reinterpret_cast<AWeaponPiece *>(cls->Defaults);
+	if (piece->WeaponClassName.GetIndex() != 0)
+		piece->WeaponClass = FObjectClass::FindClassByName(piece->WeaponClassName);
+	piece->WeaponClassName = FNameRef();
+}
+}  // namespace
 void DEF_FinishDefinitions()  // STANDIN
 {
 	for (FObjectClass *cls : FObjectClass::AllClasses())
+	{
 		WPN_ResolveTypeNames(cls, false);
+		ResolvePieceWeapon(cls);
+	}
 }
 // Reading nothing would leave the lump loop on the same token for ever.
 void DEF_ParseOldDecoration(FScriptScanner &sc, int)  // STANDIN

@@ -19,6 +19,7 @@
 #include "core/objectclass.h"
 #include "game/d_gameprofile.h"
 #include "objects/inventory/a_inventory.h"
+#include "objects/mapthings/a_morphprojectile.h"
 #include "play/actors/actor.h"
 #include "render/r_sprites.h"
 #include "sound/s_soundtable.h"
@@ -129,11 +130,22 @@ constexpr int64_t Fixed(double value)
 const FValueCase ValueCases[] = {
 	{"activesound \"props/sound\"", "Actor", FieldOf<&AActor::activesound>, 0, nullptr, true},
 	{"alpha 0.25", "Actor", FieldOf<&AActor::alpha>, Fixed(0.25)},
+	{"ammo.backpackamount 10", "Ammo", FieldOf<&AAmmo::BackpackAmount>, 10},
+	{"ammo.backpackmaxamount 400", "Ammo", FieldOf<&AAmmo::BackpackMaxAmount>, 400},
+	{"ammo.dropamount 5", "Ammo", MetaIntOf<AIMETA_DropAmount>, 5},
 	{"args 7", "Actor", ElementOf<&AActor::args, 0>, 7},
 	{"args 7, 8", "Actor", ElementOf<&AActor::args, 1>, 8},
 	{"args 7, 8", "Actor", ElementOf<&AActor::args, 2>, 0},
 	{"args 7, 8", "Actor", BitsOf<&AActor::flagword2, AActor::MF2_ARGSDEFINED>, AActor::MF2_ARGSDEFINED},
 	{"args 1, 2, 3, 4, -5", "Actor", ElementOf<&AActor::args, 4>, -5},
+	{"armor.maxbonus 2", "BasicArmorBonus", FieldOf<&ABasicArmorBonus::MaxBonus>, 2},
+	{"armor.maxbonusmax 100", "BasicArmorBonus", FieldOf<&ABasicArmorBonus::MaxBonusMax>, 100},
+	{"armor.maxsaveamount 200", "BasicArmorBonus", FieldOf<&ABasicArmorBonus::MaxSaveAmount>, 200},
+	{"armor.saveamount 100", "BasicArmorPickup", FieldOf<&ABasicArmorPickup::SaveAmount>, 100},
+	{"armor.saveamount 1", "BasicArmorBonus", FieldOf<&ABasicArmorBonus::SaveAmount>, 1},
+	{"armor.savepercent 50", "BasicArmorPickup", FieldOf<&ABasicArmorPickup::SavePercent>, Fixed(0.5)},
+	{"armor.savepercent 150", "BasicArmorBonus", FieldOf<&ABasicArmorBonus::SavePercent>, Fixed(1)},
+	{"armor.savepercent -5", "BasicArmorBonus", FieldOf<&ABasicArmorBonus::SavePercent>, 0},
 	{"attacksound \"props/sound\"", "Actor", FieldOf<&AActor::attacksound>, 0, nullptr, true},
 	{"bloodtype Red", "Actor", MetaIntOf<ACMETA_AxeBloodType>, 0, "Red"},
 	{"bloodtype Red, Green", "Actor", MetaIntOf<ACMETA_BloodType>, 0, "Red"},
@@ -173,6 +185,7 @@ const FValueCase ValueCases[] = {
 	{"gravity 0", "Actor", BitsOf<&AActor::flagword1, AActor::MF_NOGRAVITY>, AActor::MF_NOGRAVITY},
 	{"health 60", "Actor", FieldOf<&AActor::health>, 60},
 	{"HEALTH 61", "Actor", FieldOf<&AActor::health>, 61},
+	{"health.lowmessage 25, \"Low\"", "Health", MetaIntOf<AIMETA_LowHealth>, 25},
 	{"height 56", "Actor", FieldOf<&AActor::height>, Fixed(56)},
 	{"hitobituary \"x\"\nhowlsound \"props/sound\"", "Actor", MetaIntOf<ACMETA_HowlSound>, 0, nullptr, true},
 	{"inventory.amount 5", "Inventory", FieldOf<&AInventory::Amount>, 5},
@@ -200,6 +213,10 @@ const FValueCase ValueCases[] = {
 	 AActor::MF2_CANPASS | AActor::MF2_CANPUSHWALLS | AActor::MF2_ACTIVATEMCROSS},
 	{"monster", "Actor", FieldOf<&AActor::flagword3>, AActor::MF3_ISMONSTER},
 	{"monster", "Actor", FieldOf<&AActor::flagword4>, AActor::MF4_CANUSEWALLS},
+	{"morphprojectile.monsterclass Chicken", "MorphProjectile", FieldOf<&AMorphProjectile::MonsterClass>, 0,
+	 "Chicken"},
+	{"morphprojectile.playerclass ChickenPlayer", "MorphProjectile", FieldOf<&AMorphProjectile::PlayerClass>, 0,
+	 "ChickenPlayer"},
 	{"painsound \"props/sound\"", "Actor", FieldOf<&AActor::painsound>, 0, nullptr, true},
 	{"player.attackzoffset 8", "PlayerPawn", FieldOf<&APlayerPawn::attackzoffset>, Fixed(8)},
 	{"player.colorrange 112 127", "PlayerPawn", MetaIntOf<APMETA_ColorRange>, 0x7F70},
@@ -224,10 +241,13 @@ const FValueCase ValueCases[] = {
 	{"player.talvoarmor 1, 2, 3, 4, 5.5", "PlayerPawn", MetaFixedOf<APMETA_Armor4>, Fixed(5.5)},
 	{"player.viewheight 41", "PlayerPawn", FieldOf<&APlayerPawn::viewheight>, Fixed(41)},
 	{"poisondamage 5", "Actor", MetaIntOf<ACMETA_PoisonDamage>, 5},
+	{"powerup.duration -60", "PowerupGiver", FieldOf<&APowerupGiver::EffectTics>, -60},
+	{"powerup.mode Cumulative", "PowerupGiver", FieldOf<&APowerupGiver::Mode>, 0, "Cumulative"},
 	{"projectile", "Actor", FieldOf<&AActor::flagword1>,
 	 AActor::MF_NOBLOCKMAP | AActor::MF_NOGRAVITY | AActor::MF_DROPOFF | AActor::MF_MISSILE},
 	{"projectile", "Actor", FieldOf<&AActor::flagword2>,
 	 AActor::MF2_NOTELEPORT | AActor::MF2_ACTIVATEIMPACT | AActor::MF2_ACTIVATEPCROSS},
+	{"puzzleitem.number 7", "PuzzleItem", FieldOf<&APuzzleItem::PuzzleItemNumber>, 7},
 	{"radius 20.5", "Actor", FieldOf<&AActor::radius>, Fixed(20.5)},
 	// Read through single precision: double arithmetic would give 0x1000001.
 	{"radius 256.0000152587890625", "Actor", FieldOf<&AActor::radius>, 0x1000000},
@@ -262,6 +282,14 @@ const FValueCase ValueCases[] = {
 	{"weapon.sisterweapon PoweredGun", "Weapon", FieldOf<&AWeapon::SisterWeaponTypeName>, 0, "PoweredGun"},
 	{"weapon.upsound \"props/sound\"", "Weapon", FieldOf<&AWeapon::UpSound>, 0, nullptr, true},
 	{"weapon.yadjust 2.5", "Weapon", FieldOf<&AWeapon::YAdjust>, Fixed(2.5)},
+	{"weaponpiece.number 0", "WeaponPiece", FieldOf<&AWeaponPiece::PieceValue>, 0},
+	{"weaponpiece.number 1", "WeaponPiece", FieldOf<&AWeaponPiece::PieceValue>, 1},
+	{"weaponpiece.number 3", "WeaponPiece", FieldOf<&AWeaponPiece::PieceValue>, 4},
+	{"weaponpiece.number 32", "WeaponPiece", FieldOf<&AWeaponPiece::PieceValue>, 0x80000000},
+	{"weaponpiece.number 33", "WeaponPiece", FieldOf<&AWeaponPiece::PieceValue>, 0},
+	// n - 1 is taken as a byte: 257 is piece 1.
+	{"weaponpiece.number 257", "WeaponPiece", FieldOf<&AWeaponPiece::PieceValue>, 1},
+	{"weaponpiece.weapon Quietus", "WeaponPiece", FieldOf<&AWeaponPiece::WeaponClassName>, 0, "Quietus"},
 	{"woundhealth 10", "Actor", MetaIntOf<ACMETA_WoundHealth>, 10},
 	{"xscale 0.5", "Actor", FieldOf<&AActor::xscale>, Fixed(0.5)},
 	{"yscale 2", "Actor", FieldOf<&AActor::yscale>, Fixed(2)},
@@ -282,6 +310,8 @@ const FTextCase TextCases[] = {
 	{"player.displayname \"Marine\"", "PlayerPawn", APMETA_DisplayName, "Marine"},
 	// Sound classes name lumps and definitions: no blanks.
 	{"player.soundclass \"big guy two\"", "PlayerPawn", APMETA_SoundClass, "big_guy_two"},
+	{"health.lowmessage 25, \"You need %s!\"", "Health", AIMETA_LowHealthMessage, "You need %s!"},
+	{"puzzleitem.failmessage \"It will not fit\"", "PuzzleItem", AIMETA_PuzzFailMessage, "It will not fit"},
 };
 
 class ActorProperties : public ::testing::Test
@@ -297,7 +327,7 @@ std::string ActorText(const char *parent, const char *body)
 
 TEST_F(ActorProperties, TheTableIsSortedByByteOrderWithUniqueLowerCaseNames)
 {
-	ASSERT_GT(DEF_PropertyCount(), 1u);
+	ASSERT_EQ(DEF_PropertyCount(), 142u);
 	for (size_t i = 0; i < DEF_PropertyCount(); ++i)
 	{
 		const std::string name = DEF_PropertyName(i);
@@ -364,6 +394,12 @@ TEST_F(ActorProperties, BadValuesAndWrongClassesAreRefusedWithTheirLine)
 		{"ACTOR Foo\n{\n gravity -1\n}", Error(3, "Gravity must not be negative.")},
 		{"ACTOR Foo { weapon.kickback 5 }", Error(1, "\"weapon.kickback\" requires an actor of type \"Weapon\"\n")},
 		{"ACTOR Foo { Inventory.Amount 5 }", Error(1, "\"inventory.amount\" requires an actor of type \"Inventory\"\n")},
+		{"ACTOR Foo : Armor { armor.saveamount 5 }", Error(1, "\"armor.saveamount\" requires an actor of type \"Armor\"\n")},
+		{"ACTOR Foo { armor.savepercent 5 }", Error(1, "\"armor.savepercent\" requires an actor of type \"Armor\"\n")},
+		{"ACTOR Foo : BasicArmorPickup { armor.maxbonus 5 }",
+		 Error(1, "\"armor.maxbonus\" requires an actor of type \"BasicArmorBonus\"\n")},
+		{"ACTOR Foo : Inventory { health.lowmessage 5, \"x\" }",
+		 Error(1, "\"health.lowmessage\" requires an actor of type \"Health\"\n")},
 		{"ACTOR Foo : Inventory { player.jumpz 5 }",
 		 Error(1, "\"player.jumpz\" requires an actor of type \"PlayerPawn\"\n")},
 		// A prefixed property needs its prefix.
@@ -530,6 +566,14 @@ TEST_F(ActorProperties, PropertiesNotBuiltYetSkipTheirLine)
 		ASSERT_EQ(ParseDefinitions(std::string("ACTOR Foo : Inventory {\n") + line + "\nhealth 41\n}"), "");
 		EXPECT_EQ(FieldOf<&AActor::health>(ClassNamed("Foo")), 41);
 	}
+	const char *powerupLines[] = {"powerup.color 255 0 0", "powerup.type Invulnerable"};
+	for (const char *line : powerupLines)
+	{
+		SCOPED_TRACE(line);
+		FDefinitionsScope scope;
+		ASSERT_EQ(ParseDefinitions(std::string("ACTOR Foo : PowerupGiver {\n") + line + "\nhealth 43\n}"), "");
+		EXPECT_EQ(FieldOf<&AActor::health>(ClassNamed("Foo")), 43);
+	}
 	const char *playerLines[] = {"player.damagescreencolor ff 00 00", "player.scoreicon STFB0",
 	                             "player.startitem Pistol, 1"};
 	for (const char *line : playerLines)
@@ -552,12 +596,18 @@ DEFAULTS_ACCESS const FObjectClass *AmmoTypeOf(const char *name, int which)
 	return which == 1 ? weapon->AmmoType1 : which == 2 ? weapon->AmmoType2 : weapon->SisterWeaponType;
 }
 
+DEFAULTS_ACCESS const FObjectClass *PieceWeaponOf(const char *name)
+{
+	return reinterpret_cast<const AWeaponPiece *>(ClassNamed(name)->Defaults)->WeaponClass;
+}
+
 // The finishing step turns the names into classes (unknown ones into none),
 // without checks for now.
 TEST_F(ActorProperties, FinishingTheDefinitionsGivesWeaponsTheirNamedClasses)
 {
 	FDefinitionsScope scope;
-	ASSERT_EQ(ParseDefinitions("ACTOR PropsAmmo {}\n"
+	ASSERT_EQ(ParseDefinitions("ACTOR PropsAmmo : Ammo {}\n"
+	                           "ACTOR PropsPiece : WeaponPiece { weaponpiece.weapon PropsGun }\n"
 	                           "ACTOR PropsGun : Weapon { weapon.ammotype PropsAmmo weapon.ammotype2 NoSuchAmmo "
 	                           "weapon.sisterweapon PropsGun }"),
 	          "");
@@ -566,5 +616,6 @@ TEST_F(ActorProperties, FinishingTheDefinitionsGivesWeaponsTheirNamedClasses)
 	EXPECT_EQ(AmmoTypeOf("PropsGun", 2), nullptr);
 	EXPECT_EQ(AmmoTypeOf("PropsGun", 3), ClassNamed("PropsGun"));
 	EXPECT_EQ(FieldOf<&AWeapon::AmmoTypeName1>(ClassNamed("PropsGun")), 0);
+	EXPECT_EQ(PieceWeaponOf("PropsPiece"), ClassNamed("PropsGun"));
 }
 }  // namespace
