@@ -300,31 +300,42 @@ DEFAULTS_ACCESS void DEF_ParseRenderStyleProperty(FScriptScanner &sc, AActor *de
 
 // Both armour classes that save have the fields; any other class is no
 // armour that saves.
-template <typename F>
-DEFAULTS_ACCESS void SetArmorField(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record,
-                                   const char *property, F set)
+enum class EArmorKind
+{
+	Pickup,
+	Bonus,
+};
+
+EArmorKind SavingArmorKind(FScriptScanner &sc, const ActorParseRecord &record, const char *property)
 {
 	const FObjectClass *cls = record.Info->Class;
 	if (cls->IsDescendantOf(&ABasicArmorPickup::StaticClass))
-		set(*reinterpret_cast<ABasicArmorPickup *>(defaults));
-	else if (cls->IsDescendantOf(&ABasicArmorBonus::StaticClass))
-		set(*reinterpret_cast<ABasicArmorBonus *>(defaults));
-	else
-		sc.SC_RaiseScriptError("\"%s\" requires an actor of type \"Armor\"\n", property);
+		return EArmorKind::Pickup;
+	if (cls->IsDescendantOf(&ABasicArmorBonus::StaticClass))
+		return EArmorKind::Bonus;
+	sc.SC_RaiseScriptError("\"%s\" requires an actor of type \"Armor\"\n", property);
 }
 
 DEFAULTS_ACCESS void DEF_ParseSaveAmountProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record)
 {
+	const EArmorKind kind = SavingArmorKind(sc, record, "armor.saveamount");
 	const int32_t amount = ReadInteger(sc);
-	SetArmorField(sc, defaults, record, "armor.saveamount", [amount](auto &armor) { armor.SaveAmount = amount; });
+	if (kind == EArmorKind::Pickup)
+		reinterpret_cast<ABasicArmorPickup *>(defaults)->SaveAmount = amount;
+	else
+		reinterpret_cast<ABasicArmorBonus *>(defaults)->SaveAmount = amount;
 }
 
 DEFAULTS_ACCESS void DEF_ParseSavePercentProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record)
 {
+	const EArmorKind kind = SavingArmorKind(sc, record, "armor.savepercent");
 	sc.SC_RequireFloat();
 	const double percent = std::clamp(sc.FloatValue, 0.0, MaxSavePercent);
 	const fixed_t fraction = DEF_TruncateToInt(percent * FixedPerPercent);
-	SetArmorField(sc, defaults, record, "armor.savepercent", [fraction](auto &armor) { armor.SavePercent = fraction; });
+	if (kind == EArmorKind::Pickup)
+		reinterpret_cast<ABasicArmorPickup *>(defaults)->SavePercent = fraction;
+	else
+		reinterpret_cast<ABasicArmorBonus *>(defaults)->SavePercent = fraction;
 }
 
 void DEF_ParseLowMessageProperty(FScriptScanner &sc, AActor *, ActorParseRecord &record)
