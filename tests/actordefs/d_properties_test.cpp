@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "actordefs/classmeta.h"
+#include "actordefs/d_dropitems.h"
 #include "actordefs/d_expressions.h"
 #include "actordefs/d_parse.h"
 #include "actordefs/d_properties.h"
 #include "actordefs/defaults.h"
 #include "actordefs/info.h"
+#include "actordefs/labelbuilder.h"
 #include "core/name.h"
 #include "core/objectclass.h"
+#include "core/sc_man.h"
 #include "game/d_gameprofile.h"
 #include "objects/inventory/a_inventory.h"
 #include "objects/mapthings/a_morphprojectile.h"
@@ -617,5 +620,47 @@ TEST_F(ActorProperties, FinishingTheDefinitionsGivesWeaponsTheirNamedClasses)
 	EXPECT_EQ(AmmoTypeOf("PropsGun", 3), ClassNamed("PropsGun"));
 	EXPECT_EQ(FieldOf<&AWeapon::AmmoTypeName1>(ClassNamed("PropsGun")), 0);
 	EXPECT_EQ(PieceWeaponOf("PropsPiece"), ClassNamed("PropsGun"));
+}
+}  // namespace
+
+namespace
+{
+// The end of a block that declared drop items, as the drop-item property
+// leaves its parse record.
+void FinishWithDropItems(FObjectClass *parent, const char *name, const std::vector<FDropItem> &items)
+{
+	FScriptScanner sc;
+	sc.SC_OpenFromMemory("TEST", "", 0);
+	FObjectClass *cls = DEF_DeriveActorClass(sc, parent, name);
+	DEF_PrimeLabelBuilder(parent->ActorInfo->StateLabels);
+	ActorParseRecord record;
+	record.Info = cls->ActorInfo;
+	record.DropItemsDeclared = 1;
+	record.DropItems = items;
+	DEF_FinishActorStates(sc, record);
+}
+
+TEST_F(ActorProperties, DeclaredDropItemsReplaceTheInheritedListAndAnEmptyOneClearsIt)
+{
+	FDefinitionsScope scope;
+	ASSERT_EQ(ParseDefinitions("ACTOR DropBase {}"), "");
+	FObjectClass *base = ClassNamed("DropBase");
+	DEF_SetItemList(base, {{FNameRef("Clip"), 255, 1, nullptr}});
+	ASSERT_EQ(ParseDefinitions("ACTOR DropHeir : DropBase {}"), "");
+
+	FinishWithDropItems(base, "DropOwn", {{FNameRef("Shell"), 128, 2, nullptr}, {FNameRef("Cell"), 64, -1, nullptr}});
+	FinishWithDropItems(base, "DropNone", {});
+
+	const FDropItem *inherited = DEF_GetDropItems(ClassNamed("DropHeir"));
+	ASSERT_NE(inherited, nullptr);
+	EXPECT_EQ(inherited->Name.GetIndex(), FNameRef("Clip").GetIndex());
+	const FDropItem *own = DEF_GetDropItems(ClassNamed("DropOwn"));
+	ASSERT_NE(own, nullptr);
+	EXPECT_EQ(own->Name.GetIndex(), FNameRef("Shell").GetIndex());
+	ASSERT_NE(own->Next, nullptr);
+	EXPECT_EQ(own->Next->Amount, -1);
+	EXPECT_EQ(own->Next->Next, nullptr);
+	EXPECT_EQ(ClassNamed("DropNone")->Meta.GetInt(ACMETA_DropItems, -1), 0);
+	EXPECT_EQ(DEF_GetDropItems(ClassNamed("DropNone")), nullptr);
 }
 }  // namespace
