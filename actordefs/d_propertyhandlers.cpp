@@ -41,6 +41,15 @@ int32_t ReadInteger(FScriptScanner &sc)
 	return sc.IntValue;
 }
 
+double ReadFloat(FScriptScanner &sc)
+{
+	if (sc.SC_TryFloat())
+		return sc.FloatValue;
+	if (!sc.SC_NextString())
+		sc.SC_RaiseScriptError("Missing floating-point number (unexpected end of file).");
+	sc.SC_RaiseScriptError("Bad numeric constant \"%s\".", sc.TokenText);
+}
+
 const char *ReadText(FScriptScanner &sc)
 {
 	sc.SC_RequireString();
@@ -329,9 +338,10 @@ DEFAULTS_ACCESS void DEF_ParseSaveAmountProperty(FScriptScanner &sc, AActor *def
 DEFAULTS_ACCESS void DEF_ParseSavePercentProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record)
 {
 	const EArmorKind kind = SavingArmorKind(sc, record, "armor.savepercent");
-	sc.SC_RequireFloat();
-	const double percent = std::clamp(sc.FloatValue, 0.0, MaxSavePercent);
-	const fixed_t fraction = DEF_TruncateToInt(percent * FixedPerPercent);
+	// Clamped before the narrowing to single precision, which a value
+	// beyond the float range would overflow; NaN stays NaN and stores 0.
+	const double percent = std::clamp(ReadFloat(sc), 0.0, MaxSavePercent);
+	const fixed_t fraction = DEF_TruncateToInt(double(float(percent)) * FixedPerPercent);
 	if (kind == EArmorKind::Pickup)
 		reinterpret_cast<ABasicArmorPickup *>(defaults)->SavePercent = fraction;
 	else
