@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "actordefs/d_dropitems.h"
 #include "core/objectclass.h"
 
 class AActor;
@@ -42,7 +44,7 @@ struct ActorParseRecord
 	FActorClassInfo *Info = nullptr;
 	uint8_t DropItemsDeclared = 0;
 	uint8_t StatesDeclared = 0;
-	uintptr_t DropItemList[2] = {};
+	std::vector<FDropItem> DropItems;  // the drop items declared, in order
 };
 
 // Includes nested deeper than this are refused.

@@ -4,22 +4,82 @@
 #include "actordefs/d_dehacked.h"
 #include "actordefs/d_genericactions.h"
 #include "actordefs/d_parse.h"
+#include "actordefs/d_propertyhandlers.h"
 #include "actordefs/d_states.h"
+#include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "actordefs/thingdef.h"
 #include "console/c_print.h"
+#include "core/objectclass.h"
+#include "objects/a_itemdefaults.h"
+#include "objects/inventory/a_inventory.h"
 #include "core/sc_man.h"
 
 FDehackedMiscValues DehackedMiscValues;
 
 // The definition language's flags, finishing checks and old-style blocks.
 void DEF_ParseActorFlag(FScriptScanner &, ActorParseRecord &, int) {}  // STANDIN
-void DEF_FinishDefinitions() {}                                         // STANDIN
+// Until the finishing checks are built, the names weapons give their
+// ammunition and twins, and pieces their weapon, become classes without
+// checks.
+namespace
+{
+DEFAULTS_ACCESS void ResolvePieceWeapon(FObjectClass *cls)  // STANDIN
+{
+	if (cls->Defaults == nullptr || !cls->IsDescendantOf(&AWeaponPiece::StaticClass))
+		return;
+	auto *piece = reinterpret_cast<AWeaponPiece *>(cls->Defaults);
+	if (piece->WeaponClassName.GetIndex() != 0)
+		piece->WeaponClass = FObjectClass::FindClassByName(piece->WeaponClassName);
+	piece->WeaponClassName = FNameRef();
+}
+}  // namespace
+void DEF_FinishDefinitions()  // STANDIN
+{
+	for (FObjectClass *cls : FObjectClass::AllClasses())
+	{
+		WPN_ResolveTypeNames(cls, false);
+		ResolvePieceWeapon(cls);
+	}
+}
 // Reading nothing would leave the lump loop on the same token for ever.
 void DEF_ParseOldDecoration(FScriptScanner &sc, int)  // STANDIN
 {
 	sc.SC_RaiseScriptError("Old-style decorations are not supported yet");
 }
+
+// The properties with their own intricate parsing read the rest of their
+// line and set nothing. A closing brace on the same line ends the block as
+// it would after any value.
+namespace
+{
+void SkipPropertyLine(FScriptScanner &sc)  // STANDIN
+{
+	while (sc.SC_NextString())
+	{
+		if (sc.CrossedLine || sc.SC_TokenIs("}"))
+		{
+			sc.SC_PushBack();
+			return;
+		}
+	}
+}
+}  // namespace
+void DEF_ParseBloodColorProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
+void DEF_ParseConversationIdProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
+void DEF_ParseDamageFactorProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
+void DEF_ParseDropItemProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
+void DEF_ParseGameProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
+void DEF_ParseIconProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
+void DEF_ParsePickupMessageProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
+void DEF_ParsePainChanceProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
+void DEF_ParseDamageScreenColorProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
+void DEF_ParseScoreIconProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
+void DEF_ParseStartItemProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
+void DEF_ParsePowerupColorProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
+void DEF_ParsePowerupTypeProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
+void DEF_ParseStencilColorProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
+void DEF_ParseTranslationProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
 
 std::vector<std::string> DehackedPatchesGiven;
 

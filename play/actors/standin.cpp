@@ -1,6 +1,5 @@
 // Stand-ins for the actors, players and bots until they are built: nothing
-// spawns, moves, hits or thinks, and the records stay as they start. The
-// first game's player class is a native one, so that start-up can go on.
+// spawns, moves, hits or thinks, and the records stay as they start.
 #include "core/dthinker.h"
 #include "core/farchive.h"
 #include "core/m_random.h"
@@ -32,32 +31,6 @@ int32_t BotItemChecks = 0;
 
 
 
-// The first game's player class until the package defines it: the body's
-// defaults, a name for the class list and an invisible stand and run.
-class ATeskPlayer : public APlayerPawn  // STANDIN
-{
-	DECLARE_OBJECT_CLASS(ATeskPlayer, APlayerPawn)
-};
-DEFINE_OBJECT_CLASS(ATeskPlayer)  // STANDIN
-namespace  // STANDIN
-{
-FActorState TeskPlayerStates[] = {  // STANDIN
-	NativeState("TNT1", 'A', -1, nullptr, nullptr),
-	NativeState("TNT1", 'A', 4, nullptr, &TeskPlayerStates[2]),
-	NativeState("TNT1", 'B', 4, nullptr, &TeskPlayerStates[3]),
-	NativeState("TNT1", 'C', 4, nullptr, &TeskPlayerStates[4]),
-	NativeState("TNT1", 'D', 4, nullptr, &TeskPlayerStates[1]),
-};
-void SetTeskPlayerDefaults()  // STANDIN
-{
-	SetDefaultInt(DP_SpawnState, 0);
-	SetDefaultInt(DP_SeeState, 1);
-	SetDefaultString(DP_PlayerDisplayName, "Player");
-}
-FActorClassInfo TeskPlayerInfo = {&ATeskPlayer::StaticClass, TeskPlayerStates, nullptr, nullptr,  // STANDIN
-                                  5, GAMEFILTER_Any, 0, -1, nullptr, nullptr, nullptr, SetTeskPlayerDefaults};
-FNativeActorClassInfo TeskPlayerInfoEntry(&TeskPlayerInfo);  // STANDIN
-}  // namespace
 void P_RunPrediction() {}  // STANDIN
 void P_RestoreAfterPrediction() {}  // STANDIN
 // No chase camera can be placed yet: a null sector keeps the view on the body.

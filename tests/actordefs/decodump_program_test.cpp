@@ -36,6 +36,10 @@ TEST(Decodump, PrintsTheClassesAnAddOnDefinesOrItsScriptError)
 		  "\n  health 1000 radius 20 height 16 speed 0 gravity 1 damage 0 style 02030201 alpha 1\n"
 		  "  0: TROO A 4 -> 1\n  1: TROO B 4 -> 0\n  2: TROO C 5 bright A_Scream -> stop\n  Spawn -> 0\n  Death -> 2\n"},
 		 ""},
+		// The package defines the first game's player class, a player pawn.
+		{"ACTOR Foo : TeskPlayer { player.jumpz 8 }", 0, {"class Foo : TeskPlayer"}, ""},
+		{"ACTOR TeskPlayer : PlayerPawn {}", 1, {},
+		 "Script error, \"DECORATE\" line 1:\nActor TeskPlayer is already defined.\n"},
 		{"ACTOR None {}", 1, {}, "Script error, \"DECORATE\" line 1:\nInvalid actor name 'None'\n"},
 		{"#include \"DECORATE\"", 1, {}, "Script error, \"DECORATE\" line 1:\nRecursive include of 'DECORATE'\n"},
 		{"ACTOR Actor {}", 1, {}, "Script error, \"DECORATE\" line 1:\nActor Actor is already defined.\n"},

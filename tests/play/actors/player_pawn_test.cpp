@@ -1007,6 +1007,10 @@ TEST(PlayerClass, BuiltinClassesThatAreNotPlayerClassesAreLeftOutByName)
 		 "Built-in player class 'ClericPlayer' is not defined\n"
 		 "Built-in player class 'MagePlayer' is not defined\n"},
 	};
+	// The first game's class comes from the package's definitions: a class
+	// of its name stands in for it here.
+	const unsigned int classCount = FObjectClass::AllClasses().Size();
+	APlayerPawn::StaticClass.DeriveClass(FNameRef("TeskPlayer"), APlayerPawn::StaticClass.Size);
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.Game);
@@ -1017,6 +1021,8 @@ TEST(PlayerClass, BuiltinClassesThatAreNotPlayerClassesAreLeftOutByName)
 		EXPECT_EQ(out.Finish(), c.Printed);
 		EXPECT_EQ(PlayerClassList.size(), c.Count);
 	}
+	PlayerClassList.clear();
+	FObjectClass::RemoveDerivedClassesSince(classCount);
 	EXPECT_EQ(P_PlayerClassType(0), nullptr);
 	EXPECT_EQ(P_PlayerClassType(-1), nullptr);
 }
