@@ -12,9 +12,8 @@
 
 FDehackedMiscValues DehackedMiscValues;
 
-// The definition language's flags, finishing checks and old-style blocks.
-void DEF_ParseActorFlag(FScriptScanner &, ActorParseRecord &, int) {}  // STANDIN
-void DEF_FinishDefinitions() {}                                         // STANDIN
+// The definition language's finishing checks and old-style blocks.
+void DEF_FinishDefinitions() {}  // STANDIN
 // Reading nothing would leave the lump loop on the same token for ever.
 void DEF_ParseOldDecoration(FScriptScanner &sc, int)  // STANDIN
 {
@@ -81,7 +80,6 @@ void A_SetTranslucent(AActor *) {}  // STANDIN
 void A_SeekerMissile(AActor *) {}  // STANDIN
 void A_CountdownArg(AActor *) {}  // STANDIN
 void A_Respawn(AActor *) {}  // STANDIN
-void A_ChangeFlag(AActor *) {}  // STANDIN
 void A_SetSolid(AActor *) {}  // STANDIN
 void A_UnsetSolid(AActor *) {}  // STANDIN
 void A_SetFloat(AActor *) {}  // STANDIN
