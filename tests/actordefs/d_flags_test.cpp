@@ -15,12 +15,14 @@
 #include "actordefs/d_flags.h"
 #include "actordefs/d_genericactions.h"
 #include "actordefs/defaults.h"
+#include "core/dthinker.h"
 #include "core/name.h"
 #include "core/sc_man.h"
 #include "maps/p_level.h"
 #include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_maputl.h"
+#include "play/actors/p_mobj.h"
 #include "tests/actordefs/actordefs_support.h"
 #include "tests/support/capture.h"
 #include "tests/support/levelfixture.h"
@@ -235,38 +237,66 @@ TEST_F(FlagTables, OldFlagsWriteTheirProperties)
 	EXPECT_EQ(GravityOf("LowThenNot"), 0x10000);
 }
 
-// A_ChangeFlag on actors of a loaded level: the calls' argument words are
-// {flag name, value expression}.
+// The stored expression 1.
+int32_t ParseValueOne()
+{
+	FScriptScanner sc;
+	sc.SC_OpenFromMemory("TEST", "1", 1);
+	return DEF_ParseExpression(sc, false, nullptr);
+}
+
+// Runs A_ChangeFlag(text, value) on the actor, its argument words {flag
+// name, value expression} at the end of the words; what it printed.
+std::string RunChangeFlag(AActor *actor, const char *text, int32_t value)
+{
+	TArray<int32_t> &words = ActionCallWords.ActionArgumentWords;
+	FActorState state = NativeState("TNT1", 'A', -1, A_ChangeFlag, nullptr);
+	state.ParameterIndex = int32_t(words.Size()) + 1;
+	words.Push(FNameRef(text).GetIndex());
+	words.Push(value);
+	CurrentActionState = &state;
+	FOutputCapture output(1);
+	A_ChangeFlag(actor);
+	CurrentActionState = nullptr;
+	return output.Finish();
+}
+
+// Outside a level the list bits change and the actor stays in no list.
+TEST_F(FlagTables, ListBitsOfAnActorOutsideALevel)
+{
+	FScopedState state;
+	LinkTestRecords(state);
+	state.Hold(CurrentActionState).Hold(ActionCallWords);
+	state.OnExit([] { DThinker::ClearAllThinkers(); });
+	FDefinitionsScope scope;
+	const int32_t one = ParseValueOne();
+	AActor *actor = static_cast<AActor *>(ATestTrooper::StaticClass.CreateObject());
+	for (const char *flag : {"NOBLOCKMAP", "NOSECTOR"})
+	{
+		for (const int32_t value : {one, 0, one})
+		{
+			EXPECT_EQ(RunChangeFlag(actor, flag, value), "");
+			EXPECT_EQ(actor->blocklinks, nullptr);
+			EXPECT_EQ(actor->touchlist, nullptr);
+			EXPECT_EQ(actor->cursector, nullptr);
+		}
+	}
+	EXPECT_EQ(actor->flagword1 & (AActor::MF_NOBLOCKMAP | AActor::MF_NOSECTOR),
+	          AActor::MF_NOBLOCKMAP | AActor::MF_NOSECTOR);
+	actor->Destroy();
+}
+
+// A_ChangeFlag on actors of a loaded level.
 class ChangeFlag : public testing::Test
 {
 protected:
 	ChangeFlag() : Map(CorridorMap(2))
 	{
 		Map.State.Hold(CurrentActionState).Hold(ActionCallWords);
-		One = ParseOne();
+		One = ParseValueOne();
 	}
 
-	static int32_t ParseOne()
-	{
-		FScriptScanner sc;
-		sc.SC_OpenFromMemory("TEST", "1", 1);
-		return DEF_ParseExpression(sc, false, nullptr);
-	}
-
-	// Runs A_ChangeFlag(text, value) on the actor; what it printed.
-	std::string Change(AActor *actor, const char *text, bool set)
-	{
-		TArray<int32_t> &words = ActionCallWords.ActionArgumentWords;
-		FActorState state = NativeState("TNT1", 'A', -1, A_ChangeFlag, nullptr);
-		state.ParameterIndex = int32_t(words.Size()) + 1;
-		words.Push(FNameRef(text).GetIndex());
-		words.Push(set ? One : 0);
-		CurrentActionState = &state;
-		FOutputCapture output(1);
-		A_ChangeFlag(actor);
-		CurrentActionState = nullptr;
-		return output.Finish();
-	}
+	std::string Change(AActor *actor, const char *text, bool set) { return RunChangeFlag(actor, text, set ? One : 0); }
 
 	static bool InCell(AActor *actor)
 	{
@@ -365,5 +395,27 @@ TEST_F(ChangeFlag, ListBitsRelinkALinkedActor)
 	EXPECT_TRUE(InCell(other));
 	EXPECT_EQ(InSector(other), 1);
 	EXPECT_EQ(InSector(crate), 0);
+}
+
+// A definition's call (declared as the package declares it), read by the
+// states parser: the flag's name with its prefix and an expression for the
+// value, run when the actor enters its state.
+TEST_F(ChangeFlag, ADefinedStateChangesTheActorThatEntersIt)
+{
+	ASSERT_EQ(ParseDefinitions("ACTOR FlagCrate : LevelCrate\n{\n"
+	                           " action native A_ChangeFlag(string flagname, eval int value);\n States\n {\n Spawn:\n"
+	                           "  TNT1 A 0 A_ChangeFlag(\"Actor.NOGRAVITY\", health > 0)\n"
+	                           "  TNT1 A 0 A_ChangeFlag(\"SOLID\", 1 - 1)\n"
+	                           "  TNT1 A 0 A_ChangeFlag(\"Weapon.BFG\", 1)\n"
+	                           "  TNT1 A -1\n  Stop\n }\n}\n"),
+	          "");
+	AActor *crate = Map.Spawn(*ClassNamed("FlagCrate"), 64, 64);
+	FOutputCapture output(1);
+	ASSERT_TRUE(P_EnterState(crate, ClassNamed("FlagCrate")->ActorInfo->FindState(NAME_Spawn)));
+	EXPECT_EQ(output.Finish(), "Unknown flag 'Weapon.BFG' in 'FlagCrate'\n");
+	EXPECT_NE(crate->flagword1 & AActor::MF_NOGRAVITY, 0u);
+	EXPECT_EQ(crate->flagword1 & AActor::MF_SOLID, 0u);
+	EXPECT_NE(DefaultFlags1(*ClassNamed("FlagCrate")) & AActor::MF_SOLID, 0u);
+	EXPECT_EQ(DefaultFlags1(*ClassNamed("FlagCrate")) & AActor::MF_NOGRAVITY, 0u);
 }
 }  // namespace
