@@ -278,7 +278,7 @@ DEFAULTS_ACCESS uint32_t *FlagWordOf(AActor *actor, EFlagWord word)
 	return nullptr;
 }
 
-void ApplyDeprecatedFlag(AActor *actor, EDeprecatedFlag flag, bool set)
+DEFAULTS_ACCESS void ApplyDeprecatedFlag(AActor *actor, EDeprecatedFlag flag, bool set)
 {
 	switch (flag)
 	{
