@@ -17,8 +17,7 @@
 
 FDehackedMiscValues DehackedMiscValues;
 
-// The definition language's flags, finishing checks and old-style blocks.
-void DEF_ParseActorFlag(FScriptScanner &, ActorParseRecord &, int) {}  // STANDIN
+// The definition language's finishing checks and old-style blocks.
 // Until the finishing checks are built, the names weapons give their
 // ammunition and twins, and pieces their weapon, become classes without
 // checks.
@@ -141,7 +140,6 @@ void A_SetTranslucent(AActor *) {}  // STANDIN
 void A_SeekerMissile(AActor *) {}  // STANDIN
 void A_CountdownArg(AActor *) {}  // STANDIN
 void A_Respawn(AActor *) {}  // STANDIN
-void A_ChangeFlag(AActor *) {}  // STANDIN
 void A_SetSolid(AActor *) {}  // STANDIN
 void A_UnsetSolid(AActor *) {}  // STANDIN
 void A_SetFloat(AActor *) {}  // STANDIN
