@@ -167,11 +167,15 @@ bool FOplPlayer::ReadScore(FILE *file, const uint8_t *memory, size_t length)
 	if (length == 0 || (file == nullptr && memory == nullptr))
 		return false;
 	Score.resize(length);
-	const bool read = file != nullptr ? fread(Score.data(), 1, length, file) == length
-	                                  : (memcpy(Score.data(), memory, length), true);
-	if (!read)
-		ClearScore();
-	return read;
+	if (file == nullptr)
+	{
+		memcpy(Score.data(), memory, length);
+		return true;
+	}
+	if (fread(Score.data(), 1, length, file) == length)
+		return true;
+	ClearScore();
+	return false;
 }
 
 bool FOplPlayer::ReadGenMidiLump()
@@ -468,7 +472,8 @@ bool FOplPlayer::RenderBlock(int16_t *buffer, int bytes)
 	if (!lock.Locked || !IsValid() || Mix.empty())
 	{
 		std::fill(buffer, buffer + samples, int16_t(0));
-		return lock.Locked ? false : true;
+		// A lock that failed once may work next time; no score never will.
+		return !lock.Locked;
 	}
 
 	bool playing = true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/c_cvars.h"
+#include "core/stats.h"
 #include "core/w_wad.h"
 #include "tests/sound/opl/recordingio.h"
 #include "tests/support/bytewriter.h"
@@ -296,6 +297,7 @@ protected:
 		std::map<int, FGenMidiRecordBytes> records;
 		records[0].Voices[0].ModCharacter = 0x21;
 		records[0].Voices[0].CarCharacter = 0x21;
+		records[1].Flags = GENMIDI_TwoVoices;
 		FWadListNode *list = nullptr;
 		W_AppendFileList(&list, Dir.Write("bank.wad", FWadWriter().Lump("GENMIDI", BuildGenMidi(records)).Build()).c_str());
 		W_InitMultipleFiles(&list);
@@ -326,6 +328,26 @@ TEST_F(OplMusPlayerTest, MusScoresPlayTheirNotesOnTheirTicks)
 
 	player.Player.reset();
 	EXPECT_EQ(FOplPlayer::CurrentMusPlayer(), nullptr);
+}
+
+TEST_F(OplMusPlayerTest, TheStatisticsPageShowsEachVoice)
+{
+	FRecordedPlayer player(BuildMus(FMusScore("\x60")), 7000);
+	ASSERT_TRUE(player.Player->IsValid());
+	FOplPlayer &engine = *player.Player;
+	engine.StartNote(0, 60, 100);                 // voice 0 sounds
+	engine.SetController(1, MUSCTRL_Instrument, 1);
+	engine.StartNote(1, 62, 100);                 // voices 1 and 2
+	engine.SetController(2, MUSCTRL_Sustain, 127);
+	engine.StartNote(2, 64, 100);
+	engine.StopNote(2, 64);                       // voice 3 held
+
+	FStat *page = FStat::LookupPage("opl");
+	ASSERT_NE(page, nullptr);
+	std::string expected = "\x1c" "D*" "\x1c" "D*" "\x1c" "H*" "\x1c" "I*";
+	for (int v = 4; v < 18; ++v)
+		expected += "\x1c" "A*";
+	EXPECT_EQ(std::string(page->PageText().GetChars()), expected);
 }
 
 } // namespace

@@ -267,6 +267,39 @@ TEST(OplVolumes, ScaleTheCarrierAndAnAdditiveModulator)
 	EXPECT_EQ(OPL_VolumeCurve(127), 127);
 }
 
+TEST(OplInstruments, LoadSilentFirstAndPanByThreshold)
+{
+	FGenMidiVoice data;
+	data.ModCharacter = 0x01, data.ModAttack = 0x02, data.ModSustain = 0x03, data.ModWaveform = 0x04;
+	data.CarCharacter = 0x11, data.CarAttack = 0x12, data.CarSustain = 0x13, data.CarWaveform = 0x14;
+	data.Feedback = 0x0E;
+	FRecordingIO io;
+	io.OpenDevice(2, 49716);
+	io.Writes.clear();
+	io.LoadVoiceInstrument(12, &data);  // chip 1, channel 3: operators 8 and 11
+	EXPECT_EQ(io.Writes, (std::vector<FRegisterWrite>{ { 1, 0x48, 63 }, { 1, 0x4B, 63 }, { 1, 0x28, 0x01 },
+		{ 1, 0x2B, 0x11 }, { 1, 0x68, 0x02 }, { 1, 0x6B, 0x12 }, { 1, 0x88, 0x03 }, { 1, 0x8B, 0x13 },
+		{ 1, 0xE8, 0x04 }, { 1, 0xEB, 0x14 }, { 1, 0xC3, 0x3E } }));
+
+	for (auto [pan, bits] : std::vector<std::pair<int, int>>{ { -64, 0x10 }, { -37, 0x10 }, { -36, 0x30 },
+			 { 0, 0x30 }, { 36, 0x30 }, { 37, 0x20 }, { 63, 0x20 } })
+	{
+		io.Writes.clear();
+		io.SetVoicePan(0, &data, pan);
+		EXPECT_EQ(io.Writes, (std::vector<FRegisterWrite>{ { 0, 0xC0, 0x0E | bits } })) << pan;
+	}
+	io.Writes.clear();
+	io.SetVoicePan(0, nullptr, 0);
+	io.SetVoiceVolume(0, nullptr, 100);
+	io.LoadVoiceInstrument(0, nullptr);
+	EXPECT_TRUE(io.Writes.empty());
+
+	// Silencing covers every voice of both chips.
+	io.SilenceVoices();
+	ASSERT_EQ(io.Writes.size(), 18u * 7);
+	EXPECT_EQ(io.Writes.back(), (FRegisterWrite{ 1, 0xB8, 0 }));
+}
+
 TEST_F(OplVoicesTest, RecordsComeFromTheProgramOrThePercussionNote)
 {
 	struct FCase
