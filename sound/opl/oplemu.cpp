@@ -396,11 +396,11 @@ int32_t Amplitude(const FOplTables &t, const FOplOperator &op, uint32_t e, uint3
 	return p < static_cast<uint32_t>(OPL_ATTENUATION_SIZE) ? t.Attenuation[p] : 0;
 }
 
-void AdvancePhase(const FOplChip &chip, const FOplChannel &ch, FOplOperator &op, int vibIndex)
+void AdvancePhase(const FOplTables &t, const FOplChip &chip, const FOplChannel &ch, FOplOperator &op, int vibIndex)
 {
 	if (op.Vibrato)
 	{
-		const int d = Tables().Vibrato[(ch.BlockFnum >> 7) & 7][vibIndex];
+		const int d = t.Vibrato[(ch.BlockFnum >> 7) & 7][vibIndex];
 		if (d != 0)
 		{
 			const uint32_t bf = static_cast<uint32_t>(static_cast<int>(ch.BlockFnum) + d);
@@ -461,8 +461,8 @@ void RenderChannel(const FOplChip &chip, FOplChannel &ch, FOplClock &clock, int3
 			StepEnvelope(car, clock.EnvCounter);
 		}
 
-		AdvancePhase(chip, ch, mod, vibIndex);
-		AdvancePhase(chip, ch, car, vibIndex);
+		AdvancePhase(t, chip, ch, mod, vibIndex);
+		AdvancePhase(t, chip, ch, car, vibIndex);
 	}
 }
 
