@@ -170,6 +170,7 @@ std::string BuildGameData(const std::vector<std::string> &soundLumps)
 
 	wad.Lump("QSONG01", BuildMusSong());
 	wad.Lump("QSONG02", BuildMidiSong());
+	wad.Lump("GENMIDI", BuildGenmidiLump());
 	for (size_t index = 0; index < soundLumps.size(); ++index)
 		wad.Lump(soundLumps[index], BuildToneLump(index));
 	// The data's own sound definitions: MAP86's ambient sound, a tone of

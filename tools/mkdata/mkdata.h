@@ -15,7 +15,8 @@
 // picture, small-font glyphs, flats (three of them the frames of an animated
 // liquid), one wall picture, a switch's two pictures and their SWITCHES
 // record, the sky, two maps and their map definitions, and
-// the benchmark map twice (with and without its nodes), two songs, and a
+// the benchmark map twice (with and without its nodes), two songs, the OPL
+// instrument bank, and a
 // tone under each of the sound lump names given.
 std::string BuildGameData(const std::vector<std::string> &soundLumps);
 
@@ -30,6 +31,10 @@ std::string BuildToneLump(size_t index);
 // (QSONG01) and a type-0 MIDI file (QSONG02).
 std::string BuildMusSong();
 std::string BuildMidiSong();
+// The OPL instrument bank GENMIDI: 128 melodic records, one simple timbre per
+// family of eight programs, then 47 fixed-pitch drums for MUS percussion
+// notes 35-81.
+std::string BuildGenmidiLump();
 
 // A member the package build makes rather than finds below package/.
 struct FPackageMember
