@@ -71,6 +71,7 @@ constexpr FOwnHandler OwnHandlers[] = {
 	{230, LS_PlatUpByValueStayTx},
 	{231, LS_PlatToggleCeiling},
 	{249, LS_DoorCloseWaitOpen},
+	{14, LS_DoorAnimated},
 	{40, LS_CeilingLowerByValue},
 	{41, LS_CeilingRaiseByValue},
 	{42, LS_CeilingCrushAndRaise},

@@ -3,6 +3,7 @@
 
 #include "play/world/p_doors.h"
 #include "play/world/p_plats.h"
+#include "play/world/p_slidingdoors.h"
 
 namespace
 {
@@ -94,6 +95,13 @@ int32_t LS_DoorCloseWaitOpen(FLine *line, AActor *activator, bool, int32_t tag, 
 	int32_t lightTag, int32_t)
 {
 	return Door(DOOR_CloseWaitOpen, line, activator, tag, SpecialSpeed(speed), SpecialTics8(delay), 0, lightTag);
+}
+
+// A sliding door counts its frames and its wait in tics as given.
+int32_t LS_DoorAnimated(FLine *line, AActor *activator, bool, int32_t tag, int32_t frameTics, int32_t openWait,
+	int32_t, int32_t)
+{
+	return EV_SlidingDoor(line, activator, tag, frameTics, openWait) ? 1 : 0;
 }
 
 int32_t LS_PlatPerpetualRaise(FLine *line, AActor *, bool, int32_t tag, int32_t speed, int32_t delay, int32_t,

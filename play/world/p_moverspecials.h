@@ -16,6 +16,7 @@ QUORL_MOVER_SPECIAL(LS_DoorRaise);               // 12
 QUORL_MOVER_SPECIAL(LS_DoorLockedRaise);         // 13
 QUORL_MOVER_SPECIAL(LS_GenericDoor);             // 202
 QUORL_MOVER_SPECIAL(LS_DoorCloseWaitOpen);       // 249
+QUORL_MOVER_SPECIAL(LS_DoorAnimated);            // 14
 QUORL_MOVER_SPECIAL(LS_PlatPerpetualRaise);      // 60
 QUORL_MOVER_SPECIAL(LS_PlatStop);                // 61
 QUORL_MOVER_SPECIAL(LS_PlatDownWaitUpStay);      // 62

@@ -23,6 +23,7 @@
 #include "play/world/p_floors.h"
 #include "play/world/p_lighting.h"
 #include "play/world/p_lnspec.h"
+#include "play/world/p_slidingdoors.h"
 #include "play/world/p_stairs.h"
 #include "tests/play/world/mover_rooms.h"
 #include "tests/support/testtexture.h"
@@ -121,6 +122,7 @@ enum ECellSetup
 	SETUP_FloorCrusher,  // a crushing floor already runs on the target
 	SETUP_BusyCeiling,   // a ceiling already moves on the target
 	SETUP_Donut,         // the donut cell instead of the row
+	SETUP_SlidingDoor,   // closed, and its upper texture a sliding door of two frames
 };
 
 ECellShape ShapeFor(ECellSetup setup)
@@ -163,6 +165,11 @@ public:
 			return;
 		case SETUP_Crusher: P_ExecuteLineSpecial(196, nullptr, nullptr, false, TargetTag, 8, 8, 10, 0); return;
 		case SETUP_FloorCrusher: P_ExecuteLineSpecial(28, nullptr, nullptr, false, TargetTag, 8, 10, 0, 0); return;
+		case SETUP_SlidingDoor:
+			target.CeilingPlane.D = Units(0);
+			State.Hold(SlidingDoorDefs);
+			SlidingDoorDefs.Add({UpperTexture, {LowerTexture, UpperTexture}, "", ""});
+			return;
 		case SETUP_BusyCeiling:
 			P_ExecuteLineSpecial(40, nullptr, nullptr, false, TargetTag, 8, 8, 0, 0);
 			return;
@@ -171,6 +178,7 @@ public:
 
 	AActor *Player = nullptr;
 	const ECellShape Shape;
+	int LowerTexture = 0, UpperTexture = 0;
 
 private:
 	// Every side of the target's two lines: a lower texture 32 high and an
@@ -180,8 +188,8 @@ private:
 		State.OnExit([] { V_ClearTextureRegistry(); });
 		V_ClearTextureRegistry();
 		V_EnsureTextureRegistry();
-		const int lower = TextureRegistry.Add(new FTestTexture(8, LowerTextureHeight));
-		const int upper = TextureRegistry.Add(new FTestTexture(8, UpperTextureHeight));
+		const int lower = LowerTexture = TextureRegistry.Add(new FTestTexture(8, LowerTextureHeight));
+		const int upper = UpperTexture = TextureRegistry.Add(new FTestTexture(8, UpperTextureHeight));
 		const FSector &target = Sector(CellTarget);
 		for (uint16_t i = 0; i < target.LineCount; ++i)
 		{
@@ -487,9 +495,12 @@ TEST(SectorSpecialTable, EachSpecialStartsItsMoverOnTheCell)
 		{40, {0, 16, 24}, SETUP_Plain, 1, "-/Ceiling; 0/-2; 0/104 at 12; 160 -; 32"},
 		{217, {0, 16, 8, 0, 0}, SETUP_Plain, 1, "Floor/-; 2/0; 8/128 at 4; 160 -; 16"},
 		{110, {0, 20}, SETUP_Plain, 1, "-/-; 0/0; 0/128 at 1; 160 -; 32"},
-		// The door and lift rows the same table holds: a generic door of an
-		// unknown kind, one of the sector behind the line, a generic lift of an
-		// unknown type (up by value).
+		// The door and lift rows the same table holds: a sliding door where no
+		// texture has door frames and one that opens, shows its two frames,
+		// waits and shuts; a generic door of an unknown kind, one of the sector
+		// behind the line; a generic lift of an unknown type (up by value).
+		{14, {T, 3, 35}, SETUP_Plain, 0, "-/-; 0/0; 0/128 at 1; 160 -; 32"},
+		{14, {T, 3, 35}, SETUP_SlidingDoor, 1, "-/AnimatedDoor; 0/0; 0/0 at 56; 160 -; 32"},
 		{202, {T, 16, 5, 0}, SETUP_Plain, 0, "-/-; 0/0; 0/128 at 1; 160 -; 32"},
 		{202, {9, 16, 0x81, 0}, SETUP_Plain, 1, "-/Door; 0/-36; 0/92 at 1; 160 -; 32"},
 		{203, {T, 16, 8, 5, 2}, SETUP_Plain, 1, "Plat/-; 2/0; 0/128 at 51; 160 -; 32"},
@@ -600,14 +611,13 @@ constexpr FNamedSpecial SectorSpecials[] = {
 };
 
 // The manual rows: their starters take tag 0 as the sector behind the line.
-constexpr int ManualSpecials[] = {40, 41, 42, 43, 45, 47, 69, 192, 193, 194, 195, 196, 197, 198, 199, 201, 205,
+constexpr int ManualSpecials[] = {14, 40, 41, 42, 43, 45, 47, 69, 192, 193, 194, 195, 196, 197, 198, 199, 201, 205,
 	252, 253, 254, 255, 20, 21, 22, 23, 24, 25, 28, 35, 36, 37, 66, 67, 68, 200, 238, 239, 240, 241, 242, 251,
 	26, 27, 31, 32, 204, 217};
 }  // namespace
 
 // The names the definition language gives these numbers are the table's, and
-// no number of these tables waits on the stand-in but the sliding door until
-// it is built.
+// no number of these tables waits on the stand-in.
 TEST(SectorSpecialTable, EveryNumberHasItsHandlerAndItsName)
 {
 	std::string waiting;
@@ -631,7 +641,7 @@ TEST(SectorSpecialTable, EveryNumberHasItsHandlerAndItsName)
 	}
 	printf("Sector-mover and light specials without their own handler yet: %s\n",
 		waiting.empty() ? "none" : waiting.c_str());
-	EXPECT_TRUE(waiting.empty() || waiting == "14") << waiting;
+	EXPECT_EQ(waiting, "");
 }
 
 // Scripts pass any 32-bit value: every row, from no line, with the cell's tag
