@@ -5,6 +5,7 @@
 // set off, in order, and the end state of every mover show the whole route.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,12 +71,18 @@ TEST(RouteMaps, EachRouteDemoOpensEveryGateInOrder)
 		const char *Map;
 		const char *Demo;
 		std::vector<int> Specials;
+		const char *DoorFace;  // the door face's middle texture at the end ("" none)
 	} const cases[] = {
-		{"MAP03", "route03.lmp", {12, 206, 25, 112}},
+		{"MAP03", "route03.lmp", {12, 206, 25, 112}, ""},
+		// The sliding door keeps its first frame once shut.
+		{"MAP04", "route04.lmp", {14, 62, 25, 112}, "QSLDR0"},
 	};
-	for (const Case &c : cases)
+	// Each route twice: the same commands give the same path.
+	std::vector<std::vector<fixed_t>> paths;
+	for (int run = 0; run < 2 * int(std::size(cases)); ++run)
 	{
-		SCOPED_TRACE(c.Map);
+		const Case &c = cases[size_t(run) / 2];
+		SCOPED_TRACE(std::string(c.Map) + " run " + std::to_string(run % 2 + 1));
 		FGeneratedMapOptions options;
 		options.DataSetProfile = true;
 		options.PlayStartup = true;
@@ -102,10 +109,13 @@ TEST(RouteMaps, EachRouteDemoOpensEveryGateInOrder)
 		developer = true;
 		FOutputCapture output(1);
 		int tics = 0;
+		std::vector<fixed_t> path;
 		for (; tics < MaxTics && Game.DemoPlayback && Game.GameState == GS_Level; ++tics)
 		{
 			G_RunGameTic();
 			++Net.GameTicCount;
+			if (const AActor *body = G_Players[0].body)
+				path.insert(path.end(), {body->X, body->Y, body->Z});
 		}
 		const std::string text = output.Finish();
 		ASSERT_LT(tics, MaxTics);
@@ -115,6 +125,10 @@ TEST(RouteMaps, EachRouteDemoOpensEveryGateInOrder)
 		const FSector &door = FLevelFixture::SectorAt(DoorX, MidY);
 		EXPECT_EQ(door.CeilingMover, nullptr);
 		EXPECT_DOUBLE_EQ(CeilingHeight(door), FloorHeight(door)) << "the door is shut";
+		const FLine &doorFace = FLevelFixture::LineBetween(256, 0, 256, 128);
+		const FTexture *doorPicture = R_GetTexture(Level.Sides[size_t(doorFace.SideFront)].MidTexture);
+		ASSERT_NE(doorPicture, nullptr);
+		EXPECT_EQ(std::string(doorPicture->Name), c.DoorFace);
 		const FSector &lift = FLevelFixture::SectorAt(LiftX, MidY);
 		EXPECT_EQ(lift.FloorMover, nullptr);
 		EXPECT_DOUBLE_EQ(FloorHeight(lift), 64) << "the lift is up";
@@ -128,5 +142,10 @@ TEST(RouteMaps, EachRouteDemoOpensEveryGateInOrder)
 		ASSERT_NE(body, nullptr);
 		EXPECT_EQ(&FLevelFixture::SectorAt(body->X / 65536.0, body->Y / 65536.0), &lastRoom)
 			<< "player 1 at " << body->X / 65536.0 << ", " << body->Y / 65536.0;
+		paths.push_back(std::move(path));
+		if (run % 2 == 1)
+		{
+			EXPECT_EQ(paths[size_t(run)], paths[size_t(run) - 1]);
+		}
 	}
 }
