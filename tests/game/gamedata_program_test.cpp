@@ -306,13 +306,15 @@ TEST(GeneratedGameData, TheRouteMapsCarryTheirGatesInBothForms)
 	} const cases[] = {
 		{"MAP03", 14, {"256 type 1 tag 0 QWALL1", "448 type 88 tag 1 QWALL1", "736 type 119 tag 2 QWALL1",
 			"1344 type 138 tag 3 -"}},
-		{"MAP04", 16, {"256 special 14 (0 3 150 0 0) flags 0x404 QSLDOOR", "448 special 62 (1 32 105 0 0) flags 0x4 QWALL1",
+		{"MAP04", 16, {"256 special 14 (0 3 150 0 0) flags 0x404 QSLDOOR",
+			"448 special 62 (1 32 105 0 0) flags 0x4 QWALL1",
 			"736 special 25 (2 8 0 0 0) flags 0x4 QWALL1", "1344 special 112 (3 255 0 0 0) flags 0x401 -"}},
 	};
 	for (const FRouteCase &c : cases)
 	{
 		SCOPED_TRACE(c.Map);
-		const auto map = std::find_if(lumps.begin(), lumps.end(), [&](const FLump &lump) { return lump.Name == c.Map; });
+		const auto map =
+			std::find_if(lumps.begin(), lumps.end(), [&](const FLump &lump) { return lump.Name == c.Map; });
 		ASSERT_GE(lumps.end() - map, 6);
 		const bool extended = c.LineSize == 16;
 		EXPECT_EQ(map[1].Data.size() % (extended ? 20 : 10), 0u);
