@@ -5,7 +5,8 @@
 #include "play/world/p_slidingdoors.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
+#include <string>
 
 #include "core/farchive.h"
 #include "core/m_error.h"

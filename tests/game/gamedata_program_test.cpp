@@ -179,8 +179,8 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		const char *Name;
 		size_t RecordSize;
 	};
-	// MAP01 and MAP46 leave their nodes, blockmap and reject to the engine;
-	// MAP02 is one room whose single subsector holds every seg.
+	// MAP01, MAP03 and MAP46 leave their nodes, blockmap and reject to the
+	// engine; MAP02 is one room whose single subsector holds every seg.
 	const FRecordLump firstMap[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
 		{"SECTORS", 26}};
 	const FRecordLump oneRoom[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
@@ -191,7 +191,7 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		const FRecordLump *Records;
 		size_t Count;
 	} maps[] = {{"MAP01", firstMap, std::size(firstMap)}, {"MAP02", oneRoom, std::size(oneRoom)},
-		{"MAP46", firstMap, std::size(firstMap)}};
+		{"MAP03", firstMap, std::size(firstMap)}, {"MAP46", firstMap, std::size(firstMap)}};
 	for (const FMapCase &map : maps)
 	{
 		SCOPED_TRACE(map.Map);
@@ -289,6 +289,71 @@ TEST(GeneratedGameData, TheDoorMapFacesItsPlayerAtAClosedDoor)
 	for (size_t at = 0; at + 26 <= sectors.size(); at += 26)
 		heights.insert(heights.end(), {int16_t(Read16(sectors, at)), int16_t(Read16(sectors, at + 2))});
 	EXPECT_EQ(heights, (std::vector<int>{0, 128, 0, 0, 0, 128}));
+}
+
+// The route maps: MAP03's classic types and MAP04's extended specials on the
+// same four lines, west to east (door, lift, pit, switch); MAP04's records
+// in the extended sizes, its sliding door's picture above the door's face,
+// the door's ANIMDEFS block and a 32-byte script module without scripts.
+TEST(GeneratedGameData, TheRouteMapsCarryTheirGatesInBothForms)
+{
+	const std::vector<FLump> lumps = ReadWad(ReadFileText(QUORL_GAMEDATA_PATH));
+	struct FRouteCase
+	{
+		const char *Map;
+		size_t LineSize;
+		std::vector<std::string> Gates;
+	} const cases[] = {
+		{"MAP03", 14, {"256 type 1 tag 0 QWALL1", "448 type 88 tag 1 QWALL1", "736 type 119 tag 2 QWALL1",
+			"1344 type 138 tag 3 -"}},
+		{"MAP04", 16, {"256 special 14 (0 3 150 0 0) flags 0x404 QSLDOOR",
+			"448 special 62 (1 32 105 0 0) flags 0x4 QWALL1",
+			"736 special 25 (2 8 0 0 0) flags 0x4 QWALL1", "1344 special 112 (3 255 0 0 0) flags 0x401 -"}},
+	};
+	for (const FRouteCase &c : cases)
+	{
+		SCOPED_TRACE(c.Map);
+		const auto map =
+			std::find_if(lumps.begin(), lumps.end(), [&](const FLump &lump) { return lump.Name == c.Map; });
+		ASSERT_GE(lumps.end() - map, 6);
+		const bool extended = c.LineSize == 16;
+		EXPECT_EQ(map[1].Data.size() % (extended ? 20 : 10), 0u);
+		const std::string &lines = map[2].Data, &sides = map[3].Data, &vertexes = map[4].Data;
+		EXPECT_EQ(lines.size() % c.LineSize, 0u);
+		std::vector<std::string> gates;
+		for (size_t at = 0; at + c.LineSize <= lines.size(); at += c.LineSize)
+		{
+			const uint32_t special = extended ? uint8_t(lines[at + 6]) : Read16(lines, at + 6);
+			if (special == 0)
+				continue;
+			std::string gate = std::to_string(int16_t(Read16(vertexes, size_t(Read16(lines, at)) * 4))) + " ";
+			if (extended)
+			{
+				char flags[16];
+				snprintf(flags, sizeof(flags), "0x%x", Read16(lines, at + 4));
+				gate += "special " + std::to_string(special) + " (";
+				for (size_t arg = 0; arg < 5; ++arg)
+					gate += std::to_string(uint8_t(lines[at + 7 + arg])) + (arg < 4 ? " " : ") flags ");
+				gate += flags;
+			}
+			else
+				gate += "type " + std::to_string(special) + " tag " + std::to_string(Read16(lines, at + 8));
+			const size_t front = Read16(lines, at + c.LineSize - 4);
+			const std::string upper = sides.substr(front * 30 + 4, 8);
+			gates.push_back(gate + " " + upper.substr(0, upper.find('\0')));
+		}
+		EXPECT_EQ(gates, c.Gates);
+		if (!extended)
+			continue;
+		ASSERT_GE(lumps.end() - map, 7);
+		EXPECT_EQ(map[6].Name, "BEHAVIOR");
+		EXPECT_EQ(map[6].Data.size(), 32u);
+		EXPECT_EQ(map[6].Data.substr(0, 4), std::string("ACS\0", 4));
+		EXPECT_EQ(Read32(map[6].Data, 4), 8u);
+	}
+	const FLump *animdefs = FindLump(lumps, "ANIMDEFS");
+	ASSERT_NE(animdefs, nullptr);
+	EXPECT_EQ(animdefs->Data, "animatedDoor QSLDOOR\n\tpic QSLDR0\n\tpic QSLDR1\n\tpic QSLDR2\n\tpic QSLDR3\n");
 }
 
 // The sounds the package's first-game definitions name, as short tones in the

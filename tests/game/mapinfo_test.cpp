@@ -560,9 +560,20 @@ TEST_F(BuiltinMapInfo, MatchesTheGeneratedGameData)
 
 	for (const std::string &map : maps)
 		EXPECT_STREQ(G_FindLevelDef(map.c_str())->MapName, map.c_str());
-	// The door map is reached only by warping and ends the game.
-	ASSERT_TRUE(maps.count("MAP46"));
-	EXPECT_TRUE(G_IsEndSequenceRef(G_FindLevelDef("MAP46")->NextMap)) << G_FindLevelDef("MAP46")->NextMap;
+	// The door map and the route maps are reached only by warping and end
+	// the game.
+	for (const char *warpOnly : {"MAP03", "MAP04", "MAP46"})
+	{
+		ASSERT_TRUE(maps.count(warpOnly)) << warpOnly;
+		EXPECT_TRUE(G_IsEndSequenceRef(G_FindLevelDef(warpOnly)->NextMap)) << G_FindLevelDef(warpOnly)->NextMap;
+		for (int i = 0; i < G_LevelDefCount(); ++i)
+		{
+			if (maps.count(G_LevelDefAt(i)->MapName))
+			{
+				EXPECT_STRNE(G_LevelDefAt(i)->NextMap, warpOnly) << G_LevelDefAt(i)->MapName;
+			}
+		}
+	}
 	// The package's text for this data set describes the real edition's maps;
 	// the data file's own MAPINFO replaces the definitions of its maps.
 	for (int i = 0; i < G_LevelDefCount(); ++i)

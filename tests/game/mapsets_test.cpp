@@ -299,13 +299,16 @@ TEST_F(MapSets, AnAddOnReplacesOneMapAndOneTitle)
 TEST_F(MapSets, TheGeneratedDataKeepsItsOwnMaps)
 {
 	Load(1, {QUORL_GAMEDATA_PATH});
-	// The package's 32 maps and the data's own door and ambient-sound maps.
+	// The package's 32 maps and the data's own door and ambient-sound maps;
+	// the data's MAP01 to MAP04 replace the package's.
 	EXPECT_EQ(Defined().size(), 34u);
 	EXPECT_EQ(EndType(Def("MAP46").NextMap), END_Cast);
 	EXPECT_FALSE(Def("MAP01").Flags & LEVEL_LookupName);
 	EXPECT_EQ(std::string(G_LevelDisplayName(&Def("MAP01")).GetChars()), "Octagon Hall");
 	EXPECT_EQ(EndType(Def("MAP02").NextMap), END_Cast);
-	EXPECT_EQ(std::string(G_LevelDisplayName(&Def("MAP03")).GetChars()), "The Gantlet");
+	EXPECT_EQ(std::string(G_LevelDisplayName(&Def("MAP03")).GetChars()), "Classic Route");
+	EXPECT_EQ(EndType(Def("MAP04").NextMap), END_Cast);
+	EXPECT_EQ(std::string(G_LevelDisplayName(&Def("MAP06")).GetChars()), "The Crusher");
 	ASSERT_EQ(G_EpisodeCount, 1);
 	EXPECT_STREQ(G_Episodes[0].Name, "Quorl Proving Grounds");
 	EXPECT_TRUE(G_IsEpisodeOffered(0));

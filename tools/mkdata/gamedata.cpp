@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "tests/support/texturewriter.h"
 #include "tests/support/wadwriter.h"
@@ -23,10 +24,11 @@ const char *const Pages[] = {"TITLEPIC", "CREDIT", "HELP", "M_PAUSE"};
 const char *const MenuPictures[] = {"M_NGAME", "M_LOADG", "M_SAVEG", "M_OPTION", "M_RDTHIS", "M_QUITG",
 	"M_SKULL1", "M_SKULL2"};
 const char *const BorderPieces[] = {"BRDR_TL", "BRDR_T", "BRDR_TR", "BRDR_L", "BRDR_R", "BRDR_BL", "BRDR_B", "BRDR_BR"};
-// MAP31 and MAP32 are the benchmark map (bench/run), MAP46 the door whose
-// sounds the sequence checks measure, MAP86 the room of an ambient sound; all
-// are outside the maps played in order.
-const char *const Maps[] = {"MAP01", "MAP02", "MAP31", "MAP32", "MAP46", "MAP86"};
+// MAP03 and MAP04 are the routes of doors, lifts, floors and lights that
+// the route demos play, MAP31 and MAP32 the benchmark map (bench/run), MAP46
+// the door whose sounds the sequence checks measure, MAP86 the room of an
+// ambient sound; all are outside the maps played in order.
+const char *const Maps[] = {"MAP01", "MAP02", "MAP03", "MAP04", "MAP31", "MAP32", "MAP46", "MAP86"};
 // An animation runs through the flats between its first and last name in
 // lump order, so the liquid's frames stay together.
 const char *const Flats[] = {"F_SKY1", "GRNROCK", "SLIME16", FloorFlatName, CeilingFlatName, LiquidFlatNames[0],
@@ -56,6 +58,20 @@ const char *const MapDefinitions =
 	"\tcluster 1\n"
 	"\tpar 45\n"
 	"\tmusic QSONG02\n"
+	"\n"
+	"// The routes of movers in the classic and the extended form; reached only\n"
+	"// by warping (the route demos start on them).\n"
+	"map MAP03 \"Classic Route\"\n"
+	"\tlevelnum 3\n"
+	"\tnext endcast\n"
+	"\tsky1 SKY1 0\n"
+	"\tcluster 1\n"
+	"\n"
+	"map MAP04 \"Extended Route\"\n"
+	"\tlevelnum 4\n"
+	"\tnext endcast\n"
+	"\tsky1 SKY1 0\n"
+	"\tcluster 1\n"
 	"\n"
 	"// The benchmark map, with its nodes and without; reached only by warping.\n"
 	"map MAP31 \"Measuring Grid\"\n"
@@ -98,6 +114,15 @@ const char *const AmbientSoundDefinitions =
 	"$ambient 1 qambient point 2 periodic 1.0 0.8\n"
 	"$endif\n";
 
+// MAP04's sliding door: its closed picture and the frames it parts through.
+std::string BuildAnimDefs()
+{
+	std::string text = std::string("animatedDoor ") + SlidingDoorPictureName + "\n";
+	for (const char *frame : SlidingDoorFrameNames)
+		text += std::string("\tpic ") + frame + "\n";
+	return text;
+}
+
 void AddPicture(FWadWriter &wad, const std::string &name)
 {
 	wad.Lump(name, BuildPictureLump(BuildPicture(name)));
@@ -122,8 +147,9 @@ std::string BuildSwitchesLump()
 // as walls.
 void AddWallTextures(FWadWriter &wad)
 {
-	const std::vector<std::string> patches = {WallPictureName, SkyPictureName, SwitchPictureNames[0],
-		SwitchPictureNames[1]};
+	std::vector<std::string> patches = {WallPictureName, SkyPictureName, SwitchPictureNames[0],
+		SwitchPictureNames[1], SlidingDoorPictureName};
+	patches.insert(patches.end(), std::begin(SlidingDoorFrameNames), std::end(SlidingDoorFrameNames));
 	std::vector<FWallDef> walls;
 	for (size_t index = 0; index < patches.size(); ++index)
 	{
@@ -162,6 +188,7 @@ std::string BuildGameData(const std::vector<std::string> &soundLumps)
 
 	AddWallTextures(wad);
 	wad.Lump("SWITCHES", BuildSwitchesLump());
+	wad.Lump("ANIMDEFS", BuildAnimDefs());
 
 	wad.Lump("F_START");
 	for (const char *name : Flats)

@@ -2,6 +2,10 @@
 //
 //   quorl-mkdata wad OUT.wad SNDINFO
 //   quorl-mkdata package DIR OUT.pk3
+//   quorl-mkdata demo DIR
+//
+// The demo mode writes DIR/route03.lmp and DIR/route04.lmp, the route demos
+// of MAP03 and MAP04.
 //
 // SNDINFO is the package's sndinfo.txt: the game data carries a sound for
 // every lump its first game's section names.
@@ -75,11 +79,25 @@ bool BuildGameDataFile(const std::string &sndinfoPath, std::string &bytes, std::
 
 int Usage()
 {
-	return Fail("usage: quorl-mkdata wad OUT.wad SNDINFO | quorl-mkdata package DIR OUT.pk3");
+	return Fail("usage: quorl-mkdata wad OUT.wad SNDINFO | quorl-mkdata package DIR OUT.pk3 | quorl-mkdata demo DIR");
+}
+
+int WriteRouteDemos(const std::string &dir)
+{
+	std::string error;
+	for (const char *number : {"03", "04"})
+	{
+		const std::string path = dir + "/route" + number + ".lmp";
+		if (!WriteFileAtomically(path, BuildRouteDemo(std::string("MAP") + number), error))
+			return Fail(error);
+	}
+	return 0;
 }
 
 int Run(int argc, char **argv)
 {
+	if (argc == 3 && strcmp(argv[1], "demo") == 0)
+		return WriteRouteDemos(argv[2]);
 	const bool wad = argc == 4 && strcmp(argv[1], "wad") == 0;
 	const bool package = argc == 4 && strcmp(argv[1], "package") == 0;
 	if (!wad && !package)

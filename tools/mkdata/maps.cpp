@@ -4,11 +4,15 @@
 // a door to a courtyard under the sky, and a lift up to a raised room with
 // the exit switch; a switch on the courtyard's far wall lowers the lift too. MAP02 is one
 // convex room, so a single subsector holds every seg and no node is needed.
+// MAP03 and MAP04 are one route each, in the classic and the extended form:
+// every gate opens only when the mover before it worked.
 // Corners go clockwise, which puts a room on the right of every wall, the
 // side a one-sided line's front faces.
 #include "tools/mkdata/mkdata.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <stdexcept>
 #include <utility>
@@ -138,6 +142,121 @@ FClassicMap AmbientMap()
 	return RoomMap(room);
 }
 
+// The route maps: one straight hall from west to east, 128 wide, each piece
+// a sector of its own. From the start room a door (used) leads to a corridor
+// where a crossed line lowers a lift 64 above the corridor, the only way up
+// to a ledge; a line crossed on the ledge raises the floor of a pit 64 deep
+// to the ledge's height; beyond the pit, on the last room's east wall, a
+// one-shot switch sets the last room's light. MAP03 carries the first game's
+// classic line types, MAP04 the extended specials with their activation in
+// the line flags and a sliding door.
+constexpr int16_t RouteWidth = 128;
+constexpr int16_t RouteLiftTag = 1, RoutePitTag = 2, RouteLastRoomTag = 3;
+constexpr int16_t RouteLedgeHeight = 64;
+constexpr int16_t RouteLight = 160;
+// The first game's classic types the package translates to the specials
+// the route needs: the door behind the line, the crossed lift, the crossed
+// floor raised to its nearest neighbour and the light switch (the first
+// game has no one-shot light switch: this one is used once).
+constexpr int16_t ClassicUseDoor = 1, ClassicCrossedLift = 88, ClassicCrossedRaiseFloor = 119,
+	ClassicLightSwitch = 138;
+// The extended specials and their arguments: door_animated (tag, tics per
+// frame, wait), plat_downwaitupstay (tag, speed, delay),
+// floor_raisetonearest (tag, speed), light_changetovalue (tag, value).
+constexpr uint8_t ExtendedSlidingDoor = 14, ExtendedLift = 62, ExtendedRaiseFloor = 25, ExtendedLightChange = 112;
+constexpr uint8_t RouteDoorFrameTics = 3, RouteDoorWait = 150, RouteLiftSpeed = 32, RouteLiftDelay = 105,
+	RouteFloorSpeed = 8, RouteLightValue = 255;
+// Activation in the extended line flags: use (1) in bits 10-12; crossing
+// is 0.
+constexpr int16_t ExtendedUseLine = 0x0400;
+// The extended things' flags: every skill, single player, co-op and
+// deathmatch.
+constexpr int16_t ExtendedEveryGame = 0x0707;
+
+struct FRoutePiece
+{
+	int16_t West, East;
+	int16_t Floor, Ceiling;
+	int16_t Tag;
+};
+
+// West to east. The lines between pieces 0|1 (the door), 2|3 (the lift's
+// line), 5|6 (the pit's line) and the east wall of the last piece (the
+// switch) carry the route's specials.
+constexpr FRoutePiece RoutePieces[] = {
+	{0, 256, 0, 128, 0},            // start room
+	{256, 288, 0, 0, 0},            // door
+	{288, 448, 0, 128, 0},          // corridor
+	{448, 576, 0, 128, 0},          // corridor beyond the lift's line
+	{576, 704, RouteLedgeHeight, 192, RouteLiftTag},  // lift
+	{704, 736, RouteLedgeHeight, 192, 0},             // ledge
+	{736, 960, RouteLedgeHeight, 192, 0},             // ledge beyond the pit's line
+	{960, 1088, 0, 192, RoutePitTag},                 // pit
+	{1088, 1344, RouteLedgeHeight, 192, RouteLastRoomTag},  // last room
+};
+constexpr size_t RouteDoorPiece = 0, RouteLiftLinePiece = 2, RoutePitLinePiece = 5, RouteLastPiece = 8;
+// Edge 2 of a piece is its east wall (corners clockwise from the south-west).
+constexpr size_t EastEdge = 2;
+
+void SetEdge(FMapEdge &edge, bool extended, int16_t classicType, uint8_t special, int16_t flags,
+	std::initializer_list<uint8_t> args, int16_t classicTag)
+{
+	if (!extended)
+	{
+		edge.Special = classicType;
+		edge.Tag = classicTag;
+		return;
+	}
+	edge.Special = special;
+	edge.Flags = flags;
+	std::copy(args.begin(), args.end(), edge.Args);
+}
+
+FClassicMap RouteMap(bool extended)
+{
+	std::vector<FMapPolygon> pieces;
+	for (const FRoutePiece &piece : RoutePieces)
+	{
+		FMapPolygon polygon;
+		polygon.Corners = {{piece.West, 0}, {piece.West, RouteWidth}, {piece.East, RouteWidth}, {piece.East, 0}};
+		polygon.Sector = {piece.Floor, piece.Ceiling, FloorFlatName, CeilingFlatName, RouteLight, 0, piece.Tag};
+		polygon.Edges.resize(polygon.Corners.size());
+		pieces.push_back(std::move(polygon));
+	}
+	SetEdge(pieces[RouteDoorPiece].Edges[EastEdge], extended, ClassicUseDoor, ExtendedSlidingDoor, ExtendedUseLine,
+		{0, RouteDoorFrameTics, RouteDoorWait}, 0);
+	SetEdge(pieces[RouteLiftLinePiece].Edges[EastEdge], extended, ClassicCrossedLift, ExtendedLift, 0,
+		{RouteLiftTag, RouteLiftSpeed, RouteLiftDelay}, RouteLiftTag);
+	SetEdge(pieces[RoutePitLinePiece].Edges[EastEdge], extended, ClassicCrossedRaiseFloor, ExtendedRaiseFloor, 0,
+		{RoutePitTag, RouteFloorSpeed}, RoutePitTag);
+	FMapEdge &switchEdge = pieces[RouteLastPiece].Edges[EastEdge];
+	SetEdge(switchEdge, extended, ClassicLightSwitch, ExtendedLightChange, ExtendedUseLine,
+		{RouteLastRoomTag, RouteLightValue}, RouteLastRoomTag);
+	switchEdge.Middle = SwitchPictureNames[0];
+
+	FClassicMap map = MapFromPolygons(pieces, WallPictureName);
+	map.Extended = extended;
+	// Player 1 in the middle of the start room's west half, facing the door;
+	// the others beside and behind it.
+	const FMapThing starts[] = {{64, 64, 0, 1, AllSkills}, {64, 24, 0, 2, AllSkills}, {24, 104, 0, 3, AllSkills},
+		{24, 24, 0, 4, AllSkills}};
+	for (FMapThing thing : starts)
+	{
+		if (extended)
+			thing.Flags = ExtendedEveryGame;
+		map.Things.push_back(thing);
+	}
+	if (!extended)
+		return map;
+	// The sliding door shows its own picture above the start room's face.
+	for (const FMapLinedef &line : map.Linedefs)
+	{
+		if (line.Special == ExtendedSlidingDoor)
+			map.Sidedefs[size_t(line.Front)].Upper = SlidingDoorPictureName;
+	}
+	return map;
+}
+
 FClassicMap FirstMap()
 {
 	auto room = [](std::vector<FMapVertex> corners, int16_t floor, int16_t ceiling, const char *ceilingFlat,
@@ -198,6 +317,8 @@ FClassicMap BuildMap(const std::string &name)
 			map.Things.push_back(thing);
 		return map;
 	}
+	if (name == "MAP03" || name == "MAP04")
+		return RouteMap(name == "MAP04");
 	if (name == "MAP46")
 		return DoorMap();
 	if (name == "MAP86")

@@ -14,11 +14,16 @@
 // tesk2.wad: an IWAD with the palettes, colour maps, pages, border, pause
 // picture, small-font glyphs, flats (three of them the frames of an animated
 // liquid), one wall picture, a switch's two pictures and their SWITCHES
-// record, the sky, two maps and their map definitions, and
+// record, the sky, a sliding door's pictures and its ANIMDEFS block, the
+// maps and their map definitions, and
 // the benchmark map twice (with and without its nodes), two songs, the OPL
 // instrument bank, and a
 // tone under each of the sound lump names given.
 std::string BuildGameData(const std::vector<std::string> &soundLumps);
+
+// The route demo of MAP03 or MAP04: player 1's tic commands along the route,
+// in the engine's demo form.
+std::string BuildRouteDemo(const std::string &map);
 
 // The sound lumps that the first game's section of a SNDINFO text names, in
 // order, each once and in upper case. False with a message in error when the
@@ -77,8 +82,9 @@ std::string BuildFlat(const std::string &name);
 // STCFN095, the wall picture, the two switch pictures and the sky.
 FPictureImage BuildPicture(const std::string &name);
 
-// The maps by name: MAP01, MAP02 and the benchmark map as MAP31 (with its
-// nodes) and MAP32 (without).
+// The maps by name: MAP01, MAP02, the route maps MAP03 (classic) and MAP04
+// (extended), the benchmark map as MAP31 (with its nodes) and MAP32
+// (without), MAP46 and MAP86.
 FClassicMap BuildMap(const std::string &name);
 // The benchmark map: about 9,000 lines and 1,600 sectors.
 FClassicMap BuildBenchmarkMap(bool withNodes);
@@ -88,6 +94,12 @@ extern const char *const WallPictureName;
 extern const char *const SkyPictureName;
 // The switch on MAP01's yard wall, unpressed and pressed.
 extern const char *const SwitchPictureNames[2];
+// MAP04's sliding door: its closed picture, the base of its ANIMDEFS block,
+// and its frames, shut to three quarters open.
+constexpr int SlidingDoorFrameCount = 4;
+constexpr int SlidingDoorGapStep = 16;
+extern const char *const SlidingDoorPictureName;
+extern const char *const SlidingDoorFrameNames[SlidingDoorFrameCount];
 extern const char *const FloorFlatName;
 extern const char *const CeilingFlatName;
 // The frames of the liquid, under the names of the first game's first

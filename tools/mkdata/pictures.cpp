@@ -13,6 +13,8 @@
 const char *const WallPictureName = "QWALL1";
 const char *const SkyPictureName = "SKY1";
 const char *const SwitchPictureNames[2] = {"QSWTCH0", "QSWTCH1"};
+const char *const SlidingDoorPictureName = "QSLDOOR";
+const char *const SlidingDoorFrameNames[SlidingDoorFrameCount] = {"QSLDR0", "QSLDR1", "QSLDR2", "QSLDR3"};
 const char *const FloorFlatName = "QFLOOR1";
 const char *const CeilingFlatName = "QCEIL1";
 const char *const LiquidFlatNames[3] = {"NUKAGE1", "NUKAGE2", "NUKAGE3"};
@@ -258,6 +260,25 @@ FPictureImage SwitchPicture(bool pressed)
 	return image;
 }
 
+// The sliding door: two steel leaves with a gap of gap columns between them
+// (0 is shut), the gap transparent, so its frames show it parting.
+FPictureImage SlidingDoorPicture(int gap)
+{
+	FPictureImage image(64, 128);
+	const FColor leaf{90, 110, 140}, seam{40, 45, 60};
+	const int left = (image.Width - gap) / 2;
+	for (int y = 0; y < image.Height; ++y)
+		for (int x = 0; x < image.Width; ++x)
+		{
+			if (x >= left && x < left + gap)
+				continue;
+			const bool edge = x == left - 1 || x == left + gap || y % 32 == 31;
+			const FColor color = edge ? seam : Shade(leaf, 90 + int(Hash(uint32_t(x), uint32_t(y)) % 10));
+			image.At(x, y) = int16_t(Dithered(color, x, y));
+		}
+	return image;
+}
+
 // The sky behind open ceilings: a dusk gradient with soft bands of cloud, as
 // wide as a quarter turn of view so it repeats four times around.
 FPictureImage SkyPicture()
@@ -392,6 +413,13 @@ FPictureImage BuildPicture(const std::string &name)
 	{
 		if (name == SwitchPictureNames[pressed])
 			return SwitchPicture(pressed != 0);
+	}
+	if (name == SlidingDoorPictureName)
+		return SlidingDoorPicture(0);
+	for (int frame = 0; frame < SlidingDoorFrameCount; ++frame)
+	{
+		if (name == SlidingDoorFrameNames[frame])
+			return SlidingDoorPicture(frame * SlidingDoorGapStep);
 	}
 	if (name.rfind("BRDR_", 0) == 0)
 		return BorderPicture(std::string_view(name).substr(5));

@@ -25,6 +25,17 @@
 #include "video/v_picture.h"
 #include "video/v_texture.h"
 
+// A door class made from the sliding door: the second use by line is for
+// the sliding door itself only, not for its kin.
+class DKinOfSlidingDoor : public DAnimatedDoor
+{
+	DECLARE_OBJECT_CLASS(DKinOfSlidingDoor, DAnimatedDoor)
+public:
+	DKinOfSlidingDoor() = default;
+	DKinOfSlidingDoor(FSector *sector, FLine *line) : DAnimatedDoor(sector, line, 1, 100) {}
+};
+DEFINE_OBJECT_CLASS(DKinOfSlidingDoor)
+
 namespace
 {
 constexpr int DoorPictureHeight = 72;
@@ -303,8 +314,8 @@ TEST(SlidingDoorStart, ByTagOneDoorPerSectorAndTakenCeilingsSkipped)
 }
 
 // By line: the sector behind the line. A waiting door closes at once for a
-// player, never for a monster or without an activator; other lines and
-// other ceiling movers give false.
+// player, never for a monster or without an activator; other lines, other
+// ceiling movers and classes made from the sliding door give false.
 TEST(SlidingDoorStart, ByLineAPlayerClosesAWaitingDoor)
 {
 	FSlidingDoorLevel level;
@@ -336,6 +347,13 @@ TEST(SlidingDoorStart, ByLineAPlayerClosesAWaitingDoor)
 	DObject::DestroyPendingObjects();
 	ASSERT_TRUE(EV_StartDoor(DOOR_Raise, nullptr, nullptr, DoorTag, Units(2), 10, 0, 0));
 	EXPECT_FALSE(EV_SlidingDoor(&WestFace(), human, 0, 1, 100)) << "another ceiling mover";
+	level.Door().CeilingMover->Destroy();
+	DObject::DestroyPendingObjects();
+
+	DKinOfSlidingDoor *kin = new DKinOfSlidingDoor(&level.Door(), &WestFace());
+	kin->state = SLIDE_WaitingOpen;
+	EXPECT_FALSE(EV_SlidingDoor(&WestFace(), human, 0, 1, 100)) << "a class made from the sliding door";
+	EXPECT_EQ(kin->state, SLIDE_WaitingOpen);
 }
 
 // A door waits again and again while a thing stands in it, and closes once
