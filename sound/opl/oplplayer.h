@@ -60,7 +60,7 @@ enum class EOplScoreKind
 	Adlib,
 };
 
-struct FOplChannel
+struct FOplMusChannel
 {
 	uint32_t Instrument = 0;
 	int Volume = 0;       // 0-127
@@ -151,7 +151,7 @@ public:
 	FRefString VoiceStatusText();
 
 	const FOplVoice &Voice(int voice) const { return Voices[voice]; }
-	const FOplChannel &Channel(int channel) const { return Channels[channel]; }
+	const FOplMusChannel &Channel(int channel) const { return Channels[channel]; }
 	int VoiceCount() const { return Io->NumVoices; }
 	uint32_t MusTime() const { return Time; }
 	// The score moved on by that many ticks.
@@ -191,7 +191,7 @@ private:
 	OPLio *Io = nullptr;
 	std::unique_ptr<OPLio> OwnedIo;
 	std::vector<FGenMidiInstrument> Bank;
-	FOplChannel Channels[OPL_MUSCHANNELS];
+	FOplMusChannel Channels[OPL_MUSCHANNELS];
 	FOplVoice Voices[OPL_MAXVOICES];
 	uint32_t Time = 0;
 

@@ -108,7 +108,7 @@ int FOplPlayer::ReadInstrumentBank(FBoundedReader &reader)
 
 void FOplPlayer::ResetChannels()
 {
-	for (FOplChannel &channel : Channels)
+	for (FOplMusChannel &channel : Channels)
 	{
 		channel.Volume = ResetVolume;
 		channel.LastVolume = ResetLastVolume;
@@ -215,7 +215,7 @@ void FOplPlayer::WriteVibrato(int voice, bool on)
 void FOplPlayer::StartVoice(int voice, int channel, int note, int volume, const FGenMidiInstrument &record,
 	bool second)
 {
-	FOplChannel &chan = Channels[channel];
+	FOplMusChannel &chan = Channels[channel];
 	FOplVoice &state = Voices[voice];
 	state.Channel = uint8_t(channel);
 	state.Flags = second ? OPLVOICE_Second : 0;
@@ -326,7 +326,7 @@ void FOplPlayer::SetController(int channel, int controller, int value)
 {
 	if (channel < 0 || channel >= OPL_MUSCHANNELS)
 		return;
-	FOplChannel &chan = Channels[channel];
+	FOplMusChannel &chan = Channels[channel];
 	switch (controller)
 	{
 	case MUSCTRL_Instrument:
