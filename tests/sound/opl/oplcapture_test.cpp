@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +63,10 @@ protected:
 		records[0].Voices[0].ModCharacter = 0x21;
 		records[0].Voices[0].CarCharacter = 0x21;
 		records[0].Voices[0].CarLevel = 4;
+		// Loud enough to hear on the chips: fastest attack, held sustain.
+		records[0].Voices[0].ModAttack = 0xF0;
+		records[0].Voices[0].CarAttack = 0xF0;
+		records[0].Voices[0].ModLevel = 0x10;
 		FWadListNode *list = nullptr;
 		const std::string wad = FWadWriter()
 			.Lump("GENMIDI", BuildGenMidi(records))
@@ -141,6 +147,54 @@ TEST_F(OplCaptureTest, TheCaptureReplaysTheScoresWrites)
 	fromCapture.erase(fromCapture.begin(), fromCapture.begin() + frame);
 	EXPECT_EQ(fromCapture, fromScore);
 	EXPECT_GT(fromScore.size(), 20u);
+}
+
+TEST_F(OplCaptureTest, TheChipsPlayTheCaptureFromItsFile)
+{
+	const std::string path = Dir.File("heard.raw");
+	ASSERT_EQ(RunCommand("writeopl QSONG " + path), "");
+	const size_t length = ReadFileText(path).size();
+
+	FILE *file = fopen(path.c_str(), "rb");
+	ASSERT_NE(file, nullptr);
+	FOplPlayer player(file, nullptr, length, 22050, 1575);
+	fclose(file);
+	ASSERT_TRUE(player.IsValid());
+	EXPECT_EQ(player.ScoreKind(), EOplScoreKind::RawData);
+
+	// The first note sounds at once; the song ends after its 776 ticks.
+	auto render = [&player](std::vector<int16_t> &out) {
+		int blocks = 0;
+		std::vector<int16_t> block(1575);
+		while (player.RenderBlock(block.data(), int(block.size() * 2)) && blocks < 200)
+		{
+			out.insert(out.end(), block.begin(), block.end());
+			++blocks;
+		}
+		return blocks;
+	};
+	std::vector<int16_t> first, again;
+	const int blocks = render(first);
+	EXPECT_GT(blocks, 776 * 22050 / 140 / 1575 - 2);
+	EXPECT_LT(blocks, 776 * 22050 / 140 / 1575 + 2);
+	auto loudest = [](const std::vector<int16_t> &samples) {
+		int peak = 0;
+		for (int16_t sample : samples)
+			peak = std::max(peak, std::abs(int(sample)));
+		return peak;
+	};
+	EXPECT_GT(loudest(first), 1000);
+	// A rewound song plays again as long (the chips' own counters run on,
+	// so the samples are not the same).
+	player.Rewind();
+	EXPECT_EQ(render(again), blocks);
+	EXPECT_GT(loudest(again), 1000);
+
+	// A file shorter than its length gives no player.
+	file = fopen(path.c_str(), "rb");
+	FOplPlayer cut(file, nullptr, length + 1, 22050, 1575);
+	fclose(file);
+	EXPECT_FALSE(cut.IsValid());
 }
 
 TEST_F(OplCaptureTest, TheCommandSaysWhatStopsIt)

@@ -14,6 +14,7 @@
 #include "console/c_cvars.h"
 #include "core/stats.h"
 #include "core/w_wad.h"
+#include "sound/opl/oplemu.h"
 #include "tests/sound/opl/recordingio.h"
 #include "tests/support/bytewriter.h"
 #include "tests/support/genmidiwriter.h"
@@ -284,6 +285,49 @@ TEST_F(OplPlayerTest, ReopeningTheChipsWhileRenderingKeepsTheSongGoing)
 	EXPECT_TRUE(player.Player->IsValid());
 	for (int v = 0; v < OPL_MAXVOICES; ++v)
 		EXPECT_TRUE(player.Player->Voice(v).IsFree());
+}
+
+TEST_F(OplPlayerTest, TheChipsReopenWhileTheAudioThreadRenders)
+{
+	// A keyed-on note, then ticks: the song sounds and never ends.
+	std::string records = Record(0x21, 0x20) + Record(0x21, 0x23) + Record(0xF0, 0x60) + Record(0xF0, 0x63) +
+		Record(0x00, 0x43) + Record(0x44, 0xA0) + Record(0x32, 0xB0);
+	for (int i = 0; i < 20; ++i)
+		records += Record(1, 0x00);
+	const std::string score = RawData(2983, records);
+	FOplPlayer player(nullptr, reinterpret_cast<const uint8_t *>(score.data()), score.size(), 11025, 256);
+	ASSERT_TRUE(player.IsValid());
+	player.SetLoop(true);
+	EXPECT_EQ(OPLEmu_ChipCount(), 2);
+
+	std::atomic<bool> stop{ false };
+	std::atomic<int> loud{ 0 };
+	std::thread audio([&] {
+		std::vector<int16_t> out(256);
+		while (!stop)
+		{
+			player.RenderBlock(out.data(), 512);
+			for (int16_t sample : out)
+				if (sample != 0)
+				{
+					++loud;
+					break;
+				}
+		}
+	});
+	for (int i = 0; i < 40; ++i)
+	{
+		opl_onechip = (i % 2) == 0;
+		player.ReopenChips();
+		EXPECT_EQ(OPLEmu_ChipCount(), opl_onechip ? 1 : 2);
+		std::this_thread::yield();
+	}
+	while (loud < 5)
+		std::this_thread::yield();
+	stop = true;
+	audio.join();
+	EXPECT_TRUE(player.IsValid());
+	EXPECT_EQ(player.VoiceCount(), 18);
 }
 
 // MUS scores need the bank of the loaded data.
