@@ -33,6 +33,7 @@
 #include "sound/music/i_playlist.h"
 #include "sound/music/i_sdlsound.h"
 #include "sound/music/mus2midi.h"
+#include "sound/opl/opl_mus.h"
 #include "sound/s_channels.h"
 #include "sound/s_levelsound.h"
 #include "sound/s_music.h"
@@ -374,14 +375,15 @@ TEST_F(MusicTest, TheFactoryTellsDataApartByItsId)
 		std::string Data;
 		bool Song;
 		const char *Printed;
+		bool Opl = false;  // a raw OPL capture's song
 	};
 	const std::string large(MinTrackerBytes, 'x');
 	const FCase cases[] = {
 		{"MUS", MusScore, true, ""},
 		{"MIDI", MidiFile, true, ""},
 		{"short", "MUS", false, ""},
-		{"raw OPL capture", "RAWADATA" + std::string(8, '\0'), false, ""},
-		{"ADLIB capture", std::string("ADLIB\x01", 6) + std::string(8, '\0'), false, ""},
+		{"raw OPL capture", "RAWADATA" + std::string(8, '\0'), true, "", true},
+		{"ADLIB capture", std::string("ADLIB\x01", 6) + std::string(8, '\0'), true, "", true},
 		{"CD audio in memory", "RIFF\0\0\0\0CDDAfmt " + std::string(20, '\0'), false, ""},
 		{"small unknown data", "JUNKJUNK", false, ""},
 		{"large unknown data", large, false, "MOD\nStream\n"},
@@ -395,7 +397,8 @@ TEST_F(MusicTest, TheFactoryTellsDataApartByItsId)
 			int(c.Data.size()));
 		EXPECT_EQ(output.Finish(), c.Printed);
 		EXPECT_EQ(song != nullptr, c.Song);
-		EXPECT_TRUE(song == nullptr || dynamic_cast<TimiditySong *>(song) != nullptr);
+		EXPECT_TRUE(song == nullptr || (c.Opl ? dynamic_cast<OPLMUSSong *>(song) != nullptr
+		                                      : dynamic_cast<TimiditySong *>(song) != nullptr));
 		delete song;
 	}
 
