@@ -163,6 +163,18 @@ StreamSong::StreamSong(const FSongSource &source)
 	Stream = renderer->OpenFileStream(nameOrData, MusicFileStreamFlags, source.Offset, source.Length);
 }
 
+void StreamSong::CloseStream()
+{
+	{
+		FAudioLock lock;
+		if (GetStatus() != MUS_Stopped && Stream != nullptr)
+			Stream->Stop();
+		SetStatus(MUS_Stopped);
+	}
+	delete Stream;
+	Stream = nullptr;
+}
+
 StreamSong::~StreamSong()
 {
 	if (Stream != nullptr && GetStatus() != MUS_Stopped)
@@ -243,16 +255,9 @@ TimiditySong::TimiditySong(const uint8_t *data, size_t size)
 
 TimiditySong::~TimiditySong()
 {
-	{
-		FAudioLock lock;
-		if (GetStatus() != MUS_Stopped && Stream != nullptr)
-			Stream->Stop();
-		SetStatus(MUS_Stopped);
-	}
 	// The stream goes first: once it is unlinked the audio thread cannot
 	// reach the synthesizer song.
-	delete Stream;
-	Stream = nullptr;
+	CloseStream();
 	if (Song != nullptr)
 		Synth.FreeSong(Song);
 	Song = nullptr;

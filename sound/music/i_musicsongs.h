@@ -74,6 +74,9 @@ public:
 
 protected:
 	StreamSong() = default;
+	// Stops the stream under the audio lock and deletes it; a song whose
+	// stream reads from data of its own calls it before freeing that data.
+	void CloseStream();
 
 	SoundStream *Stream = nullptr;
 	int LastPosition = 0;

@@ -58,14 +58,9 @@ OPLMUSSong::OPLMUSSong(FILE *file, const uint8_t *memory, size_t length)
 
 OPLMUSSong::~OPLMUSSong()
 {
-	{
-		FAudioLock lock;
-		if (GetStatus() != MUS_Stopped && Stream != nullptr)
-			Stream->Stop();
-		SetStatus(MUS_Stopped);
-	}
-	delete Stream;
-	Stream = nullptr;
+	// The stream goes first: once it is unlinked the audio thread cannot
+	// reach the player.
+	CloseStream();
 	Music.reset();
 }
 

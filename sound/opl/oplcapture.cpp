@@ -16,16 +16,10 @@
 namespace
 {
 
-constexpr char CaptureSignature[] = "RAWADATA";
-constexpr size_t CaptureSignatureSize = 8;
-constexpr uint8_t DelayRegister = 0x00;
-constexpr uint8_t ControlRegister = 0x02;
-constexpr uint8_t EndRegister = 0xFF;
-constexpr uint8_t EndData = 0xFF;
 
 bool ReadsAsControl(int reg)
 {
-	return reg == DelayRegister || reg == ControlRegister || reg == EndRegister;
+	return reg == OPL_CAPTUREDELAYREGISTER || reg == OPL_CAPTURECONTROLREGISTER || reg == OPL_CAPTUREENDREGISTER;
 }
 
 // The score of the named music lump, with the bank of the loaded data; false
@@ -72,7 +66,7 @@ int DiskWriterIO::OpenFile(const char *name)
 		return -1;
 	File = std::move(file);
 	Failed = false;
-	Append(CaptureSignature, CaptureSignatureSize);
+	Append(OPL_CAPTURESIGNATURE, OPL_CAPTURESIGNATURESIZE);
 	const uint8_t divisor[2] = { uint8_t(OPL_MUSDIVISOR & 0xFF), uint8_t(OPL_MUSDIVISOR >> 8) };
 	Append(divisor, sizeof(divisor));
 	NumVoices = OPL_VOICESPERCHIP;
@@ -108,16 +102,16 @@ void DiskWriterIO::WriteDelay(uint32_t ticks)
 {
 	while (ticks > OPL_CAPTUREMAXDELAY)
 	{
-		WriteRegister(OPL_CAPTURECHIP, DelayRegister, uint8_t(OPL_CAPTUREMAXDELAY));
+		WriteRegister(OPL_CAPTURECHIP, OPL_CAPTUREDELAYREGISTER, uint8_t(OPL_CAPTUREMAXDELAY));
 		ticks -= OPL_CAPTUREMAXDELAY;
 	}
 	if (ticks != 0)
-		WriteRegister(OPL_CAPTURECHIP, DelayRegister, uint8_t(ticks));
+		WriteRegister(OPL_CAPTURECHIP, OPL_CAPTUREDELAYREGISTER, uint8_t(ticks));
 }
 
 void DiskWriterIO::WriteEnd()
 {
-	WriteRegister(OPL_CAPTURECHIP, EndRegister, EndData);
+	WriteRegister(OPL_CAPTURECHIP, OPL_CAPTUREENDREGISTER, OPL_CAPTUREENDDATA);
 }
 
 CONSOLE_COMMAND(writeopl)

@@ -7,6 +7,7 @@
 // failure keeps an older file as it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -14,6 +15,18 @@
 
 class FSafeFileWriter;
 
+// The capture's layout: the signature, the clock divisor after it, then
+// (value, register) records from the events offset; registers 0x00 (delay),
+// 0x02 (control: a new divisor or a chip switch) and 0xFF with 0xFF (end)
+// are records of their own.
+inline constexpr char OPL_CAPTURESIGNATURE[] = "RAWADATA";
+inline constexpr size_t OPL_CAPTURESIGNATURESIZE = 8;
+inline constexpr size_t OPL_CAPTUREDIVISOROFFSET = 8;
+inline constexpr size_t OPL_CAPTUREEVENTS = 10;
+inline constexpr uint8_t OPL_CAPTUREDELAYREGISTER = 0x00;
+inline constexpr uint8_t OPL_CAPTURECONTROLREGISTER = 0x02;
+inline constexpr uint8_t OPL_CAPTUREENDREGISTER = 0xFF;
+inline constexpr uint8_t OPL_CAPTUREENDDATA = 0xFF;
 // The pseudo-chip of delay and end records, which no chip receives.
 inline constexpr int OPL_CAPTURECHIP = 10;
 // The longest delay one record holds, in ticks.

@@ -15,6 +15,7 @@
 #include "console/c_cvars.h"
 #include "core/w_lump.h"
 #include "core/w_wad.h"
+#include "sound/opl/oplcapture.h"
 
 EXTERN_CVAR(Bool, opl_onechip)
 
@@ -26,14 +27,6 @@ FOplPlayer *CurrentMus = nullptr;
 constexpr uint32_t MusSignature = 0x1A53554D;  // "MUS" and 0x1A
 constexpr size_t MusStartOffset = 6;
 
-constexpr char RawDataSignature[] = "RAWADATA";
-constexpr size_t RawDataSignatureSize = 8;
-constexpr size_t RawDataDivisorOffset = 8;
-constexpr size_t RawDataEvents = 10;
-constexpr uint8_t RawDelayRegister = 0x00;
-constexpr uint8_t RawControlRegister = 0x02;
-constexpr uint8_t RawEndRegister = 0xFF;
-constexpr uint8_t RawEndData = 0xFF;
 constexpr uint16_t SlowestDivisor = 0xFFFF;
 
 constexpr char AdlibSignature[] = "ADLIB";
@@ -145,7 +138,7 @@ void FOplPlayer::Build(FILE *file, const uint8_t *memory, size_t length, int blo
 	bool prepared = false;
 	if (Score.size() >= 4 && FBoundedReader::LoadLE32(Score.data()) == MusSignature)
 		prepared = PrepareMus();
-	else if (Score.size() >= RawDataSignatureSize && memcmp(Score.data(), RawDataSignature, RawDataSignatureSize) == 0)
+	else if (Score.size() >= OPL_CAPTURESIGNATURESIZE && memcmp(Score.data(), OPL_CAPTURESIGNATURE, OPL_CAPTURESIGNATURESIZE) == 0)
 		prepared = PrepareRawData();
 	else if (Score.size() > AdlibSignatureSize && memcmp(Score.data(), AdlibSignature, AdlibSignatureSize) == 0 &&
 		Score[AdlibSignatureSize] == AdlibVersion)
@@ -221,15 +214,15 @@ bool FOplPlayer::PrepareMus()
 
 bool FOplPlayer::PrepareRawData()
 {
-	if (Score.size() < RawDataEvents)
+	if (Score.size() < OPL_CAPTUREEVENTS)
 		return false;
-	if (FBoundedReader::LoadLE16(&Score[RawDataDivisorOffset]) == 0)
+	if (FBoundedReader::LoadLE16(&Score[OPL_CAPTUREDIVISOROFFSET]) == 0)
 	{
-		Score[RawDataDivisorOffset] = uint8_t(SlowestDivisor & 0xFF);
-		Score[RawDataDivisorOffset + 1] = uint8_t(SlowestDivisor >> 8);
+		Score[OPL_CAPTUREDIVISOROFFSET] = uint8_t(SlowestDivisor & 0xFF);
+		Score[OPL_CAPTUREDIVISOROFFSET + 1] = uint8_t(SlowestDivisor >> 8);
 	}
 	Kind = EOplScoreKind::RawData;
-	ScoreStart = RawDataEvents;
+	ScoreStart = OPL_CAPTUREEVENTS;
 	Reader = FBoundedReader(Score.data(), Score.size());
 	return true;
 }
@@ -278,7 +271,7 @@ void FOplPlayer::RewindScore()
 	SilenceAll();
 	RestartScore();
 	if (Kind == EOplScoreKind::RawData)
-		SetDivisor(FBoundedReader::LoadLE16(&Score[RawDataDivisorOffset]));
+		SetDivisor(FBoundedReader::LoadLE16(&Score[OPL_CAPTUREDIVISOROFFSET]));
 }
 
 void FOplPlayer::Rewind()
@@ -398,11 +391,11 @@ uint32_t FOplPlayer::ReadRawDataEvents()
 	{
 		switch (reg)
 		{
-		case RawDelayRegister:
+		case OPL_CAPTUREDELAYREGISTER:
 			if (data != 0)
 				return data;
 			break;
-		case RawControlRegister:
+		case OPL_CAPTURECONTROLREGISTER:
 			if (data == 0)
 			{
 				uint16_t divisor = 0;
@@ -411,8 +404,8 @@ uint32_t FOplPlayer::ReadRawDataEvents()
 				SetDivisor(divisor);
 			}
 			break;
-		case RawEndRegister:
-			if (data == RawEndData)
+		case OPL_CAPTUREENDREGISTER:
+			if (data == OPL_CAPTUREENDDATA)
 				return 0;
 			break;
 		default:
