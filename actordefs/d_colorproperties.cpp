@@ -74,7 +74,9 @@ void FBloodColors::ReserveIdentity()
 {
 	if (Reserved)
 		return;
-	R_AppendTranslation(TRANSLATION_Blood, FTranslationTable::Alloc(PaletteSize));
+	FTranslationTable *plain = FTranslationTable::Alloc(PaletteSize);
+	if (R_AppendTranslation(TRANSLATION_Blood, plain) == 0)
+		FTranslationTable::Free(plain);
 	Reserved = true;
 }
 
@@ -99,7 +101,7 @@ std::unique_ptr<FTranslationTable> MakeBloodTable(uint32_t color)
 		entry[0] = uint8_t(b);
 		entry[1] = uint8_t(g);
 		entry[2] = uint8_t(r);
-		entry[3] = 255;
+		entry[3] = uint8_t(MaxComponent);
 		table->Remap[i] = uint8_t(matcher.Pick(r, g, b));
 	}
 	return table;
