@@ -31,7 +31,6 @@
 #include "game/d_gameprofile.h"
 #include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
-#include "play/actors/p_thingsprites.h"
 #include "render/r_translate.h"
 #include "sound/namemap.h"
 #include "video/v_palette.h"
@@ -353,10 +352,13 @@ void DEF_ParseBloodColorProperty(FScriptScanner &sc, AActor *, ActorParseRecord 
 }
 
 // The renderer draws the fill with the palette index the colour carries on
-// top, so the index is matched here, once.
+// top (as the fill-colour setter of the play code leaves it), so the index
+// is matched here, once.
 DEFAULTS_ACCESS void DEF_ParseStencilColorProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &)
 {
-	P_SetFillColorPacked(defaults, ReadColor(sc));
+	const uint32_t color = ReadColor(sc);
+	const int index = PaletteMatcher.Pick(int(color >> 16 & 0xFF), int(color >> 8 & 0xFF), int(color & 0xFF));
+	defaults->stencilcolor = uint32_t(index) << 24 | color;
 }
 
 DEFAULTS_ACCESS void DEF_ParsePowerupColorProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &)
