@@ -58,8 +58,8 @@ void DEF_ParseStatesProperty(FScriptScanner &sc, AActor *defaults, ActorParseRec
 // label's state.
 void DEF_ParseOldStateValue(FScriptScanner &sc, ActorParseRecord &record, const char *label);
 
-// The properties with their own intricate parsing; until they are built
-// each reads the rest of its line and sets nothing (standin.cpp).
+// The colour and damage properties (d_colorproperties.cpp) and the item
+// list and game properties (d_itemproperties.cpp).
 void DEF_ParseBloodColorProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
 void DEF_ParseConversationIdProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
 void DEF_ParseDamageFactorProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
@@ -75,3 +75,7 @@ void DEF_ParsePowerupColorProperty(FScriptScanner &sc, AActor *defaults, ActorPa
 void DEF_ParsePowerupTypeProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
 void DEF_ParseStencilColorProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
 void DEF_ParseTranslationProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record);
+
+// Forgets the blood colours made so far, with the reserved plain-blood
+// number; for when the renderer's blood translations are made anew.
+void DEF_ClearBloodColors();

@@ -47,39 +47,6 @@ void DEF_ParseOldDecoration(FScriptScanner &sc, int)  // STANDIN
 	sc.SC_RaiseScriptError("Old-style decorations are not supported yet");
 }
 
-// The properties with their own intricate parsing read the rest of their
-// line and set nothing. A closing brace on the same line ends the block as
-// it would after any value.
-namespace
-{
-void SkipPropertyLine(FScriptScanner &sc)  // STANDIN
-{
-	while (sc.SC_NextString())
-	{
-		if (sc.CrossedLine || sc.SC_TokenIs("}"))
-		{
-			sc.SC_PushBack();
-			return;
-		}
-	}
-}
-}  // namespace
-void DEF_ParseBloodColorProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
-void DEF_ParseConversationIdProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
-void DEF_ParseDamageFactorProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
-void DEF_ParseDropItemProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
-void DEF_ParseGameProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
-void DEF_ParseIconProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
-void DEF_ParsePickupMessageProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
-void DEF_ParsePainChanceProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
-void DEF_ParseDamageScreenColorProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
-void DEF_ParseScoreIconProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
-void DEF_ParseStartItemProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
-void DEF_ParsePowerupColorProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
-void DEF_ParsePowerupTypeProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
-void DEF_ParseStencilColorProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
-void DEF_ParseTranslationProperty(FScriptScanner &sc, AActor *, ActorParseRecord &) { SkipPropertyLine(sc); }  // STANDIN
-
 std::vector<std::string> DehackedPatchesGiven;
 
 void ApplyDehackedPatch(const char *fileName, bool)  // STANDIN

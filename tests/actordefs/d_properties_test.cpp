@@ -1,7 +1,7 @@
 // Property lines of ACTOR bodies: the table itself, what each property stores
 // and where, the refusals with their lines, the old-style state values,
-// skip_super, the game-dependent values and the lines whose parsing is not
-// built yet.
+// skip_super, the game-dependent values and the lines of properties whose
+// values have forms of their own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "core/objectclass.h"
 #include "core/sc_man.h"
 #include "game/d_gameprofile.h"
+#include "games/vendil/p_conversation.h"
 #include "objects/inventory/a_inventory.h"
 #include "objects/mapthings/a_morphprojectile.h"
 #include "play/actors/actor.h"
@@ -549,14 +550,17 @@ TEST_F(ActorProperties, GameDependentValuesFollowTheRunningGame)
 	}
 }
 
-// Until their parsing is built, these properties read their line and set
-// nothing; the next line is a property again.
-TEST_F(ActorProperties, PropertiesNotBuiltYetSkipTheirLine)
+// The properties with a value of their own form read only that value: the
+// next line is a property again, written twice so a shared table or list
+// is met a second time.
+TEST_F(ActorProperties, PropertiesWithTheirOwnFormsLeaveTheNextLineAlone)
 {
 	const char *lines[] = {
 		"bloodcolor \"ff 00 00\"", "conversationid 1, 2, 3", "damagefactor Fire, 0.5", "dropitem Clip 255 10",
 		"game Tesk", "painchance Fire, 30", "stencilcolor \"00 ff 00\"", "translation \"0:255=%[0,0,0]:[1,1,1]\"",
 	};
+	FScopedState state;
+	state.Hold(ConversationClasses);
 	for (const char *line : lines)
 	{
 		SCOPED_TRACE(line);
@@ -573,7 +577,7 @@ TEST_F(ActorProperties, PropertiesNotBuiltYetSkipTheirLine)
 		ASSERT_EQ(ParseDefinitions(std::string("ACTOR Foo : Inventory {\n") + line + "\nhealth 41\n}"), "");
 		EXPECT_EQ(FieldOf<&AActor::health>(ClassNamed("Foo")), 41);
 	}
-	const char *powerupLines[] = {"powerup.color 255 0 0", "powerup.type Invulnerable"};
+	const char *powerupLines[] = {"powerup.color 255 0 0 0.5", "powerup.color RedMap"};
 	for (const char *line : powerupLines)
 	{
 		SCOPED_TRACE(line);
@@ -581,7 +585,7 @@ TEST_F(ActorProperties, PropertiesNotBuiltYetSkipTheirLine)
 		ASSERT_EQ(ParseDefinitions(std::string("ACTOR Foo : PowerupGiver {\n") + line + "\nhealth 43\n}"), "");
 		EXPECT_EQ(FieldOf<&AActor::health>(ClassNamed("Foo")), 43);
 	}
-	const char *playerLines[] = {"player.damagescreencolor ff 00 00", "player.scoreicon STFB0",
+	const char *playerLines[] = {"player.damagescreencolor \"ff 00 00\"", "player.scoreicon STFB0",
 	                             "player.startitem Pistol, 1"};
 	for (const char *line : playerLines)
 	{

@@ -64,6 +64,51 @@ TEST(Decodump, PrintsTheClassesAnAddOnDefinesOrItsScriptError)
 	}
 }
 
+// Over the game data, whose palette the blood tables are made on: equal
+// translations and blood colours are shared, damage maps and drop lists
+// print in their orders.
+TEST(Decodump, PrintsSharedColoursDamageMapsAndDropItems)
+{
+	FTempDir dir;
+	InstallQuorl(dir, EInstall::WithPackageAndGameData);
+	dir.Write("decorate.txt",
+	          "ACTOR Q1 { translation \"112:127=96:111\" damagefactor Fire, 0.5 painchance Fire, 40 "
+	          "dropitem \"Q2\" dropitem \"Q3\", 128, 5 }\n"
+	          "ACTOR Q2 { translation \"112:127=96:111\" bloodcolor 255 0 0 }\n"
+	          "ACTOR Q3 { translation \"112:127=96:111\", \"16:31=32:47\" bloodcolor 255, 0, 0 }\n");
+	const FProgramResult result = RunDecodump(dir, {"quorl.pk3", "tesk2.wad", "decorate.txt"});
+	ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+	const auto classText = [&result](const char *name) {
+		const size_t start = result.Out.find(std::string("class ") + name + " ");
+		if (start == std::string::npos)
+			return std::string();
+		return result.Out.substr(start, result.Out.find("class ", start + 1) - start);
+	};
+	const auto lineOf = [](const std::string &text, const char *key) {
+		const size_t start = text.find(std::string("\n  ") + key + " ");
+		if (start == std::string::npos)
+			return std::string();
+		return text.substr(start + 1, text.find('\n', start + 1) - start - 1);
+	};
+	const std::string q1 = classText("Q1"), q2 = classText("Q2"), q3 = classText("Q3");
+	EXPECT_NE(q1.find("\n  damagefactor Fire 0.5\n  painchance Fire 40\n  dropitem Q3 128 5\n  dropitem Q2 255 -1\n"),
+	          std::string::npos)
+	    << q1;
+	EXPECT_NE(lineOf(q1, "translation"), "");
+	EXPECT_EQ(lineOf(q1, "translation"), lineOf(q2, "translation"));
+	EXPECT_NE(lineOf(q3, "translation"), lineOf(q1, "translation"));
+	const std::string blood = lineOf(q2, "bloodcolor");
+	EXPECT_EQ(blood, lineOf(q3, "bloodcolor"));
+	ASSERT_EQ(blood.size(), std::string("  bloodcolor 01ff0000").size()) << blood;
+	EXPECT_EQ(blood.substr(blood.size() - 6), "ff0000");
+	EXPECT_NE(blood.substr(blood.size() - 8, 2), "00");
+
+	dir.Write("decorate.txt", "ACTOR Q4 { translation \"0:300=1:2\" }\n");
+	const FProgramResult refused = RunDecodump(dir, {"quorl.pk3", "tesk2.wad", "decorate.txt"});
+	EXPECT_EQ(refused.ExitStatus, 1);
+	EXPECT_NE(refused.Err.find("Translation index 300 out of range"), std::string::npos) << refused.Err;
+}
+
 TEST(Decodump, ThePackageAloneLoads)
 {
 	FTempDir dir;

@@ -12,16 +12,28 @@
 //     health N radius R height H speed S gravity G damage D style %08x alpha A
 //                                            (16.16 values as %g; a damage that
 //                                            names a stored expression "(expr N)")
+//     translation %08x                       (when set)
+//     bloodcolor %08x                        (when set: number << 24 | RGB)
+//     damagefactor NAME F                    (per damage type, by name; F %g)
+//     painchance NAME N                      (per damage type, by name)
+//     dropitem NAME PROB AMOUNT              (per item-list entry, in order)
 //     I: SPRT F TICS[ bright][ ACTION] -> NEXT   (per owned state)
 //     PATH -> TARGET                         (per label, in tree order)
 // NEXT and TARGET are an own state's index, CLASS:INDEX for another class's,
 // "stop" or "none"; TICS -1 lasts forever. A script error is written to
-// standard error and gives status 1; a fatal one ends with status 255.
+// standard error and gives status 1; a fatal one ends with status 255. The
+// palette comes from PLAYPAL when one is loaded, as blood colours need it;
+// the damage type 0 is written "Normal".
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "actordefs/classmeta.h"
 #include "actordefs/d_actions.h"
+#include "actordefs/d_dropitems.h"
 #include "actordefs/d_parse.h"
 #include "actordefs/defaults.h"
 #include "actordefs/info.h"
@@ -32,6 +44,8 @@
 #include "core/w_wad.h"
 #include "game/d_gameprofile.h"
 #include "play/actors/actor.h"
+#include "sound/namemap.h"
+#include "video/v_palette.h"
 #include "tests/support/classdump.h"
 
 namespace
@@ -93,6 +107,47 @@ DEFAULTS_ACCESS void PrintDefaults(const FObjectClass *type)
 	       unsigned(defaults->renderstyle), FixedToDouble(defaults->alpha));
 }
 
+DEFAULTS_ACCESS void PrintColors(const FObjectClass *type)
+{
+	const auto *defaults = reinterpret_cast<const AActor *>(type->Defaults);
+	if (defaults != nullptr && defaults->translation != 0)
+		printf("  translation %08x\n", unsigned(defaults->translation));
+	const int32_t blood = type->Meta.GetInt(ACMETA_BloodColor, 0);
+	if (blood != 0)
+		printf("  bloodcolor %08x\n", unsigned(blood));
+}
+
+// The entries of a damage-type map sorted by the type's name; the map has
+// no walk of its own, so every name is asked for.
+std::vector<std::pair<std::string, uint32_t>> SortedEntries(const FNameMap *map)
+{
+	std::vector<std::pair<std::string, uint32_t>> entries;
+	if (map == nullptr)
+		return entries;
+	for (int32_t index = 0; index < NameTable.Count(); ++index)
+	{
+		const FNameMap::FNode *node = map->Find(uint32_t(index));
+		if (node != nullptr)
+			entries.emplace_back(index == 0 ? "Normal" : NameTable.TextAt(index), node->Value);
+	}
+	std::sort(entries.begin(), entries.end());
+	return entries;
+}
+
+void PrintDamageMaps(const FActorClassInfo &info)
+{
+	for (const auto &[name, value] : SortedEntries(info.DamageFactors))
+		printf("  damagefactor %s %g\n", name.c_str(), FixedToDouble(fixed_t(value)));
+	for (const auto &[name, value] : SortedEntries(info.PainChances))
+		printf("  painchance %s %u\n", name.c_str(), unsigned(value));
+}
+
+void PrintDropItems(const FObjectClass *type)
+{
+	for (const FDropItem *item = DEF_GetDropItems(type); item != nullptr; item = item->Next)
+		printf("  dropitem %s %d %d\n", item->Name.GetText(), int(item->Probability), int(item->Amount));
+}
+
 void PrintClass(const FObjectClass *type)
 {
 	const FActorClassInfo *info = type->ActorInfo;
@@ -100,6 +155,9 @@ void PrintClass(const FObjectClass *type)
 	printf("class %s : %s ednum %d\n", type->TypeName.GetText(), parent, int(info->EditorNumber));
 	PrintFlags(type);
 	PrintDefaults(type);
+	PrintColors(type);
+	PrintDamageMaps(*info);
+	PrintDropItems(type);
 	for (const std::string &line : DescribeOwnedStates(*info, ActionName))
 		printf("  %s\n", line.c_str());
 	for (const std::string &line : DescribeStateLabels(*info))
@@ -117,6 +175,8 @@ int main(int argc, char **argv)
 	try
 	{
 		W_InitMultipleFiles(&files);
+		if (W_FindLumpNum("PLAYPAL") >= 0)
+			V_InitPaletteData();
 		FObjectClass::RegisterAllClasses();
 		InitActorInfo();
 		CollectActionNames(AActor::StaticClass.Symbols);
