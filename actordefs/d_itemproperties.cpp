@@ -122,17 +122,6 @@ bool ShouldReportItemIcon(const ActorParseRecord &record)
 	return (GameProfile.Flags & GPF_Teaser) == 0;
 }
 
-// Which of three conversation ids the running data set uses: the full
-// game's, the older teaser's or the newer one's.
-int32_t ChooseConversationId(int32_t full, int32_t olderTeaser, int32_t newerTeaser)
-{
-	const uint32_t teaserBits = GameProfile.Flags & (GPF_Teaser | GPF_NewerTeaser);
-	if (teaserBits == GPF_Teaser)
-		return olderTeaser;
-	if (teaserBits == (GPF_Teaser | GPF_NewerTeaser))
-		return newerTeaser;
-	return full;
-}
 }  // namespace
 
 void DEF_ParseDropItemProperty(FScriptScanner &sc, AActor *, ActorParseRecord &record)
@@ -214,7 +203,11 @@ void DEF_ParseConversationIdProperty(FScriptScanner &sc, AActor *, ActorParseRec
 		const int32_t olderTeaser = ReadInteger(sc);
 		sc.SC_ExpectString(",");
 		const int32_t newerTeaser = ReadInteger(sc);
-		id = ChooseConversationId(id, olderTeaser, newerTeaser);
+		const int32_t number = DEF_ConversationIdNumber();
+		if (number == DP_ConversationIDDemoOld)
+			id = olderTeaser;
+		else if (number == DP_ConversationIDDemoNew)
+			id = newerTeaser;
 	}
 	if (id == NoConversationId)
 		return;

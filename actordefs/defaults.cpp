@@ -124,23 +124,9 @@ void SetTag(const char *text)
 	ClassBeingDefined->Meta.SetString(ACMETA_Tag, tag);
 }
 
-bool ConversationIdApplies(int32_t number)
-{
-	const uint32_t demoBits = GameProfile.Flags & (GPF_Teaser | GPF_NewerTeaser);
-	switch (number)
-	{
-	case DP_ConversationID:
-		return (GameProfile.Flags & GPF_Teaser) == 0;
-	case DP_ConversationIDDemoOld:
-		return demoBits == GPF_Teaser;
-	default:
-		return demoBits == (GPF_Teaser | GPF_NewerTeaser);
-	}
-}
-
 void SetConversationId(int32_t number, int32_t id)
 {
-	if (!ConversationIdApplies(number))
+	if (number != DEF_ConversationIdNumber())
 		return;
 	if (id < 0 || id >= NumConversationIds)
 	{
@@ -278,6 +264,16 @@ FDefaultValue ConvertDefaultValue(int32_t number, const char *text, int32_t valu
 	else if (number == DP_ItemDefMaxAmount)
 		converted.Int = GameProfile.GameType == GAME_Morvane ? 16 : 25;
 	return converted;
+}
+
+int32_t DEF_ConversationIdNumber()
+{
+	const uint32_t teaserBits = GameProfile.Flags & (GPF_Teaser | GPF_NewerTeaser);
+	if (teaserBits == GPF_Teaser)
+		return DP_ConversationIDDemoOld;
+	if (teaserBits == (GPF_Teaser | GPF_NewerTeaser))
+		return DP_ConversationIDDemoNew;
+	return DP_ConversationID;
 }
 
 void SetDefaultProperty(int32_t number, const char *text, int32_t value)

@@ -163,6 +163,9 @@ extern AActor *DefaultsBeingDefined;
 
 // Sets one numbered property of DefaultsBeingDefined (or of the class's
 // metadata or labels); other numbers do nothing.
+// Which of the three conversation-id numbers (DP_ConversationID and its two
+// teaser forms) the running data set uses.
+int32_t DEF_ConversationIdNumber();
 void SetDefaultProperty(int32_t number, const char *text, int32_t value);
 void SetDefaultInt(int32_t number, int32_t value);
 void SetDefaultString(int32_t number, const char *text);
