@@ -113,14 +113,38 @@ TEST_F(FinishingChecks, RunTimeWeaponsAndPiecesAreCheckedInOrder)
 	}
 }
 
-DEFAULTS_ACCESS AWeapon &WeaponDefaults(FObjectClass *cls)
+// The fields the tests read and hold, reached as the defaults must be.
+DEFAULTS_ACCESS AWeapon *WeaponDefaults(FObjectClass *cls)
 {
-	return *reinterpret_cast<AWeapon *>(cls->Defaults);
+	return reinterpret_cast<AWeapon *>(cls->Defaults);
 }
-
-DEFAULTS_ACCESS AWeaponPiece &PieceDefaults(FObjectClass *cls)
+DEFAULTS_ACCESS const FObjectClass *&AmmoType1(FObjectClass *cls)
 {
-	return *reinterpret_cast<AWeaponPiece *>(cls->Defaults);
+	return WeaponDefaults(cls)->AmmoType1;
+}
+DEFAULTS_ACCESS const FObjectClass *&AmmoType2(FObjectClass *cls)
+{
+	return WeaponDefaults(cls)->AmmoType2;
+}
+DEFAULTS_ACCESS const FObjectClass *&SisterType(FObjectClass *cls)
+{
+	return WeaponDefaults(cls)->SisterWeaponType;
+}
+DEFAULTS_ACCESS FNameRef &AmmoName1(FObjectClass *cls)
+{
+	return WeaponDefaults(cls)->AmmoTypeName1;
+}
+DEFAULTS_ACCESS FNameRef &SisterName(FObjectClass *cls)
+{
+	return WeaponDefaults(cls)->SisterWeaponTypeName;
+}
+DEFAULTS_ACCESS const FObjectClass *&PieceWeapon(FObjectClass *cls)
+{
+	return reinterpret_cast<AWeaponPiece *>(cls->Defaults)->WeaponClass;
+}
+DEFAULTS_ACCESS FNameRef &PieceWeaponName(FObjectClass *cls)
+{
+	return reinterpret_cast<AWeaponPiece *>(cls->Defaults)->WeaponClassName;
 }
 
 DEFAULTS_ACCESS uint32_t FlagsOf(const char *name)
@@ -135,15 +159,15 @@ TEST_F(FinishingChecks, PassingClassesGetTheirNamedClassesAndLoseTheNames)
 	                           Weapon("weapon.ammotype FinAmmo\nweapon.sisterweapon FinOther")),
 	          "");
 	ASSERT_EQ(FinishMessage(), "");
-	AWeapon &gun = WeaponDefaults(ClassNamed("FinGun"));
-	EXPECT_EQ(gun.AmmoType1, ClassNamed("FinAmmo"));
-	EXPECT_EQ(gun.AmmoType2, nullptr);
-	EXPECT_EQ(gun.SisterWeaponType, ClassNamed("FinOther"));
-	EXPECT_EQ(gun.AmmoTypeName1.GetIndex(), 0);
-	EXPECT_EQ(gun.SisterWeaponTypeName.GetIndex(), 0);
-	AWeaponPiece &piece = PieceDefaults(ClassNamed("FinPiece"));
-	EXPECT_EQ(piece.WeaponClass, ClassNamed("FinGun"));
-	EXPECT_EQ(piece.WeaponClassName.GetIndex(), 0);
+	FObjectClass *gun = ClassNamed("FinGun");
+	EXPECT_EQ(AmmoType1(gun), ClassNamed("FinAmmo"));
+	EXPECT_EQ(AmmoType2(gun), nullptr);
+	EXPECT_EQ(SisterType(gun), ClassNamed("FinOther"));
+	EXPECT_EQ(AmmoName1(gun).GetIndex(), 0);
+	EXPECT_EQ(SisterName(gun).GetIndex(), 0);
+	FObjectClass *piece = ClassNamed("FinPiece");
+	EXPECT_EQ(PieceWeapon(piece), ClassNamed("FinGun"));
+	EXPECT_EQ(PieceWeaponName(piece).GetIndex(), 0);
 }
 
 // Native weapons are the program's own: their names are resolved but never
@@ -151,16 +175,16 @@ TEST_F(FinishingChecks, PassingClassesGetTheirNamedClassesAndLoseTheNames)
 TEST_F(FinishingChecks, NativeWeaponNamesAreResolvedUncheckedButNativePiecesAreChecked)
 {
 	{
-		AWeapon &base = WeaponDefaults(&AWeapon::StaticClass);
+		FObjectClass *base = &AWeapon::StaticClass;
 		FScopedState state;
-		state.Hold(base.AmmoTypeName1, FNameRef("NoSuchFinAmmo")).Hold(base.AmmoType1);
+		state.Hold(AmmoName1(base), FNameRef("NoSuchFinAmmo")).Hold(AmmoType1(base));
 		EXPECT_EQ(FinishMessage(), "");
-		EXPECT_EQ(base.AmmoType1, nullptr);
-		EXPECT_EQ(base.AmmoTypeName1.GetIndex(), 0);
+		EXPECT_EQ(AmmoType1(base), nullptr);
+		EXPECT_EQ(AmmoName1(base).GetIndex(), 0);
 	}
-	AWeaponPiece &piece = PieceDefaults(&AWeaponPiece::StaticClass);
+	FObjectClass *piece = &AWeaponPiece::StaticClass;
 	FScopedState state;
-	state.Hold(piece.WeaponClassName, FNameRef("NoSuchFinGun")).Hold(piece.WeaponClass);
+	state.Hold(PieceWeaponName(piece), FNameRef("NoSuchFinGun")).Hold(PieceWeapon(piece));
 	EXPECT_EQ(FinishMessage(), "Unknown weapon type 'NoSuchFinGun' in 'WeaponPiece'\n");
 }
 
