@@ -17,30 +17,7 @@
 
 FDehackedMiscValues DehackedMiscValues;
 
-// The definition language's finishing checks and old-style blocks.
-// Until the finishing checks are built, the names weapons give their
-// ammunition and twins, and pieces their weapon, become classes without
-// checks.
-namespace
-{
-DEFAULTS_ACCESS void ResolvePieceWeapon(FObjectClass *cls)  // STANDIN
-{
-	if (cls->Defaults == nullptr || !cls->IsDescendantOf(&AWeaponPiece::StaticClass))
-		return;
-	auto *piece = reinterpret_cast<AWeaponPiece *>(cls->Defaults);
-	if (piece->WeaponClassName.GetIndex() != 0)
-		piece->WeaponClass = FObjectClass::FindClassByName(piece->WeaponClassName);
-	piece->WeaponClassName = FNameRef();
-}
-}  // namespace
-void DEF_FinishDefinitions()  // STANDIN
-{
-	for (FObjectClass *cls : FObjectClass::AllClasses())
-	{
-		WPN_ResolveTypeNames(cls, false);
-		ResolvePieceWeapon(cls);
-	}
-}
+// The definition language's old-style blocks.
 // Reading nothing would leave the lump loop on the same token for ever.
 void DEF_ParseOldDecoration(FScriptScanner &sc, int)  // STANDIN
 {
@@ -56,7 +33,6 @@ void ApplyDehackedPatch(const char *fileName, bool)  // STANDIN
 }
 
 void CreateDehackedPickups() {}  // STANDIN
-const FObjectClass *QuestItemClasses[NumQuestItems + 1] = {};  // STANDIN
 
 // The generic actions, each a later family's work.
 void A_PlaySound(AActor *) {}  // STANDIN

@@ -612,14 +612,14 @@ DEFAULTS_ACCESS const FObjectClass *PieceWeaponOf(const char *name)
 	return reinterpret_cast<const AWeaponPiece *>(ClassNamed(name)->Defaults)->WeaponClass;
 }
 
-// The finishing step turns the names into classes (unknown ones into none),
-// without checks for now.
+// The finishing step turns the names into classes; a name not given is no
+// class.
 TEST_F(ActorProperties, FinishingTheDefinitionsGivesWeaponsTheirNamedClasses)
 {
 	FDefinitionsScope scope;
 	ASSERT_EQ(ParseDefinitions("ACTOR PropsAmmo : Ammo {}\n"
 	                           "ACTOR PropsPiece : WeaponPiece { weaponpiece.weapon PropsGun }\n"
-	                           "ACTOR PropsGun : Weapon { weapon.ammotype PropsAmmo weapon.ammotype2 NoSuchAmmo "
+	                           "ACTOR PropsGun : Weapon { weapon.ammotype PropsAmmo "
 	                           "weapon.sisterweapon PropsGun }"),
 	          "");
 	DEF_FinishDefinitions();
