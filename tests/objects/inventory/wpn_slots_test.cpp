@@ -287,6 +287,15 @@ TEST_F(WeaponSlotTable, WeaponSectionNamesAndLoadsItsSection)
 		EXPECT_EQ(WeaponSectionName.GetChars(), c.WantSection) << c.Line;
 		EXPECT_EQ(SlotText(), c.WantSlots) << c.Line;
 	}
+
+	// The cut name is also the section the slots are written back to.
+	Run(("weaponsection " + name40).c_str());
+	WPN_SlotAddByName(6, "WpnGun");
+	config.WriteGameSections("Tesk");
+	ASSERT_TRUE(config.SelectSection(("Tesk." + name32 + ".WeaponSlots").c_str()));
+	EXPECT_STREQ(config.GetEntryValue("Slot[4]"), "WpnBadFrameGun");
+	EXPECT_STREQ(config.GetEntryValue("Slot[6]"), "WpnGun");
+	EXPECT_FALSE(config.SelectSection(("Tesk." + name40 + ".WeaponSlots").c_str()));
 }
 
 // The player carries the three guns (the gun brings its powered twin and
