@@ -24,7 +24,7 @@
 #include "core/m_misc.h"
 #include "core/version.h"
 #include "game/d_net.h"
-#include "objects/a_weaponslots.h"
+#include "objects/inventory/wpn_slots.h"
 #include "platform/i_main.h"
 #include "platform/i_system.h"
 #include "ui/menus/m_keysections.h"
@@ -87,8 +87,6 @@ constexpr FGameSlots DefaultSlots[] = {
 	{"Talvo", TalvoSlots, sizeof(TalvoSlots) / sizeof(TalvoSlots[0])},
 	{"Vendil", VendilSlots, sizeof(VendilSlots) / sizeof(VendilSlots[0])},
 };
-
-constexpr int NumWeaponSlots = 10;
 
 struct FKeyCommand
 {
@@ -382,7 +380,7 @@ void FGameConfigFile::ReadNetServerVars()
 void FGameConfigFile::ReadWeaponSlots(const char *game)
 {
 	SetGameName(game);
-	if (SelectGameSection("WeaponSlots") && WPN_LoadSlots(this))
+	if (SelectGameSection("WeaponSlots") && WPN_LoadSlots(this) > 0)
 		return;
 
 	for (int slot = 0; slot < NumWeaponSlots; ++slot)

@@ -22,7 +22,7 @@
 #include "game/g_game.h"
 #include "game/g_ticbuild.h"
 #include "objects/inventory/a_inventory.h"
-#include "objects/a_weaponslots.h"
+#include "objects/inventory/wpn_slots.h"
 #include "play/actors/p_inter.h"
 #include "play/actors/p_player.h"
 #include "sound/s_sound.h"

@@ -1,16 +1,11 @@
 // Stand-ins for the shared game objects until they are built: the item
-// subclasses below are bare class records, no weapon slot holds a weapon, weapon
-// cycling finds nothing, morphing fails, and decals and lightning do not
-// appear. The weaponsection command only
-// remembers the section it names.
-#include "console/c_dispatch.h"
-#include "console/gameconfigfile.h"
+// subclasses below are bare class records, morphing fails, and decals and
+// lightning do not appear.
 #include "objects/a_commonactions.h"
 #include "objects/a_itemdefaults.h"
 #include "objects/inventory/a_inventory.h"
 #include "objects/a_lightning.h"
 #include "objects/a_morph.h"
-#include "objects/a_weaponslots.h"
 #include "objects/decals.h"
 #include "objects/a_keys.h"
 #include "objects/a_sectoraction.h"
@@ -28,14 +23,6 @@ void A_FreezeDeathChunks(AActor *) {}  // STANDIN
 void A_FreezeDeath(AActor *) {}  // STANDIN
 void SetPowerupGiverDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
 
-void WPN_SlotClear(int) {}  // STANDIN
-void WPN_SlotAddByName(int, const char *) {}  // STANDIN
-bool WPN_LoadSlots(FConfigFile *) { return false; }  // STANDIN
-void WPN_SaveSlots(FConfigFile *) {}  // STANDIN
-AInventory *WPN_CycleNext(FPlayer *) { return nullptr; }  // STANDIN
-AInventory *WPN_CyclePrev(FPlayer *) { return nullptr; }  // STANDIN
-AWeapon *WPN_SelectFromSlot(int, FPlayer *) { return nullptr; }  // STANDIN
-
 bool P_TransformPlayer(FPlayer *, FObjectClass *) { return false; }  // STANDIN
 bool P_RestorePlayerForm(FPlayer *, bool) { return false; }  // STANDIN
 
@@ -46,12 +33,6 @@ int32_t ImpactDecalCount = 0;  // STANDIN
 
 void P_CreateLightning() {}  // STANDIN
 void P_FlashLightningNow() {}  // STANDIN
-
-CONSOLE_COMMAND(weaponsection)  // STANDIN
-{
-	if (args.ArgCount() > 1)
-		WeaponSectionName = args.Arg(1);
-}
 
 void P_ReadLockDefs() {}  // STANDIN
 void P_ClearLockDefs() {}  // STANDIN
