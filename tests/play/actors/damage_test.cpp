@@ -15,6 +15,7 @@
 #include "core/sc_man.h"
 #include "game/d_gameprofile.h"
 #include "game/g_game.h"
+#include "game/g_cheats.h"
 #include "game/g_level.h"
 #include "game/g_playercmds.h"
 #include "game/g_skill.h"
@@ -38,7 +39,9 @@ public:
 		Killer = source;
 		KilledBy = inflictor;
 	}
+	bool IsHostileTarget(AActor *) override { return Hostile; }
 	int Deaths = 0;
+	bool Hostile = false;
 	AActor *Killer = nullptr;
 	AActor *KilledBy = nullptr;
 };
@@ -86,17 +89,23 @@ DEFINE_OBJECT_CLASS(ATouchProbe)
 
 namespace
 {
-// A monster's own pain, wound and see states; the pain state of the
-// destroying monster removes it.
+void DestroySelf(AActor *actor)
+{
+	actor->Destroy();
+}
+
+// A monster's own pain, wound and see states, and a pain state that
+// removes the monster.
 FActorState DummyStates[] = {
 	NativeState("TDMY", 'A', 10, nullptr, &DummyStates[0]),  // spawn
 	NativeState("TDMY", 'B', 4, nullptr, &DummyStates[1]),   // see
 	NativeState("TDMY", 'C', 4, nullptr, &DummyStates[1]),   // pain
 	NativeState("TDMY", 'D', 4, nullptr, &DummyStates[1]),   // pain.fire
 	NativeState("TDMY", 'E', 4, nullptr, &DummyStates[1]),   // wound
+	NativeState("TDMY", 'F', 4, DestroySelf, nullptr),       // pain that destroys
 };
 FActorState &SpawnState = DummyStates[0], &SeeState = DummyStates[1], &PainState = DummyStates[2],
-            &FirePainState = DummyStates[3], &WoundState = DummyStates[4];
+            &FirePainState = DummyStates[3], &WoundState = DummyStates[4], &DestroyingPainState = DummyStates[5];
 
 void DummyDefaults()
 {
@@ -405,7 +414,7 @@ TEST_F(Damage, ThrustToTheExactInteger)
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.Name);
-		World.Seeded("ActorTakeDamage", c.Seed);
+		FRandomStream *stream = World.Seeded("ActorTakeDamage", c.Seed);
 		ADamageDummy *target = Monster();
 		target->health = c.Above ? 5 : 1000000000;
 		target->mass = c.Mass;
@@ -431,6 +440,10 @@ TEST_F(Damage, ThrustToTheExactInteger)
 		EXPECT_EQ(target->MomX, c.MomX);
 		EXPECT_EQ(target->MomY, 0);
 		EXPECT_EQ(target->MomZ, c.MomZ);
+		// A ledge hit draws once for the fall, whatever NOGRAVITY says, and
+		// kills; a hit that is survived draws once for pain.
+		const int draws = c.Above || target->health > 0 ? 1 : 0;
+		EXPECT_EQ(stream->GetSeed(), StreamSeedAfter(c.Seed, draws));
 		shooter->playerrecord = nullptr;
 		G_Players[2].activeWeapon = nullptr;
 	}
@@ -657,6 +670,31 @@ TEST_F(Damage, PoisonIsCappedScaledForTeammatesAndPainsEvery64Tics)
 	EXPECT_EQ(player.health, 0);
 }
 
+TEST_F(Damage, PoisonPainsTheBodyOnTicsOf64WhenAllowed)
+{
+	struct FCase
+	{
+		int32_t Tic;
+		bool AllowPain;
+		bool Pained;
+	};
+	const FCase cases[] = {{64, true, true}, {63, true, false}, {128, false, false}, {0, true, true}};
+	ASSERT_NE(APlayerPawn::StaticClass.ActorInfo, nullptr);
+	World.SetLabels(*APlayerPawn::StaticClass.ActorInfo, {{NAME_Pain, &PainState, {{NAME_Fire, &FirePainState, {}}}}});
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Tic);
+		APlayerPawn *body = Body(1);
+		body->curstate = &SpawnState;
+		body->damagetype = NAME_Fire;
+		LevelState.HubTime = c.Tic;
+		P_PoisonDamage(&G_Players[1], nullptr, 5, c.AllowPain);
+		EXPECT_EQ(body->health, 95);
+		EXPECT_EQ(body->curstate, c.Pained ? &FirePainState : &SpawnState);
+		body->playerrecord = nullptr;
+	}
+}
+
 TEST_F(Damage, PainWoundsAndRetaliation)
 {
 	struct FCase
@@ -720,18 +758,122 @@ TEST_F(Damage, PainChanceMapsOverrideThePlainChance)
 
 TEST_F(Damage, ANewAttackerIsTakenOnlyWhenHostile)
 {
-	// The hostility test is not built yet and answers no: a monster only
-	// wakes up for the target it already has.
+	struct FCase
+	{
+		const char *Name;
+		bool Hostile;
+		bool HasPrevious, PreviousIsBody, PreviousDead;
+		int16_t TIDtoHate;
+		bool PreviousReplaced;
+	};
+	const FCase cases[] = {
+		{"not hostile: nothing changes", false, false, false, false, 0, false},
+		{"no previous target", true, false, false, false, 0, true},
+		{"a previous monster", true, true, false, false, 0, true},
+		{"a previous monster while hating a TID", true, true, false, false, 5, false},
+		{"a previous player's body is kept", true, true, true, false, 0, false},
+		{"a dead previous player's body", true, true, true, true, 0, true},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		ADamageDummy *target = Monster();
+		ADamageDummy *old = Monster();
+		ADamageDummy *attacker = Monster();
+		AActor *previous = nullptr;
+		if (c.HasPrevious)
+			previous = c.PreviousIsBody ? static_cast<AActor *>(Body(3)) : Monster();
+		if (previous != nullptr && c.PreviousDead)
+			previous->health = 0;
+		target->Hostile = c.Hostile;
+		target->target = old;
+		target->previoustarget = previous;
+		target->TIDtoHate = c.TIDtoHate;
+		P_InflictDamage(target, nullptr, attacker, 1, NAME_None, 0);
+		EXPECT_EQ(target->target, c.Hostile ? attacker : old);
+		EXPECT_EQ(target->previoustarget, c.PreviousReplaced ? old : previous);
+		EXPECT_EQ(target->curstate, c.Hostile ? &SeeState : &SpawnState);
+		EXPECT_EQ(target->targetlock, c.Hostile ? 100 : 0);
+		if (previous != nullptr)
+			previous->playerrecord = nullptr;
+	}
+}
+
+TEST_F(Damage, LightningAndPoisonCloudsHaveTheirOwnDraws)
+{
+	FObjectClass *lightning = ClassNamedOrDerived("Lightning");
+	FObjectClass *cloud = ClassNamedOrDerived("PoisonCloud");
+	struct FCase
+	{
+		const char *Name;
+		FObjectClass *Inflictor;
+		uint32_t LightningSeed;
+		bool Monster;
+		FActorState *State;
+		bool FullBright;
+		int LightningDraws, PoisonDraws;
+	};
+	// Draws: seed 0x05F00000 gives 95, 0x06000000 gives 96.
+	const FCase cases[] = {
+		{"lightning at 95 flinches", lightning, 0x05F00000, true, &PainState, false, 1, 0},
+		{"lightning above glows, a monster howls", lightning, 0x06000000, true, &SpawnState, true, 2, 0},
+		{"a glowing non-monster draws no howl", lightning, 0x06000000, false, &SpawnState, true, 1, 0},
+		{"a poison cloud flinches, a monster howls", cloud, 0, true, &PainState, false, 0, 1},
+		{"a poison cloud and a non-monster", cloud, 0, false, &PainState, false, 0, 0},
+		{"a plain missile", &ATestBarrel::StaticClass, 0, true, &PainState, false, 0, 0},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		World.Seeded("ActorTakeDamage", 0);
+		FRandomStream *flash = World.Seeded("LightningDamage", c.LightningSeed);
+		FRandomStream *poison = World.Seeded("PoisonDamage", 0x12345678);
+		ADamageDummy *target = Monster();
+		target->painchance = 255;
+		target->flagword3 &= ~AActor::MF3_ISMONSTER;
+		if (c.Monster)
+			target->flagword3 |= AActor::MF3_ISMONSTER;
+		AActor *inflictor = World.Spawn(*c.Inflictor);
+		inflictor->flagword1 = 0;
+		inflictor->flagword2 |= AActor::MF2_NODAMAGETHRUST;
+		P_InflictDamage(target, inflictor, nullptr, 1, NAME_None, 0);
+		EXPECT_EQ(target->curstate, c.State);
+		EXPECT_EQ((target->drawflags & 0x10) != 0, c.FullBright);
+		EXPECT_EQ(flash->GetSeed(), StreamSeedAfter(c.LightningSeed, c.LightningDraws));
+		EXPECT_EQ(poison->GetSeed(), StreamSeedAfter(0x12345678, c.PoisonDraws));
+	}
+}
+
+TEST_F(Damage, APainStateThatDestroysTheTargetEndsTheHit)
+{
+	World.SetLabels(DummyInfo, {{NAME_Spawn, &SpawnState, {}},
+	                            {NAME_See, &SeeState, {}},
+	                            {NAME_Pain, &DestroyingPainState, {}}});
 	ADamageDummy *target = Monster();
-	ADamageDummy *other = Monster();
-	target->painchance = 0;
-	P_InflictDamage(target, nullptr, other, 1, NAME_None, 0);
+	ADamageDummy *attacker = Monster();
+	target->painchance = 255;
+	target->reactiontime = 8;
+	target->Hostile = true;
+	P_InflictDamage(target, nullptr, attacker, 1, NAME_None, 0);
+	EXPECT_NE(target->ObjectFlags & OF_PendingDestroy, 0u);
+	EXPECT_EQ(target->reactiontime, 8);
 	EXPECT_EQ(target->target, nullptr);
-	EXPECT_EQ(target->curstate, &SpawnState);
-	target->target = other;
-	P_InflictDamage(target, nullptr, other, 1, NAME_None, 0);
-	EXPECT_EQ(target->curstate, &SeeState);
-	EXPECT_EQ(target->targetlock, 100);
+	P_InflictDamage(target, nullptr, attacker, 1, NAME_None, 0);
+	EXPECT_EQ(target->health, 59) << "a destroyed target takes nothing more";
+}
+
+TEST_F(Damage, TheSuicideCheatGetsPastInvulnerability)
+{
+	APlayerPawn *body = Body(1);
+	body->flagword1 &= ~AActor::MF_SHOOTABLE;
+	body->flagword2 |= AActor::MF2_INVULNERABLE;
+	G_Players[1].stateFlags = PLF_GODMODE;
+	G_CheatSuicide(1);
+	EXPECT_LE(body->health, 0);
+	EXPECT_EQ(LastHitDamageType, FNameRef(NAME_Suicide));
+	EXPECT_EQ(body->flagword1 & AActor::MF_SHOOTABLE, 0u);
+	EXPECT_EQ(body->flagword2 & AActor::MF2_INVULNERABLE, 0u);
+	body->playerrecord = nullptr;
 }
 
 TEST_F(Damage, DeathCreditsTheSourceAndKeepsTheKillingBlow)
