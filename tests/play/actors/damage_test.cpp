@@ -48,9 +48,9 @@ public:
 DEFINE_OBJECT_CLASS(ADamageDummy)
 
 // Armour that halves every hit and passes it on.
-class AHalvingArmor : public AInventory
+class ADamageHalvingArmor : public AInventory
 {
-	DECLARE_OBJECT_CLASS(AHalvingArmor, AInventory)
+	DECLARE_OBJECT_CLASS(ADamageHalvingArmor, AInventory)
 public:
 	void ReduceDamage(int32_t damage, FNameRef type, int32_t &newDamage) override
 	{
@@ -58,13 +58,29 @@ public:
 		AInventory::ReduceDamage(newDamage, type, newDamage);
 	}
 };
-DEFINE_OBJECT_CLASS(AHalvingArmor)
+DEFINE_OBJECT_CLASS(ADamageHalvingArmor)
+
+// A charm that sets the damage its carrier deals (active) or takes
+// (passive) to a fixed value, -1 leaving it alone, and passes it on.
+class ADamageCharm : public AInventory
+{
+	DECLARE_OBJECT_CLASS(ADamageCharm, AInventory)
+public:
+	void ScaleDamage(int32_t damage, FNameRef type, int32_t &newDamage, bool passive) override
+	{
+		const int32_t set = passive ? Taken : Dealt;
+		newDamage = set >= 0 ? set : damage;
+		AInventory::ScaleDamage(newDamage, type, newDamage, passive);
+	}
+	int32_t Dealt = -1, Taken = -1;
+};
+DEFINE_OBJECT_CLASS(ADamageCharm)
 
 // A kit that heals its owner's player by Heal on each use (0: a use that
 // succeeds without healing).
-class ATestKit : public AInventory
+class ADamageKit : public AInventory
 {
-	DECLARE_OBJECT_CLASS(ATestKit, AInventory)
+	DECLARE_OBJECT_CLASS(ADamageKit, AInventory)
 public:
 	bool UseItem(bool) override
 	{
@@ -75,17 +91,17 @@ public:
 	static inline int32_t Heal = 0;
 	static inline int Uses = 0;
 };
-DEFINE_OBJECT_CLASS(ATestKit)
+DEFINE_OBJECT_CLASS(ADamageKit)
 
 // An item that notes who touched it.
-class ATouchProbe : public AActor
+class ADamageTouchProbe : public AActor
 {
-	DECLARE_OBJECT_CLASS(ATouchProbe, AActor)
+	DECLARE_OBJECT_CLASS(ADamageTouchProbe, AActor)
 public:
 	void Touch(AActor *toucher) override { ToucherSeen = toucher; }
 	AActor *ToucherSeen = nullptr;
 };
-DEFINE_OBJECT_CLASS(ATouchProbe)
+DEFINE_OBJECT_CLASS(ADamageTouchProbe)
 
 namespace
 {
@@ -116,11 +132,13 @@ void DummyDefaults()
 }
 FActorClassInfo DummyInfo = {&ADamageDummy::StaticClass, DummyStates, nullptr, nullptr, int32_t(std::size(DummyStates)),
                              GAMEFILTER_Any, 0, -1, nullptr, nullptr, nullptr, DummyDefaults};
-FActorClassInfo ArmorInfo = {&AHalvingArmor::StaticClass, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any,
+FActorClassInfo ArmorInfo = {&ADamageHalvingArmor::StaticClass, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any,
                              0, -1, nullptr, nullptr, nullptr, nullptr};
-FActorClassInfo ProbeInfo = {&ATouchProbe::StaticClass, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any,
+FActorClassInfo ProbeInfo = {&ADamageTouchProbe::StaticClass, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any,
                              0, -1, nullptr, nullptr, nullptr, nullptr};
-FActorClassInfo KitInfo = {&ATestKit::StaticClass, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any,
+FActorClassInfo CharmInfo = {&ADamageCharm::StaticClass, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any,
+                             0, -1, nullptr, nullptr, nullptr, nullptr};
+FActorClassInfo KitInfo = {&ADamageKit::StaticClass, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any,
                            0, -1, nullptr, nullptr, nullptr, nullptr};
 
 // An item class of that name, derived once for the program from base.
@@ -142,10 +160,10 @@ protected:
 		World.State.OnExit([savedDeathmatch] { deathmatch = savedDeathmatch; });
 		const int32_t savedSkill = *skill;
 		World.State.OnExit([savedSkill] { skill = savedSkill; });
-		World.State.Keep(GameProfile).Keep(ATestKit::Heal).Keep(ATestKit::Uses);
+		World.State.Keep(GameProfile).Keep(ADamageKit::Heal).Keep(ADamageKit::Uses);
 		World.State.OnExit([] { G_FreeSkillDefs(); });
 		KeepEveryStreamSeed(World.State);
-		for (FActorClassInfo *info : {&DummyInfo, &ArmorInfo, &KitInfo, &ProbeInfo})
+		for (FActorClassInfo *info : {&DummyInfo, &ArmorInfo, &KitInfo, &ProbeInfo, &CharmInfo})
 		{
 			World.State.Hold(info->Class->ActorInfo, info);
 			HoldBuiltDefaults(World.State, info);
@@ -313,7 +331,7 @@ TEST_F(Damage, ProtectionsAndModifiersDecideWhatIsTaken)
 		target->flagword2 |= c.Flags2;
 		target->flagword4 |= c.Flags4;
 		if (c.Armor)
-			Give(body, AHalvingArmor::StaticClass, 1);
+			Give(body, ADamageHalvingArmor::StaticClass, 1);
 		AActor *inflictor = nullptr;
 		if (c.Inflictor != IK_None)
 		{
@@ -342,6 +360,37 @@ TEST_F(Damage, ProtectionsAndModifiersDecideWhatIsTaken)
 		target->playerrecord = nullptr;
 		if (body != nullptr)
 			body->playerrecord = nullptr;
+	}
+}
+
+TEST_F(Damage, TheSourcesItemsThenTheTargetsScaleTheHit)
+{
+	struct FCase
+	{
+		const char *Name;
+		int32_t Damage;
+		int32_t Dealt, Taken;
+		int32_t Health;
+		bool WentOn;  // reached the end of the hit (the target woke up)
+	};
+	const FCase cases[] = {
+		{"the source's charm sets it", 10, 20, -1, 40, true},
+		{"the target's charm comes after", 10, 20, 5, 55, true},
+		{"a charm that takes it to 0 ends the hit", 10, 0, -1, 60, false},
+		{"a target's charm to 0 ends it too", 10, -1, 0, 60, false},
+		{"a hit of 0 left as it was goes on", 0, -1, 0, 60, true},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		ADamageDummy *target = Monster();
+		ADamageDummy *attacker = Monster();
+		target->reactiontime = 8;
+		static_cast<ADamageCharm *>(Give(attacker, ADamageCharm::StaticClass, 1))->Dealt = c.Dealt;
+		static_cast<ADamageCharm *>(Give(target, ADamageCharm::StaticClass, 1))->Taken = c.Taken;
+		P_InflictDamage(target, nullptr, attacker, c.Damage, NAME_None, 0);
+		EXPECT_EQ(target->health, c.Health);
+		EXPECT_EQ(target->reactiontime == 0, c.WentOn);
 	}
 }
 
@@ -401,6 +450,8 @@ TEST_F(Damage, ThrustToTheExactInteger)
 		{"a product that wraps small", 262145, 100, 100, false, false, false, false, evenSeed, 8192, 0},
 		// 0x7FFFFFFF x 8192 x 100 wraps to -819200: negative, capped.
 		{"damage at the int32 limit", 0x7FFFFFFF, 100, 100, false, false, false, false, evenSeed, 0xA0000, 0},
+		// 2^18 x 8192 wraps to the lowest int32, which over -1 overflows.
+		{"the lowest product over mass -1", 262144, -1, 1, false, false, false, false, evenSeed, 0xA0000, 0},
 		{"negative mass gives a negative push, capped", 10, -100, 100, false, false, false, false, evenSeed, 0xA0000,
 		 0},
 		{"the player's weapon's kickback", 10, 100, 150, true, false, false, false, evenSeed, 122880, 0},
@@ -569,8 +620,8 @@ TEST_F(Damage, HealingItemsCoverABlowThatWouldKill)
 
 TEST_F(Damage, TheFourthGamesKitsHealBelowHalfAndStopWhenTheyDoNot)
 {
-	FObjectClass *kit = ItemClassNamed("MedicalKit", ATestKit::StaticClass);
-	FObjectClass *patch = ItemClassNamed("MedPatch", ATestKit::StaticClass);
+	FObjectClass *kit = ItemClassNamed("MedicalKit", ADamageKit::StaticClass);
+	FObjectClass *patch = ItemClassNamed("MedPatch", ADamageKit::StaticClass);
 	struct FCase
 	{
 		const char *Name;
@@ -587,15 +638,15 @@ TEST_F(Damage, TheFourthGamesKitsHealBelowHalfAndStopWhenTheyDoNot)
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.Name);
-		ATestKit::Heal = c.Heal;
-		ATestKit::Uses = 0;
+		ADamageKit::Heal = c.Heal;
+		ADamageKit::Uses = 0;
 		APlayerPawn *body = Body();
 		Give(body, *kit, 5);
 		Give(body, *patch, 5);
 		P_InflictDamage(body, nullptr, nullptr, c.Damage, NAME_None, 0);
 		EXPECT_EQ(G_Players[1].health, c.Health);
 		EXPECT_EQ(body->health, c.Health);
-		EXPECT_EQ(ATestKit::Uses, c.Uses);
+		EXPECT_EQ(ADamageKit::Uses, c.Uses);
 		body->playerrecord = nullptr;
 		G_Players[1] = FPlayer{};
 	}
@@ -913,7 +964,7 @@ TEST_F(Damage, ItemsAreTouchedOnlyWithinReachAndAlive)
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.Name);
-		ATouchProbe *item = World.Spawn<ATouchProbe>();
+		ADamageTouchProbe *item = World.Spawn<ADamageTouchProbe>();
 		item->Z = fixed_t(c.ItemZ * 65536.0);
 		ADamageDummy *toucher = Monster();
 		toucher->height = 56 * FRACUNIT;
@@ -927,7 +978,7 @@ TEST_F(Damage, ABotsGoalIsClearedWhenItsBodyTouchesIt)
 {
 	APlayerPawn *body = Body(1);
 	body->height = 56 * FRACUNIT;
-	ATouchProbe *item = World.Spawn<ATouchProbe>();
+	ADamageTouchProbe *item = World.Spawn<ADamageTouchProbe>();
 	G_Players[1].botDriven = 1;
 	G_Players[1].botGoal = item;
 	P_TryTouchItem(item, body);
