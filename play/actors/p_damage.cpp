@@ -49,10 +49,11 @@ FRandomStream PoisonDamageRandom("PoisonDamage");
 constexpr int32_t NoKillSectorType = 75;
 // The game whose invulnerable bodies cannot even be pushed.
 constexpr uint32_t UnpushableInvulnerableGame = GAME_Talvo;
-// The push-back's limit (10 units a tic) and a charging staff's fixed push.
+// The push-back's limit (10 units a tic), and the fixed push and lift of a
+// weapon that kicks its victims away (STAFF2_KICKBACK).
 constexpr fixed_t MaxThrust = 0xA0000;
-constexpr fixed_t StaffThrust = 10 * FRACUNIT;
-constexpr fixed_t StaffLift = 5 * FRACUNIT;
+constexpr fixed_t KickWeaponThrust = 10 * FRACUNIT;
+constexpr fixed_t KickWeaponLift = 5 * FRACUNIT;
 constexpr int32_t ThrustScale = 8192;
 // A light blow that would kill something standing well above where it came
 // from may knock it forward off its ledge instead of back.
@@ -64,12 +65,11 @@ constexpr angle_t HalfTurn = 0x80000000;
 constexpr int32_t RetaliationLock = 100;
 constexpr int32_t MaxPainFlash = 100;
 constexpr int32_t MaxPoison = 100;
-// The phoenix rod's flame spares a body it barely burns (or burns to ashes
+// A PhoenixFX1 flame spares a body it barely burns (or burns to ashes
 // anyway) the burning death.
-constexpr int32_t PhoenixAshesHealth = -50;
-constexpr int32_t PhoenixLightDamage = 25;
+constexpr int32_t FlameAshesHealth = -50;
+constexpr int32_t FlameLightDamage = 25;
 constexpr int32_t DefaultWoundHealth = 6;
-constexpr int32_t DefaultPoisonDamage = 0;
 // Lightning makes a hit monster glow (full-bright drawing) instead of flinch
 // above this draw, and howl at or below the second.
 constexpr int DrawFullBright = 0x10;
@@ -271,10 +271,10 @@ void ThrustTarget(AActor *target, AActor *inflictor, AActor *source, int32_t dam
 	const fixed_t cosine = FineSineTable[fine + FineAngles / 4];
 	if (weapon != nullptr && inflictor == source && Has(weapon->WeaponFlags, AWeapon::STAFF2_KICKBACK))
 	{
-		target->MomX += FixedMul(StaffThrust, cosine);
-		target->MomY += FixedMul(StaffThrust, sine);
+		target->MomX += FixedMul(KickWeaponThrust, cosine);
+		target->MomY += FixedMul(KickWeaponThrust, sine);
 		if (!Has(target->flagword1, AActor::MF_NOGRAVITY))
-			target->MomZ += StaffLift;
+			target->MomZ += KickWeaponLift;
 		return;
 	}
 	target->MomX += fixed_t((int64_t(thrust) * cosine) >> FRACBITS);
@@ -382,7 +382,7 @@ void KillTarget(AActor *target, AActor *inflictor, AActor *source, int32_t damag
 	target->counter1 = damage;
 	const bool unmorphedBody = IsPlayerBody(target) && target->playerrecord->morphTimeLeft == 0;
 	const bool sparedBurning = unmorphedBody && IsOfClassNamed(inflictor, "PhoenixFX1") &&
-	                           (target->health <= PhoenixAshesHealth || damage <= PhoenixLightDamage);
+	                           (target->health <= FlameAshesHealth || damage <= FlameLightDamage);
 	if (type != NAME_Fire || !sparedBurning)
 		target->damagetype = type.GetIndex();
 	if (source != nullptr && IsPlayerBody(source->seektarget) && IsOfClassNamed(source, "Minotaur"))

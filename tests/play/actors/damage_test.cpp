@@ -394,6 +394,34 @@ TEST_F(Damage, TheSourcesItemsThenTheTargetsScaleTheHit)
 	}
 }
 
+TEST_F(Damage, TheDeathStatesFilterTheHit)
+{
+	World.SetLabels(DummyInfo, {{NAME_Spawn, &SpawnState, {}}, {NAME_Death, nullptr, {{NAME_Fire, &WoundState, {}}}}});
+	struct FCase
+	{
+		const char *Name;
+		FNameRef Type;
+		uint32_t Flags5;
+		int32_t Health;
+		bool WentOn;
+	};
+	const FCase cases[] = {
+		{"a type its deaths exclude is refused", NAME_None, 0, 60, false},
+		{"a type it can die of", NAME_Fire, 0, 50, true},
+		{"NODAMAGE takes 0 and goes on", NAME_Fire, AActor::MF5_NODAMAGE, 60, true},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		ADamageDummy *target = Monster();
+		target->flagword5 |= c.Flags5;
+		target->reactiontime = 8;
+		P_InflictDamage(target, nullptr, nullptr, 10, c.Type, 0);
+		EXPECT_EQ(target->health, c.Health);
+		EXPECT_EQ(target->reactiontime == 0, c.WentOn);
+	}
+}
+
 TEST_F(Damage, DeadTargetsTakeNothingAndFrozenCorpsesShatter)
 {
 	struct FCase
@@ -427,8 +455,8 @@ TEST_F(Damage, DeadTargetsTakeNothingAndFrozenCorpsesShatter)
 // The thrust of a hit from due west, so that MomX is the whole push.
 TEST_F(Damage, ThrustToTheExactInteger)
 {
-	AWeapon *staff = World.Spawn<AWeapon>();
-	staff->Kickback = 150;
+	AWeapon *weapon = World.Spawn<AWeapon>();
+	weapon->Kickback = 150;
 	struct FCase
 	{
 		const char *Name;
@@ -459,8 +487,8 @@ TEST_F(Damage, ThrustToTheExactInteger)
 		{"falling forward from a ledge", 10, 100, 100, false, false, true, false, oddSeed, -327680, 0},
 		{"pushed back from a ledge", 10, 100, 100, false, false, true, false, evenSeed, 81920, 0},
 		{"NOGRAVITY does not fall forward", 10, 100, 100, false, false, true, true, oddSeed, 81920, 0},
-		{"the staff's fixed kick", 10, 100, 150, true, true, false, false, evenSeed, 10 * FRACUNIT, 5 * FRACUNIT},
-		{"the staff's kick without gravity", 10, 100, 150, true, true, false, true, evenSeed, 10 * FRACUNIT, 0},
+		{"the kicking weapon's fixed push", 10, 100, 150, true, true, false, false, evenSeed, 10 * FRACUNIT, 5 * FRACUNIT},
+		{"its push without gravity", 10, 100, 150, true, true, false, true, evenSeed, 10 * FRACUNIT, 0},
 	};
 	for (const FCase &c : cases)
 	{
@@ -479,9 +507,9 @@ TEST_F(Damage, ThrustToTheExactInteger)
 		if (c.FromSource)
 		{
 			shooter->playerrecord = &G_Players[2];
-			G_Players[2].activeWeapon = staff;
-			staff->Kickback = c.Kickback;
-			staff->WeaponFlags = c.StaffKick ? uint32_t(AWeapon::STAFF2_KICKBACK) : 0u;
+			G_Players[2].activeWeapon = weapon;
+			weapon->Kickback = c.Kickback;
+			weapon->WeaponFlags = c.StaffKick ? uint32_t(AWeapon::STAFF2_KICKBACK) : 0u;
 		}
 		else
 		{
