@@ -680,6 +680,21 @@ TEST_F(Damage, TheFourthGamesKitsHealBelowHalfAndStopWhenTheyDoNot)
 	}
 }
 
+TEST_F(Damage, APlayersHitIsRemembered)
+{
+	APlayerPawn *body = Body(1);
+	ADamageDummy *monster = Monster();
+	G_Players[1].botDriven = 1;
+	G_Players[1].painFlashCount = 90;
+	P_InflictDamage(body, nullptr, monster, 30, NAME_Fire, 0);
+	EXPECT_EQ(G_Players[1].health, 70);
+	EXPECT_EQ(G_Players[1].painFlashCount, 100);
+	EXPECT_EQ(G_Players[1].lastHurtType, FNameRef(NAME_Fire));
+	EXPECT_EQ(G_Players[1].lastAttacker, monster);
+	EXPECT_EQ(G_Players[1].botLookAround, 1);
+	body->playerrecord = nullptr;
+}
+
 TEST_F(Damage, ADollWithoutABodyDiesItself)
 {
 	AActor *doll = World.Spawn<APlayerPawn>();
