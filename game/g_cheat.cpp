@@ -479,7 +479,8 @@ void G_CheatSuicide(int player)
 	if (body == nullptr)
 		return;
 	body->flagword1 |= AActor::MF_SHOOTABLE;
-	P_InflictDamage(body, nullptr, nullptr, 1000000, "Suicide", 0);
+	body->flagword2 &= ~AActor::MF2_INVULNERABLE;
+	P_InflictDamage(body, nullptr, nullptr, KillAllDamageAmount, NAME_Suicide, 0);
 	body->flagword1 &= ~AActor::MF_SHOOTABLE;
 }
 

@@ -34,9 +34,6 @@ constexpr angle_t ReflectSpreadOffset = 95443712;
 // A shield reflects missiles that arrive within this many 256ths of a turn
 // of where it faces (about 63 degrees).
 constexpr int64_t ShieldReflectLimit = 45;
-// Damage from this amount on gets past god mode.
-constexpr int32_t GodModeDamageLimit = 1000;
-constexpr int32_t KillAllDamageAmount = 1000000;
 
 bool IsMonster(const AActor *actor)
 {
@@ -252,7 +249,7 @@ void AActor::ChargeImpact(AActor *victim)
 		return;
 	}
 	const int32_t amount = GetMissileDamage(7, 1);
-	P_InflictDamage(victim, this, this, amount, NameTable.TextAt(NAME_Melee), 0);
+	P_InflictDamage(victim, this, this, amount, NAME_Melee, 0);
 	P_TraceBleedFrom(amount, victim, this);
 	if (IsPendingDestroy(this))
 		return;
@@ -272,11 +269,10 @@ bool AActor::KillAllDamage()
 		return false;
 	flagword1 |= MF_SHOOTABLE;
 	flagword2 &= ~(MF2_DORMANT | MF2_INVULNERABLE);
-	const char *killAll = NameTable.TextAt(NAME_Massacre);
 	for (;;)
 	{
 		const int32_t before = health;
-		P_InflictDamage(this, nullptr, nullptr, KillAllDamageAmount, killAll, 0);
+		P_InflictDamage(this, nullptr, nullptr, KillAllDamageAmount, NAME_Massacre, 0);
 		if (health == before || health <= 0)
 			break;
 	}

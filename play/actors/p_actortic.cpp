@@ -558,7 +558,7 @@ EVertical LandOnFloor(AActor *actor)
 	{
 		if (Has3(actor, AActor::MF3_ISMONSTER) && actor->MomZ < DeadlyFallSpeed &&
 		    (LevelState.Flags2 & LEVEL2_MonsterFallingDamage) != 0)
-			P_InflictDamage(actor, nullptr, nullptr, FallingDamage, NameTable.TextAt(NAME_Falling), 0);
+			P_InflictDamage(actor, nullptr, nullptr, FallingDamage, NAME_Falling, 0);
 		if (IsDestroyed(actor))
 			return EVertical::Stop;
 		actor->Z = actor->FloorZ;

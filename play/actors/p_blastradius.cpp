@@ -115,7 +115,7 @@ void HitWithClassicFalloff(const FBlast &blast, AActor *thing)
 	damage = ClampToInt32(int64_t(damage) * RadiusDamageFactor(thing) / FRACUNIT);
 	if (damage <= 0)
 		return;
-	P_InflictDamage(thing, spot, blast.Source, damage, blast.DamageType, 0);
+	P_InflictDamage(thing, spot, blast.Source, damage, FNameRef(blast.DamageType), 0);
 	if (!IsDestroyed(thing))
 		P_TraceBleedFrom(damage, thing, spot);
 }
@@ -182,7 +182,7 @@ void HitWithFalloff(const FBlast &blast, AActor *thing)
 	const int32_t damage = SaturateToInt32(points);
 	if (blast.DoDamage)
 	{
-		P_InflictDamage(thing, spot, blast.Source, damage, blast.DamageType, 0);
+		P_InflictDamage(thing, spot, blast.Source, damage, FNameRef(blast.DamageType), 0);
 		if (IsDestroyed(thing))
 			return;
 	}

@@ -47,7 +47,7 @@ FRandomStream CrushParticleRandom;
 constexpr const char *GibsClassName = "RealGibs";
 constexpr const char *GibsSound = "misc/fallingsplat";
 constexpr int GibsSoundChannel = 4;
-constexpr const char *CrushDamageType = "Crush";
+constexpr EPredefinedName CrushDamageType = NAME_Crush;
 // Living things take crush damage on every fourth level tic.
 constexpr int32_t CrushTicMask = 3;
 // The blood that flies off a crushed thing: momentum per unit of a draw

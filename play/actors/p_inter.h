@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/name.h"
+
 class AActor;
 
 // True when both are players' bodies on the same side: always outside
@@ -20,8 +22,25 @@ bool P_IsPlayerViewActor(const AActor *actor, int player);
 // A thing that takes items touched the item.
 void P_TryTouchItem(AActor *item, AActor *toucher);
 
-void P_InflictDamage(AActor *target, AActor *inflictor, AActor *source, int32_t damage,
-                     const char *damageType, uint32_t flags);
+// Damage flags of P_InflictDamage.
+enum EDamageFlags : uint32_t
+{
+	DMG_NoArmor = 0x1,             // armour and protection items are not consulted
+	DMG_ThrustFromSource = 0x2,    // the push-back comes from the source, not the inflictor
+};
+// Every loss of hit points: the target hurt, what delivered the hit (or
+// null), who is held responsible (or null), the amount, its damage type and
+// EDamageFlags bits.
+void P_InflictDamage(AActor *target, AActor *inflictor, AActor *source, int32_t damage, FNameRef damageType,
+                     uint32_t flags);
+// The last hit that got past the first protections, for the obituary.
+extern FNameRef LastHitDamageType;
+extern bool LastHitWasTeamHit;
+// Damage from this amount on gets past INVULNERABLE and SPECTRAL and is not
+// scaled for team hits.
+constexpr int32_t KillAllDamageAmount = 1000000;
+// Damage from this amount on gets past god mode and a body's invulnerability.
+constexpr int32_t GodModeDamageLimit = 1000;
 
 // A positive amount adds up to the maximum; a negative one raises health to
 // that percentage of the maximum.
@@ -37,6 +56,9 @@ void P_PoisonPlayer(FPlayer *player, AActor *poisoner, AActor *source, int32_t a
 // One step of poison damage to the player's body from the source (or null);
 // with allowPain the body may flinch.
 void P_PoisonDamage(FPlayer *player, AActor *source, int32_t damage, bool allowPain);
+// Uses the player's carried healing items of the second and third games to
+// cover the health a blow would take beyond the last point.
+void P_ConsumeHealingItems(FPlayer *player, int32_t needed);
 
 // Kills every monster that is not dormant; returns how many died.
 int32_t P_KillAllMonsters();

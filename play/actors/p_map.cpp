@@ -130,9 +130,9 @@ bool CanBleed(const AActor *thing)
 	       !Has2(thing, AActor::MF2_REFLECTIVE | AActor::MF2_INVULNERABLE | AActor::MF2_DORMANT);
 }
 
-const char *DamageTypeOf(const AActor *thing)
+FNameRef DamageTypeOf(const AActor *thing)
 {
-	return NameTable.TextAt(thing->damagetype);
+	return FNameRef(EPredefinedName(thing->damagetype));
 }
 
 enum class ECheck
@@ -335,7 +335,7 @@ bool BlockByLine(AActor *mover, FLine *line)
 	PositionTest.TestBlockLine = line;
 	FOuterTestKept kept;
 	if (Has2(mover, AActor::MF2_BLASTED))
-		P_InflictDamage(mover, nullptr, nullptr, mover->mass >> 5, NameTable.TextAt(NAME_Melee), 0);
+		P_InflictDamage(mover, nullptr, nullptr, mover->mass >> 5, NAME_Melee, 0);
 	if (line->Special == 0)
 		return false;
 	if (Has2(mover, AActor::MF2_CANPUSHWALLS))

@@ -32,7 +32,7 @@ void RunHazard(FPlayer *player)
 	if (player->hazardTics != 0)
 		--player->hazardTics;
 	if (OnRhythm(HazardRhythmMask) && player->hazardTics > HazardLimit)
-		P_InflictDamage(player->body, nullptr, nullptr, HazardDamage, "Slime", 0);
+		P_InflictDamage(player->body, nullptr, nullptr, HazardDamage, NAME_Slime, 0);
 }
 
 void RunPoison(FPlayer *player)
@@ -84,7 +84,7 @@ void Drown(FPlayer *player)
 		return;
 	const int64_t withoutAir = int64_t(LevelState.HubTime) - player->airRunsOut;
 	const int32_t damage = int32_t(std::min<int64_t>(DrowningBaseDamage + withoutAir / TICRATE, INT32_MAX));
-	P_InflictDamage(player->body, nullptr, nullptr, damage, "Drowning", 0);
+	P_InflictDamage(player->body, nullptr, nullptr, damage, NAME_Drowning, 0);
 }
 
 uint32_t FallingDamageMode()
@@ -174,5 +174,5 @@ void P_LandingDamage(AActor *actor)
 		if (damage == FallingDeathDamage && (player->stateFlags & PLF_GODMODE))
 			damage = GodModeFallingDamage;
 	}
-	P_InflictDamage(actor, nullptr, nullptr, damage, "Falling", 0);
+	P_InflictDamage(actor, nullptr, nullptr, damage, NAME_Falling, 0);
 }

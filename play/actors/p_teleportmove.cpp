@@ -156,7 +156,7 @@ bool StompThing(AActor *thing, AActor *other)
 	}
 	if (!found.TeleportStomp && !Has2(thing, AActor::MF2_TELESTOMP))
 		return false;
-	P_InflictDamage(other, thing, thing, TelefragDamage, NameTable.TextAt(NAME_Telefrag), 0);
+	P_InflictDamage(other, thing, thing, TelefragDamage, NAME_Telefrag, 0);
 	return true;
 }
 
@@ -233,7 +233,7 @@ void P_TelefragAroundSpawn(AActor *thing)
 			return true;
 		if (TopOf(other) < thing->Z || TopOf(thing) < other->Z)
 			return true;
-		P_InflictDamage(other, thing, thing, TelefragDamage, NameTable.TextAt(NAME_Telefrag), 0);
+		P_InflictDamage(other, thing, thing, TelefragDamage, NAME_Telefrag, 0);
 		return true;
 	};
 	P_ForEachCellOfBox(box, [&](int64_t column, int64_t row) {

@@ -117,7 +117,7 @@ bool RefuseMove(AActor *thing, fixed_t oldz)
 	if (Has1(thing, AActor::MF_TELEPORT | AActor::MF_NOCLIP))
 		return false;
 	if (Has2(thing, AActor::MF2_BLASTED))
-		P_InflictDamage(thing, nullptr, nullptr, thing->mass >> 5, NameTable.TextAt(NAME_Melee), 0);
+		P_InflictDamage(thing, nullptr, nullptr, thing->mass >> 5, NAME_Melee, 0);
 	const bool pushes = Has2(thing, AActor::MF2_CANPUSHWALLS);
 	const bool impacts = Has2(thing, AActor::MF2_ACTIVATEIMPACT);
 	if (!pushes && !impacts)

@@ -64,14 +64,10 @@ void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
 bool AActor::IsHostileTarget(AActor *) { return false; }  // STANDIN
 bool AActor::CheckMeleeRange() { return false; }  // STANDIN
 
-void P_TryTouchItem(AActor *, AActor *) {}  // STANDIN
-void P_InflictDamage(AActor *, AActor *, AActor *, int32_t, const char *, uint32_t) {}  // STANDIN
 void P_AddHealth(AActor *, int32_t) {}  // STANDIN
-void P_PoisonPlayer(FPlayer *, AActor *, AActor *, int32_t) {}  // STANDIN
 void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
 bool P_HasLineOfSight(AActor *, AActor *, uint32_t) { return false; }  // STANDIN
 int32_t P_KillAllMonsters() { return 0; }  // STANDIN
-void P_PoisonDamage(FPlayer *, AActor *, int32_t, bool) {}  // STANDIN
 void P_AlertMonstersBySound(AActor *, AActor *, bool) {}  // STANDIN
 void P_TickWeaponLayers(FPlayer *) {}  // STANDIN
 

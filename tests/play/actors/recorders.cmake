@@ -13,7 +13,7 @@ set(QUORL_PLAY_RECORDED_CALLS
   _ZN11FLevelState18ClearSectorScrollsEv
   _Z12P_EnterStateP6AActorP11FActorState
   _Z14P_PoisonPlayerP7FPlayerP6AActorS2_i
-  _Z15P_InflictDamageP6AActorS0_S0_iPKcj
+  _Z15P_InflictDamageP6AActorS0_S0_i8FNameRefj
   _Z11P_AddHealthP6AActori
   _Z14P_PoisonDamageP7FPlayerP6AActorib
   _Z16P_HasLineOfSightP6AActorS0_j

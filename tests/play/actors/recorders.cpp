@@ -40,8 +40,8 @@ void __real__ZN11FLevelState18ClearSectorScrollsEv(FLevelState *level);
 bool __real__Z12P_EnterStateP6AActorP11FActorState(AActor *actor, FActorState *state);
 void __real__Z14P_PoisonPlayerP7FPlayerP6AActorS2_i(FPlayer *player, AActor *poisoner, AActor *source,
                                                      int32_t amount);
-void __real__Z15P_InflictDamageP6AActorS0_S0_iPKcj(AActor *target, AActor *inflictor, AActor *source,
-                                                    int32_t damage, const char *type, uint32_t flags);
+void __real__Z15P_InflictDamageP6AActorS0_S0_i8FNameRefj(AActor *target, AActor *inflictor, AActor *source,
+                                                    int32_t damage, FNameRef type, uint32_t flags);
 bool __real__Z16P_HasLineOfSightP6AActorS0_j(AActor *looker, AActor *target, uint32_t flags);
 void __real__Z11P_AddHealthP6AActori(AActor *actor, int32_t amount);
 void __real__Z14P_PoisonDamageP7FPlayerP6AActorib(FPlayer *player, AActor *source, int32_t damage, bool allowPain);
@@ -143,17 +143,17 @@ void __wrap__Z14P_PoisonPlayerP7FPlayerP6AActorS2_i(FPlayer *player, AActor *poi
 	__real__Z14P_PoisonPlayerP7FPlayerP6AActorS2_i(player, poisoner, source, amount);
 }
 
-void __wrap__Z15P_InflictDamageP6AActorS0_S0_iPKcj(AActor *target, AActor *inflictor, AActor *source,
-                                                    int32_t damage, const char *type, uint32_t flags)
+void __wrap__Z15P_InflictDamageP6AActorS0_S0_i8FNameRefj(AActor *target, AActor *inflictor, AActor *source,
+                                                    int32_t damage, FNameRef type, uint32_t flags)
 {
 	if (!PlayRecorder.Recording)
 	{
-		__real__Z15P_InflictDamageP6AActorS0_S0_iPKcj(target, inflictor, source, damage, type, flags);
+		__real__Z15P_InflictDamageP6AActorS0_S0_i8FNameRefj(target, inflictor, source, damage, type, flags);
 		return;
 	}
-	RecordPlayCall("damage " + std::to_string(damage) + " " + (type != nullptr ? type : "(none)"));
+	RecordPlayCall("damage " + std::to_string(damage) + " " + type.GetText());
 	if (PlayRecorder.Damage)
-		PlayRecorder.Damage(target, inflictor, source, damage, type);
+		PlayRecorder.Damage(target, inflictor, source, damage, type.GetText());
 }
 
 void __wrap__Z11P_AddHealthP6AActori(AActor *actor, int32_t amount)
