@@ -66,7 +66,6 @@ bool AActor::CheckMeleeRange() { return false; }  // STANDIN
 
 void P_TryTouchItem(AActor *, AActor *) {}  // STANDIN
 void P_InflictDamage(AActor *, AActor *, AActor *, int32_t, const char *, uint32_t) {}  // STANDIN
-void P_AddHealth(AActor *, int32_t) {}  // STANDIN
 void P_PoisonPlayer(FPlayer *, AActor *, AActor *, int32_t) {}  // STANDIN
 void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
 bool P_HasLineOfSight(AActor *, AActor *, uint32_t) { return false; }  // STANDIN
