@@ -4,17 +4,22 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "actordefs/classmeta.h"
 #include "actordefs/d_actions.h"
 #include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "actordefs/labelbuilder.h"
+#include "actordefs/thingdef.h"
 #include "core/farchive.h"
+#include "game/d_gameprofile.h"
 #include "game/g_level.h"
 #include "game/g_levelflags.h"
 #include "play/actors/p_inter.h"
+#include "tests/core/archive_support.h"
 #include "tests/objects/inventory/weapon_fixture.h"
 #include "tests/support/actorrecords.h"
 #include "tests/support/objectclasses.h"
@@ -634,4 +639,73 @@ TEST_F(Supplies, RevealerShowsTheWholeMap)
 	EXPECT_TRUE(revealer->PickUpBy(World.Body));
 	EXPECT_EQ(LevelState.Flags2, uint32_t(LEVEL2_MapRevealed));
 	EXPECT_TRUE(IsVanishing(revealer));
+}
+
+TEST_F(Supplies, AmmunitionAndBackpacksComeBackFromTheArchive)
+{
+	AWpnShells *shells = World.Give<AWpnShells>(World.Body, 17);
+	shells->BackpackAmount = -4;
+	shells->BackpackMaxAmount = 123;
+	auto *pack = World.Spawn<ASupBackpack>();
+	pack->bDepleted = true;
+	auto *fresh = World.Spawn<ASupBackpack>();
+	FArchiveWriter writer;
+	for (DObject *object : {static_cast<DObject *>(shells), static_cast<DObject *>(pack),
+	                        static_cast<DObject *>(fresh)})
+		writer->ArchiveObjectRef(object, &AInventory::StaticClass);
+	const FBytes bytes = writer.Bytes();
+	DThinker::ClearAllThinkers();
+
+	FArchiveReader reader(bytes);
+	DObject *objects[3] = {};
+	for (DObject *&object : objects)
+		reader->ArchiveObjectRef(object, &AInventory::StaticClass);
+	auto *readShells = dynamic_cast<AWpnShells *>(objects[0]);
+	auto *readPack = dynamic_cast<ASupBackpack *>(objects[1]);
+	auto *readFresh = dynamic_cast<ASupBackpack *>(objects[2]);
+	ASSERT_NE(readShells, nullptr);
+	ASSERT_NE(readPack, nullptr);
+	ASSERT_NE(readFresh, nullptr);
+	EXPECT_EQ(readShells->Amount, 17);
+	EXPECT_EQ(readShells->BackpackAmount, -4);
+	EXPECT_EQ(readShells->BackpackMaxAmount, 123);
+	EXPECT_TRUE(readPack->bDepleted);
+	EXPECT_FALSE(readFresh->bDepleted);
+}
+
+TEST_F(Supplies, ChainItemsAndTheRevealerGiveTheirQuestItem)
+{
+	const FObjectClass *quest = &AWpnCells::StaticClass;
+	World.State.Hold(QuestItemClasses[3], quest);
+	for (FObjectClass *type : {&ASupTrinket::StaticClass, &ASupRevealer::StaticClass})
+	{
+		SCOPED_TRACE(type->TypeName.GetText());
+		P_DestroyAllInventory(World.Body);
+		type->Meta.SetInt(AIMETA_GiveQuest, 3);
+		auto *item = static_cast<AInventory *>(World.SpawnOf(type));
+		EXPECT_TRUE(item->PickUpBy(World.Body));
+		EXPECT_NE(World.Body->FindInventory(quest), nullptr);
+	}
+}
+
+TEST_F(Supplies, NativeDefaultsOfTheHealthClasses)
+{
+	const auto *health = reinterpret_cast<const AInventory *>(AHealth::StaticClass.Defaults);
+	ASSERT_NE(health, nullptr);
+	EXPECT_EQ(health->Amount, 1);
+	EXPECT_EQ(health->MaxAmount, 0) << "the player's normal maximum";
+	for (const auto &[game, stack] : {std::pair{GAME_Tesk, 25}, std::pair{GAME_Morvane, 16}, std::pair{GAME_Vendil, 25}})
+	{
+		GameProfile.GameType = game;
+		FActorClassInfo *info = NativeRecordOf(&AHealthPickup::StaticClass);
+		free(AHealthPickup::StaticClass.Defaults);
+		AHealthPickup::StaticClass.Defaults = nullptr;
+		DestroyStateLabels(info->StateLabels);
+		info->StateLabels = nullptr;
+		info->BuildDefaults();
+		const auto *pickup = reinterpret_cast<const AInventory *>(AHealthPickup::StaticClass.Defaults);
+		ASSERT_NE(pickup, nullptr);
+		EXPECT_EQ(pickup->MaxAmount, stack) << int(game);
+		EXPECT_NE(pickup->ItemFlags & AInventory::INVBAR, 0u);
+	}
 }
