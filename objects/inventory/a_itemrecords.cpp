@@ -1,8 +1,8 @@
 // The records of the item classes whose own behaviour is not built yet:
 // armour pickups and bonuses, powerup givers, puzzle items and weapon
-// pieces. Each is a registered actor class with its
-// fields, so that definitions may derive from it and set those fields
-// through its properties; until its operations land it acts as a plain item.
+// pieces. Each is a registered actor class with its fields, so that
+// definitions may derive from it and set those fields through its
+// properties; until its operations land it acts as a plain item.
 #include "objects/inventory/a_inventory.h"
 
 #include "actordefs/info.h"
