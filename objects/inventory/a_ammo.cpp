@@ -58,9 +58,22 @@ bool IsAmmoType(const FObjectClass *type)
 	return type != nullptr && type->ParentClass == &AAmmo::StaticClass;
 }
 
-DEFAULTS_ACCESS const AAmmo *AmmoDefaults(const FObjectClass *type)
+// What the backpack reads of an ammunition class's defaults; the default
+// block is raw memory in the layout of the class.
+struct FAmmoDefaults
 {
-	return reinterpret_cast<const AAmmo *>(type->Defaults);
+	int32_t MaxAmount;
+	int32_t BackpackAmount;
+	int32_t BackpackMaxAmount;
+};
+
+DEFAULTS_ACCESS bool ReadAmmoDefaults(const FObjectClass *type, FAmmoDefaults &out)
+{
+	const auto *defaults = reinterpret_cast<const AAmmo *>(type->Defaults);
+	if (defaults == nullptr)
+		return false;
+	out = {defaults->MaxAmount, defaults->BackpackAmount, defaults->BackpackMaxAmount};
+	return true;
 }
 
 // Only a player's pawn has the weapon record a pickup may change.
@@ -97,13 +110,13 @@ AInventory *NewUnplacedItem(const FObjectClass *type)
 // The first backpack's share of one ammunition type for the toucher.
 void FillFromBackpack(AActor *toucher, const FObjectClass *type, int32_t amount, bool depleted)
 {
-	const AAmmo *defaults = AmmoDefaults(type);
-	if (defaults == nullptr)
+	FAmmoDefaults defaults;
+	if (!ReadAmmoDefaults(type, defaults))
 		return;
 	AInventory *ammo = toucher->FindInventory(type);
 	if (ammo != nullptr)
 	{
-		ammo->MaxAmount = std::max(ammo->MaxAmount, defaults->BackpackMaxAmount);
+		ammo->MaxAmount = std::max(ammo->MaxAmount, defaults.BackpackMaxAmount);
 		if (!depleted && ammo->Amount < ammo->MaxAmount)
 			AddUpToMax(ammo, std::max(amount, 0));
 		return;
@@ -112,7 +125,7 @@ void FillFromBackpack(AActor *toucher, const FObjectClass *type, int32_t amount,
 	if (ammo == nullptr)
 		return;
 	ammo->Amount = depleted || amount < 0 ? 0 : amount;
-	ammo->MaxAmount = std::max(ammo->MaxAmount, defaults->BackpackMaxAmount);
+	ammo->MaxAmount = std::max(ammo->MaxAmount, defaults.BackpackMaxAmount);
 	ammo->Amount = std::min(ammo->Amount, ammo->MaxAmount);
 	ammo->JoinOwner(toucher);
 }
@@ -196,12 +209,10 @@ AInventory *ABackpackItem::CopyForToucher(AActor *toucher)
 {
 	for (FObjectClass *type : FObjectClass::AllClasses())
 	{
-		if (!IsAmmoType(type))
+		FAmmoDefaults defaults;
+		if (!IsAmmoType(type) || !ReadAmmoDefaults(type, defaults))
 			continue;
-		const AAmmo *defaults = AmmoDefaults(type);
-		if (defaults == nullptr)
-			continue;
-		FillFromBackpack(toucher, type, ScaledForSkill(this, defaults->BackpackAmount), bDepleted);
+		FillFromBackpack(toucher, type, ScaledForSkill(this, defaults.BackpackAmount), bDepleted);
 	}
 	return Super::CopyForToucher(toucher);
 }
@@ -223,9 +234,9 @@ bool ABackpackItem::MergePickup(AInventory *offered)
 		const FObjectClass *type = item->FetchClass();
 		if (!IsAmmoType(type) || item->Amount >= item->MaxAmount)
 			continue;
-		const AAmmo *defaults = AmmoDefaults(type);
-		if (defaults != nullptr)
-			AddUpToMax(item, std::max(ScaledForSkill(offered, defaults->BackpackAmount), 0));
+		FAmmoDefaults defaults;
+		if (ReadAmmoDefaults(type, defaults))
+			AddUpToMax(item, std::max(ScaledForSkill(offered, defaults.BackpackAmount), 0));
 	}
 	offered->ItemFlags |= PICKUPGOOD;
 	return true;
@@ -239,10 +250,10 @@ void ABackpackItem::LeaveOwner()
 		if (!IsAmmoType(type))
 			continue;
 		const auto *ammo = static_cast<const AAmmo *>(item);
-		const AAmmo *defaults = AmmoDefaults(type);
-		if (defaults == nullptr || item->MaxAmount != ammo->BackpackMaxAmount)
+		FAmmoDefaults defaults;
+		if (item->MaxAmount != ammo->BackpackMaxAmount || !ReadAmmoDefaults(type, defaults))
 			continue;
-		item->MaxAmount = defaults->MaxAmount;
+		item->MaxAmount = defaults.MaxAmount;
 		item->Amount = std::min(item->Amount, item->MaxAmount);
 	}
 	Super::LeaveOwner();

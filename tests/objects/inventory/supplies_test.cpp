@@ -116,7 +116,7 @@ DEFAULTS_ACCESS AInventory *ItemDefaults()
 	return reinterpret_cast<AInventory *>(DefaultsBeingDefined);
 }
 
-void MedikitDefaults()
+DEFAULTS_ACCESS void MedikitDefaults()
 {
 	ItemDefaults()->Amount = 25;
 	ClassBeingDefined->Meta.SetInt(AIMETA_LowHealth, 25);
@@ -124,7 +124,7 @@ void MedikitDefaults()
 	ClassBeingDefined->Meta.SetString(AIMETA_PickupMessage, "Medikit");
 }
 
-void MegaHealthDefaults()
+DEFAULTS_ACCESS void MegaHealthDefaults()
 {
 	ItemDefaults()->Amount = 100;
 	ItemDefaults()->MaxAmount = 200;
@@ -146,7 +146,7 @@ void BackpackDefaults()
 	DEF_SetStateLabel("Spawn", &SupplyStates[0]);
 }
 
-void CharmDefaults()
+DEFAULTS_ACCESS void CharmDefaults()
 {
 	ItemDefaults()->MaxAmount = 5;
 	DEF_SetStateLabel("Spawn", &SupplyStates[0]);
@@ -191,6 +191,17 @@ FActorClassInfo *NativeRecordOf(const FObjectClass *type)
 DEFAULTS_ACCESS AAmmo *AmmoDefaultsOf(FObjectClass &type)
 {
 	return reinterpret_cast<AAmmo *>(type.Defaults);
+}
+
+struct FItemDefaults
+{
+	int32_t Amount, MaxAmount;
+	uint32_t ItemFlags;
+};
+DEFAULTS_ACCESS FItemDefaults ItemDefaultsOf(const FObjectClass &type)
+{
+	const auto *d = reinterpret_cast<const AInventory *>(type.Defaults);
+	return {d->Amount, d->MaxAmount, d->ItemFlags};
 }
 
 bool IsDestroyed(const DObject *object)
@@ -240,7 +251,7 @@ protected:
 	}
 	// Backpack amounts of the two ammunition classes' defaults, until the
 	// test ends.
-	void SetBackpackDefaults(int32_t shells, int32_t shellsMax, int32_t cells, int32_t cellsMax)
+	DEFAULTS_ACCESS void SetBackpackDefaults(int32_t shells, int32_t shellsMax, int32_t cells, int32_t cellsMax)
 	{
 		AAmmo *s = AmmoDefaultsOf(AWpnShells::StaticClass);
 		AAmmo *c = AmmoDefaultsOf(AWpnCells::StaticClass);
@@ -690,10 +701,10 @@ TEST_F(Supplies, ChainItemsAndTheRevealerGiveTheirQuestItem)
 
 TEST_F(Supplies, NativeDefaultsOfTheHealthClasses)
 {
-	const auto *health = reinterpret_cast<const AInventory *>(AHealth::StaticClass.Defaults);
-	ASSERT_NE(health, nullptr);
-	EXPECT_EQ(health->Amount, 1);
-	EXPECT_EQ(health->MaxAmount, 0) << "the player's normal maximum";
+	ASSERT_NE(AHealth::StaticClass.Defaults, nullptr);
+	const FItemDefaults health = ItemDefaultsOf(AHealth::StaticClass);
+	EXPECT_EQ(health.Amount, 1);
+	EXPECT_EQ(health.MaxAmount, 0) << "the player's normal maximum";
 	for (const auto &[game, stack] : {std::pair{GAME_Tesk, 25}, std::pair{GAME_Morvane, 16}, std::pair{GAME_Vendil, 25}})
 	{
 		GameProfile.GameType = game;
@@ -703,9 +714,9 @@ TEST_F(Supplies, NativeDefaultsOfTheHealthClasses)
 		DestroyStateLabels(info->StateLabels);
 		info->StateLabels = nullptr;
 		info->BuildDefaults();
-		const auto *pickup = reinterpret_cast<const AInventory *>(AHealthPickup::StaticClass.Defaults);
-		ASSERT_NE(pickup, nullptr);
-		EXPECT_EQ(pickup->MaxAmount, stack) << int(game);
-		EXPECT_NE(pickup->ItemFlags & AInventory::INVBAR, 0u);
+		ASSERT_NE(AHealthPickup::StaticClass.Defaults, nullptr);
+		const FItemDefaults pickup = ItemDefaultsOf(AHealthPickup::StaticClass);
+		EXPECT_EQ(pickup.MaxAmount, stack) << int(game);
+		EXPECT_NE(pickup.ItemFlags & AInventory::INVBAR, 0u);
 	}
 }
