@@ -3,9 +3,10 @@
 // inventory chain through their owner.
 //
 // One object plays two roles in turn: a map item that stands in the world
-// until touched, and a carried item that hangs in its owner's chain. The
-// subclasses other than the base still hold only what their callers read
-// and set.
+// until touched, and a carried item that hangs in its owner's chain.
+// Weapons, ammunition, backpacks, health and definition-chain items have
+// operations of their own; the other subclasses still hold only what their
+// callers read and set.
 #pragma once
 
 #include <cstdint>
@@ -166,14 +167,30 @@ void P_DestroyInventoryItemsWhere(AActor *owner, FTest test)
 void P_DestroyAllInventory(AActor *owner);
 
 // An ammunition type is a class whose parent is exactly this one; classes
-// derived further are bigger pickups of their base type.
+// derived further are bigger pickups of their base type, which arrive as
+// that type.
 class AAmmo : public AInventory
 {
 	DECLARE_OBJECT_CLASS(AAmmo, AInventory)
 public:
 	int32_t BackpackAmount;     // units a backpack gives
 	int32_t BackpackMaxAmount;  // the most one carrier holds with a backpack
+
+	void Serialize(FArchive &arc) override;
+	// Scaled for the skill; a bigger pickup becomes its base type, cut to
+	// that type's maximum.
+	AInventory *CopyForToucher(AActor *toucher) override;
+	// A thrown item is not scaled again when picked up.
+	AInventory *CreateDropCopy() override;
+	// Takes its own class and the bigger pickups of it; the first rounds
+	// may switch a player away from a weak weapon.
+	bool MergePickup(AInventory *offered) override;
 };
+
+// The ammunition type an ammunition class (or bigger pickup) stands for:
+// the class of its ancestry whose parent is exactly AAmmo; null for a null
+// class or one not below AAmmo.
+const FObjectClass *AMMO_BaseClass(const FObjectClass *type);
 
 // Heals when touched; its max amount is the health limit of the pickup, 0
 // the player's normal maximum.
@@ -182,6 +199,61 @@ class AHealth : public AInventory
 	DECLARE_OBJECT_CLASS(AHealth, AInventory)
 public:
 	int32_t PrevHealth;  // the toucher's health before the pickup, for the low-health message
+
+	bool PickUpBy(AActor *toucher) override;
+	const char *GetPickupText() override;
+};
+
+// A carried heal used from the inventory bar; the amount it heals is its
+// actor health field.
+class AHealthPickup : public AInventory
+{
+	DECLARE_OBJECT_CLASS(AHealthPickup, AInventory)
+public:
+	AInventory *CopyForToucher(AActor *toucher) override;
+	AInventory *CreateDropCopy() override;
+	// Stacks only with the same class healing the same amount.
+	bool MergePickup(AInventory *offered) override;
+	bool UseItem(bool atPickup) override;
+};
+
+// Raises every ammunition maximum to its backpack maximum while carried.
+class ABackpackItem : public AInventory
+{
+	DECLARE_OBJECT_CLASS(ABackpackItem, AInventory)
+public:
+	bool bDepleted;  // thrown: its first pickup gives no ammunition
+
+	void Serialize(FArchive &arc) override;
+	// Gives every ammunition type its backpack amount and maximum,
+	// creating the missing ones.
+	AInventory *CopyForToucher(AActor *toucher) override;
+	AInventory *CreateDropCopy() override;
+	// A further backpack only tops up the carried ammunition.
+	bool MergePickup(AInventory *offered) override;
+	// The ammunition maxima fall back to their normal values.
+	void LeaveOwner() override;
+};
+
+// An item of the definition language: what it does when picked up, used
+// or dropped is the chain of its Pickup, Use and Drop states.
+class ACustomInventory : public AInventory
+{
+	DECLARE_OBJECT_CLASS(ACustomInventory, AInventory)
+public:
+	// A class with a Use state is carried for later use once its Pickup
+	// chain succeeded (or it has none).
+	bool PickUpBy(AActor *toucher) override;
+	bool RunDropAction(AActor *dropper) override;
+	bool UseItem(bool atPickup) override;
+};
+
+// Shows the whole map on the automap when touched.
+class AMapRevealer : public AInventory
+{
+	DECLARE_OBJECT_CLASS(AMapRevealer, AInventory)
+public:
+	bool PickUpBy(AActor *toucher) override;
 };
 
 class AWeapon : public AInventory

@@ -1,15 +1,13 @@
 // The records of the item classes whose own behaviour is not built yet:
-// ammunition, health, armour pickups and bonuses, powerup givers, puzzle
-// items and weapon pieces. Each is a registered actor class with its
-// fields, so that definitions may derive from it and set those fields
-// through its properties; until its operations land it acts as a plain item.
+// armour pickups and bonuses, powerup givers, puzzle items and weapon
+// pieces. Each is a registered actor class with its fields, so that
+// definitions may derive from it and set those fields through its
+// properties; until its operations land it acts as a plain item.
 #include "objects/inventory/a_inventory.h"
 
 #include "actordefs/info.h"
 #include "core/objectclass.h"
 
-DEFINE_OBJECT_CLASS(AAmmo)
-DEFINE_OBJECT_CLASS(AHealth)
 DEFINE_OBJECT_CLASS(AArmor)
 DEFINE_OBJECT_CLASS(ABasicArmorPickup)
 DEFINE_OBJECT_CLASS(ABasicArmorBonus)
@@ -26,8 +24,6 @@ constexpr FActorClassInfo FieldOnlyRecord(FObjectClass &type)
 	return {&type, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any, 0, -1, nullptr, nullptr, nullptr, nullptr};
 }
 
-FActorClassInfo AmmoInfo = FieldOnlyRecord(AAmmo::StaticClass);
-FActorClassInfo HealthInfo = FieldOnlyRecord(AHealth::StaticClass);
 FActorClassInfo ArmorInfo = FieldOnlyRecord(AArmor::StaticClass);
 FActorClassInfo BasicArmorPickupInfo = FieldOnlyRecord(ABasicArmorPickup::StaticClass);
 FActorClassInfo BasicArmorBonusInfo = FieldOnlyRecord(ABasicArmorBonus::StaticClass);
@@ -35,8 +31,6 @@ FActorClassInfo PowerupGiverInfo = FieldOnlyRecord(APowerupGiver::StaticClass);
 FActorClassInfo PuzzleItemInfo = FieldOnlyRecord(APuzzleItem::StaticClass);
 FActorClassInfo WeaponPieceInfo = FieldOnlyRecord(AWeaponPiece::StaticClass);
 
-FNativeActorClassInfo AmmoInfoEntry(&AmmoInfo);
-FNativeActorClassInfo HealthInfoEntry(&HealthInfo);
 FNativeActorClassInfo ArmorInfoEntry(&ArmorInfo);
 FNativeActorClassInfo BasicArmorPickupInfoEntry(&BasicArmorPickupInfo);
 FNativeActorClassInfo BasicArmorBonusInfoEntry(&BasicArmorBonusInfo);

@@ -43,8 +43,8 @@ constexpr int32_t KillAllDamageAmount = 1000000;
 constexpr int32_t GodModeDamageLimit = 1000;
 
 // A positive amount adds up to the maximum; a negative one raises health to
-// that percentage of the maximum.
-void P_AddHealth(AActor *actor, int32_t amount);
+// that percentage of the maximum. False when the actor was already there.
+bool P_AddHealth(AActor *actor, int32_t amount);
 
 // Whether the actor behaves as a fast monster: ALWAYSFAST, or the skill's
 // fast monsters unless NEVERFAST.

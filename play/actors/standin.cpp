@@ -64,7 +64,6 @@ void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
 bool AActor::IsHostileTarget(AActor *) { return false; }  // STANDIN
 bool AActor::CheckMeleeRange() { return false; }  // STANDIN
 
-void P_AddHealth(AActor *, int32_t) {}  // STANDIN
 void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
 bool P_HasLineOfSight(AActor *, AActor *, uint32_t) { return false; }  // STANDIN
 int32_t P_KillAllMonsters() { return 0; }  // STANDIN

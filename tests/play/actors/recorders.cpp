@@ -43,7 +43,7 @@ void __real__Z14P_PoisonPlayerP7FPlayerP6AActorS2_i(FPlayer *player, AActor *poi
 void __real__Z15P_InflictDamageP6AActorS0_S0_i8FNameRefj(AActor *target, AActor *inflictor, AActor *source,
                                                     int32_t damage, FNameRef type, uint32_t flags);
 bool __real__Z16P_HasLineOfSightP6AActorS0_j(AActor *looker, AActor *target, uint32_t flags);
-void __real__Z11P_AddHealthP6AActori(AActor *actor, int32_t amount);
+bool __real__Z11P_AddHealthP6AActori(AActor *actor, int32_t amount);
 void __real__Z14P_PoisonDamageP7FPlayerP6AActorib(FPlayer *player, AActor *source, int32_t damage, bool allowPain);
 void __real__Z16P_TraceBleedFromiP6AActorS0_(int32_t damage, AActor *actor, AActor *attacker);
 void __real__Z18P_SprayBloodDecalsiiiiP6AActorji(int32_t damage, fixed_t x, fixed_t y, fixed_t z, AActor *actor,
@@ -156,15 +156,13 @@ void __wrap__Z15P_InflictDamageP6AActorS0_S0_i8FNameRefj(AActor *target, AActor 
 		PlayRecorder.Damage(target, inflictor, source, damage, type.GetText());
 }
 
-void __wrap__Z11P_AddHealthP6AActori(AActor *actor, int32_t amount)
+bool __wrap__Z11P_AddHealthP6AActori(AActor *actor, int32_t amount)
 {
 	if (!PlayRecorder.Recording || !PlayRecorder.AddHealth)
-	{
-		__real__Z11P_AddHealthP6AActori(actor, amount);
-		return;
-	}
+		return __real__Z11P_AddHealthP6AActori(actor, amount);
 	RecordPlayCall("add health " + std::to_string(amount));
 	PlayRecorder.AddHealth(actor, amount);
+	return true;
 }
 
 void __wrap__Z14P_PoisonDamageP7FPlayerP6AActorib(FPlayer *player, AActor *source, int32_t damage, bool allowPain)
