@@ -47,15 +47,21 @@ FActorState TeskPlayerStates[] = {  // STANDIN
 	NativeState("TNT1", 'B', 4, nullptr, &TeskPlayerStates[3]),
 	NativeState("TNT1", 'C', 4, nullptr, &TeskPlayerStates[4]),
 	NativeState("TNT1", 'D', 4, nullptr, &TeskPlayerStates[1]),
+	// A body falls in three steps and stays.
+	NativeState("TNT1", 'A', 5, nullptr, &TeskPlayerStates[6]),
+	NativeState("TNT1", 'A', 5, nullptr, &TeskPlayerStates[7]),
+	NativeState("TNT1", 'A', 5, nullptr, &TeskPlayerStates[8]),
+	NativeState("TNT1", 'A', -1, nullptr, nullptr),
 };
 void SetTeskPlayerDefaults()  // STANDIN
 {
 	SetDefaultInt(DP_SpawnState, 0);
 	SetDefaultInt(DP_SeeState, 1);
+	SetDefaultInt(DP_DeathState, 5);
 	SetDefaultString(DP_PlayerDisplayName, "Player");
 }
 FActorClassInfo TeskPlayerInfo = {&ATeskPlayer::StaticClass, TeskPlayerStates, nullptr, nullptr,  // STANDIN
-                                  5, GAMEFILTER_Any, 0, -1, nullptr, nullptr, nullptr, SetTeskPlayerDefaults};
+                                  9, GAMEFILTER_Any, 0, -1, nullptr, nullptr, nullptr, SetTeskPlayerDefaults};
 FNativeActorClassInfo TeskPlayerInfoEntry(&TeskPlayerInfo);  // STANDIN
 }  // namespace
 void P_RunPrediction() {}  // STANDIN
@@ -86,7 +92,6 @@ bool AActor::SuggestMissileAttack(fixed_t) { return false; }  // STANDIN
 AInventory *P_DropItem(AActor *, const FObjectClass *, int32_t, int32_t) { return nullptr; }  // STANDIN
 void P_LowerActiveWeapon(FPlayer *) {}  // STANDIN
 void P_RaiseNextWeapon(FPlayer *) {}  // STANDIN
-void AActor::Die(AActor *, AActor *) {}  // STANDIN
 void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
 bool AActor::IsHostileTarget(AActor *) { return false; }  // STANDIN
 bool AActor::CheckMeleeRange() { return false; }  // STANDIN
@@ -94,7 +99,6 @@ bool AActor::CheckMeleeRange() { return false; }  // STANDIN
 void P_AddHealth(AActor *, int32_t) {}  // STANDIN
 void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
 bool P_HasLineOfSight(AActor *, AActor *, uint32_t) { return false; }  // STANDIN
-int32_t P_KillAllMonsters() { return 0; }  // STANDIN
 void P_AlertMonstersBySound(AActor *, AActor *, bool) {}  // STANDIN
 void P_TickWeaponLayers(FPlayer *) {}  // STANDIN
 
@@ -117,6 +121,11 @@ void DTavinMaster::ClaimStoredBot(int32_t, const char *) {}  // STANDIN
 
 void P_InitParticleColors() {}  // STANDIN
 void AnnounceLevelStart() {}  // STANDIN
+bool AnnounceKill(AActor *, AActor *) { return false; }  // STANDIN
+bool AnnounceTelefrag(AActor *, AActor *) { return false; }  // STANDIN
+bool AnnounceSpree(AActor *) { return false; }  // STANDIN
+bool AnnounceSpreeEnd(AActor *) { return false; }  // STANDIN
+bool AnnounceMultiKill(AActor *) { return false; }  // STANDIN
 void P_ResetSightCounters(bool) {}  // STANDIN
 
 void A_Light(AActor *) {}  // STANDIN
