@@ -34,6 +34,7 @@
 #include "tests/play/actors/actors_support.h"
 #include "tests/support/actorrecords.h"
 #include "tests/support/capture.h"
+#include "ui/statusbar/sbar.h"
 
 class ADeathDummy : public ATestImp
 {
@@ -62,6 +63,40 @@ public:
 	static inline int Calls = 0;
 };
 DEFINE_OBJECT_CLASS(AGreedyCharm)
+
+// A monster whose death brings forth another of its kind.
+class ABreeder : public ATestImp
+{
+	DECLARE_OBJECT_CLASS(ABreeder, ATestImp)
+public:
+	void Die(AActor *source, AActor *inflictor) override
+	{
+		Super::Die(source, inflictor);
+		AActor *child = static_cast<AActor *>(StaticClass.CreateObject());
+		child->flagword3 |= MF3_ISMONSTER;
+		child->flagword1 |= MF_SHOOTABLE;
+		child->health = 10;
+	}
+};
+DEFINE_OBJECT_CLASS(ABreeder)
+
+// A status bar that keeps the texts of the messages given to it.
+class FRecordingStatusBar : public FBaseStatusBar
+{
+public:
+	void AttachMessage(DHUDMessage *message, uint32_t id) override
+	{
+		Messages.push_back({message->GetText(), id, message->TextColor});
+		delete message;
+	}
+	struct FShown
+	{
+		std::string Text;
+		uint32_t Id;
+		int Color;
+	};
+	std::vector<FShown> Messages;
+};
 
 namespace
 {
@@ -92,6 +127,8 @@ FActorClassInfo DummyInfo = {&ADeathDummy::StaticClass, DeathStates, nullptr, nu
                              DummyDefaults};
 FActorClassInfo DeathlessInfo = {&ADeathlessDummy::StaticClass, DeathStates, nullptr, nullptr, 1, GAMEFILTER_Any,
                                  0, -1, nullptr, nullptr, nullptr, DummyDefaults};
+FActorClassInfo BreederInfo = {&ABreeder::StaticClass, DeathStates, nullptr, nullptr, 1, GAMEFILTER_Any,
+                               0, -1, nullptr, nullptr, nullptr, DummyDefaults};
 FActorClassInfo CharmInfo = {&AGreedyCharm::StaticClass, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any,
                              0, -1, nullptr, nullptr, nullptr, nullptr};
 
@@ -121,7 +158,7 @@ protected:
 		World.State.OnExit(
 			[savedFlags2] { dmflags2.SetValueImmediate(UCVarValue::FromInt(savedFlags2), CVAR_Int); });
 		KeepEveryStreamSeed(World.State);
-		for (FActorClassInfo *info : {&DummyInfo, &DeathlessInfo, &CharmInfo})
+		for (FActorClassInfo *info : {&DummyInfo, &DeathlessInfo, &CharmInfo, &BreederInfo})
 		{
 			World.State.Hold(info->Class->ActorInfo, info);
 			HoldBuiltDefaults(World.State, info);
@@ -132,6 +169,7 @@ protected:
 		                             {{NAME_Fire, &FireDeath, {}}, {NAME_Extreme, &ExtremeDeath, {}}}},
 		                            {NAME_Raise, &RaiseState, {}}});
 		World.SetLabels(DeathlessInfo, {{NAME_Spawn, &SpawnState, {}}});
+		World.SetLabels(BreederInfo, {{NAME_Spawn, &SpawnState, {}}, {NAME_Death, &PlainDeath, {}}});
 		SetDeathmatch(0);
 		Game.GameState = GS_Level;
 		LevelState.TeamDamage = 1.0f;
@@ -382,6 +420,43 @@ TEST_F(Death, MultiKillsRestartAfter105Tics)
 	}
 }
 
+TEST_F(Death, SpreesMultiKillsAndTheFragLimitAreAnnounced)
+{
+	LANG_Add("SPREE5", "%k is on a spree");
+	LANG_Add("SPREEOVER", "%k stopped %o");
+	LANG_Add("MULTI2", "double by %k");
+	LANG_Add("TXT_FRAGLIMIT", "Limit reached.");
+	World.State.OnExit([] {
+		for (const char *key : {"SPREE5", "SPREEOVER", "MULTI2", "TXT_FRAGLIMIT"})
+			LANG_Add(key, key);
+	});
+	FRecordingStatusBar bar;
+	World.State.Hold(StatusBar, &bar);
+	SetDeathmatch(1);
+	AActor *killer = Body(0);
+	G_Players[0].viewTarget = killer;
+	G_Players[0].fragStreak = 4;
+	G_Players[0].lastFragTime = 450;
+	Body(1)->Die(killer, nullptr);
+	G_Players[2].fragStreak = 6;
+	Body(2)->Die(killer, nullptr);
+	// The second kill ends player 2's spree and makes a multi-kill.
+	ASSERT_EQ(bar.Messages.size(), 3u);
+	EXPECT_EQ(bar.Messages[0].Text, "P0 is on a spree");
+	EXPECT_EQ(bar.Messages[0].Id, MakeHUDMessageId('K', 'S', 'P', 'R'));
+	EXPECT_EQ(bar.Messages[0].Color, 9);
+	EXPECT_EQ(bar.Messages[1].Text, "P0 stopped P2");
+	EXPECT_EQ(bar.Messages[2].Text, "double by P0");
+	EXPECT_EQ(bar.Messages[2].Id, MakeHUDMessageId('M', 'K', 'I', 'L'));
+	EXPECT_EQ(bar.Messages[2].Color, 6);
+
+	fraglimit.SetValueImmediate(UCVarValue::FromInt(3), CVAR_Int);
+	World.State.OnExit([] { fraglimit.SetValueImmediate(UCVarValue::FromInt(0), CVAR_Int); });
+	FOutputCapture out(1);
+	Body(3)->Die(killer, nullptr);
+	EXPECT_NE(out.Finish().find("Limit reached.\n"), std::string::npos);
+}
+
 TEST_F(Death, MonsterKillsCountForTheKillerOrPlayerOne)
 {
 	AActor *killer = Body(1);
@@ -563,6 +638,20 @@ std::string QueuedBy(const char *line)
 	size_t length = 0;
 	const uint8_t *bytes = D_GetLocalNetCmds(&length);
 	return bytes != nullptr ? std::string(reinterpret_cast<const char *>(bytes), length) : std::string();
+}
+
+TEST_F(Death, KillingMonstersThatBreedEnds)
+{
+	for (int i = 0; i < 2; ++i)
+	{
+		AActor *breeder = World.Spawn<ABreeder>();
+		breeder->flagword3 |= AActor::MF3_ISMONSTER;
+		breeder->health = 10;
+	}
+	// The walk meets the children and theirs, but not without end.
+	const int32_t killed = P_KillAllMonsters();
+	EXPECT_GT(killed, 2);
+	EXPECT_LE(killed, 2 * 2 + 1024);
 }
 
 TEST(KillCommand, QueuesTheSuicideOrTheGuardedCheat)
