@@ -19,6 +19,7 @@
 #include "game/d_net.h"
 #include "game/d_bytestream.h"
 #include "game/d_netcmd.h"
+#include "game/d_netgame.h"
 #include "tests/support/scopedstate.h"
 #include "game/g_game.h"
 #include "game/g_gamestate.h"
@@ -455,6 +456,34 @@ TEST_F(Death, SpreesMultiKillsAndTheFragLimitAreAnnounced)
 	FOutputCapture out(1);
 	Body(3)->Die(killer, nullptr);
 	EXPECT_NE(out.Finish().find("Limit reached.\n"), std::string::npos);
+}
+
+TEST_F(Death, APlayersDeathIsTracedAndForgottenByBots)
+{
+	World.State.Keep(NetDebugFile).Keep(Net);
+	FILE *trace = tmpfile();
+	ASSERT_NE(trace, nullptr);
+	NetDebugFile = trace;
+	Net.GameTicCount = 42;
+	Net.ArbitratorPlayer = 0;
+	APlayerPawn *victim = Body(3);
+	Body(5);
+	G_Players[3].botDriven = G_Players[5].botDriven = 1;
+	G_Players[5].botEnemy = G_Players[5].botGoal = victim;
+	FRandomStream *draws = World.Seeded("BotRespawn", 9);
+	victim->Die(nullptr, nullptr);
+	NetDebugFile = nullptr;
+	char line[64] = {};
+	rewind(trace);
+	ASSERT_NE(fgets(line, sizeof(line), trace), nullptr);
+	fclose(trace);
+	EXPECT_STREQ(line, "died (3) on tic 42 (real)\n");
+	FRandomStream copy;
+	copy.SetSeed(9);
+	EXPECT_EQ(G_Players[3].botRespawnDelay, copy.NextByte() % 15 + 2 * 2 + 34);
+	EXPECT_EQ(draws->GetSeed(), copy.GetSeed());
+	EXPECT_EQ(G_Players[5].botEnemy, nullptr);
+	EXPECT_EQ(G_Players[5].botGoal, nullptr);
 }
 
 TEST_F(Death, MonsterKillsCountForTheKillerOrPlayerOne)
