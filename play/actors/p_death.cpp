@@ -146,11 +146,11 @@ void RunDeathSpecial(AActor *actor, AActor *source)
 // A fading score message; a new one replaces the last of its kind.
 void ShowScoreMessage(const char *key, const FPlayer *victim, const FPlayer *killer, bool spree)
 {
+	if (StatusBar == nullptr)
+		return;
 	char text[ScoreMessageBufferSize];
 	P_ExpandKillMessage(LANG_Lookup(key), text, sizeof(text), victim->playerInfo.Gender, victim->playerInfo.Name,
 	                    killer->playerInfo.Name);
-	if (StatusBar == nullptr)
-		return;
 	auto *message = new DHUDMessage(text, ScoreMessageX, spree ? SpreeMessageY : MultiKillMessageY, 0, 0,
 	                                spree ? SpreeTextColor : MultiKillTextColor, ScoreMessageHold);
 	StatusBar->AttachMessage(message, spree ? SpreeMessageId : MultiKillMessageId);
