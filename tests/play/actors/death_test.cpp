@@ -612,6 +612,14 @@ TEST_F(Obituary, ATeamKillCostsTheKillerAndNamesHim)
 	own->playerrecord = &G_Players[0];
 	Game.MultiplayerGame = false;
 	EXPECT_EQ(Show(victim, own, nullptr, NAME_Crush), "OB_DEFAULT\n");
+	// A player's kill names the killer through what delivered it.
+	FClassMetaList &barrelMeta = ATestBarrel::StaticClass.Meta;
+	barrelMeta.SetString(ACMETA_Obituary, "%o met %k's barrel.");
+	AActor *barrel = World.Spawn<ATestBarrel>();
+	const std::string byBarrel = Show(victim, barrel, killer, FNameRef());
+	barrelMeta.Clear();
+	EXPECT_EQ(byBarrel, "P0 met P1's barrel.\n");
+	EXPECT_EQ(Show(victim, nullptr, killer, NAME_Railgun), "OB_RAILGUN\n");
 	// No obituary for what is not a player's body.
 	EXPECT_EQ(Show(Monster(), nullptr, nullptr, NAME_Crush), "");
 }
