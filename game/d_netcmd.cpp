@@ -345,7 +345,8 @@ constexpr std::array<FNetCommandRule, 256> MakeRules()
 	set(NCMD_GIVE, PAY_StringWord, REF_Cheat);
 	set(NCMD_SAY, PAY_ByteString, REF_None);
 	set(NCMD_CHANGEMAP, PAY_String, REF_Arbitrator);
-	set(NCMD_SUICIDE, PAY_None, REF_Unsent);
+	// "kill" sends it for the sender alone: no guard, in every game.
+	set(NCMD_SUICIDE, PAY_None, REF_None);
 	set(NCMD_ADDBOT, PAY_ByteString, REF_Arbitrator);
 	set(NCMD_KILLBOTS, PAY_None, REF_None);
 	set(NCMD_USEALLITEMS, PAY_None, REF_None);

@@ -12,6 +12,7 @@ enum : uint32_t
 	LEVEL_NoInventoryBar = 0x2,
 	LEVEL_DoubleSky = 0x4,
 	LEVEL_AllowMonsterTelefrags = 0x400,
+	LEVEL_ActivateOwnDeathSpecials = 0x800,  // a death special acts for the dying actor, not its killer
 	LEVEL_HasFadeTable = 0x8,
 	LEVEL_ForceNoSkyStretch = 0x2000,
 	LEVEL_NoJump = 0x4000,

@@ -59,14 +59,12 @@ bool AActor::SuggestMissileAttack(fixed_t) { return false; }  // STANDIN
 AInventory *P_DropItem(AActor *, const FObjectClass *, int32_t, int32_t) { return nullptr; }  // STANDIN
 void P_LowerActiveWeapon(FPlayer *) {}  // STANDIN
 void P_RaiseNextWeapon(FPlayer *) {}  // STANDIN
-void AActor::Die(AActor *, AActor *) {}  // STANDIN
 void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
 bool AActor::IsHostileTarget(AActor *) { return false; }  // STANDIN
 bool AActor::CheckMeleeRange() { return false; }  // STANDIN
 
 void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
 bool P_HasLineOfSight(AActor *, AActor *, uint32_t) { return false; }  // STANDIN
-int32_t P_KillAllMonsters() { return 0; }  // STANDIN
 void P_AlertMonstersBySound(AActor *, AActor *, bool) {}  // STANDIN
 void P_TickWeaponLayers(FPlayer *) {}  // STANDIN
 
@@ -89,6 +87,11 @@ void DTavinMaster::ClaimStoredBot(int32_t, const char *) {}  // STANDIN
 
 void P_InitParticleColors() {}  // STANDIN
 void AnnounceLevelStart() {}  // STANDIN
+bool AnnounceKill(AActor *, AActor *) { return false; }  // STANDIN
+bool AnnounceTelefrag(AActor *, AActor *) { return false; }  // STANDIN
+bool AnnounceSpree(AActor *) { return false; }  // STANDIN
+bool AnnounceSpreeEnd(AActor *) { return false; }  // STANDIN
+bool AnnounceMultiKill(AActor *) { return false; }  // STANDIN
 void P_ResetSightCounters(bool) {}  // STANDIN
 
 void A_Light(AActor *) {}  // STANDIN

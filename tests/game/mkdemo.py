@@ -3,8 +3,10 @@
 # given map for the given number of tics. Without --cmd the player does
 # nothing; each --cmd TIC:FORWARD,SIDE,YAW,BUTTONS gives every tic from TIC on
 # that command (moves as the tic command carries them, 256 per unit), each
-# packed against the command of the tic before.
+# packed against the command of the tic before. Each --net TIC:HEX puts those
+# net-command bytes in the player's entry of that tic, before its command.
 #   mkdemo.py out.lmp MAP01 350 --cmd 0:6400,0,0,0 --cmd 120:0,2560,300,0
+#   mkdemo.py out.lmp MAP01 140 --net 70:0f
 import argparse
 import struct
 import sys
@@ -45,24 +47,24 @@ def packed_item(cmd, basis):
     return bytes([NCMD_USERCMD, flags]) + fields
 
 
-def body(tics, commands):
+def body(tics, commands, net):
     out = b""
     basis = dict(ZERO)
     current = dict(ZERO)
     for tic in range(tics):
         if tic in commands:
             current = commands[tic]
-        out += packed_item(current, basis)
+        out += net.get(tic, b"") + packed_item(current, basis)
         basis = current
     return out + bytes([NCMD_DEMOSTOP])
 
 
-def demo(map_name, tics, commands):
+def demo(map_name, tics, commands, net):
     header = struct.pack(">HH", 521, 515) + map_name.encode()[:8].ljust(8, b"\0")
     header += struct.pack(">I", 0) + b"\0"
     form = b"QLEM" + chunk(b"QLHD", header) + chunk(b"UINF", b"\0\\name\\Player\0")
     form += chunk(b"VARS", b"\0") + chunk(b"COMP", struct.pack(">I", 0))
-    form += chunk(b"BODY", body(tics, commands))
+    form += chunk(b"BODY", body(tics, commands, net))
     return b"FORM" + struct.pack(">I", len(form)) + form
 
 
@@ -86,24 +88,40 @@ def parse_command(text):
     return in_range(tic, 0, 1 << 30, "tic"), cmd
 
 
+def parse_net(text):
+    tic, sep, data = text.partition(":")
+    if not sep or not data:
+        raise ValueError("net bytes are TIC:HEX, not %r" % text)
+    try:
+        payload = bytes.fromhex(data)
+    except ValueError:
+        raise ValueError("%r is not hexadecimal" % data) from None
+    return in_range(tic, 0, 1 << 30, "tic"), payload
+
+
 def main():
     parser = argparse.ArgumentParser(description="Writes a one-player demo.")
     parser.add_argument("out")
     parser.add_argument("map")
     parser.add_argument("tics", type=int)
     parser.add_argument("--cmd", action="append", default=[], metavar="TIC:FORWARD,SIDE,YAW,BUTTONS")
+    parser.add_argument("--net", action="append", default=[], metavar="TIC:HEX")
     args = parser.parse_args()
     if args.tics < 0:
         sys.exit("mkdemo.py: the tic count cannot be negative")
     commands = {}
+    net = {}
     try:
         for text in args.cmd:
             tic, cmd = parse_command(text)
             commands[tic] = cmd
+        for text in args.net:
+            tic, payload = parse_net(text)
+            net[tic] = net.get(tic, b"") + payload
     except ValueError as error:
         sys.exit("mkdemo.py: %s" % error)
     with open(args.out, "wb") as out:
-        out.write(demo(args.map, args.tics, commands))
+        out.write(demo(args.map, args.tics, commands, net))
 
 
 if __name__ == "__main__":

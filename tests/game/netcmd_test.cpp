@@ -550,7 +550,7 @@ TEST_F(NetCommands, NetworkGameRefusesWhatTheSenderWouldRefuseItsUser)
 		{"music", NCMD_MUSIC, Text("D_RUNNIN"), 0, true, 0, true},
 		{"print", NCMD_PRINT, Text("hi"), 0, true, 0, true},
 		{"centre print", NCMD_CENTERPRINT, Text("hi"), 0, true, 0, true},
-		{"suicide", NCMD_SUICIDE, {}, 0, true, 0, true},
+		{"suicide kills only its sender", NCMD_SUICIDE, {}, 1, false, 0, false},
 		{"chat", NCMD_SAY, FBytes{0} + Text("hi"), 1, false, 0, false},
 		{"pause", NCMD_PAUSE, {}, 1, false, 0, false},
 		{"fov", NCMD_FOV, {100}, 1, false, 0, false},

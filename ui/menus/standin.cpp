@@ -13,6 +13,7 @@
 int M_ModeTestState = 0;
 const char *LoadingPictureName = nullptr;
 CVAR(Bool, show_messages, true, 0)
+CVAR(Bool, show_obituaries, true, CVF_Saved)
 CVAR(Float, mouse_sensitivity, 1.0f, CVF_Saved | CVF_Global)
 
 void M_KeepTestedVideoMode() {}  // STANDIN

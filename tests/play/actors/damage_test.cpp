@@ -708,7 +708,9 @@ TEST_F(Damage, ADollWithoutABodyDiesItself)
 	EXPECT_EQ(doll->health, -5);
 	EXPECT_EQ(G_Players[1].health, 0);
 	EXPECT_EQ(doll->counter1, 25);
-	EXPECT_EQ(doll->damagetype, int32_t(NAME_Fire));
+	// The death itself clears the type again when no death state wants it.
+	EXPECT_EQ(LastHitDamageType.GetIndex(), int32_t(NAME_Fire));
+	EXPECT_EQ(G_Players[1].lifeState, PST_Dead);
 	doll->playerrecord = nullptr;
 }
 
@@ -755,7 +757,9 @@ TEST_F(Damage, PoisonIsCappedScaledForTeammatesAndPainsEvery64Tics)
 	EXPECT_EQ(player.health, 0);
 	EXPECT_EQ(body->health, -105);
 	EXPECT_EQ(body->counter1, 200);
-	EXPECT_EQ(body->damagetype, int32_t(NAME_Fire));
+	// The death clears the source's type again: the body has no fire death.
+	EXPECT_EQ(body->damagetype, 0);
+	EXPECT_EQ(player.lifeState, PST_Dead);
 	P_PoisonDamage(&player, monster, 5, true);
 	EXPECT_EQ(body->health, -105) << "the dead take no more poison";
 	body->playerrecord = mate->playerrecord = nullptr;
