@@ -20,7 +20,6 @@
 #include "play/actors/p_playerdefaults.h"
 #include "play/actors/b_announcer.h"
 #include "play/actors/p_actionfunctions.h"
-#include "play/actors/p_sight.h"
 #include "render/r_main.h"
 
 FPlayer G_Players[MAXPLAYERS] = {};
@@ -82,21 +81,18 @@ void AActor::Serialize(FArchive &arc)  // STANDIN
 {
 	Super::Serialize(arc);
 }
-bool AActor::SuggestMissileAttack(fixed_t) { return false; }  // STANDIN
 AInventory *P_DropItem(AActor *, const FObjectClass *, int32_t, int32_t) { return nullptr; }  // STANDIN
 void P_LowerActiveWeapon(FPlayer *) {}  // STANDIN
 void P_RaiseNextWeapon(FPlayer *) {}  // STANDIN
 void AActor::Die(AActor *, AActor *) {}  // STANDIN
 void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
 bool AActor::IsHostileTarget(AActor *) { return false; }  // STANDIN
-bool AActor::CheckMeleeRange() { return false; }  // STANDIN
 
 void P_TryTouchItem(AActor *, AActor *) {}  // STANDIN
 void P_InflictDamage(AActor *, AActor *, AActor *, int32_t, const char *, uint32_t) {}  // STANDIN
 void P_AddHealth(AActor *, int32_t) {}  // STANDIN
 void P_PoisonPlayer(FPlayer *, AActor *, AActor *, int32_t) {}  // STANDIN
 void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
-bool P_HasLineOfSight(AActor *, AActor *, uint32_t) { return false; }  // STANDIN
 int32_t P_KillAllMonsters() { return 0; }  // STANDIN
 void P_PoisonDamage(FPlayer *, AActor *, int32_t, bool) {}  // STANDIN
 void P_AlertMonstersBySound(AActor *, AActor *, bool) {}  // STANDIN
@@ -121,7 +117,6 @@ void DTavinMaster::ClaimStoredBot(int32_t, const char *) {}  // STANDIN
 
 void P_InitParticleColors() {}  // STANDIN
 void AnnounceLevelStart() {}  // STANDIN
-void P_ResetSightCounters(bool) {}  // STANDIN
 
 void A_Light(AActor *) {}  // STANDIN
 void A_Chase(AActor *) {}  // STANDIN
@@ -143,7 +138,6 @@ void A_GunFlash(AActor *) {}  // STANDIN
 void A_Pain(AActor *) {}  // STANDIN
 void A_XScream(AActor *) {}  // STANDIN
 void A_Look(AActor *) {}  // STANDIN
-void A_FaceTarget(AActor *) {}  // STANDIN
 void A_Scream(AActor *) {}  // STANDIN
 void A_VileChase(AActor *) {}  // STANDIN
 void A_BossDeath(AActor *) {}  // STANDIN
