@@ -123,7 +123,6 @@ void A_ExtChase(AActor *) {}  // STANDIN
 void A_LookEx(AActor *) {}  // STANDIN
 void A_FastChase(AActor *) {}  // STANDIN
 void A_Wander(AActor *) {}  // STANDIN
-void A_Look2(AActor *) {}  // STANDIN
 void A_MonsterRail(AActor *) {}  // STANDIN
 void A_Light0(AActor *) {}  // STANDIN
 void A_Light1(AActor *) {}  // STANDIN
@@ -136,7 +135,6 @@ void A_CheckReload(AActor *) {}  // STANDIN
 void A_GunFlash(AActor *) {}  // STANDIN
 void A_Pain(AActor *) {}  // STANDIN
 void A_XScream(AActor *) {}  // STANDIN
-void A_Look(AActor *) {}  // STANDIN
 void A_Scream(AActor *) {}  // STANDIN
 void A_VileChase(AActor *) {}  // STANDIN
 void A_BossDeath(AActor *) {}  // STANDIN

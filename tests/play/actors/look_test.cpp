@@ -1,0 +1,353 @@
+// How an idle monster finds a target: the player search's turn order and
+// count, players absent or without a body, the view behind the monster, the
+// shadowy player's rule, the hated-TID walk with its draw, wrap and resume
+// point, the common fallback, and the A_Look front end (patrol set-up,
+// AMBUSH, STEALTH, INCHASE, allies, the see sound).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "actordefs/info.h"
+#include "core/m_random.h"
+#include "game/d_gameprofile.h"
+#include "game/g_level.h"
+#include "play/actors/actor.h"
+#include "play/actors/p_actionfunctions.h"
+#include "play/actors/p_enemy.h"
+#include "play/actors/p_player.h"
+#include "play/actors/p_playerpawn.h"
+#include "tests/play/actors/recorders.h"
+#include "tests/support/levelfixture.h"
+
+namespace
+{
+FMapFixture BigRoom()
+{
+	std::vector<FMapPolygon> rooms = {TestRoom(0, 0, 1024, 1024, 0)};
+	return {"big room", rooms, MapFromPolygons(rooms, "WALL")};
+}
+
+long CountLog(const std::string &entry)
+{
+	return std::count(PlayRecorder.Log.begin(), PlayRecorder.Log.end(), entry);
+}
+
+// A level with the players' records and in-game flags put back afterwards.
+struct FLookScene
+{
+	FLevelFixture Level{BigRoom()};
+	AActor *Monster = nullptr;
+
+	FLookScene()
+	{
+		Level.State.Hold(G_Players).Hold(G_PlayerInGame);
+		GameProfile.GameType = GAME_Tesk;  // the lone player's defeat changes nothing
+		Monster = Level.Spawn<ALevelWalker>(512, 512);
+		Monster->Angle = 0;  // east
+	}
+};
+
+void HoldSeed(FScopedState &state, FRandomStream &stream)
+{
+	state.OnExit([&stream, seed = stream.GetSeed()] { stream.SetSeed(seed); });
+}
+
+FActorState LookStates[] = {
+	NativeState("TNT1", 'A', 10, nullptr, &LookStates[0]),
+	NativeState("TNT1", 'B', 3, nullptr, &LookStates[1]),
+};
+}  // namespace
+
+TEST(TargetSearch, TurnOrderCountsExaminationsNotPlayers)
+{
+	struct
+	{
+		const char *Name;
+		std::vector<int> InGame;
+		int LastLookAt;
+		long Examined;
+		int LastLookAtAfter;
+	} cases[] = {
+		{"one player, examined six times", {0}, 0, 6, 0},
+		{"eight players, never the one before the start", {0, 1, 2, 3, 4, 5, 6, 7}, 3, 6, 2},
+		{"two players: the absent stop number never ends it", {2, 5}, 2, 6, 5},
+		{"none in the game", {}, 4, 0, 4},
+		{"a savegame's large number", {1}, 9, 6, 1},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FLookScene scene;
+		FRecordingScope recording;
+		PlayRecorder.SightAnswer = false;
+		for (int number : c.InGame)
+		{
+			G_PlayerInGame[number] = 1;
+			G_Players[number].body = scene.Level.Spawn<APlayerPawn>(600, 512);
+			G_Players[number].body->flagword1 |= AActor::MF_SHOOTABLE;
+			G_Players[number].health = 100;
+		}
+		scene.Monster->lastlookat.Player = c.LastLookAt;
+		EXPECT_FALSE(P_SeekPlayerTarget(scene.Monster, true));
+		EXPECT_EQ(CountLog("sight"), c.Examined);
+		EXPECT_EQ(scene.Monster->lastlookat.Player, c.LastLookAtAfter);
+		EXPECT_EQ(scene.Monster->target, nullptr);
+	}
+}
+
+TEST(TargetSearch, BodilessDeadAndNoTargetPlayersAreSkipped)
+{
+	FLookScene scene;
+	FRecordingScope recording;
+	PlayRecorder.SightAnswer = true;
+	G_PlayerInGame[0] = G_PlayerInGame[1] = G_PlayerInGame[2] = G_PlayerInGame[3] = 1;
+	// 0 has no body, 1 is dead, 2 is not to be targeted, 3 is fine.
+	for (int number = 1; number < 4; ++number)
+	{
+		G_Players[number].body = scene.Level.Spawn<APlayerPawn>(600, 512);
+		G_Players[number].body->flagword1 |= AActor::MF_SHOOTABLE;
+		G_Players[number].health = 100;
+	}
+	G_Players[1].health = 0;
+	G_Players[2].stateFlags |= PLF_NOTARGET;
+	scene.Monster->lastlookat.Player = 7;
+	EXPECT_TRUE(P_SeekPlayerTarget(scene.Monster, true));
+	EXPECT_EQ(scene.Monster->target, G_Players[3].body);
+	EXPECT_EQ(CountLog("sight"), 1);
+	EXPECT_EQ(scene.Monster->lastlookat.Player, 3);
+}
+
+TEST(TargetSearch, BehindTheMonsterOnlyWhenClose)
+{
+	struct
+	{
+		double X, Y;
+		bool AllAround, Seen;
+	} cases[] = {
+		{452, 512, false, true},   // 60 behind
+		{442, 512, false, false},  // 70 behind
+		{442, 512, true, true},
+		{700, 600, false, true},   // ahead
+		{512, 700, false, true},   // exactly 90 degrees off is not behind
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
+		FLookScene scene;
+		FRecordingScope recording;
+		PlayRecorder.SightAnswer = true;
+		G_PlayerInGame[0] = 1;
+		G_Players[0].body = scene.Level.Spawn<APlayerPawn>(c.X, c.Y);
+		G_Players[0].body->flagword1 |= AActor::MF_SHOOTABLE;
+		G_Players[0].health = 100;
+		EXPECT_EQ(P_SeekPlayerTarget(scene.Monster, c.AllAround), c.Seen);
+	}
+}
+
+TEST(TargetSearch, ShadowyPlayerIsNoticedOnlyOnHighDraws)
+{
+	struct
+	{
+		const char *Name;
+		double X;
+		fixed_t MomX;
+		int Draw;
+		bool Draws, Seen;
+	} cases[] = {
+		{"standing still far away: never", 712, 0, 255, false, false},
+		{"running far away, draw 224", 712, Units(6), 224, true, false},
+		{"running far away, draw 225", 712, Units(6), 225, true, true},
+		{"standing still close by, draw 225", 600, 0, 225, true, true},
+		{"standing still close by, draw 0", 600, 0, 0, true, false},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FLookScene scene;
+		FRandomStream &random = *FRandomStream::FindStream("LookForPlayers");
+		HoldSeed(scene.Level.State, random);
+		FRecordingScope recording;
+		PlayRecorder.SightAnswer = true;
+		G_PlayerInGame[0] = 1;
+		AActor *body = G_Players[0].body = scene.Level.Spawn<APlayerPawn>(c.X, 512);
+		body->flagword1 |= AActor::MF_SHOOTABLE | AActor::MF_SHADOW;
+		body->MomX = c.MomX;
+		G_Players[0].health = 100;
+		const uint32_t seed = uint32_t(c.Draw) << 20;
+		random.SetSeed(seed);
+		EXPECT_EQ(P_SeekPlayerTarget(scene.Monster, true), c.Seen);
+		EXPECT_EQ(random.GetSeed() != seed, c.Draws);
+	}
+}
+
+TEST(TargetSearch, HatedTIDWalkDrawWrapAndResume)
+{
+	FLookScene scene;
+	FRandomStream &hooky = *FRandomStream::FindStream("IGotHooky");
+	HoldSeed(scene.Level.State, hooky);
+	FRecordingScope recording;
+	PlayRecorder.SightAnswer = false;
+	std::vector<AActor *> hated;
+	for (int i = 0; i < 10; ++i)
+	{
+		AActor *thing = scene.Level.Spawn<ALevelWalker>(100 + 70 * i, 900);
+		thing->TID = 5;
+		thing->LinkToTIDHash();
+		hated.insert(hated.begin(), thing);  // the chain's head is the last linked
+	}
+	AActor *other = scene.Level.Spawn<ALevelWalker>(100, 100);
+	other->TID = 6;
+	other->LinkToTIDHash();
+	AActor *monster = scene.Monster;
+	monster->TIDtoHate = 5;
+
+	// Draw 0: at most 7, and the seventh is where the walk stops.
+	hooky.SetSeed(0);
+	EXPECT_FALSE(P_SeekPlayerTarget(monster, true));
+	EXPECT_EQ(CountLog("sight"), 6);
+	EXPECT_EQ(monster->lastlookat.Actor, hated[6]);
+
+	// It resumes after that point, wraps to the head once and stops on
+	// coming back to where it started.
+	PlayRecorder.Log.clear();
+	hooky.SetSeed(31u << 20);  // 38 at most
+	EXPECT_FALSE(P_SeekPlayerTarget(monster, true));
+	EXPECT_EQ(CountLog("sight"), 9);
+	EXPECT_EQ(monster->lastlookat.Actor, hated[6]);
+
+	// A resume point that no longer has the TID is dropped: from the head.
+	PlayRecorder.Log.clear();
+	monster->lastlookat.Actor = other;
+	hooky.SetSeed(31u << 20);
+	EXPECT_FALSE(P_SeekPlayerTarget(monster, true));
+	EXPECT_EQ(CountLog("sight"), 10);
+	EXPECT_EQ(monster->lastlookat.Actor, hated[0]) << "back at the head it started from";
+
+	// Seen: taken, and remembered.
+	PlayRecorder.Log.clear();
+	PlayRecorder.SightAnswer = true;
+	monster->lastlookat.Actor = hated[1];
+	EXPECT_TRUE(P_SeekPlayerTarget(monster, true));
+	EXPECT_EQ(monster->target, hated[2]);
+	EXPECT_EQ(monster->lastlookat.Actor, hated[2]);
+}
+
+TEST(TargetSearch, FallbackToGoalAndPreviousTarget)
+{
+	struct
+	{
+		const char *Name;
+		bool HasTarget, TargetIsGoal, HasGoal, HasPrevious, PreviousAlive, PreviousAllied;
+		bool Result;
+		int TargetAfter;  // 0 none, 1 the goal, 2 the previous target, 3 unchanged
+	} cases[] = {
+		{"holds a target", true, false, true, true, true, false, false, 3},
+		{"holds its goal", true, true, true, false, false, false, true, 1},
+		{"has a goal", false, false, true, true, true, false, true, 1},
+		{"back to the previous target", false, false, false, true, true, false, true, 2},
+		{"the previous target is dead", false, false, false, true, false, false, false, 0},
+		{"the previous target is an ally", false, false, false, true, true, true, false, 0},
+		{"nothing", false, false, false, false, false, false, false, 0},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FLookScene scene;
+		FRecordingScope recording;
+		AActor *monster = scene.Monster;
+		AActor *goal = scene.Level.Spawn<ALevelItem>(100, 100);
+		AActor *previous = scene.Level.Spawn<ALevelWalker>(200, 100);
+		AActor *held = scene.Level.Spawn<ALevelWalker>(300, 100);
+		monster->patrolgoal = c.HasGoal ? goal : nullptr;
+		monster->target = c.HasTarget ? (c.TargetIsGoal ? goal : held) : nullptr;
+		monster->previoustarget = c.HasPrevious ? previous : nullptr;
+		previous->health = c.PreviousAlive ? 10 : 0;
+		if (c.PreviousAllied)
+		{
+			monster->flagword1 |= AActor::MF_FRIENDLY;
+			previous->flagword1 |= AActor::MF_FRIENDLY;
+		}
+		EXPECT_EQ(P_SeekPlayerTarget(monster, true), c.Result);
+		AActor *const expected[] = {nullptr, goal, previous, monster->target};
+		if (c.TargetAfter != 3)
+			EXPECT_EQ(monster->target, expected[c.TargetAfter]);
+		else
+			EXPECT_EQ(monster->target, held);
+	}
+}
+
+TEST(MonsterLook, PatrolSetUpAmbushStealthInChaseAndSeeSound)
+{
+	struct
+	{
+		const char *Name;
+		uint32_t Flags1;
+		bool SightAnswer;
+		bool EntersSee;
+		bool Sound;
+	} cases[] = {
+		{"a heard monster", 0, true, true, true},
+		{"AMBUSH, out of sight", AActor::MF_AMBUSH, false, false, false},
+		{"AMBUSH, in sight", AActor::MF_AMBUSH, true, true, true},
+		{"already chasing", AActor::MF_INCHASE, true, false, true},
+		{"STEALTH fades out", AActor::MF_STEALTH, true, true, true},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FLookScene scene;
+		FRecordingScope recording;
+		PlayRecorder.SightAnswer = c.SightAnswer;
+		AActor *monster = scene.Monster;
+		monster->flagword1 |= c.Flags1;
+		monster->seelabelstate = &LookStates[1];
+		monster->curstate = &LookStates[0];
+		monster->seesound = 7;
+		monster->targetlock = 5;
+		AActor *heard = scene.Level.Spawn<ALevelWalker>(700, 512);
+		monster->alerttarget = heard;
+		A_Look(monster);
+		EXPECT_EQ(monster->targetlock, 0);
+		EXPECT_EQ(monster->curstate == &LookStates[1], c.EntersSee);
+		EXPECT_EQ(CountLog("sound 2 7 attenuation 1"), c.Sound ? 1 : 0);
+		EXPECT_EQ(monster->fadedir, (c.Flags1 & AActor::MF_STEALTH) != 0 ? -1 : 0);
+	}
+}
+
+TEST(MonsterLook, PatrolSetUpWithoutAPatrolPointClass)
+{
+	FLookScene scene;
+	FRecordingScope recording;
+	AActor *monster = scene.Monster;
+	LevelState.LevelTime = 100;
+	monster->Special = 229;
+	monster->args[0] = 0;
+	monster->args[1] = 9;
+	monster->args[2] = 0x7FFFFFFF;  // far past the 32-bit tic count
+	monster->args[3] = 1;
+	A_Look(monster);
+	EXPECT_EQ(monster->Special, 0);
+	EXPECT_EQ(monster->patrolgoal, nullptr);
+	EXPECT_EQ(monster->reactiontime, INT32_MAX);
+	EXPECT_NE(monster->flagword5 & AActor::MF5_CHASEGOAL, 0u);
+}
+
+TEST(MonsterLook, Look2IdlesInsideItsOwnStates)
+{
+	// The spawn state belongs to no class's table: the idle states after it
+	// are not entered, but the draws are made.
+	FLookScene scene;
+	FRandomStream &random = *FRandomStream::FindStream("LookyLooky");
+	HoldSeed(scene.Level.State, random);
+	FRecordingScope recording;
+	AActor *monster = scene.Monster;
+	FActorState *before = monster->curstate;
+	monster->spawnlabelstate = &LookStates[0];
+	random.SetSeed(0);
+	A_Look2(monster);
+	EXPECT_EQ(monster->curstate, before);
+	EXPECT_EQ(CountLog("enter state"), 0);
+	EXPECT_NE(random.GetSeed(), 0u);
+}
