@@ -2,7 +2,10 @@
 // the sectors from an emitter and wake the monsters that hear them.
 #pragma once
 
+#include <cstdint>
+
 class AActor;
+struct FActorState;
 
 // Spreads a sound the target made from the emitter's sector; with splash set,
 // monsters that ignore splashes stay asleep.
@@ -12,3 +15,22 @@ void P_AlertMonstersBySound(AActor *target, AActor *emitter, bool splash);
 // to take as the monster's target; with allAround, also behind it. True when
 // a target was set.
 bool P_SeekPlayerTarget(AActor *actor, bool allAround);
+
+// The arguments of the extended look, as its action call gives them.
+struct FLookExArguments
+{
+	int32_t Flags = 0;  // LOF_*
+	double MinSeeDistance = 0, MaxSeeDistance = 0, MaxHearDistance = 0;  // map units, 0 none
+	double FieldOfView = 0;  // degrees, 0 the plain rule
+	FActorState *Label = nullptr;  // entered instead of the see state
+};
+enum ELookExFlags : int32_t
+{
+	LOF_NoSightCheck = 0x1,       // only a sound wakes it
+	LOF_NoSoundCheck = 0x2,       // the sound alert is ignored
+	LOF_NoPatrolFallback = 0x4,
+	LOF_NoSeeSound = 0x8,
+	LOF_FullVolumeSeeSound = 0x10,
+};
+// The extended look with its limits on distance and view.
+void P_LookEx(AActor *actor, const FLookExArguments &arguments);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "actordefs/d_actions.h"
+#include "actordefs/d_expressions.h"
 #include "actordefs/info.h"
 #include "core/dthinker.h"
 #include "core/m_random.h"
@@ -644,4 +646,130 @@ void A_Look2(AActor *actor)
 		if (FActorState *walk = SpawnStatePlus(actor, 3))
 			P_EnterState(actor, walk);
 	}
+}
+
+namespace
+{
+FRandomStream LookyLookyExRandom("LookyLookyEx");
+FRandomStream LookForPlayersExRandom("LookForPlayersEx");
+FRandomStream IGotHookyExRandom("IGotHookyEx");
+FRandomStream SkipTargetExRandom("SkipTargetEx");
+const FLookStreams ExStreams{LookyLookyExRandom, LookForPlayersExRandom, IGotHookyExRandom, SkipTargetExRandom};
+
+// flags, three distances, the field of view, the label.
+constexpr int32_t LookExWords = 6;
+// One degree as a binary angle.
+constexpr double AngleUnitsPerDegree = 11930464.0;
+
+// Map units to 16.16, saturating; NaN is 0.
+fixed_t DistanceArgument(double units)
+{
+	if (!(units == units))
+		return 0;
+	const double scaled = units * FRACUNIT;
+	if (scaled >= double(INT32_MAX))
+		return INT32_MAX;
+	if (scaled <= double(INT32_MIN))
+		return INT32_MIN;
+	return fixed_t(scaled);
+}
+
+// Degrees to a binary angle: nothing below 0 (or NaN), everything past 360.
+angle_t ViewArgument(double degrees)
+{
+	if (!(degrees > 0))
+		return 0;
+	const double scaled = degrees * AngleUnitsPerDegree;
+	if (scaled >= 4294967295.0)
+		return 0xFFFFFFFFu;
+	return angle_t(scaled);
+}
+
+AActor *HeardCandidateEx(AActor *actor, const FLookExArguments &arguments, fixed_t hearDistance)
+{
+	AActor *candidate;
+	if (actor->TIDtoHate != 0)
+		candidate = actor->target;
+	else if ((arguments.Flags & LOF_NoSoundCheck) != 0)
+		return nullptr;
+	else
+		candidate = IsAlive(actor->alerttarget) ? actor->alerttarget : nullptr;
+	if (candidate != nullptr && hearDistance != 0 && DistanceBetween(actor, candidate) > hearDistance)
+	{
+		actor->alerttarget = nullptr;
+		return nullptr;
+	}
+	return candidate;
+}
+}  // namespace
+
+void P_LookEx(AActor *actor, const FLookExArguments &arguments)
+{
+	actor->lookmindist = DistanceArgument(arguments.MinSeeDistance);
+	actor->lookmaxdist = DistanceArgument(arguments.MaxSeeDistance);
+	actor->lookfov = ViewArgument(arguments.FieldOfView);
+	const fixed_t hearDistance = DistanceArgument(arguments.MaxHearDistance);
+	FLookLimits limits{ExStreams, true, actor->lookmindist, actor->lookmaxdist, actor->lookfov,
+	                   (arguments.Flags & LOF_NoPatrolFallback) == 0};
+	FActorState *chaseState = arguments.Label != nullptr ? arguments.Label : actor->seelabelstate;
+	const bool bySight = (arguments.Flags & LOF_NoSightCheck) == 0;
+
+	SetUpPatrol(actor);
+	actor->targetlock = 0;
+	AActor *candidate = HeardCandidateEx(actor, arguments, hearDistance);
+	if (HeldByNoTargetPlayer(candidate))
+		return;
+	if (Has(actor, &AActor::flagword1, AActor::MF_STEALTH))
+		actor->fadedir = -1;
+
+	bool found = false;
+	if (candidate != nullptr && Shootable(candidate))
+	{
+		if (!P_AreAllies(actor, candidate))
+		{
+			actor->target = candidate;
+			const fixed_t distance = DistanceBetween(actor, candidate);
+			found = !Has(actor, &AActor::flagword1, AActor::MF_AMBUSH) ||
+			        (P_HasLineOfSight(actor, candidate, SIGHT_PastBlockEverything) &&
+			         (limits.MinDistance == 0 || distance > limits.MinDistance) &&
+			         (limits.MaxDistance == 0 || distance < limits.MaxDistance));
+		}
+		else if (!Has(actor, &AActor::flagword4, AActor::MF4_STANDSTILL))
+		{
+			found = bySight && SeekPlayers(actor, LooksAllAround(actor), limits);
+			if (!found)
+			{
+				if (actor->seelabelstate == nullptr)
+					A_Wander(actor);
+				else if (!Has(actor, &AActor::flagword1, AActor::MF_INCHASE))
+					P_EnterState(actor, chaseState);
+				if (IsDestroyed(actor))
+					return;
+			}
+		}
+	}
+	if (!found && (!bySight || !SeekPlayers(actor, LooksAllAround(actor), limits)))
+		return;
+	const int attenuation = (arguments.Flags & LOF_FullVolumeSeeSound) != 0 ? ATTN_SURROUND : SeeAttenuation(actor);
+	WakeUp(actor, attenuation, (arguments.Flags & LOF_NoSeeSound) == 0, chaseState);
+}
+
+void A_LookEx(AActor *actor)
+{
+	FLookExArguments arguments;
+	FActorState *calling = nullptr;
+	const int32_t index = DEF_GetActionParamIndex(LookExWords, &calling);
+	if (index >= 0)
+	{
+		int32_t words[LookExWords];
+		for (int32_t i = 0; i < LookExWords; ++i)
+			words[i] = ActionCallWords.ActionArgumentWords[unsigned(index + i)];
+		arguments.Flags = DEF_EvaluateExpressionInt(words[0], actor);
+		arguments.MinSeeDistance = DEF_EvaluateExpressionFloat(words[1], actor);
+		arguments.MaxSeeDistance = DEF_EvaluateExpressionFloat(words[2], actor);
+		arguments.MaxHearDistance = DEF_EvaluateExpressionFloat(words[3], actor);
+		arguments.FieldOfView = DEF_EvaluateExpressionFloat(words[4], actor);
+		arguments.Label = DEF_ResolveJumpTarget(actor, calling, words[5]);
+	}
+	P_LookEx(actor, arguments);
 }

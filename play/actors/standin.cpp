@@ -120,7 +120,6 @@ void AnnounceLevelStart() {}  // STANDIN
 void A_Light(AActor *) {}  // STANDIN
 void A_Chase(AActor *) {}  // STANDIN
 void A_ExtChase(AActor *) {}  // STANDIN
-void A_LookEx(AActor *) {}  // STANDIN
 void A_FastChase(AActor *) {}  // STANDIN
 void A_Wander(AActor *) {}  // STANDIN
 void A_MonsterRail(AActor *) {}  // STANDIN

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -271,10 +273,7 @@ TEST(TargetSearch, FallbackToGoalAndPreviousTarget)
 		}
 		EXPECT_EQ(P_SeekPlayerTarget(monster, true), c.Result);
 		AActor *const expected[] = {nullptr, goal, previous, monster->target};
-		if (c.TargetAfter != 3)
-			EXPECT_EQ(monster->target, expected[c.TargetAfter]);
-		else
-			EXPECT_EQ(monster->target, held);
+		EXPECT_EQ(monster->target, c.TargetAfter != 3 ? expected[c.TargetAfter] : held);
 	}
 }
 
@@ -350,4 +349,130 @@ TEST(MonsterLook, Look2IdlesInsideItsOwnStates)
 	EXPECT_EQ(monster->curstate, before);
 	EXPECT_EQ(CountLog("enter state"), 0);
 	EXPECT_NE(random.GetSeed(), 0u);
+}
+
+TEST(MonsterLook, LookExViewDistancesAndFlags)
+{
+	constexpr double Pi = 3.14159265358979323846;
+	struct
+	{
+		const char *Name;
+		double Degrees, Distance;  // where the player stands
+		FLookExArguments Arguments;
+		bool Seen;
+	} cases[] = {
+		{"view 90, 44 degrees off", 44, 200, {0, 0, 0, 0, 90}, true},
+		{"view 90, 46 degrees off", 46, 200, {0, 0, 0, 0, 90}, false},
+		{"view 90, 46 degrees off but close", 46, 50, {0, 0, 0, 0, 90}, true},
+		{"close, with a minimum distance", 46, 50, {0, 10, 0, 0, 90}, false},
+		{"nearer than the minimum", 0, 50, {0, 100, 0, 0, 0}, false},
+		{"farther than the maximum", 0, 300, {0, 0, 250, 0, 0}, false},
+		{"within the maximum", 0, 200, {0, 0, 250, 0, 0}, true},
+		{"view 0: the front rule", 120, 200, {0, 0, 0, 0, 0}, false},
+		{"a view past 360 sees all round", 180, 200, {0, 0, 0, 0, 400}, true},
+		{"no search by sight", 0, 200, {LOF_NoSightCheck, 0, 0, 0, 0}, false},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FLookScene scene;
+		FRecordingScope recording;
+		PlayRecorder.SightAnswer = true;
+		G_PlayerInGame[0] = 1;
+		const double radians = c.Degrees * Pi / 180;
+		AActor *body = G_Players[0].body = scene.Level.Spawn<APlayerPawn>(512 + c.Distance * std::cos(radians),
+		                                                                   512 + c.Distance * std::sin(radians));
+		body->flagword1 |= AActor::MF_SHOOTABLE;
+		G_Players[0].health = 100;
+		P_LookEx(scene.Monster, c.Arguments);
+		EXPECT_EQ(scene.Monster->target == body, c.Seen);
+	}
+}
+
+TEST(MonsterLook, LookExArgumentConversionHearingSoundAndLabel)
+{
+	const double nan = std::numeric_limits<double>::quiet_NaN();
+	struct
+	{
+		double Degrees;
+		angle_t View;
+	} views[] = {{90, 90u * 11930464u}, {-5, 0}, {nan, 0}, {360, 360u * 11930464u}, {361, 0xFFFFFFFFu}};
+	for (const auto &v : views)
+	{
+		FLookScene scene;
+		FRecordingScope recording;
+		FLookExArguments arguments;
+		arguments.FieldOfView = v.Degrees;
+		arguments.MinSeeDistance = 1e12;
+		arguments.MaxSeeDistance = nan;
+		P_LookEx(scene.Monster, arguments);
+		EXPECT_EQ(scene.Monster->lookfov, v.View) << v.Degrees;
+		EXPECT_EQ(scene.Monster->lookmindist, INT32_MAX);
+		EXPECT_EQ(scene.Monster->lookmaxdist, 0);
+	}
+
+	struct
+	{
+		const char *Name;
+		int32_t Flags;
+		double HearDistance;
+		bool Wakes;
+		const char *Sound;
+		bool Label;
+	} cases[] = {
+		{"heard", 0, 0, true, "sound 2 7 attenuation 1", false},
+		{"heard, to its label", 0, 0, true, "sound 2 7 attenuation 1", true},
+		{"within hearing", 0, 300, true, "sound 2 7 attenuation 1", false},
+		{"out of hearing", 0, 100, false, nullptr, false},
+		{"sound ignored", LOF_NoSoundCheck, 0, false, nullptr, false},
+		{"no see sound", LOF_NoSeeSound, 0, true, nullptr, false},
+		{"full-volume see sound", LOF_FullVolumeSeeSound, 0, true, "sound 2 7 attenuation 4", false},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FLookScene scene;
+		FRecordingScope recording;
+		PlayRecorder.SightAnswer = true;
+		AActor *monster = scene.Monster;
+		monster->seelabelstate = &LookStates[1];
+		monster->seesound = 7;
+		AActor *heard = scene.Level.Spawn<ALevelWalker>(712, 512);
+		monster->alerttarget = heard;
+		FLookExArguments arguments;
+		arguments.Flags = c.Flags;
+		arguments.MaxHearDistance = c.HearDistance;
+		arguments.Label = c.Label ? &LookStates[0] : nullptr;
+		P_LookEx(monster, arguments);
+		EXPECT_EQ(monster->target == heard, c.Wakes);
+		if (c.Wakes)
+		{
+			EXPECT_EQ(monster->curstate, c.Label ? &LookStates[0] : &LookStates[1]);
+		}
+		EXPECT_EQ(monster->alerttarget == nullptr, c.HearDistance != 0 && !c.Wakes);
+		EXPECT_EQ(CountLog("sound 2 7 attenuation 1") + CountLog("sound 2 7 attenuation 4"), c.Sound ? 1 : 0);
+		if (c.Sound != nullptr)
+		{
+			EXPECT_EQ(CountLog(c.Sound), 1);
+		}
+	}
+}
+
+TEST(MonsterLook, LookExWithoutArgumentsLooksAsThePlainRulesSay)
+{
+	FLookScene scene;
+	FRecordingScope recording;
+	PlayRecorder.SightAnswer = true;
+	AActor *monster = scene.Monster;
+	monster->lookmindist = 5;
+	monster->lookmaxdist = 5;
+	monster->lookfov = 5;
+	monster->alerttarget = scene.Level.Spawn<ALevelWalker>(700, 512);
+	monster->seelabelstate = &LookStates[1];
+	A_LookEx(monster);
+	EXPECT_EQ(monster->lookmindist, 0);
+	EXPECT_EQ(monster->lookmaxdist, 0);
+	EXPECT_EQ(monster->lookfov, 0u);
+	EXPECT_EQ(monster->target, monster->alerttarget);
+	EXPECT_EQ(monster->curstate, &LookStates[1]);
 }
