@@ -14,6 +14,7 @@
 #include "actordefs/info.h"
 #include "core/m_random.h"
 #include "game/d_gameprofile.h"
+#include "game/g_gamestate.h"
 #include "game/g_level.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_actionfunctions.h"
@@ -475,4 +476,84 @@ TEST(MonsterLook, LookExWithoutArgumentsLooksAsThePlainRulesSay)
 	EXPECT_EQ(monster->lookfov, 0u);
 	EXPECT_EQ(monster->target, monster->alerttarget);
 	EXPECT_EQ(monster->curstate, &LookStates[1]);
+}
+
+TEST(TargetSearch, FriendlyMonsterLeavesAFriendDoingWellAlone)
+{
+	struct
+	{
+		const char *Name;
+		int32_t FriendHealth;
+		int Draw;
+		bool Takes;
+	} cases[] = {
+		{"the friend has half its health, draw 101", 30, 101, false},
+		{"the friend has half its health, draw 100", 30, 100, true},
+		{"the friend is losing", 29, 255, true},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FLookScene scene;
+		FRandomStream &random = *FRandomStream::FindStream("SkipTarget");
+		HoldSeed(scene.Level.State, random);
+		FRecordingScope recording;
+		PlayRecorder.SightAnswer = true;
+		AActor *monster = scene.Monster;
+		monster->flagword1 |= AActor::MF_FRIENDLY;
+		// Inside one cell, so that the enemy is met (and drawn for) once.
+		AActor *enemy = scene.Level.Spawn<ALevelWalker>(600, 560);
+		AActor *friendly = scene.Level.Spawn<ALevelWalker>(600, 600);
+		friendly->flagword1 |= AActor::MF_FRIENDLY;
+		friendly->flagword3 &= ~uint32_t(AActor::MF3_ISMONSTER);  // found only through its enemy
+		friendly->health = c.FriendHealth;  // of 60
+		friendly->target = enemy;
+		enemy->target = friendly;
+		random.SetSeed(uint32_t(c.Draw) << 20);
+		EXPECT_EQ(P_SeekPlayerTarget(monster, false), c.Takes);
+		EXPECT_EQ(monster->target == enemy, c.Takes);
+	}
+}
+
+TEST(TargetSearch, MonstersTurnOnEachOtherOnceTheLonePlayerIsDead)
+{
+	FLookScene scene;
+	FRandomStream &random = *FRandomStream::FindStream("LookForMonsters");
+	HoldSeed(scene.Level.State, random);
+	FRecordingScope recording;
+	PlayRecorder.SightAnswer = true;
+	GameProfile.GameType = GAME_Morvane;
+	G_PlayerInGame[0] = 1;
+	G_Players[0].health = 0;
+	AActor *monster = scene.Monster;
+	AActor *kin = scene.Level.Spawn<ALevelWalker>(600, 512);
+	AActor *other = scene.Level.Spawn<ALevelCrate>(600, 600);
+	other->flagword3 |= AActor::MF3_ISMONSTER;
+	AActor *far = scene.Level.Spawn<ALevelCrate>(20, 20);
+	far->flagword3 |= AActor::MF3_ISMONSTER;
+	// A seed whose first draws all pass the one-in-sixteen skip.
+	uint32_t seed = 0;
+	for (;; seed += 0x100000)
+	{
+		FRandomStream probe;
+		probe.SetSeed(seed);
+		bool pass = true;
+		for (int i = 0; i < 4; ++i)
+			pass = pass && probe.NextByte() >= 16;
+		if (pass)
+			break;
+	}
+
+	EXPECT_FALSE(P_SeekPlayerTarget(monster, true)) << "no body to watch them";
+
+	G_Players[0].body = scene.Level.Spawn<APlayerPawn>(100, 100);
+	random.SetSeed(seed);
+	EXPECT_TRUE(P_SeekPlayerTarget(monster, true));
+	EXPECT_EQ(monster->target, other) << "not its own kind, nor one 1280 units away";
+	(void)kin;
+
+	monster->target = nullptr;
+	scene.Level.State.Keep(Game.MultiplayerGame);
+	Game.MultiplayerGame = true;
+	EXPECT_FALSE(P_SeekPlayerTarget(monster, true)) << "a dead player in a multiplayer game is just skipped";
 }
