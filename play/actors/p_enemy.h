@@ -34,3 +34,19 @@ enum ELookExFlags : int32_t
 };
 // The extended look with its limits on distance and view.
 void P_LookEx(AActor *actor, const FLookExArguments &arguments);
+
+// The eight step directions of a walking monster, and none.
+enum EMoveDirection : uint8_t
+{
+	DI_East, DI_NorthEast, DI_North, DI_NorthWest, DI_West, DI_SouthWest, DI_South, DI_SouthEast, DI_None
+};
+// One step in the monster's movedir, opening doors and floating over
+// obstacles on the way; true when it moved or may count as moved.
+bool P_StepActor(AActor *actor);
+// Picks and tries a direction toward the chased goal, away from it for a
+// frightened monster, or away from a drop it stands at.
+void P_NewChaseDir(AActor *actor);
+// A wandering direction; a friendly monster heads for its player.
+void P_RandomChaseDir(AActor *actor);
+// Turns the actor 45 degrees toward its movedir.
+void P_TurnTowardMoveDir(AActor *actor);

@@ -121,7 +121,6 @@ void A_Light(AActor *) {}  // STANDIN
 void A_Chase(AActor *) {}  // STANDIN
 void A_ExtChase(AActor *) {}  // STANDIN
 void A_FastChase(AActor *) {}  // STANDIN
-void A_Wander(AActor *) {}  // STANDIN
 void A_MonsterRail(AActor *) {}  // STANDIN
 void A_Light0(AActor *) {}  // STANDIN
 void A_Light1(AActor *) {}  // STANDIN
