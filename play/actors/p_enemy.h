@@ -48,5 +48,26 @@ bool P_StepActor(AActor *actor);
 void P_NewChaseDir(AActor *actor);
 // A wandering direction; a friendly monster heads for its player.
 void P_RandomChaseDir(AActor *actor);
+// The player a friendly monster belongs to: its ally player, else in a
+// multiplayer game the first in the game from a drawn number, else player 0;
+// null when that player is absent or has no body.
+struct FPlayer;
+FPlayer *P_FriendsPlayer(AActor *actor);
+// One draw of the wandering and chase direction stream.
+int P_NewChaseDirDraw();
 // Turns the actor 45 degrees toward its movedir.
 void P_TurnTowardMoveDir(AActor *actor);
+
+// What a chase action asks of the chase core.
+struct FChaseOptions
+{
+	bool FastChase = false;        // strafes and steps with the strafe counter
+	FActorState *Melee = nullptr;  // none: no melee attack
+	FActorState *Missile = nullptr;
+	bool PlayActive = true;
+	bool NightmareFast = false;    // halves the state's tics with the skill's fast monsters
+	bool DontMove = false;
+};
+// The chase core: drops a bad target, walks a patrol, strafes, attacks,
+// looks for a better target and steps, in that order.
+void P_DoChase(AActor *actor, const FChaseOptions &options);

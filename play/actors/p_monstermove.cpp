@@ -195,32 +195,6 @@ void DropoffPush(AActor *actor, int64_t &px, int64_t &py)
 	});
 }
 
-// The player a friendly monster follows, when there is one with a body.
-AActor *FollowedBody(AActor *actor)
-{
-	int number = 0;
-	if (actor->allyplayer != 0)
-	{
-		number = actor->allyplayer - 1;
-	}
-	else if (Game.MultiplayerGame)
-	{
-		const int start = NewChaseDirRandom.NextByte() & 7;
-		number = -1;
-		for (int i = 0; i < MAXPLAYERS; ++i)
-		{
-			if (G_PlayerInGame[(start + i) & 7])
-			{
-				number = (start + i) & 7;
-				break;
-			}
-		}
-	}
-	if (number < 0 || number >= MAXPLAYERS || !G_PlayerInGame[number])
-		return nullptr;
-	return G_Players[number].body;
-}
-
 bool HeadFor(AActor *actor, AActor *body, uint8_t turnaround)
 {
 	const fixed_t dx = fixed_t(uint32_t(body->X) - uint32_t(actor->X));
@@ -238,6 +212,33 @@ bool HeadFor(AActor *actor, AActor *body, uint8_t turnaround)
 	return TryWalkUnless(actor, first, turnaround) || TryWalkUnless(actor, second, turnaround);
 }
 }  // namespace
+
+FPlayer *P_FriendsPlayer(AActor *actor)
+{
+	int number = 0;
+	if (actor->allyplayer != 0)
+	{
+		number = actor->allyplayer - 1;
+	}
+	else if (Game.MultiplayerGame)
+	{
+		const int start = NewChaseDirRandom.NextByte() & 7;
+		number = -1;
+		for (int i = 0; i < MAXPLAYERS && number < 0; ++i)
+		{
+			if (G_PlayerInGame[(start + i) & 7])
+				number = (start + i) & 7;
+		}
+	}
+	if (number < 0 || number >= MAXPLAYERS || !G_PlayerInGame[number] || G_Players[number].body == nullptr)
+		return nullptr;
+	return &G_Players[number];
+}
+
+int P_NewChaseDirDraw()
+{
+	return NewChaseDirRandom.NextByte();
+}
 
 bool P_StepActor(AActor *actor)
 {
@@ -326,7 +327,8 @@ void P_RandomChaseDir(AActor *actor)
 	const uint8_t turnaround = Opposite[old];
 	if (Has(actor, &AActor::flagword1, AActor::MF_FRIENDLY))
 	{
-		AActor *body = FollowedBody(actor);
+		FPlayer *player = P_FriendsPlayer(actor);
+		AActor *body = player != nullptr ? player->body : nullptr;
 		const bool keepWandering =
 			(NewChaseDirRandom.NextByte() & 1) == 0 && body != nullptr && P_HasLineOfSight(actor, body, 0);
 		if (!keepWandering && body != nullptr && HeadFor(actor, body, turnaround))

@@ -118,9 +118,6 @@ void P_InitParticleColors() {}  // STANDIN
 void AnnounceLevelStart() {}  // STANDIN
 
 void A_Light(AActor *) {}  // STANDIN
-void A_Chase(AActor *) {}  // STANDIN
-void A_ExtChase(AActor *) {}  // STANDIN
-void A_FastChase(AActor *) {}  // STANDIN
 void A_MonsterRail(AActor *) {}  // STANDIN
 void A_Light0(AActor *) {}  // STANDIN
 void A_Light1(AActor *) {}  // STANDIN
