@@ -23,6 +23,7 @@
 #include "play/actors/p_actionfunctions.h"
 #include "play/actors/p_actorsounds.h"
 #include "play/actors/p_inter.h"
+#include "play/actors/p_map.h"
 #include "play/actors/p_maputl.h"
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
@@ -54,15 +55,17 @@ constexpr int ActiveSoundDraw = 2;
 constexpr fixed_t MeleeMissileOffset = 64 * FRACUNIT;
 constexpr fixed_t MissileOffset = 192 * FRACUNIT;
 constexpr int BodyChannel = 1;
+constexpr int RaiseSoundChannel = 4;
 // The argument words of the chase actions.
 constexpr int32_t ChaseWords = 3;
 constexpr int32_t ExtChaseWords = 4;
-// The flags argument of A_Chase; 8 (raise corpses) is read by the raise.
+// The flags argument of A_Chase.
 enum EChaseFlags : int32_t
 {
 	CHF_FastChase = 0x1,
 	CHF_NoPlayActive = 0x2,
 	CHF_NightmareFast = 0x4,
+	CHF_Resurrect = 0x8,
 	CHF_DontMove = 0x10,
 };
 
@@ -391,11 +394,140 @@ void Chase(AActor *actor, const FChaseOptions &options)
 		P_PlayActiveSound(actor);
 }
 
+const AActor *DefaultsOf(AActor *actor)
+{
+	const FObjectClass *type = actor->FetchClass();
+	return type->Defaults != nullptr ? reinterpret_cast<const AActor *>(type->Defaults) : actor;
+}
+
+// Whether the corpse could stand up where it lies: solid, at its living
+// height, with no momentum (which it keeps).
+bool CorpseHasRoom(AActor *corpse)
+{
+	corpse->MomX = corpse->MomY = corpse->MomZ = 0;
+	const uint32_t flags = corpse->flagword1;
+	const fixed_t height = corpse->height;
+	corpse->flagword1 |= AActor::MF_SOLID;
+	corpse->height = DefaultsOf(corpse)->height;
+	const bool room = P_TestThingPosition(corpse, corpse->X, corpse->Y);
+	corpse->flagword1 = flags;
+	corpse->height = height;
+	return room;
+}
+
+FSeenThings RaiseSeen;
+
+AActor *RaisableCorpseAt(AActor *actor, fixed_t x, fixed_t y)
+{
+	AActor *found = nullptr;
+	auto qualifies = [&](AActor *thing) {
+		if (!Has(thing, &AActor::flagword1, AActor::MF_CORPSE) || thing->statetics != -1 ||
+		    thing->FindState(NAME_Raise) == nullptr)
+			return true;
+		const int64_t reach = int64_t(DefaultsOf(thing)->radius) + actor->radius;
+		if (std::llabs(int64_t(thing->X) - x) > reach || std::llabs(int64_t(thing->Y) - y) > reach)
+			return true;
+		if (!CorpseHasRoom(thing))
+			return true;
+		found = thing;
+		return false;
+	};
+	FSeenWalk walk(RaiseSeen);
+	P_ForEachThingInBlock(P_BlockColumn(x), P_BlockRow(y), qualifies, RaiseSeen);
+	return found;
+}
+
+void FaceCorpse(AActor *actor, AActor *corpse)
+{
+	AActor *old = actor->target;
+	actor->target = corpse;
+	A_FaceTarget(actor);
+	actor->target = old;
+	if (!Has(actor, &AActor::flagword1, AActor::MF_FRIENDLY))
+		return;
+	if (old != nullptr && old == actor->previoustarget)
+		actor->previoustarget = nullptr;
+	if (old == corpse)
+		actor->target = nullptr;
+}
+
+FActorState *HealState(AActor *actor, bool healFallback)
+{
+	if (FActorState *heal = actor->FindState(NAME_Heal))
+		return heal;
+	if (!healFallback)
+		return nullptr;
+	FObjectClass *vile = ClassNamed("Archvile");
+	if (vile == nullptr || vile->ActorInfo == nullptr)
+		return nullptr;
+	return vile->ActorInfo->FindState(NAME_Heal);
+}
+
+// The corpse takes its class's living shape and flags; a change of the
+// two list flags moves it out of or into the lists they govern.
+void RestoreLivingDefaults(AActor *corpse)
+{
+	const AActor *defaults = DefaultsOf(corpse);
+	constexpr uint32_t ListFlags = AActor::MF_NOBLOCKMAP | AActor::MF_NOSECTOR;
+	const bool relink = ((corpse->flagword1 ^ defaults->flagword1) & ListFlags) != 0;
+	if (relink)
+		P_UnlinkThing(corpse);
+	corpse->height = defaults->height;
+	corpse->radius = defaults->radius;
+	corpse->flagword1 = defaults->flagword1;
+	corpse->flagword2 = defaults->flagword2;
+	corpse->flagword3 = defaults->flagword3;
+	corpse->flagword4 = defaults->flagword4;
+	corpse->health = defaults->health;
+	if (relink)
+		P_LinkThingIntoMap(corpse);
+}
+
 bool SecondOrThirdGame()
 {
 	return (GameProfile.GameType & (GAME_Morvane | GAME_Talvo)) != 0;
 }
 }  // namespace
+
+bool P_TryRaiseCorpse(AActor *actor, bool healFallback)
+{
+	if (actor->movedir == DI_None)
+		return false;
+	fixed_t dx, dy;
+	const int64_t speed = std::min<int64_t>(std::llabs(int64_t(actor->speed)), INT32_MAX);
+	P_DirectionStep(actor->movedir, fixed_t(speed), dx, dy);
+	AActor *corpse = RaisableCorpseAt(actor, fixed_t(uint32_t(actor->X) + uint32_t(dx)),
+	                                  fixed_t(uint32_t(actor->Y) + uint32_t(dy)));
+	if (corpse == nullptr)
+		return false;
+	FaceCorpse(actor, corpse);
+	if (FActorState *heal = HealState(actor, healFallback))
+		P_EnterState(actor, heal);
+	S_PlayNamed(corpse, RaiseSoundChannel, "vile/raise", 1.0f, ATTN_IDLE);
+	if (IsDestroyed(corpse))
+		return true;
+	P_EnterState(corpse, corpse->FindState(NAME_Raise));
+	if (IsDestroyed(corpse))
+		return true;
+	RestoreLivingDefaults(corpse);
+	if (Has(corpse, &AActor::flagword1, AActor::MF_COUNTKILL) && !Has(corpse, &AActor::flagword1, AActor::MF_FRIENDLY))
+		++LevelState.TotalMonsters;
+	corpse->target = nullptr;
+	corpse->previoustarget = nullptr;
+	corpse->CopyFriendliness(actor, false);
+	return true;
+}
+
+void A_VileChase(AActor *actor)
+{
+	if (P_TryRaiseCorpse(actor, true))
+		return;
+	FChaseOptions options;
+	options.Melee = actor->meleelabelstate;
+	options.Missile = actor->missilelabelstate;
+	options.NightmareFast = SecondOrThirdGame();
+	P_DoChase(actor, options);
+}
 
 void P_DoChase(AActor *actor, const FChaseOptions &options)
 {
@@ -420,6 +552,8 @@ void A_Chase(AActor *actor)
 	options.Melee = DEF_ResolveJumpTarget(actor, calling, words[unsigned(index)]);
 	options.Missile = DEF_ResolveJumpTarget(actor, calling, words[unsigned(index + 1)]);
 	const int32_t flags = DEF_EvaluateExpressionInt(words[unsigned(index + 2)], actor);
+	if ((flags & CHF_Resurrect) != 0 && P_TryRaiseCorpse(actor, false))
+		return;
 	options.FastChase = (flags & CHF_FastChase) != 0;
 	options.PlayActive = (flags & CHF_NoPlayActive) == 0;
 	options.NightmareFast = (flags & CHF_NightmareFast) != 0;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/basictypes.h"
+
 class AActor;
 struct FActorState;
 
@@ -53,6 +55,11 @@ void P_RandomChaseDir(AActor *actor);
 // null when that player is absent or has no body.
 struct FPlayer;
 FPlayer *P_FriendsPlayer(AActor *actor);
+// The step of that length in that direction (none: no step).
+void P_DirectionStep(uint8_t direction, fixed_t length, fixed_t &dx, fixed_t &dy);
+// A resurrecting monster raises a corpse one step ahead of it; with
+// healFallback a class without a Heal state uses the "Archvile" one.
+bool P_TryRaiseCorpse(AActor *actor, bool healFallback);
 // One draw of the wandering and chase direction stream.
 int P_NewChaseDirDraw();
 // Turns the actor 45 degrees toward its movedir.

@@ -235,6 +235,14 @@ FPlayer *P_FriendsPlayer(AActor *actor)
 	return &G_Players[number];
 }
 
+void P_DirectionStep(uint8_t direction, fixed_t length, fixed_t &dx, fixed_t &dy)
+{
+	if (direction > DI_None)
+		I_RaiseError("Weird actor->movedir!");
+	dx = direction < DI_None ? FixedMul(length, FactorX[direction]) : 0;
+	dy = direction < DI_None ? FixedMul(length, FactorY[direction]) : 0;
+}
+
 int P_NewChaseDirDraw()
 {
 	return NewChaseDirRandom.NextByte();

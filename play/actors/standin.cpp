@@ -131,7 +131,6 @@ void A_GunFlash(AActor *) {}  // STANDIN
 void A_Pain(AActor *) {}  // STANDIN
 void A_XScream(AActor *) {}  // STANDIN
 void A_Scream(AActor *) {}  // STANDIN
-void A_VileChase(AActor *) {}  // STANDIN
 void A_BossDeath(AActor *) {}  // STANDIN
 void A_Die(AActor *) {}  // STANDIN
 void A_Detonate(AActor *) {}  // STANDIN

@@ -10,9 +10,13 @@
 
 #include "core/m_error.h"
 #include "core/m_random.h"
+#include "core/name.h"
+#include "game/g_level.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_actionfunctions.h"
 #include "play/actors/p_enemy.h"
+#include "play/actors/p_maputl.h"
+#include "tests/play/actors/actors_support.h"
 #include "tests/play/actors/recorders.h"
 #include "tests/support/levelfixture.h"
 
@@ -224,4 +228,95 @@ TEST(MonsterStep, WanderWaitsStandsStillAndKeepsGoing)
 	monster->flagword4 |= AActor::MF4_STANDSTILL;
 	A_Wander(monster);
 	EXPECT_TRUE(Moves().empty());
+}
+
+namespace
+{
+FActorState RaiseStates[] = {
+	NativeState("TNT1", 'A', 8, nullptr, nullptr),  // raise
+	NativeState("TNT1", 'B', 8, nullptr, nullptr),  // heal
+};
+
+bool InSectorList(const AActor *thing)
+{
+	for (const AActor *other = thing->cursector->ThingList; other != nullptr; other = other->sectornext)
+	{
+		if (other == thing)
+			return true;
+	}
+	return false;
+}
+}  // namespace
+
+TEST(MonsterStep, RaiseCorpseRoomReachDefaultsAndLists)
+{
+	struct
+	{
+		const char *Name;
+		double CorpseX;
+		int32_t Tics;
+		bool Crate, WithHeal, Unlinked;
+		uint8_t Direction;
+		bool Raised;
+	} cases[] = {
+		{"raised", 560, -1, false, true, false, DI_East, true},
+		{"raised without a Heal state", 560, -1, false, false, false, DI_East, true},
+		{"a corpse outside the sector list is linked again", 560, -1, false, true, true, DI_East, true},
+		{"out of reach", 565, -1, false, true, false, DI_East, false},
+		{"not on its last frame", 560, 5, false, true, false, DI_East, false},
+		{"no room to stand", 560, -1, true, true, false, DI_East, false},
+		{"no direction", 560, -1, false, true, false, DI_None, false},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FLevelFixture level(BigRoom());
+		DestroyStateLabels(LevelWalkerInfo.StateLabels);
+		std::vector<FLabelSpec> labels = {{NAME_Raise, &RaiseStates[0], {}}};
+		if (c.WithHeal)
+			labels.push_back({NAME_Heal, &RaiseStates[1], {}});
+		LevelWalkerInfo.StateLabels = MakeLabels(labels);
+		FRecordingScope recording;
+		// The point one step ahead, (528, 500), lies in the corpse's cell.
+		AActor *raiser = level.Spawn<ALevelWalker>(520, 500);
+		raiser->speed = Units(8);
+		raiser->movedir = c.Direction;
+		raiser->Angle = 0x40000000;
+		FActorState *before = raiser->curstate;
+		AActor *corpse = level.Spawn<ALevelWalker>(c.CorpseX, 500);
+		corpse->health = 0;
+		corpse->height = Units(14);
+		corpse->statetics = c.Tics;
+		corpse->MomX = FRACUNIT;
+		corpse->target = raiser;
+		corpse->flagword1 = (corpse->flagword1 & ~uint32_t(AActor::MF_SOLID | AActor::MF_SHOOTABLE)) | AActor::MF_CORPSE;
+		if (c.Unlinked)
+		{
+			P_UnlinkThing(corpse);
+			corpse->flagword1 |= AActor::MF_NOSECTOR;
+			P_LinkThingIntoMap(corpse);
+			ASSERT_FALSE(InSectorList(corpse));
+		}
+		if (c.Crate)
+			level.Spawn<ALevelCrate>(c.CorpseX, 500);
+		const int32_t monsters = LevelState.TotalMonsters;
+		EXPECT_EQ(P_TryRaiseCorpse(raiser, true), c.Raised);
+		if (!c.Raised)
+		{
+			EXPECT_EQ(corpse->health, 0);
+			EXPECT_EQ(raiser->curstate, before);
+			continue;
+		}
+		EXPECT_EQ(raiser->curstate, c.WithHeal ? &RaiseStates[1] : before);
+		EXPECT_EQ(raiser->Angle, 0u) << "faces the corpse";
+		EXPECT_EQ(corpse->curstate, &RaiseStates[0]);
+		EXPECT_EQ(corpse->health, 60);
+		EXPECT_EQ(corpse->height, Units(56));
+		EXPECT_EQ(corpse->flagword1 & AActor::MF_CORPSE, 0u);
+		EXPECT_NE(corpse->flagword1 & AActor::MF_SOLID, 0u);
+		EXPECT_EQ(corpse->target, nullptr);
+		EXPECT_EQ(corpse->MomX, 0);
+		EXPECT_EQ(LevelState.TotalMonsters, monsters + 1);
+		EXPECT_TRUE(InSectorList(corpse)) << "in its sector's list again";
+	}
 }
