@@ -11,6 +11,7 @@
 #include "core/m_error.h"
 #include "core/m_random.h"
 #include "core/name.h"
+#include "game/d_gameflags.h"
 #include "game/g_level.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_actionfunctions.h"
@@ -318,5 +319,41 @@ TEST(MonsterStep, RaiseCorpseRoomReachDefaultsAndLists)
 		EXPECT_EQ(corpse->MomX, 0);
 		EXPECT_EQ(LevelState.TotalMonsters, monsters + 1);
 		EXPECT_TRUE(InSectorList(corpse)) << "in its sector's list again";
+	}
+}
+
+TEST(ChaseDir, AtALedgeOneStepAwayFromTheDrop)
+{
+	// A high room (floor 64) beside a low one (floor 0); the monster stands
+	// across the edge on the high floor, chasing a target beyond the drop.
+	std::vector<FMapPolygon> rooms = {TestRoom(0, 0, 256, 256, 64), TestRoom(256, 0, 512, 256, 0)};
+	FMapFixture map{"ledge", rooms, MapFromPolygons(rooms, "WALL")};
+	for (bool compatible : {false, true})
+	{
+		SCOPED_TRACE(compatible);
+		FLevelFixture level(map);
+		const bool saved = compat_dropoff;
+		level.State.OnExit([saved] { compat_dropoff = saved; });
+		compat_dropoff = compatible;
+		FRecordingScope recording;
+		PlayRecorder.MoveAnswer = true;
+		AActor *monster = level.Spawn<ALevelWalker>(250, 128, Units(64));
+		monster->speed = Units(8);
+		monster->FloorZ = Units(64);
+		monster->dropfloorz = 0;
+		monster->maxdropoffheight = Units(24);
+		monster->movedir = DI_None;  // no way is straight back
+		monster->target = level.Spawn<ALevelWalker>(480, 128);
+		P_NewChaseDir(monster);
+		if (!compatible)
+		{
+			EXPECT_EQ(monster->movedir, DI_West);
+			EXPECT_EQ(monster->movesteps, 1);
+			EXPECT_EQ(monster->flagword5 & AActor::MF5_AVOIDINGDROPOFF, 0u);
+		}
+		else
+		{
+			EXPECT_EQ(monster->movedir, DI_East) << "straight for the target";
+		}
 	}
 }
