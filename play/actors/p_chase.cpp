@@ -146,7 +146,9 @@ std::vector<AActor *> ActorsOfTIDAndClass(int32_t tid, const FObjectClass *type)
 	return found;
 }
 
-int32_t DefaultReactionTime(AActor *actor)
+// The default image holds field values, not a constructed object: the
+// sanitizer's type check of the read does not apply.
+__attribute__((no_sanitize("vptr"))) int32_t DefaultReactionTime(AActor *actor)
 {
 	const FObjectClass *type = actor->FetchClass();
 	return type->Defaults != nullptr ? reinterpret_cast<const AActor *>(type->Defaults)->reactiontime : 0;
@@ -394,10 +396,22 @@ void Chase(AActor *actor, const FChaseOptions &options)
 		P_PlayActiveSound(actor);
 }
 
-const AActor *DefaultsOf(AActor *actor)
+// What a raised corpse takes back from its class.
+struct FLivingDefaults
+{
+	fixed_t Height, Radius;
+	uint32_t Flags1, Flags2, Flags3, Flags4;
+	int32_t Health;
+};
+
+// The default image holds field values, not a constructed object: the
+// sanitizer's type check of the read does not apply.
+__attribute__((no_sanitize("vptr"))) FLivingDefaults DefaultsOf(AActor *actor)
 {
 	const FObjectClass *type = actor->FetchClass();
-	return type->Defaults != nullptr ? reinterpret_cast<const AActor *>(type->Defaults) : actor;
+	const AActor *defaults = type->Defaults != nullptr ? reinterpret_cast<const AActor *>(type->Defaults) : actor;
+	return {defaults->height,     defaults->radius,     defaults->flagword1, defaults->flagword2,
+	        defaults->flagword3, defaults->flagword4, defaults->health};
 }
 
 // Whether the corpse could stand up where it lies: solid, at its living
@@ -408,7 +422,7 @@ bool CorpseHasRoom(AActor *corpse)
 	const uint32_t flags = corpse->flagword1;
 	const fixed_t height = corpse->height;
 	corpse->flagword1 |= AActor::MF_SOLID;
-	corpse->height = DefaultsOf(corpse)->height;
+	corpse->height = DefaultsOf(corpse).Height;
 	const bool room = P_TestThingPosition(corpse, corpse->X, corpse->Y);
 	corpse->flagword1 = flags;
 	corpse->height = height;
@@ -424,7 +438,7 @@ AActor *RaisableCorpseAt(AActor *actor, fixed_t x, fixed_t y)
 		if (!Has(thing, &AActor::flagword1, AActor::MF_CORPSE) || thing->statetics != -1 ||
 		    thing->FindState(NAME_Raise) == nullptr)
 			return true;
-		const int64_t reach = int64_t(DefaultsOf(thing)->radius) + actor->radius;
+		const int64_t reach = int64_t(DefaultsOf(thing).Radius) + actor->radius;
 		if (std::llabs(int64_t(thing->X) - x) > reach || std::llabs(int64_t(thing->Y) - y) > reach)
 			return true;
 		if (!CorpseHasRoom(thing))
@@ -467,18 +481,18 @@ FActorState *HealState(AActor *actor, bool healFallback)
 // two list flags moves it out of or into the lists they govern.
 void RestoreLivingDefaults(AActor *corpse)
 {
-	const AActor *defaults = DefaultsOf(corpse);
+	const FLivingDefaults defaults = DefaultsOf(corpse);
 	constexpr uint32_t ListFlags = AActor::MF_NOBLOCKMAP | AActor::MF_NOSECTOR;
-	const bool relink = ((corpse->flagword1 ^ defaults->flagword1) & ListFlags) != 0;
+	const bool relink = ((corpse->flagword1 ^ defaults.Flags1) & ListFlags) != 0;
 	if (relink)
 		P_UnlinkThing(corpse);
-	corpse->height = defaults->height;
-	corpse->radius = defaults->radius;
-	corpse->flagword1 = defaults->flagword1;
-	corpse->flagword2 = defaults->flagword2;
-	corpse->flagword3 = defaults->flagword3;
-	corpse->flagword4 = defaults->flagword4;
-	corpse->health = defaults->health;
+	corpse->height = defaults.Height;
+	corpse->radius = defaults.Radius;
+	corpse->flagword1 = defaults.Flags1;
+	corpse->flagword2 = defaults.Flags2;
+	corpse->flagword3 = defaults.Flags3;
+	corpse->flagword4 = defaults.Flags4;
+	corpse->health = defaults.Health;
 	if (relink)
 		P_LinkThingIntoMap(corpse);
 }

@@ -4,7 +4,6 @@
 // one seed. Every tic's hash of positions, directions, steps, targets,
 // states and stream seeds is the same in both runs, and the last one is
 // checked in here.
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "console/c_console.h"
+#include "core/m_fixed.h"
 #include "core/m_random.h"
 #include "game/g_game.h"
 #include "game/g_gamestate.h"
@@ -23,6 +23,7 @@
 #include "play/actors/p_maputl.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_tick.h"
+#include "render/r_main.h"
 #include "tests/play/actors/actors_support.h"
 #include "tests/support/levelfixture.h"
 #include "tests/support/movementworld.h"
@@ -51,7 +52,7 @@ constexpr int Monsters = 60;
 constexpr int Tics = 700;
 constexpr uint32_t Seed = 1;
 constexpr int16_t HatedTID = 1;
-constexpr uint64_t CheckedInHash = 0x6f865da10368fb27;
+constexpr uint64_t CheckedInHash = 0x458f4023ecbc61b8;
 
 FActorState WalkerStates[] = {
 	NativeState("TNT1", 'A', 10, A_Look, &WalkerStates[0]),
@@ -102,33 +103,50 @@ uint64_t Mix(uint64_t hash, uint64_t value)
 	return hash;
 }
 
+// Positions, momenta, angles, states (as indices into their class's
+// table, so that no address counts), flags, directions, steps and targets
+// of the monsters, then every stream's seed.
 uint64_t ChaseHash(const std::vector<AActor *> &monsters, const AActor *quarry)
 {
-	uint64_t hash = MW_Hash(monsters, true);
+	uint64_t hash = 0xCBF29CE484222325ull;
 	for (const AActor *monster : monsters)
 	{
+		if ((monster->ObjectFlags & OF_PendingDestroy) != 0)
+		{
+			hash = Mix(hash, 0xDEAD);
+			continue;
+		}
+		for (const fixed_t value : {monster->X, monster->Y, monster->Z, monster->MomX, monster->MomY, monster->MomZ,
+		                            monster->FloorZ, monster->CeilingZ})
+			hash = Mix(hash, uint32_t(value));
+		hash = Mix(hash, monster->Angle);
+		hash = Mix(hash, uint64_t(monster->curstate - monster->spawnlabelstate) << 32 | uint32_t(monster->statetics));
+		for (const uint32_t flags :
+		     {monster->flagword1, monster->flagword2, monster->flagword3, monster->flagword4, monster->flagword5})
+			hash = Mix(hash, flags);
 		hash = Mix(hash, monster->movedir);
 		hash = Mix(hash, uint16_t(monster->movesteps));
-		int64_t target = -2;
-		if (monster->target == quarry)
-			target = -1;
+		int64_t target = monster->target == quarry ? -1 : -2;
 		for (size_t i = 0; i < monsters.size(); ++i)
 		{
 			if (monsters[i] == monster->target)
 				target = int64_t(i);
 		}
 		hash = Mix(hash, uint64_t(target));
-		hash = Mix(hash, uint64_t(monster->curstate - monster->spawnlabelstate));
 	}
+	for (const FRandomStream *stream = FRandomStream::GetFirst(); stream != nullptr; stream = stream->GetNext())
+		hash = Mix(hash, stream->GetSeed());
 	return hash;
 }
 
-// The quarry walks a fixed loop through the rooms of the middle rows.
+// The quarry walks a fixed loop through the rooms round the middle, in
+// whole fixed-point steps so that every build places it alike.
 void MoveQuarry(AActor *quarry, int tic)
 {
-	const double phase = tic * 0.01;
-	const double x = 2048 + 1200 * std::cos(phase), y = 2048 + 1200 * std::sin(phase);
-	P_MoveThingTo(quarry, fixed_t(x * FRACUNIT), fixed_t(y * FRACUNIT), quarry->FloorZ);
+	const uint32_t fine = uint32_t(tic * 13) & (FineAngles - 1);
+	const fixed_t x = 2048 * FRACUNIT + FixedMul(1200 * FRACUNIT, FineSineTable[fine + FineAngles / 4]);
+	const fixed_t y = 2048 * FRACUNIT + FixedMul(1200 * FRACUNIT, FineSineTable[fine]);
+	P_MoveThingTo(quarry, x, y, quarry->FloorZ);
 }
 
 std::vector<uint64_t> Replay(uint32_t seed, int *chasing = nullptr, int *moved = nullptr)
