@@ -27,6 +27,8 @@ enum : uint32_t
 	LEVEL_LookupName = 0x4000000,
 	// The map is in the extended (scripted) format.
 	LEVEL_ExtendedMap = 0x8000000,
+	// Monsters of the same side do not stand by each other (the fourth game's look).
+	LEVEL_NoAllies = 0x20000000,
 	// The level was left through a map-change command rather than an exit.
 	LEVEL_ChangedByCommand = 0x40000000,
 	LEVEL_Visited = 0x80000000,

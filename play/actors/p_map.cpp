@@ -32,6 +32,15 @@ CVAR(Int, infighting, 0, CVF_ServerInfo)
 
 FPositionTest PositionTest;
 
+int P_InfightingLevel()
+{
+	if ((LevelState.Flags2 & LEVEL2_TotalInfighting) != 0)
+		return 1;
+	if ((LevelState.Flags2 & LEVEL2_NoInfighting) != 0)
+		return -1;
+	return infighting;
+}
+
 namespace
 {
 FRandomStream CheckThingRandom("CheckThing");
@@ -175,21 +184,12 @@ ECheck TouchAsWalker(AActor *mover, AActor *thing)
 	return solid ? ECheck::Block : ECheck::Pass;
 }
 
-int InfightingLevel()
-{
-	if ((LevelState.Flags2 & LEVEL2_TotalInfighting) != 0)
-		return 1;
-	if ((LevelState.Flags2 & LEVEL2_NoInfighting) != 0)
-		return -1;
-	return infighting;
-}
-
 // Whether a missile of the shooter's may hurt the thing: false blocks it
 // without damage.
 bool MayHurt(AActor *thing, AActor *shooter)
 {
 	const bool hatedById = thing->TID != 0 && thing->TID == shooter->TIDtoHate;
-	const int infight = InfightingLevel();
+	const int infight = P_InfightingLevel();
 	if (infight < 0)
 	{
 		if (!Has1(shooter, AActor::MF_SHOOTABLE))

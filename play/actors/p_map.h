@@ -16,6 +16,9 @@ struct FSector;
 void P_SetInitialFloorCeiling(AActor *actor);
 // Kills the players and monsters that overlap a body placed on its start.
 void P_TelefragAroundSpawn(AActor *body);
+// Whether monsters fight each other: -1 never, 0 when provoked, 1 always;
+// the level's own rule before the infighting variable.
+int P_InfightingLevel();
 
 // What the last position test found, read by its caller right after it: a
 // later test overwrites it. A test that runs inside a callback of another

@@ -104,16 +104,6 @@ fixed_t FractionAlongTrace(const FTraceLine &trace, int64_t x, int64_t y, int64_
 	return WideQuotientSaturated32(num, den);
 }
 
-// Holds a traversal's intercepts above the enclosing traversal's and takes
-// them away again on every way out.
-class FInterceptScope
-{
-public:
-	FInterceptScope() : Start(Intercepts.size()) {}
-	~FInterceptScope() { Intercepts.resize(Start); }
-	const size_t Start;
-};
-
 class FCellThingsScope
 {
 public:
@@ -742,30 +732,27 @@ AActor *P_FindTargetNearby(AActor *actor, int32_t distance)
 	return reinterpret_cast<AActor *>(P_BlockmapRingSearch(actor, distance, firstAccepted));
 }
 
-bool P_TraceIntercepts(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, uint32_t flags,
-                       TWalkCallback<bool(const FIntercept &)> fn)
+void P_NudgeTraceStart(fixed_t &x, fixed_t &y)
 {
-	P_StartLineWalk();
-	FInterceptScope scope;
-	FSeenWalk seen(TraceSeen);
-	TraceStopAtFirstLine = (flags & PT_EarlyOut) != 0;
-
 	const FLevelBlockmap &blockmap = Level.Blockmap;
-	// A start on a cell edge would belong to two cells: it is moved one unit
-	// into the upper or right one.
-	if (((int64_t(x1) - blockmap.OriginX) & CellFractionMask) == 0)
-		x1 = fixed_t(uint32_t(x1) + FRACUNIT);
-	if (((int64_t(y1) - blockmap.OriginY) & CellFractionMask) == 0)
-		y1 = fixed_t(uint32_t(y1) + FRACUNIT);
-	Trace = {x1, y1, fixed_t(uint32_t(x2) - uint32_t(x1)), fixed_t(uint32_t(y2) - uint32_t(y1))};
+	if (((int64_t(x) - blockmap.OriginX) & CellFractionMask) == 0)
+		x = fixed_t(uint32_t(x) + FRACUNIT);
+	if (((int64_t(y) - blockmap.OriginY) & CellFractionMask) == 0)
+		y = fixed_t(uint32_t(y) + FRACUNIT);
+}
 
+FCellStepResult P_StepTraceCells(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2,
+                                 TWalkCallback<bool(int64_t, int64_t)> fn)
+{
+	const FLevelBlockmap &blockmap = Level.Blockmap;
+	const int64_t dx = fixed_t(uint32_t(x2) - uint32_t(x1)), dy = fixed_t(uint32_t(y2) - uint32_t(y1));
 	// Block-fraction units: one cell is 1.0.
 	const int64_t bx1 = (int64_t(x1) - blockmap.OriginX) >> 7, by1 = (int64_t(y1) - blockmap.OriginY) >> 7;
 	const int64_t bx2 = (int64_t(x2) - blockmap.OriginX) >> 7, by2 = (int64_t(y2) - blockmap.OriginY) >> 7;
 	const int64_t endColumn = bx2 >> FRACBITS, endRow = by2 >> FRACBITS;
 	int64_t column = bx1 >> FRACBITS, row = by1 >> FRACBITS;
-	const FAxisStep x = SetUpAxis(column, endColumn, bx1, Trace.Dx, Trace.Dy);
-	const FAxisStep y = SetUpAxis(row, endRow, by1, Trace.Dy, Trace.Dx);
+	const FAxisStep x = SetUpAxis(column, endColumn, bx1, dx, dy);
+	const FAxisStep y = SetUpAxis(row, endRow, by1, dy, dx);
 	const fixed_t xAdvance = y.OtherAdvance, yAdvance = x.OtherAdvance;
 	int64_t yIntercept = by1 + ((x.Partial * yAdvance) >> FRACBITS);
 	int64_t xIntercept = bx1 + ((y.Partial * xAdvance) >> FRACBITS);
@@ -780,12 +767,15 @@ bool P_TraceIntercepts(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, uint32_t 
 		}
 	}
 
+	FCellStepResult result;
 	for (int32_t cells = 1;; ++cells)
 	{
-		if (!CollectCell(column, row, flags))
-			return false;
-		if ((column == endColumn && row == endRow) || cells == MaxTraversalCells)
-			break;
+		if (!fn(column, row))
+			return {CSE_Stopped, result.Corners};
+		if (column == endColumn && row == endRow)
+			return result;
+		if (cells == MaxTraversalCells)
+			return {CSE_CellLimit, result.Corners};
 		const bool onColumn = column == (xIntercept >> FRACBITS);
 		const bool onRow = row == (yIntercept >> FRACBITS);
 		if (onColumn && !onRow)
@@ -801,8 +791,9 @@ bool P_TraceIntercepts(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, uint32_t 
 		else if (onColumn && onRow)
 		{
 			// Through a corner: both cells beside it are crossed too.
-			if (!CollectCell(column + x.Step, row, flags) || !CollectCell(column, row + y.Step, flags))
-				return false;
+			++result.Corners;
+			if (!fn(column + x.Step, row) || !fn(column, row + y.Step))
+				return {CSE_Stopped, result.Corners};
 			column += x.Step;
 			row += y.Step;
 			xIntercept += xAdvance;
@@ -810,9 +801,23 @@ bool P_TraceIntercepts(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, uint32_t 
 		}
 		else
 		{
-			break;
+			return {CSE_Strayed, result.Corners};
 		}
 	}
+}
+
+bool P_TraceIntercepts(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, uint32_t flags,
+                       TWalkCallback<bool(const FIntercept &)> fn)
+{
+	P_StartLineWalk();
+	FInterceptScope scope;
+	FSeenWalk seen(TraceSeen);
+	TraceStopAtFirstLine = (flags & PT_EarlyOut) != 0;
+	P_NudgeTraceStart(x1, y1);
+	Trace = {x1, y1, fixed_t(uint32_t(x2) - uint32_t(x1)), fixed_t(uint32_t(y2) - uint32_t(y1))};
+	auto collect = [flags](int64_t column, int64_t row) { return CollectCell(column, row, flags); };
+	if (P_StepTraceCells(x1, y1, x2, y2, collect).End == CSE_Stopped)
+		return false;
 	return DeliverIntercepts(scope.Start, fn);
 }
 

@@ -185,6 +185,17 @@ enum ETraceFlags : uint32_t
 // The entries of the running traversals; the innermost one's lie from its
 // start index to the end.
 extern std::vector<FIntercept> Intercepts;
+// Holds a traversal's intercepts above the enclosing traversal's and takes
+// them away again on every way out.
+class FInterceptScope
+{
+public:
+	FInterceptScope() : Start(Intercepts.size()) {}
+	~FInterceptScope() { Intercepts.resize(Start); }
+	FInterceptScope(const FInterceptScope &) = delete;
+	FInterceptScope &operator=(const FInterceptScope &) = delete;
+	const size_t Start;
+};
 // The current traversal: its start after the edge nudge and its direction.
 extern FTraceLine Trace;
 extern bool TraceStopAtFirstLine;
@@ -260,5 +271,26 @@ AActor *P_FindTargetNearby(AActor *actor, int32_t distance);
 // order along the segment; false when fn or an early out stopped it.
 bool P_TraceIntercepts(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, uint32_t flags,
                        TWalkCallback<bool(const FIntercept &)> fn);
+// How a step along the cells of a segment ended.
+enum ECellStepEnd
+{
+	CSE_Reached,    // the end's cell was visited
+	CSE_CellLimit,  // MaxTraversalCells visited first
+	CSE_Stopped,    // the callback stopped it
+	CSE_Strayed,    // the stepping lost the segment (neither edge crossing matched)
+};
+struct FCellStepResult
+{
+	ECellStepEnd End = CSE_Reached;
+	int32_t Corners = 0;  // steps through a cell corner
+};
+// A start on a cell edge would belong to two cells: it is moved one unit
+// into the upper or right one.
+void P_NudgeTraceStart(fixed_t &x, fixed_t &y);
+// fn(column, row) for the cells the segment from the (nudged) start crosses,
+// in order, through a corner also the two cells beside it; cells in 64 bits,
+// so a far end lies off the grid instead of wrapping into it.
+FCellStepResult P_StepTraceCells(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2,
+                                 TWalkCallback<bool(int64_t, int64_t)> fn);
 void P_ComputeLineOpening(const FLine *line, fixed_t x, fixed_t y, fixed_t refx = NoOpeningReference,
                           fixed_t refy = 0);

@@ -19,7 +19,6 @@
 #include "play/actors/p_playerdefaults.h"
 #include "play/actors/b_announcer.h"
 #include "play/actors/p_actionfunctions.h"
-#include "play/actors/p_sight.h"
 #include "render/r_main.h"
 
 FPlayer G_Players[MAXPLAYERS] = {};
@@ -55,16 +54,12 @@ void AActor::Serialize(FArchive &arc)  // STANDIN
 {
 	Super::Serialize(arc);
 }
-bool AActor::SuggestMissileAttack(fixed_t) { return false; }  // STANDIN
 AInventory *P_DropItem(AActor *, const FObjectClass *, int32_t, int32_t) { return nullptr; }  // STANDIN
 void P_LowerActiveWeapon(FPlayer *) {}  // STANDIN
 void P_RaiseNextWeapon(FPlayer *) {}  // STANDIN
 void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
-bool AActor::IsHostileTarget(AActor *) { return false; }  // STANDIN
-bool AActor::CheckMeleeRange() { return false; }  // STANDIN
 
 void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
-bool P_HasLineOfSight(AActor *, AActor *, uint32_t) { return false; }  // STANDIN
 void P_AlertMonstersBySound(AActor *, AActor *, bool) {}  // STANDIN
 void P_TickWeaponLayers(FPlayer *) {}  // STANDIN
 
@@ -92,15 +87,8 @@ bool AnnounceTelefrag(AActor *, AActor *) { return false; }  // STANDIN
 bool AnnounceSpree(AActor *) { return false; }  // STANDIN
 bool AnnounceSpreeEnd(AActor *) { return false; }  // STANDIN
 bool AnnounceMultiKill(AActor *) { return false; }  // STANDIN
-void P_ResetSightCounters(bool) {}  // STANDIN
 
 void A_Light(AActor *) {}  // STANDIN
-void A_Chase(AActor *) {}  // STANDIN
-void A_ExtChase(AActor *) {}  // STANDIN
-void A_LookEx(AActor *) {}  // STANDIN
-void A_FastChase(AActor *) {}  // STANDIN
-void A_Wander(AActor *) {}  // STANDIN
-void A_Look2(AActor *) {}  // STANDIN
 void A_MonsterRail(AActor *) {}  // STANDIN
 void A_Light0(AActor *) {}  // STANDIN
 void A_Light1(AActor *) {}  // STANDIN
@@ -113,10 +101,7 @@ void A_CheckReload(AActor *) {}  // STANDIN
 void A_GunFlash(AActor *) {}  // STANDIN
 void A_Pain(AActor *) {}  // STANDIN
 void A_XScream(AActor *) {}  // STANDIN
-void A_Look(AActor *) {}  // STANDIN
-void A_FaceTarget(AActor *) {}  // STANDIN
 void A_Scream(AActor *) {}  // STANDIN
-void A_VileChase(AActor *) {}  // STANDIN
 void A_BossDeath(AActor *) {}  // STANDIN
 void A_Die(AActor *) {}  // STANDIN
 void A_Detonate(AActor *) {}  // STANDIN
