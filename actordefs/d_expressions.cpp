@@ -493,7 +493,7 @@ private:
 	{
 		Sc.SC_RequireToken(TK_NameConst);
 		const std::string className = Sc.TokenText;
-		FObjectClass *cls = FObjectClass::FindClassByName(FNameRef(className.c_str(), ENameLookup::NoCreate));
+		FObjectClass *cls = FObjectClass::FindClassNamed(className.c_str());
 		if (cls == nullptr)
 			Sc.SC_RaiseScriptError("Unknown class '%s'", className.c_str());
 		Sc.SC_RequireToken('.');

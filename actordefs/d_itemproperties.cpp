@@ -220,7 +220,7 @@ void DEF_ParseConversationIdProperty(FScriptScanner &sc, AActor *, ActorParseRec
 DEFAULTS_ACCESS void DEF_ParsePowerupTypeProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &record)
 {
 	const std::string name = std::string("Power") + ReadText(sc);
-	const FObjectClass *type = FObjectClass::FindClassByName(FNameRef(name.c_str(), ENameLookup::NoCreate));
+	const FObjectClass *type = FObjectClass::FindClassNamed(name.c_str());
 	const char *owner = record.Info->Class->TypeName.GetText();
 	if (type == nullptr)
 		sc.SC_RaiseScriptError("Unknown powerup type '%s' in '%s'\n", name.c_str(), owner);

@@ -260,7 +260,7 @@ FObjectClass *FindParentClass(FScriptScanner &sc, const std::string &name)
 {
 	if (name.empty())
 		return &AActor::StaticClass;
-	FObjectClass *parent = FObjectClass::FindClassByName(FNameRef(name.c_str(), ENameLookup::NoCreate));
+	FObjectClass *parent = FObjectClass::FindClassNamed(name.c_str());
 	if (parent == nullptr)
 		sc.SC_RaiseScriptError("Parent type '%s' not found", name.c_str());
 	if (parent->ActorInfo == nullptr)
@@ -293,7 +293,7 @@ void ParseReplacement(FScriptScanner &sc, FActorClassInfo *info)
 		return;
 	}
 	sc.SC_RequireString();
-	FObjectClass *replaced = FObjectClass::FindClassByName(FNameRef(sc.TokenText, ENameLookup::NoCreate));
+	FObjectClass *replaced = FObjectClass::FindClassNamed(sc.TokenText);
 	if (replaced == nullptr)
 		sc.SC_RaiseScriptError("Replaced type '%s' not found", sc.TokenText);
 	if (replaced->ActorInfo == nullptr)
@@ -460,7 +460,7 @@ void DEF_ParseNativeClass(FScriptScanner &sc)
 	sc.SC_RequireToken(TK_Native);
 	sc.SC_RequireToken('{');
 
-	FObjectClass *cls = FObjectClass::FindClassByName(FNameRef(name.c_str(), ENameLookup::NoCreate));
+	FObjectClass *cls = FObjectClass::FindClassNamed(name.c_str());
 	if (cls == nullptr)
 		sc.SC_RaiseScriptError("'%s' is not a native class", name.c_str());
 	const FNameRef parent(parentName.c_str(), ENameLookup::NoCreate);

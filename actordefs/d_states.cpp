@@ -93,7 +93,7 @@ FObjectClass *FindLabelClass(FScriptScanner &sc, FObjectClass *cls, const std::s
 {
 	if (IsWord(part, "Super"))
 		return cls->ParentClass;
-	FObjectClass *named = FObjectClass::FindClassByName(FNameRef(part.c_str(), ENameLookup::NoCreate));
+	FObjectClass *named = FObjectClass::FindClassNamed(part.c_str());
 	if (named == nullptr)
 		sc.SC_RaiseScriptError("%s is an unknown class.", part.c_str());
 	if (!named->IsDescendantOf(&AActor::StaticClass))

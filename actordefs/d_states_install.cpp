@@ -73,7 +73,7 @@ FObjectClass *FStatePathResolver::FindClassPart(const std::string &part)
 {
 	if (strcasecmp(part.c_str(), "Super") == 0)
 		return Class->ParentClass;
-	FObjectClass *named = FObjectClass::FindClassByName(FNameRef(part.c_str(), ENameLookup::NoCreate));
+	FObjectClass *named = FObjectClass::FindClassNamed(part.c_str());
 	if (named == nullptr)
 		Sc.SC_RaiseScriptError("%s is an unknown class.", part.c_str());
 	if (!named->IsDescendantOf(&AActor::StaticClass))

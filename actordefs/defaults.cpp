@@ -96,7 +96,7 @@ FActorState *StateOfNumber(int32_t number, int32_t value)
 
 FObjectClass *ClassOfName(const char *text)
 {
-	FObjectClass *type = FObjectClass::FindClassByName(FNameRef(text, ENameLookup::NoCreate));
+	FObjectClass *type = FObjectClass::FindClassNamed(text);
 	if (type == nullptr)
 		I_DieWithError("Unknown class %s in %s's default list", text != nullptr ? text : "",
 		               ClassNameOf(ClassBeingDefined));

@@ -62,7 +62,7 @@ void SummonByName(FCommandArgs &args, ENetCommand command)
 	if (C_CheatsForbidden() || args.ArgCount() < 2)
 		return;
 	const char *name = args.Arg(1);
-	FObjectClass *type = FObjectClass::FindClassByName(FNameRef(name, ENameLookup::NoCreate));
+	FObjectClass *type = FObjectClass::FindClassNamed(name);
 	if (type == nullptr || type->ActorInfo == nullptr)
 	{
 		C_Print("Unknown class '%s'\n", name);

@@ -123,6 +123,11 @@ void FObjectClass::RegisterAllClasses()
 	}
 }
 
+FObjectClass *FObjectClass::FindClassNamed(const char *name)
+{
+	return FindClassByName(FNameRef(name, ENameLookup::NoCreate));
+}
+
 FObjectClass *FObjectClass::FindClassByName(FNameRef name)
 {
 	const int32_t index = name.GetIndex();

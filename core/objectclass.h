@@ -144,6 +144,9 @@ public:
 	static void RegisterAllClasses();
 	// Null for an unknown name and for None.
 	static FObjectClass *FindClassByName(FNameRef name);
+	// The same by text; the lookup adds no name, so a misspelt or missing
+	// class leaves the name table as it was.
+	static FObjectClass *FindClassNamed(const char *name);
 	// Every class: the native ones sorted by name, then the derived ones.
 	static FClassList AllClasses();
 	// The classes derived at run time from classes with actor information.

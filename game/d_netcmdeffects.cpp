@@ -73,7 +73,7 @@ fixed_t FineCosine(angle_t angle)
 // a name in the name table.
 FObjectClass *FindActorClass(const char *name)
 {
-	FObjectClass *type = FObjectClass::FindClassByName(FNameRef(name, ENameLookup::NoCreate));
+	FObjectClass *type = FObjectClass::FindClassNamed(name);
 	if (type == nullptr || type->ActorInfo == nullptr || !type->IsDescendantOf(&AActor::StaticClass))
 		return nullptr;
 	return type;

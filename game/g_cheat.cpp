@@ -81,7 +81,7 @@ const char *ToggleMorph(int player, const char *morphClass)
 	FPlayer &record = G_Players[player];
 	if (record.morphTimeLeft != 0)
 		return P_RestorePlayerForm(&record, false) ? "You feel like yourself again." : "";
-	FObjectClass *type = FindClass(morphClass);
+	FObjectClass *type = FObjectClass::FindClassNamed(morphClass);
 	if (type == nullptr)
 		return "";
 	return P_TransformPlayer(&record, type) ? "You feel strange..." : "";
@@ -123,7 +123,7 @@ void Resurrect(int player)
 	APlayerPawn *body = record.body;
 	if (record.lifeState != PST_Dead || body == nullptr)
 		return;
-	const FObjectClass *chunk = FindClass("PlayerChunk");
+	const FObjectClass *chunk = FObjectClass::FindClassNamed("PlayerChunk");
 	if (chunk != nullptr && body->FetchClass()->IsDescendantOf(chunk))
 	{
 		if (IsLocal(player))

@@ -30,14 +30,9 @@ namespace CheatItems
 {
 bool IsLocal(int player) { return player == Game.ConsolePlayerNumber; }
 
-FObjectClass *FindClass(const char *name)
-{
-	return FObjectClass::FindClassByName(FNameRef(name, ENameLookup::NoCreate));
-}
-
 FObjectClass *FindInventoryClass(const char *name)
 {
-	FObjectClass *type = FindClass(name);
+	FObjectClass *type = FObjectClass::FindClassNamed(name);
 	if (type == nullptr || type->ActorInfo == nullptr || !type->IsDescendantOf(&AInventory::StaticClass))
 		return nullptr;
 	return type;
@@ -131,7 +126,7 @@ const char *BackpackClassName()
 
 bool IsDirectAmmoClass(const FObjectClass *type)
 {
-	const FObjectClass *ammo = FindClass("Ammo");
+	const FObjectClass *ammo = FObjectClass::FindClassNamed("Ammo");
 	return ammo != nullptr && type->ParentClass == ammo;
 }
 
@@ -194,7 +189,7 @@ void GiveWeapons(int player)
 
 bool IsArmorClass(const FObjectClass *type)
 {
-	const FObjectClass *armor = FindClass("Armor");
+	const FObjectClass *armor = FObjectClass::FindClassNamed("Armor");
 	return (armor != nullptr && type->IsDescendantOf(armor)) || type->IsDescendantOf(&ABasicArmor::StaticClass) ||
 	       type->IsDescendantOf(&ATalvoArmor::StaticClass);
 }

@@ -31,9 +31,7 @@ enum EItemCategory
 
 // Whether the player is this machine's: only its messages are its own.
 bool IsLocal(int player);
-// The class of that name, or null; an inventory class that can be spawned,
-// or null.
-FObjectClass *FindClass(const char *name);
+// An inventory class of that name that can be spawned, or null.
 FObjectClass *FindInventoryClass(const char *name);
 // The player's body when its health is 0 or more, or above 0; else null.
 APlayerPawn *LivingBody(int player);

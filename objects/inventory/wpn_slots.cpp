@@ -38,11 +38,6 @@ bool IsSlotNumber(int slot)
 	return slot >= 0 && slot < NumWeaponSlots;
 }
 
-// Null for a name that is no class.
-const FObjectClass *ClassNamed(const char *name)
-{
-	return FObjectClass::FindClassByName(FNameRef(name, ENameLookup::NoCreate));
-}
 
 const char *NameOf(const FObjectClass *type)
 {
@@ -169,7 +164,7 @@ bool RefusedBeforeSection(const char *command)
 // Names that are no class are skipped without a word.
 void AddNamedToSlot(int slot, const char *name)
 {
-	const FObjectClass *type = ClassNamed(name);
+	const FObjectClass *type = FObjectClass::FindClassNamed(name);
 	if (type == nullptr)
 		return;
 	if (!WPN_SlotAdd(slot, type))
@@ -259,7 +254,7 @@ bool WPN_SlotAdd(int slot, const FObjectClass *type)
 
 bool WPN_SlotAddByName(int slot, const char *className)
 {
-	return WPN_SlotAdd(slot, ClassNamed(className));
+	return WPN_SlotAdd(slot, FObjectClass::FindClassNamed(className));
 }
 
 ESlotAddResult WPN_SlotAddUnique(int slot, const FObjectClass *type)
@@ -420,7 +415,7 @@ CONSOLE_COMMAND(addslotdefault)
 		C_Print("Usage: addslotdefault <slot> <weapon>\n");
 		return;
 	}
-	const FObjectClass *type = ClassNamed(args.Arg(2));
+	const FObjectClass *type = FObjectClass::FindClassNamed(args.Arg(2));
 	if (type == nullptr || !type->IsDescendantOf(&AWeapon::StaticClass))
 	{
 		C_Print("%s is not a weapon\n", args.Arg(2));

@@ -128,11 +128,6 @@ bool IsFast(const AActor *actor)
 	return P_IsFastActor(actor);
 }
 
-FObjectClass *ClassNamed(const char *name)
-{
-	return FObjectClass::FindClassByName(FNameRef(name, ENameLookup::NoCreate));
-}
-
 std::vector<AActor *> ActorsOfTIDAndClass(int32_t tid, const FObjectClass *type)
 {
 	std::vector<AActor *> found;
@@ -160,7 +155,7 @@ void ReachGoal(AActor *actor)
 {
 	AActor *goal = actor->patrolgoal;
 	// Specials may change TIDs or remove things: the list is taken first.
-	for (AActor *special : ActorsOfTIDAndClass(goal->TID, ClassNamed("PatrolSpecial")))
+	for (AActor *special : ActorsOfTIDAndClass(goal->TID, FObjectClass::FindClassNamed("PatrolSpecial")))
 	{
 		if (IsDestroyed(special))
 			continue;
@@ -176,7 +171,7 @@ void ReachGoal(AActor *actor)
 	AActor *next = nullptr;
 	if (goal != nullptr)
 	{
-		const std::vector<AActor *> points = ActorsOfTIDAndClass(goal->args[0], ClassNamed("PatrolPoint"));
+		const std::vector<AActor *> points = ActorsOfTIDAndClass(goal->args[0], FObjectClass::FindClassNamed("PatrolPoint"));
 		next = points.empty() ? nullptr : points.front();
 	}
 	const bool waits = next != nullptr && actor->target == goal;
@@ -471,7 +466,7 @@ FActorState *HealState(AActor *actor, bool healFallback)
 		return heal;
 	if (!healFallback)
 		return nullptr;
-	FObjectClass *vile = ClassNamed("Archvile");
+	FObjectClass *vile = FObjectClass::FindClassNamed("Archvile");
 	if (vile == nullptr || vile->ActorInfo == nullptr)
 		return nullptr;
 	return vile->ActorInfo->FindState(NAME_Heal);

@@ -371,7 +371,7 @@ FSecnode *NextUnprocessed(FSector *sector)
 // them rather than failing over a missing class.
 void SpawnGibs(AActor *thing)
 {
-	const FObjectClass *type = FObjectClass::FindClassByName(FNameRef(GibsClassName, ENameLookup::NoCreate));
+	const FObjectClass *type = FObjectClass::FindClassNamed(GibsClassName);
 	if (type == nullptr)
 	{
 		C_DebugPrint("No %s class: %s is crushed without gibs\n", GibsClassName,

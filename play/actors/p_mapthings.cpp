@@ -218,7 +218,7 @@ bool IsNamed(const FObjectClass *type, const char *name)
 // A class named here that is not built is no ancestor of anything.
 bool DerivesFromNamed(const FObjectClass *type, const char *name)
 {
-	const FObjectClass *ancestor = FObjectClass::FindClassByName(FNameRef(name, ENameLookup::NoCreate));
+	const FObjectClass *ancestor = FObjectClass::FindClassNamed(name);
 	return ancestor != nullptr && type->IsDescendantOf(ancestor);
 }
 
@@ -399,7 +399,7 @@ FObjectClass *ChooseBodyClass(FPlayer &player, int32_t number)
 
 void SpawnStartFog(const FThingRecord &start, angle_t angle)
 {
-	FObjectClass *fog = FObjectClass::FindClassByName(FNameRef("TeleportFog", ENameLookup::NoCreate));
+	FObjectClass *fog = FObjectClass::FindClassNamed("TeleportFog");
 	if (fog == nullptr || fog->ActorInfo == nullptr)
 		return;  // teleporters are not built yet
 	const fixed_t x = fixed_t(start.X) * FRACUNIT;
@@ -592,7 +592,7 @@ DEFAULTS_ACCESS void P_NightmareRespawn(AActor *corpse)
 	born->translation = corpse->translation;
 	born->TIDtoHate = corpse->TIDtoHate;
 
-	FObjectClass *fog = FObjectClass::FindClassByName(FNameRef("TeleportFog", ENameLookup::NoCreate));
+	FObjectClass *fog = FObjectClass::FindClassNamed("TeleportFog");
 	if (fog != nullptr && fog->ActorInfo != nullptr)
 	{
 		const int64_t raise = GameProfile.TeleportFogHeight;

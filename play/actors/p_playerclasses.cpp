@@ -50,11 +50,6 @@ constexpr FBuiltinClasses BuiltinClasses[] = {
 	{GAME_Vendil, {"VendilPlayer"}},
 };
 
-FObjectClass *FindClass(const char *name)
-{
-	return FObjectClass::FindClassByName(FNameRef(name, ENameLookup::NoCreate));
-}
-
 bool IsPlayerClass(const FObjectClass *type)
 {
 	return type != nullptr && type->IsDescendantOf(&APlayerPawn::StaticClass);
@@ -84,7 +79,7 @@ void P_SetupBuiltinPlayerClasses()
 		{
 			if (name == nullptr)
 				break;
-			FObjectClass *type = FindClass(name);
+			FObjectClass *type = FObjectClass::FindClassNamed(name);
 			if (!IsPlayerClass(type))
 			{
 				C_Print("Built-in player class '%s' is not defined\n", name);
@@ -101,7 +96,7 @@ CONSOLE_COMMAND(addplayerclass)
 	if (!KeyConfMode || args.ArgCount() < 2)
 		return;
 	const char *name = args.Arg(1);
-	FObjectClass *type = FindClass(name);
+	FObjectClass *type = FObjectClass::FindClassNamed(name);
 	if (type == nullptr)
 	{
 		C_Print("Unknown player class '%s'\n", name);

@@ -173,7 +173,7 @@ AActor *P_DetachHead(AActor *actor, const FObjectClass *headClass)
 {
 	const FObjectClass *type = headClass;
 	if (type == nullptr || !type->IsDescendantOf(&APlayerChunk::StaticClass))
-		type = FObjectClass::FindClassByName(FNameRef("BloodySkull", ENameLookup::NoCreate));
+		type = FObjectClass::FindClassNamed("BloodySkull");
 	if (type == nullptr)
 		return nullptr;
 	actor->flagword1 &= ~AActor::MF_SOLID;

@@ -146,7 +146,7 @@ bool IsWeapon(const AInventory *item)
 
 const FObjectClass *WeaponLevel2Class()
 {
-	return FObjectClass::FindClassByName(FNameRef("PowerWeaponLevel2", ENameLookup::NoCreate));
+	return FObjectClass::FindClassNamed("PowerWeaponLevel2");
 }
 
 // The weapon is not for this holder: powered forms need the power-up, and

@@ -490,7 +490,7 @@ void SetUpPatrol(AActor *actor)
 		return;
 	actor->Special = 0;
 	AActor *goal = nullptr;
-	const FObjectClass *patrolPoint = FObjectClass::FindClassByName(FNameRef("PatrolPoint", ENameLookup::NoCreate));
+	const FObjectClass *patrolPoint = FObjectClass::FindClassNamed("PatrolPoint");
 	const int32_t tid = actor->args[1];
 	if (tid != 0 && patrolPoint != nullptr)
 	{

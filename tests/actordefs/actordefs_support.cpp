@@ -93,5 +93,5 @@ std::string ErrorText(const std::string &message)
 
 FObjectClass *ClassNamed(const char *name)
 {
-	return FObjectClass::FindClassByName(FNameRef(name, ENameLookup::NoCreate));
+	return FObjectClass::FindClassNamed(name);
 }
