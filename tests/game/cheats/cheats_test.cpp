@@ -23,6 +23,7 @@
 #include "tests/console/console_support.h"
 #include "tests/support/objectclasses.h"
 #include "tests/support/scopedstate.h"
+#include "tests/support/skilltext.h"
 
 namespace
 {
@@ -32,11 +33,7 @@ void SetDeathmatch(int on) { deathmatch.SetValueImmediate(UCVarValue::FromInt(on
 // One skill that forbids cheats, as a MAPINFO block defines it.
 void DefineNoCheatSkill()
 {
-	const std::string text = "skill hard disablecheats\n";
-	FScriptScanner sc;
-	sc.SC_OpenFromMemory("SKILLS", text.data(), text.size());
-	sc.SC_NextString();
-	G_ReadSkillBlock(sc);
+	ReadSkillText("skill hard disablecheats\n");
 }
 
 FInputEvent KeyDown(char c)

@@ -21,6 +21,7 @@
 #include "render/r_sprites.h"
 #include "tests/support/actorrecords.h"
 #include "tests/support/objectclasses.h"
+#include "tests/support/skilltext.h"
 
 DEFINE_OBJECT_CLASS(AWpnShells)
 DEFINE_OBJECT_CLASS(AWpnCells)
@@ -236,11 +237,7 @@ AActor *FWeaponFixture::SpawnOf(const FObjectClass *type)
 void FWeaponFixture::SetAmmoFactor(double factor)
 {
 	G_FreeSkillDefs();
-	const std::string text = "skill test ammofactor " + std::to_string(factor);
-	FScriptScanner sc;
-	sc.SC_OpenFromMemory("SKILLS", text.data(), text.size());
-	sc.SC_NextString();
-	G_ReadSkillBlock(sc);
+	ReadSkillText("skill test ammofactor " + std::to_string(factor));
 }
 
 void FWeaponFixture::SetReadyState(const FObjectClass *type, FActorState *state)

@@ -15,6 +15,7 @@
 #include "play/actors/p_actionfunctions.h"
 #include "render/r_tables.h"
 #include "tests/support/levelfixture.h"
+#include "tests/support/skilltext.h"
 
 namespace
 {
@@ -25,20 +26,6 @@ FMapFixture TwoClosedRooms()
 	return {"two closed rooms", rooms, MapFromPolygons(rooms, "WALL")};
 }
 
-void UseSkill(FScopedState &state, const std::string &text)
-{
-	const int savedSkill = skill;
-	state.OnExit([savedSkill] {
-		G_FreeSkillDefs();
-		skill = savedSkill;
-	});
-	G_FreeSkillDefs();
-	FScriptScanner sc;
-	sc.SC_OpenFromMemory("SKILLS", text.data(), text.size());
-	while (sc.SC_NextString())
-		G_ReadSkillBlock(sc);
-	skill = 0;
-}
 
 void HoldSeed(FScopedState &state, FRandomStream &stream)
 {
@@ -77,7 +64,7 @@ TEST(AttackChecks, MissileDecisionByDistanceFlagsAndDraw)
 	{
 		SCOPED_TRACE(c.Name);
 		FLevelFixture level(TwoClosedRooms());
-		UseSkill(level.State, c.Skill);
+		UseSkillText(level.State, c.Skill);
 		FRandomStream &random = *FRandomStream::FindStream("CheckMissileRange");
 		HoldSeed(level.State, random);
 		AActor *monster = level.Spawn<ALevelWalker>(64, 64);

@@ -21,6 +21,7 @@
 #include "play/actors/p_player.h"
 #include "tests/play/actors/recorders.h"
 #include "tests/support/levelfixture.h"
+#include "tests/support/skilltext.h"
 
 namespace
 {
@@ -59,20 +60,6 @@ struct FChaseCase
 	bool Sight = true;
 };
 
-void UseSkill(FScopedState &state, const std::string &text)
-{
-	const int savedSkill = skill;
-	state.OnExit([savedSkill] {
-		G_FreeSkillDefs();
-		skill = savedSkill;
-	});
-	G_FreeSkillDefs();
-	FScriptScanner sc;
-	sc.SC_OpenFromMemory("SKILLS", text.data(), text.size());
-	while (sc.SC_NextString())
-		G_ReadSkillBlock(sc);
-	skill = 0;
-}
 }  // namespace
 
 TEST(Chase, FrontEndsAndTheCoreInOrder)
@@ -162,7 +149,7 @@ TEST(Chase, FrontEndsAndTheCoreInOrder)
 		FLevelFixture level(BigRoom());
 		level.State.Hold(G_Players).Hold(G_PlayerInGame);
 		GameProfile.GameType = GAME_Tesk;
-		UseSkill(level.State, "skill fast fastmonsters");
+		UseSkillText(level.State, "skill fast fastmonsters");
 		FRandomStream &chase = *FRandomStream::FindStream("Chase");
 		FRandomStream &missile = *FRandomStream::FindStream("CheckMissileRange");
 		for (FRandomStream *stream : {&chase, &missile})

@@ -27,6 +27,7 @@
 #include "sound/namemap.h"
 #include "tests/play/actors/actors_support.h"
 #include "tests/support/actorrecords.h"
+#include "tests/support/skilltext.h"
 
 // A monster whose deaths are counted, with its killer and inflictor.
 class ADamageDummy : public ATestImp
@@ -184,11 +185,7 @@ protected:
 	static void UseSkill(const std::string &properties)
 	{
 		G_FreeSkillDefs();
-		const std::string text = "skill test " + properties;
-		FScriptScanner sc;
-		sc.SC_OpenFromMemory("SKILLS", text.data(), text.size());
-		sc.SC_NextString();
-		G_ReadSkillBlock(sc);
+		ReadSkillText("skill test " + properties);
 	}
 
 	ADamageDummy *Monster()

@@ -35,6 +35,7 @@
 #include "tests/play/actors/actors_support.h"
 #include "tests/support/actorrecords.h"
 #include "tests/support/capture.h"
+#include "tests/support/skilltext.h"
 #include "ui/statusbar/sbar.h"
 
 class ADeathDummy : public ATestImp
@@ -184,11 +185,7 @@ protected:
 	static void UseDefaultSkill()
 	{
 		G_FreeSkillDefs();
-		const std::string text = "skill test";
-		FScriptScanner sc;
-		sc.SC_OpenFromMemory("SKILLS", text.data(), text.size());
-		sc.SC_NextString();
-		G_ReadSkillBlock(sc);
+		ReadSkillText("skill test");
 	}
 
 	ADeathDummy *Monster()

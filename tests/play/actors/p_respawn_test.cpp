@@ -13,6 +13,7 @@
 #include "play/actors/p_mobj.h"
 #include "tests/play/actors/actors_support.h"
 #include "tests/play/actors/recorders.h"
+#include "tests/support/skilltext.h"
 
 namespace
 {
@@ -21,13 +22,6 @@ FSectorPlane FlatPlane(int32_t height)
 	return {0, 0, FRACUNIT, -height * FRACUNIT, FRACUNIT};
 }
 
-void ReadSkill(const std::string &text)
-{
-	FScriptScanner sc;
-	sc.SC_OpenFromMemory("SKILLS", text.data(), text.size());
-	while (sc.SC_NextString())
-		G_ReadSkillBlock(sc);
-}
 
 int CountImps()
 {
@@ -54,7 +48,7 @@ TEST(NightmareRespawn, TheRespawnTimeTheRhythmAndTheDraw)
 	Level.Sectors[0].FloorPlane = FlatPlane(0);
 	Level.Sectors[0].CeilingPlane = FlatPlane(128);
 	Level.Subsectors[0].Sector = &Level.Sectors[0];
-	ReadSkill("skill nightmare respawntime 1");
+	ReadSkillText("skill nightmare respawntime 1");
 	skill = 0;
 	const int32_t respawnTime = G_GetSkillValue(SKILLP_RespawnTime);
 	ASSERT_GT(respawnTime, 0);
