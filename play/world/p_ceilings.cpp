@@ -435,93 +435,90 @@ constexpr FGenericTarget GenericTargets[] = {
 };
 }  // namespace
 
-#define QUORL_CEILING_SPECIAL(name) \
-	int32_t name(FLine *line, AActor *, bool, int32_t tag, int32_t arg1, int32_t arg2, int32_t arg3, int32_t arg4)
-
-QUORL_CEILING_SPECIAL(LS_CeilingLowerByValue)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingLowerByValue)
 {
 	(void)arg3, (void)arg4;
 	return Ceiling(CEIL_LowerByValue, line, tag, SpecialSpeed(arg1), 0, SpecialHeight(arg2));
 }
-QUORL_CEILING_SPECIAL(LS_CeilingRaiseByValue)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingRaiseByValue)
 {
 	(void)arg3, (void)arg4;
 	return Ceiling(CEIL_RaiseByValue, line, tag, SpecialSpeed(arg1), 0, SpecialHeight(arg2));
 }
-QUORL_CEILING_SPECIAL(LS_CeilingCrushAndRaise)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingCrushAndRaise)
 {
 	(void)arg3, (void)arg4;
 	return Ceiling(CEIL_CrushAndRaise, line, tag, SpecialSpeed(arg1), HalfSpeed(arg1), 0, arg2);
 }
-QUORL_CEILING_SPECIAL(LS_CeilingLowerAndCrush)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingLowerAndCrush)
 {
 	(void)arg3, (void)arg4;
 	return Ceiling(CEIL_LowerAndCrush, line, tag, SpecialSpeed(arg1), SpecialSpeed(arg1), 0, arg2);
 }
-QUORL_CEILING_SPECIAL(LS_CeilingCrushStop)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingCrushStop)
 {
 	(void)line, (void)arg1, (void)arg2, (void)arg3, (void)arg4;
 	return EV_StopCeilingCrusher(tag) ? 1 : 0;
 }
-QUORL_CEILING_SPECIAL(LS_CeilingCrushRaiseAndStay)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingCrushRaiseAndStay)
 {
 	(void)arg3, (void)arg4;
 	return Ceiling(CEIL_CrushRaiseAndStay, line, tag, SpecialSpeed(arg1), HalfSpeed(arg1), 0, arg2);
 }
-QUORL_CEILING_SPECIAL(LS_CeilingMoveToValue)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingMoveToValue)
 {
 	(void)arg4;
 	return Ceiling(CEIL_MoveToValue, line, tag, SpecialSpeed(arg1), 0,
 		SpecialSignedHeight(SpecialHeight(arg2), arg3));
 }
-QUORL_CEILING_SPECIAL(LS_CeilingMoveToValueTimes8)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingMoveToValueTimes8)
 {
 	(void)arg4;
 	return Ceiling(CEIL_MoveToValue, line, tag, SpecialSpeed(arg1), 0,
 		SpecialSignedHeight(SpecialHeight8(arg2), arg3));
 }
-QUORL_CEILING_SPECIAL(LS_CeilingLowerToHighestFloor)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingLowerToHighestFloor)
 {
 	(void)arg2, (void)arg3, (void)arg4;
 	return Ceiling(CEIL_LowerToHighestFloor, line, tag, SpecialSpeed(arg1), 0, 0);
 }
-QUORL_CEILING_SPECIAL(LS_CeilingLowerInstant)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingLowerInstant)
 {
 	(void)arg1, (void)arg3, (void)arg4;
 	return Ceiling(CEIL_LowerInstant, line, tag, 0, 0, SpecialHeight8(arg2));
 }
-QUORL_CEILING_SPECIAL(LS_CeilingRaiseInstant)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingRaiseInstant)
 {
 	(void)arg1, (void)arg3, (void)arg4;
 	return Ceiling(CEIL_RaiseInstant, line, tag, 0, 0, SpecialHeight8(arg2));
 }
-QUORL_CEILING_SPECIAL(LS_CeilingCrushRaiseAndStayA)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingCrushRaiseAndStayA)
 {
 	(void)arg4;
 	return Ceiling(CEIL_CrushRaiseAndStay, line, tag, SpecialSpeed(arg1), SpecialSpeed(arg2), 0, arg3);
 }
-QUORL_CEILING_SPECIAL(LS_CeilingCrushAndRaiseA)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingCrushAndRaiseA)
 {
 	(void)arg4;
 	return Ceiling(CEIL_CrushAndRaise, line, tag, SpecialSpeed(arg1), SpecialSpeed(arg2), 0, arg3);
 }
-QUORL_CEILING_SPECIAL(LS_CeilingCrushAndRaiseSilentA)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingCrushAndRaiseSilentA)
 {
 	(void)arg4;
 	return Ceiling(CEIL_CrushAndRaise, line, tag, SpecialSpeed(arg1), SpecialSpeed(arg2), 0, arg3,
 		CEILSOUND_SemiSilent);
 }
-QUORL_CEILING_SPECIAL(LS_CeilingRaiseByValueTimes8)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingRaiseByValueTimes8)
 {
 	(void)arg3, (void)arg4;
 	return Ceiling(CEIL_RaiseByValue, line, tag, SpecialSpeed(arg1), 0, SpecialHeight8(arg2));
 }
-QUORL_CEILING_SPECIAL(LS_CeilingLowerByValueTimes8)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingLowerByValueTimes8)
 {
 	(void)arg3, (void)arg4;
 	return Ceiling(CEIL_LowerByValue, line, tag, SpecialSpeed(arg1), 0, SpecialHeight8(arg2));
 }
-QUORL_CEILING_SPECIAL(LS_GenericCeiling)
+QUORL_TAGGED_LINE_SPECIAL(LS_GenericCeiling)
 {
 	const bool known = arg3 >= 1 && arg3 < int32_t(std::size(GenericTargets));
 	const FGenericTarget &target = GenericTargets[known ? size_t(arg3) : 0];
@@ -530,31 +527,30 @@ QUORL_CEILING_SPECIAL(LS_GenericCeiling)
 	return Ceiling(type, line, tag, SpecialSpeed(arg1), SpecialSpeed(arg1), SpecialHeight(arg2), crush,
 		CEILSOUND_Normal, arg4 & GenericCeilingChangeMask);
 }
-QUORL_CEILING_SPECIAL(LS_GenericCrusher)
+QUORL_TAGGED_LINE_SPECIAL(LS_GenericCrusher)
 {
 	return Ceiling(CEIL_CrushAndRaise, line, tag, SpecialSpeed(arg1), SpecialSpeed(arg2), 0, arg4,
 		arg3 != 0 ? CEILSOUND_Silent : CEILSOUND_Normal);
 }
-QUORL_CEILING_SPECIAL(LS_CeilingRaiseToNearest)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingRaiseToNearest)
 {
 	(void)arg2, (void)arg3, (void)arg4;
 	return Ceiling(CEIL_RaiseToNearest, line, tag, SpecialSpeed(arg1), 0, 0);
 }
-QUORL_CEILING_SPECIAL(LS_CeilingLowerToLowest)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingLowerToLowest)
 {
 	(void)arg2, (void)arg3, (void)arg4;
 	return Ceiling(CEIL_LowerToLowest, line, tag, SpecialSpeed(arg1), 0, 0);
 }
-QUORL_CEILING_SPECIAL(LS_CeilingLowerToFloor)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingLowerToFloor)
 {
 	(void)arg2, (void)arg3, (void)arg4;
 	return Ceiling(CEIL_LowerToFloor, line, tag, SpecialSpeed(arg1), 0, 0);
 }
-QUORL_CEILING_SPECIAL(LS_CeilingCrushRaiseAndStaySilA)
+QUORL_TAGGED_LINE_SPECIAL(LS_CeilingCrushRaiseAndStaySilA)
 {
 	(void)arg4;
 	return Ceiling(CEIL_CrushRaiseAndStay, line, tag, SpecialSpeed(arg1), SpecialSpeed(arg2), 0, arg3,
 		CEILSOUND_SemiSilent);
 }
 
-#undef QUORL_CEILING_SPECIAL

@@ -8,6 +8,7 @@
 
 #include "core/basictypes.h"
 #include "play/world/dsectoreffect.h"
+#include "play/world/p_lnspec.h"
 
 struct FLine;
 
@@ -115,32 +116,28 @@ void P_RestartStoppedCeilings(int32_t tag);
 
 // The line specials that start and stop ceilings; arguments in the units of
 // p_lnspec.h.
-#define QUORL_CEILING_SPECIAL(name) \
-	int32_t name(FLine *line, AActor *activator, bool backSide, int32_t arg0, int32_t arg1, int32_t arg2, \
-	             int32_t arg3, int32_t arg4)
 
 class AActor;
-QUORL_CEILING_SPECIAL(LS_CeilingLowerByValue);          // 40
-QUORL_CEILING_SPECIAL(LS_CeilingRaiseByValue);          // 41
-QUORL_CEILING_SPECIAL(LS_CeilingCrushAndRaise);         // 42
-QUORL_CEILING_SPECIAL(LS_CeilingLowerAndCrush);         // 43
-QUORL_CEILING_SPECIAL(LS_CeilingCrushStop);             // 44
-QUORL_CEILING_SPECIAL(LS_CeilingCrushRaiseAndStay);     // 45
-QUORL_CEILING_SPECIAL(LS_CeilingMoveToValue);           // 47
-QUORL_CEILING_SPECIAL(LS_CeilingMoveToValueTimes8);     // 69
-QUORL_CEILING_SPECIAL(LS_CeilingLowerToHighestFloor);   // 192
-QUORL_CEILING_SPECIAL(LS_CeilingLowerInstant);          // 193
-QUORL_CEILING_SPECIAL(LS_CeilingRaiseInstant);          // 194
-QUORL_CEILING_SPECIAL(LS_CeilingCrushRaiseAndStayA);    // 195
-QUORL_CEILING_SPECIAL(LS_CeilingCrushAndRaiseA);        // 196
-QUORL_CEILING_SPECIAL(LS_CeilingCrushAndRaiseSilentA);  // 197
-QUORL_CEILING_SPECIAL(LS_CeilingRaiseByValueTimes8);    // 198
-QUORL_CEILING_SPECIAL(LS_CeilingLowerByValueTimes8);    // 199
-QUORL_CEILING_SPECIAL(LS_GenericCeiling);               // 201
-QUORL_CEILING_SPECIAL(LS_GenericCrusher);               // 205
-QUORL_CEILING_SPECIAL(LS_CeilingRaiseToNearest);        // 252
-QUORL_CEILING_SPECIAL(LS_CeilingLowerToLowest);         // 253
-QUORL_CEILING_SPECIAL(LS_CeilingLowerToFloor);          // 254
-QUORL_CEILING_SPECIAL(LS_CeilingCrushRaiseAndStaySilA); // 255
+QUORL_LINE_SPECIAL(LS_CeilingLowerByValue);          // 40
+QUORL_LINE_SPECIAL(LS_CeilingRaiseByValue);          // 41
+QUORL_LINE_SPECIAL(LS_CeilingCrushAndRaise);         // 42
+QUORL_LINE_SPECIAL(LS_CeilingLowerAndCrush);         // 43
+QUORL_LINE_SPECIAL(LS_CeilingCrushStop);             // 44
+QUORL_LINE_SPECIAL(LS_CeilingCrushRaiseAndStay);     // 45
+QUORL_LINE_SPECIAL(LS_CeilingMoveToValue);           // 47
+QUORL_LINE_SPECIAL(LS_CeilingMoveToValueTimes8);     // 69
+QUORL_LINE_SPECIAL(LS_CeilingLowerToHighestFloor);   // 192
+QUORL_LINE_SPECIAL(LS_CeilingLowerInstant);          // 193
+QUORL_LINE_SPECIAL(LS_CeilingRaiseInstant);          // 194
+QUORL_LINE_SPECIAL(LS_CeilingCrushRaiseAndStayA);    // 195
+QUORL_LINE_SPECIAL(LS_CeilingCrushAndRaiseA);        // 196
+QUORL_LINE_SPECIAL(LS_CeilingCrushAndRaiseSilentA);  // 197
+QUORL_LINE_SPECIAL(LS_CeilingRaiseByValueTimes8);    // 198
+QUORL_LINE_SPECIAL(LS_CeilingLowerByValueTimes8);    // 199
+QUORL_LINE_SPECIAL(LS_GenericCeiling);               // 201
+QUORL_LINE_SPECIAL(LS_GenericCrusher);               // 205
+QUORL_LINE_SPECIAL(LS_CeilingRaiseToNearest);        // 252
+QUORL_LINE_SPECIAL(LS_CeilingLowerToLowest);         // 253
+QUORL_LINE_SPECIAL(LS_CeilingLowerToFloor);          // 254
+QUORL_LINE_SPECIAL(LS_CeilingCrushRaiseAndStaySilA); // 255
 
-#undef QUORL_CEILING_SPECIAL

@@ -9,6 +9,7 @@
 
 #include "core/basictypes.h"
 #include "play/world/dsectoreffect.h"
+#include "play/world/p_lnspec.h"
 
 class AActor;
 struct FLine;
@@ -110,14 +111,10 @@ bool EV_StartElevator(const FLine *line, EElevatorType type, fixed_t speed, fixe
 // (any 32-bit value a script passes). True when one started.
 bool EV_BeginWaggle(int32_t tag, int32_t height, int32_t speed, int32_t offset, int32_t timer, EMovePlane plane);
 
-#define QUORL_ELEVATOR_SPECIAL(name) \
-	int32_t name(FLine *line, AActor *activator, bool backSide, int32_t arg0, int32_t arg1, int32_t arg2, \
-	             int32_t arg3, int32_t arg4)
 
-QUORL_ELEVATOR_SPECIAL(LS_CeilingWaggle);            // 38
-QUORL_ELEVATOR_SPECIAL(LS_FloorWaggle);              // 138
-QUORL_ELEVATOR_SPECIAL(LS_ElevatorRaiseToNearest);   // 245
-QUORL_ELEVATOR_SPECIAL(LS_ElevatorMoveToFloor);      // 246
-QUORL_ELEVATOR_SPECIAL(LS_ElevatorLowerToNearest);   // 247
+QUORL_LINE_SPECIAL(LS_CeilingWaggle);            // 38
+QUORL_LINE_SPECIAL(LS_FloorWaggle);              // 138
+QUORL_LINE_SPECIAL(LS_ElevatorRaiseToNearest);   // 245
+QUORL_LINE_SPECIAL(LS_ElevatorMoveToFloor);      // 246
+QUORL_LINE_SPECIAL(LS_ElevatorLowerToNearest);   // 247
 
-#undef QUORL_ELEVATOR_SPECIAL

@@ -558,82 +558,79 @@ constexpr FGenericFloorTarget GenericFloorTargets[] = {
 };
 }  // namespace
 
-#define QUORL_FLOOR_SPECIAL(name) \
-	int32_t name(FLine *line, AActor *, bool, int32_t tag, int32_t arg1, int32_t arg2, int32_t arg3, int32_t arg4)
-
-QUORL_FLOOR_SPECIAL(LS_FloorLowerByValue)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorLowerByValue)
 {
 	(void)arg3, (void)arg4;
 	return Floor(FLOOR_LowerByValue, line, tag, SpecialSpeed(arg1), SpecialHeight(arg2));
 }
-QUORL_FLOOR_SPECIAL(LS_FloorLowerToLowest)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorLowerToLowest)
 {
 	(void)arg2, (void)arg3, (void)arg4;
 	return Floor(FLOOR_LowerToLowest, line, tag, SpecialSpeed(arg1), 0);
 }
-QUORL_FLOOR_SPECIAL(LS_FloorLowerToNearest)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorLowerToNearest)
 {
 	(void)arg2, (void)arg3, (void)arg4;
 	return Floor(FLOOR_LowerToNearest, line, tag, SpecialSpeed(arg1), 0);
 }
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseByValue)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorRaiseByValue)
 {
 	(void)arg3, (void)arg4;
 	return Floor(FLOOR_RaiseByValue, line, tag, SpecialSpeed(arg1), SpecialHeight(arg2));
 }
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseToHighest)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorRaiseToHighest)
 {
 	(void)arg2, (void)arg3, (void)arg4;
 	return Floor(FLOOR_RaiseToHighest, line, tag, SpecialSpeed(arg1), 0);
 }
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseToNearest)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorRaiseToNearest)
 {
 	(void)arg2, (void)arg3, (void)arg4;
 	return Floor(FLOOR_RaiseToNearest, line, tag, SpecialSpeed(arg1), 0);
 }
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseAndCrush)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorRaiseAndCrush)
 {
 	(void)arg3, (void)arg4;
 	return Floor(FLOOR_RaiseAndCrush, line, tag, SpecialSpeed(arg1), 0, arg2);
 }
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseByValueTimes8)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorRaiseByValueTimes8)
 {
 	(void)arg3, (void)arg4;
 	return Floor(FLOOR_RaiseByValue, line, tag, SpecialSpeed(arg1), SpecialHeight8(arg2));
 }
-QUORL_FLOOR_SPECIAL(LS_FloorLowerByValueTimes8)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorLowerByValueTimes8)
 {
 	(void)arg3, (void)arg4;
 	return Floor(FLOOR_LowerByValue, line, tag, SpecialSpeed(arg1), SpecialHeight8(arg2));
 }
-QUORL_FLOOR_SPECIAL(LS_FloorMoveToValue)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorMoveToValue)
 {
 	(void)arg4;
 	return Floor(FLOOR_MoveToValue, line, tag, SpecialSpeed(arg1),
 		SpecialSignedHeight(SpecialHeight(arg2), arg3));
 }
-QUORL_FLOOR_SPECIAL(LS_FloorCrushStop)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorCrushStop)
 {
 	(void)line, (void)arg1, (void)arg2, (void)arg3, (void)arg4;
 	return EV_StopFloorCrusher(tag) ? 1 : 0;
 }
-QUORL_FLOOR_SPECIAL(LS_FloorLowerInstant)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorLowerInstant)
 {
 	(void)arg1, (void)arg3, (void)arg4;
 	return Floor(FLOOR_LowerInstant, line, tag, 0, SpecialHeight8(arg2));
 }
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseInstant)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorRaiseInstant)
 {
 	(void)arg1, (void)arg3, (void)arg4;
 	return Floor(FLOOR_RaiseInstant, line, tag, 0, SpecialHeight8(arg2));
 }
-QUORL_FLOOR_SPECIAL(LS_FloorMoveToValueTimes8)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorMoveToValueTimes8)
 {
 	(void)arg4;
 	return Floor(FLOOR_MoveToValue, line, tag, SpecialSpeed(arg1),
 		SpecialSignedHeight(SpecialHeight8(arg2), arg3));
 }
-QUORL_FLOOR_SPECIAL(LS_GenericFloor)
+QUORL_TAGGED_LINE_SPECIAL(LS_GenericFloor)
 {
 	const bool known = arg3 >= 1 && arg3 < int32_t(std::size(GenericFloorTargets));
 	const FGenericFloorTarget &target = GenericFloorTargets[known ? size_t(arg3) : 0];
@@ -641,49 +638,49 @@ QUORL_FLOOR_SPECIAL(LS_GenericFloor)
 	const int32_t crush = (arg4 & GenericFloorCrushes) != 0 ? GenericFloorCrush : -1;
 	return Floor(type, line, tag, SpecialSpeed(arg1), SpecialHeight(arg2), crush, arg4 & GenericFloorChangeMask);
 }
-QUORL_FLOOR_SPECIAL(LS_FloorTransferTrigger)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorTransferTrigger)
 {
 	(void)arg1, (void)arg2, (void)arg3, (void)arg4;
 	return EV_TransferFloorTexture(line, FLOORTRANSFER_Trigger, tag) ? 1 : 0;
 }
-QUORL_FLOOR_SPECIAL(LS_FloorTransferNumeric)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorTransferNumeric)
 {
 	(void)arg1, (void)arg2, (void)arg3, (void)arg4;
 	return EV_TransferFloorTexture(line, FLOORTRANSFER_Numeric, tag) ? 1 : 0;
 }
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseToLowestCeiling)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorRaiseToLowestCeiling)
 {
 	(void)arg2, (void)arg3, (void)arg4;
 	return Floor(FLOOR_RaiseToLowestCeiling, line, tag, SpecialSpeed(arg1), 0);
 }
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseByValueTxTy)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorRaiseByValueTxTy)
 {
 	(void)arg3, (void)arg4;
 	return Floor(FLOOR_RaiseAndChange, line, tag, SpecialSpeed(arg1), SpecialHeight(arg2));
 }
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseByTexture)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorRaiseByTexture)
 {
 	(void)arg2, (void)arg3, (void)arg4;
 	return Floor(FLOOR_RaiseByTexture, line, tag, SpecialSpeed(arg1), 0);
 }
-QUORL_FLOOR_SPECIAL(LS_FloorLowerToLowestTxTy)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorLowerToLowestTxTy)
 {
 	(void)arg3, (void)arg4;
 	return Floor(FLOOR_LowerAndChange, line, tag, SpecialSpeed(arg1), SpecialHeight(arg2));
 }
-QUORL_FLOOR_SPECIAL(LS_FloorLowerToHighest)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorLowerToHighest)
 {
 	(void)arg3, (void)arg4;
 	const fixed_t adjust = Wrap(int64_t(SpecialHeight(arg2)) - SpecialHeight(LowerToHighestNoAdjust));
 	return Floor(FLOOR_LowerToHighest, line, tag, SpecialSpeed(arg1), adjust);
 }
-QUORL_FLOOR_SPECIAL(LS_FloorDonut)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorDonut)
 {
 	(void)line, (void)arg3, (void)arg4;
 	return EV_StartDonut(tag, SpecialSpeed(arg1), SpecialSpeed(arg2)) ? 1 : 0;
 }
 // Each plane starts on its own, the ceiling first; either start counts.
-QUORL_FLOOR_SPECIAL(LS_FloorAndCeilingLowerRaise)
+QUORL_TAGGED_LINE_SPECIAL(LS_FloorAndCeilingLowerRaise)
 {
 	(void)arg3, (void)arg4;
 	const bool ceiling = EV_StartCeiling(CEIL_RaiseToHighest, line, tag, SpecialSpeed(arg2), 0, 0, 0,
@@ -692,4 +689,3 @@ QUORL_FLOOR_SPECIAL(LS_FloorAndCeilingLowerRaise)
 	return ceiling || floor ? 1 : 0;
 }
 
-#undef QUORL_FLOOR_SPECIAL

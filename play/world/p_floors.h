@@ -9,6 +9,7 @@
 
 #include "core/basictypes.h"
 #include "play/world/dsectoreffect.h"
+#include "play/world/p_lnspec.h"
 
 struct FLine;
 
@@ -129,34 +130,30 @@ bool EV_TransferFloorTexture(FLine *line, EFloorTransfer how, int32_t tag);
 
 // The line specials that start, stop and change floors; arguments in the
 // units of p_lnspec.h.
-#define QUORL_FLOOR_SPECIAL(name) \
-	int32_t name(FLine *line, AActor *activator, bool backSide, int32_t arg0, int32_t arg1, int32_t arg2, \
-	             int32_t arg3, int32_t arg4)
 
 class AActor;
-QUORL_FLOOR_SPECIAL(LS_FloorLowerByValue);           // 20
-QUORL_FLOOR_SPECIAL(LS_FloorLowerToLowest);          // 21
-QUORL_FLOOR_SPECIAL(LS_FloorLowerToNearest);         // 22
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseByValue);           // 23
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseToHighest);         // 24
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseToNearest);         // 25
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseAndCrush);          // 28
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseByValueTimes8);     // 35
-QUORL_FLOOR_SPECIAL(LS_FloorLowerByValueTimes8);     // 36
-QUORL_FLOOR_SPECIAL(LS_FloorMoveToValue);            // 37
-QUORL_FLOOR_SPECIAL(LS_FloorCrushStop);              // 46
-QUORL_FLOOR_SPECIAL(LS_FloorLowerInstant);           // 66
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseInstant);           // 67
-QUORL_FLOOR_SPECIAL(LS_FloorMoveToValueTimes8);      // 68
-QUORL_FLOOR_SPECIAL(LS_GenericFloor);                // 200
-QUORL_FLOOR_SPECIAL(LS_FloorTransferTrigger);        // 235
-QUORL_FLOOR_SPECIAL(LS_FloorTransferNumeric);        // 236
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseToLowestCeiling);   // 238
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseByValueTxTy);       // 239
-QUORL_FLOOR_SPECIAL(LS_FloorRaiseByTexture);         // 240
-QUORL_FLOOR_SPECIAL(LS_FloorLowerToLowestTxTy);      // 241
-QUORL_FLOOR_SPECIAL(LS_FloorLowerToHighest);         // 242
-QUORL_FLOOR_SPECIAL(LS_FloorDonut);                  // 250
-QUORL_FLOOR_SPECIAL(LS_FloorAndCeilingLowerRaise);   // 251
+QUORL_LINE_SPECIAL(LS_FloorLowerByValue);           // 20
+QUORL_LINE_SPECIAL(LS_FloorLowerToLowest);          // 21
+QUORL_LINE_SPECIAL(LS_FloorLowerToNearest);         // 22
+QUORL_LINE_SPECIAL(LS_FloorRaiseByValue);           // 23
+QUORL_LINE_SPECIAL(LS_FloorRaiseToHighest);         // 24
+QUORL_LINE_SPECIAL(LS_FloorRaiseToNearest);         // 25
+QUORL_LINE_SPECIAL(LS_FloorRaiseAndCrush);          // 28
+QUORL_LINE_SPECIAL(LS_FloorRaiseByValueTimes8);     // 35
+QUORL_LINE_SPECIAL(LS_FloorLowerByValueTimes8);     // 36
+QUORL_LINE_SPECIAL(LS_FloorMoveToValue);            // 37
+QUORL_LINE_SPECIAL(LS_FloorCrushStop);              // 46
+QUORL_LINE_SPECIAL(LS_FloorLowerInstant);           // 66
+QUORL_LINE_SPECIAL(LS_FloorRaiseInstant);           // 67
+QUORL_LINE_SPECIAL(LS_FloorMoveToValueTimes8);      // 68
+QUORL_LINE_SPECIAL(LS_GenericFloor);                // 200
+QUORL_LINE_SPECIAL(LS_FloorTransferTrigger);        // 235
+QUORL_LINE_SPECIAL(LS_FloorTransferNumeric);        // 236
+QUORL_LINE_SPECIAL(LS_FloorRaiseToLowestCeiling);   // 238
+QUORL_LINE_SPECIAL(LS_FloorRaiseByValueTxTy);       // 239
+QUORL_LINE_SPECIAL(LS_FloorRaiseByTexture);         // 240
+QUORL_LINE_SPECIAL(LS_FloorLowerToLowestTxTy);      // 241
+QUORL_LINE_SPECIAL(LS_FloorLowerToHighest);         // 242
+QUORL_LINE_SPECIAL(LS_FloorDonut);                  // 250
+QUORL_LINE_SPECIAL(LS_FloorAndCeilingLowerRaise);   // 251
 
-#undef QUORL_FLOOR_SPECIAL

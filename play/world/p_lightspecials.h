@@ -6,20 +6,16 @@
 
 #include "play/world/p_lnspec.h"
 
-#define QUORL_LIGHT_SPECIAL(name) \
-	int32_t name(FLine *line, AActor *activator, bool backSide, int32_t arg0, int32_t arg1, int32_t arg2, \
-	             int32_t arg3, int32_t arg4)
 
-QUORL_LIGHT_SPECIAL(LS_LightRaiseByValue);   // 110
-QUORL_LIGHT_SPECIAL(LS_LightLowerByValue);   // 111
-QUORL_LIGHT_SPECIAL(LS_LightChangeToValue);  // 112
-QUORL_LIGHT_SPECIAL(LS_LightFade);           // 113
-QUORL_LIGHT_SPECIAL(LS_LightGlow);           // 114
-QUORL_LIGHT_SPECIAL(LS_LightFlicker);        // 115
-QUORL_LIGHT_SPECIAL(LS_LightStrobe);         // 116
-QUORL_LIGHT_SPECIAL(LS_LightStop);           // 117
-QUORL_LIGHT_SPECIAL(LS_LightStrobeClassic);  // 232
-QUORL_LIGHT_SPECIAL(LS_LightMinNeighbor);    // 233
-QUORL_LIGHT_SPECIAL(LS_LightMaxNeighbor);    // 234
+QUORL_LINE_SPECIAL(LS_LightRaiseByValue);   // 110
+QUORL_LINE_SPECIAL(LS_LightLowerByValue);   // 111
+QUORL_LINE_SPECIAL(LS_LightChangeToValue);  // 112
+QUORL_LINE_SPECIAL(LS_LightFade);           // 113
+QUORL_LINE_SPECIAL(LS_LightGlow);           // 114
+QUORL_LINE_SPECIAL(LS_LightFlicker);        // 115
+QUORL_LINE_SPECIAL(LS_LightStrobe);         // 116
+QUORL_LINE_SPECIAL(LS_LightStop);           // 117
+QUORL_LINE_SPECIAL(LS_LightStrobeClassic);  // 232
+QUORL_LINE_SPECIAL(LS_LightMinNeighbor);    // 233
+QUORL_LINE_SPECIAL(LS_LightMaxNeighbor);    // 234
 
-#undef QUORL_LIGHT_SPECIAL

@@ -87,6 +87,14 @@ constexpr int32_t MonsterDoorSpeedMax = 63;
 // the special acted.
 using LineSpecialFunc = int32_t (*)(FLine *line, AActor *activator, bool backSide, int32_t arg0, int32_t arg1,
                                     int32_t arg2, int32_t arg3, int32_t arg4);
+// Declares a handler of that form.
+#define QUORL_LINE_SPECIAL(name) \
+	int32_t name(FLine *line, AActor *activator, bool backSide, int32_t arg0, int32_t arg1, int32_t arg2, \
+	             int32_t arg3, int32_t arg4)
+// Defines one whose first argument is the sector tag and that reads neither
+// the activator nor the side.
+#define QUORL_TAGGED_LINE_SPECIAL(name) \
+	int32_t name(FLine *line, AActor *, bool, int32_t tag, int32_t arg1, int32_t arg2, int32_t arg3, int32_t arg4)
 
 // Indexed by special number. Entries change only in the source (and in
 // tests, which swap one for their lifetime).

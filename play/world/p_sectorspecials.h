@@ -12,21 +12,17 @@
 constexpr int32_t GenericStairsUp = 0x01;
 constexpr int32_t GenericStairsIgnoreTexture = 0x02;
 
-#define QUORL_SECTOR_SPECIAL(name) \
-	int32_t name(FLine *line, AActor *activator, bool backSide, int32_t arg0, int32_t arg1, int32_t arg2, \
-	             int32_t arg3, int32_t arg4)
 
-QUORL_SECTOR_SPECIAL(LS_StairsBuildDown);                 // 26
-QUORL_SECTOR_SPECIAL(LS_StairsBuildUp);                   // 27
-QUORL_SECTOR_SPECIAL(LS_StairsBuildDownSync);             // 31
-QUORL_SECTOR_SPECIAL(LS_StairsBuildUpSync);               // 32
-QUORL_SECTOR_SPECIAL(LS_GenericStairs);                   // 204
-QUORL_SECTOR_SPECIAL(LS_StairsBuildUpTesk);               // 217
-QUORL_SECTOR_SPECIAL(LS_PillarBuild);                     // 29
-QUORL_SECTOR_SPECIAL(LS_PillarOpen);                      // 30
-QUORL_SECTOR_SPECIAL(LS_PillarBuildAndCrush);             // 94
-QUORL_SECTOR_SPECIAL(LS_FloorAndCeilingLowerByValue);     // 95
-QUORL_SECTOR_SPECIAL(LS_FloorAndCeilingRaiseByValue);     // 96
-QUORL_SECTOR_SPECIAL(LS_LightForceLightning);             // 109
+QUORL_LINE_SPECIAL(LS_StairsBuildDown);                 // 26
+QUORL_LINE_SPECIAL(LS_StairsBuildUp);                   // 27
+QUORL_LINE_SPECIAL(LS_StairsBuildDownSync);             // 31
+QUORL_LINE_SPECIAL(LS_StairsBuildUpSync);               // 32
+QUORL_LINE_SPECIAL(LS_GenericStairs);                   // 204
+QUORL_LINE_SPECIAL(LS_StairsBuildUpTesk);               // 217
+QUORL_LINE_SPECIAL(LS_PillarBuild);                     // 29
+QUORL_LINE_SPECIAL(LS_PillarOpen);                      // 30
+QUORL_LINE_SPECIAL(LS_PillarBuildAndCrush);             // 94
+QUORL_LINE_SPECIAL(LS_FloorAndCeilingLowerByValue);     // 95
+QUORL_LINE_SPECIAL(LS_FloorAndCeilingRaiseByValue);     // 96
+QUORL_LINE_SPECIAL(LS_LightForceLightning);             // 109
 
-#undef QUORL_SECTOR_SPECIAL
