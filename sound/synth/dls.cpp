@@ -424,6 +424,11 @@ void Dls_ParseChunkList(FDlsChunkTree &tree, FDlsChunk &parent, const uint8_t *b
 	// An empty chunk is a whole chunk, so a head alone is enough.
 	while (length - at >= DlsChunkHeadSize)
 	{
+		if (tree.Chunks.size() >= DlsMaxChunks)
+		{
+			tree.TooManyChunks = true;
+			return;
+		}
 		FDlsChunk &chunk = tree.Chunks.emplace_back();
 		chunk.Code = FBoundedReader::LoadLE32(bytes + at);
 		const uint32_t stated = FBoundedReader::LoadLE32(bytes + at + 4);
@@ -464,6 +469,8 @@ std::unique_ptr<FDlsChunkTree> Dls_ReadChunkTree(FSynthStream *stream)
 	root.Data = tree->Bytes.data();
 	root.ListType = FBoundedReader::LoadLE32(root.Data);
 	Dls_ParseChunkList(*tree, root, root.Data + DlsListTypeSize, length - DlsListTypeSize);
+	if (tree->TooManyChunks)
+		return nullptr;
 	return tree;
 }
 

@@ -21,6 +21,9 @@ constexpr uint32_t DlsMaxFileBytes = 64u << 20;
 // Lists nested deeper than this keep their list type but are not opened, so
 // that neither parsing nor printing recurses without bound.
 constexpr int DlsMaxDepth = 126;
+// A file of more chunks than this is refused: each chunk costs a record
+// several times the size of its head, and no real collection comes near.
+constexpr size_t DlsMaxChunks = size_t(1) << 18;
 constexpr size_t DlsChunkHeadSize = 8;
 constexpr size_t DlsListTypeSize = 4;
 
@@ -51,6 +54,8 @@ struct FDlsChunkTree
 {
 	std::vector<uint8_t> Bytes;
 	std::deque<FDlsChunk> Chunks;
+	// Set when parsing stopped at DlsMaxChunks.
+	bool TooManyChunks = false;
 
 	FDlsChunk *Root() { return Chunks.empty() ? nullptr : &Chunks.front(); }
 	const FDlsChunk *Root() const { return Chunks.empty() ? nullptr : &Chunks.front(); }
@@ -185,10 +190,12 @@ struct FDlsCollection
 };
 
 // The RIFF file the stream reads, or null: not "RIFF", shorter than it
-// claims, or claiming more than DlsMaxFileBytes. The stream stays open.
+// claims, claiming more than DlsMaxFileBytes or holding more than
+// DlsMaxChunks chunks. The stream stays open.
 std::unique_ptr<FDlsChunkTree> Dls_ReadChunkTree(FSynthStream *stream);
 // Appends the chunks in length bytes at bytes (inside tree's bytes) as the
-// children of parent, opening lists down to DlsMaxDepth levels.
+// children of parent, opening lists down to DlsMaxDepth levels and stopping
+// at DlsMaxChunks chunks in the tree.
 void Dls_ParseChunkList(FDlsChunkTree &tree, FDlsChunk &parent, const uint8_t *bytes, size_t length, int depth = 1);
 
 // The collection the stream reads, or null: no RIFF tree, or a count, size

@@ -158,10 +158,13 @@ void SetEnvelope(const FSynthOutput &output, const std::vector<FDlsConnection> *
 }
 
 // The wave's data as signed 16-bit entries; false for a wave that is not
-// 8- or 16-bit PCM, is empty, or is too long for sample positions.
+// 8- or 16-bit PCM, is empty, is too long for sample positions, or has a rate
+// of 0 (which would never step through its data).
 bool CopyWaveData(const FDlsWave &wave, std::vector<int16_t> &data)
 {
 	if (!wave.Format || wave.Data == nullptr || wave.Format->FormatTag != DlsFormatPcm)
+		return false;
+	if (wave.Format->SamplesPerSec == 0)
 		return false;
 	const uint16_t bits = wave.Format->BitsPerSample;
 	if (bits != Bits8 && bits != Bits16)

@@ -134,6 +134,15 @@ TEST(DlsChunkTree, ReadsListsAndCutsLengths)
 	}
 }
 
+TEST(DlsChunkTree, RefusesMoreChunksThanTheLimit)
+{
+	std::string chunks;
+	for (size_t i = 0; i + 1 < DlsMaxChunks; i++)
+		chunks += DlsChunkBytes("tiny", "");
+	EXPECT_NE(ReadTree(Riff(chunks)), nullptr);
+	EXPECT_EQ(ReadTree(Riff(chunks + DlsChunkBytes("tiny", ""))), nullptr);
+}
+
 TEST(DlsChunkTree, DeepNestingStopsOpeningLists)
 {
 	std::string nested = DlsChunkBytes("leaf", "");
@@ -427,6 +436,7 @@ TEST(DlsBuildInstrument, RegionsWithoutAUsableWaveAddNoSample)
 		{"one odd byte of data", [](FDlsCollectionSpec &s) { s.Waves[0].RawData = "x"; }, false},
 		{"not PCM", [](FDlsCollectionSpec &s) { s.Waves[0].FormatTag = 2; }, false},
 		{"12-bit data", [](FDlsCollectionSpec &s) { s.Waves[0].Bits = 12; }, false},
+		{"a rate of 0", [](FDlsCollectionSpec &s) { s.Waves[0].Rate = 0; }, false},
 		{"a wave left out by the cue count", [](FDlsCollectionSpec &s) { s.Waves.push_back({}); s.StatedCues = 1;
 			s.Instruments[0].Regions[0].PoolIndex = 1; }, false},
 	};
