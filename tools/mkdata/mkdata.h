@@ -86,6 +86,8 @@ FPictureImage BuildPicture(const std::string &name);
 // (extended), the benchmark map as MAP31 (with its nodes) and MAP32
 // (without), MAP46 and MAP86.
 FClassicMap BuildMap(const std::string &name);
+// MAP91: sector actions, a path and its follower, and a sky viewpoint.
+FClassicMap BuildPathMap();
 // The benchmark map: about 9,000 lines and 1,600 sectors.
 FClassicMap BuildBenchmarkMap(bool withNodes);
 
