@@ -7,8 +7,10 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/d_net.h"
+#include "game/d_ticcmd.h"
 #include "maps/p_level.h"
 #include "objects/a_sectoraction.h"
 #include "objects/mapthings/a_pathfollower.h"
@@ -82,6 +84,51 @@ TEST_F(PathFollowerGeneratedMap, SectorActionsLightTheSideRoomWhileThePlayerIsIn
 	EXPECT_EQ(side.LightLevel, 200);
 	ASSERT_TRUE(P_AttemptMove(body, Units(450), Units(128), false, false));
 	EXPECT_EQ(side.LightLevel, 128);
+}
+
+// The same walk as tic commands, through the player's own movement: the
+// side room is lit while the player is in it and dim again after, and a
+// second run of the same commands ends in the same place.
+TEST_F(PathFollowerGeneratedMap, WalkingInAndOutByTicCommands)
+{
+	constexpr int16_t Walk = 6400;
+	struct FStep
+	{
+		int Tics;
+		int16_t Forward;
+	} const steps[] = {{100, Walk}, {20, 0}, {80, int16_t(-Walk)}, {20, 0}};
+	std::vector<fixed_t> ends;
+	for (int run = 0; run < 2; ++run)
+	{
+		SCOPED_TRACE(run);
+		if (run > 0)
+		{
+			Map.reset();
+			Net.GameTicCount = 0;
+			Map.emplace("MAP91");
+			Tic();
+		}
+		const FSector &side = Level.Sectors[1];
+		AActor *body = Map->Place(64, 64, 0);
+		ASSERT_NE(body, nullptr);
+		ASSERT_EQ(side.LightLevel, 128);
+		std::vector<int> lights;
+		for (const FStep &step : steps)
+		{
+			for (int tic = 0; tic < step.Tics; ++tic)
+			{
+				G_Players[0].ticCmd.UserCmd = FUserCmd{};
+				G_Players[0].ticCmd.UserCmd.ForwardSpeed = step.Forward;
+				Tic();
+			}
+			lights.push_back(side.LightLevel);
+			EXPECT_EQ(body->cursector == &side, side.LightLevel == 200) << body->X / 65536.0;
+		}
+		G_Players[0].ticCmd.UserCmd = FUserCmd{};
+		EXPECT_EQ(lights, (std::vector<int>{200, 200, 128, 128}));
+		ends.push_back(body->X);
+	}
+	EXPECT_EQ(ends[0], ends[1]);
 }
 
 TEST_F(PathFollowerGeneratedMap, FollowerTwentyReachesPointEleven)

@@ -35,7 +35,7 @@ std::string WalkInAndOutDemo()
 	{
 		int Tics;
 		int16_t Forward;
-	} steps[] = {{70, Walk}, {20, 0}, {50, int16_t(-Walk)}, {20, 0}};
+	} steps[] = {{100, Walk}, {20, 0}, {80, int16_t(-Walk)}, {20, 0}};
 	std::string body;
 	int16_t last = 0;
 	for (const auto &step : steps)
