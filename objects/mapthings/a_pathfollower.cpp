@@ -369,6 +369,11 @@ void APathFollower::NewNode()
 
 void APathFollower::Tick()
 {
+	// The view of a camera is drawn between where the tic started and
+	// where it ended.
+	ticstartx = X;
+	ticstarty = Y;
+	ticstartz = Z;
 	if (Active == 0)
 		return;
 	if (CurrentPoint == nullptr || IsGone(CurrentPoint))
