@@ -14,9 +14,11 @@
 #include "maps/p_level.h"
 #include "objects/a_sectoraction.h"
 #include "objects/mapthings/a_pathfollower.h"
+#include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_tick.h"
 #include "play/actors/p_trymove.h"
+#include "render/r_tables.h"
 #include "tests/support/generatedmap.h"
 #include "tests/support/levelfixture.h"
 #include "tests/support/scopedstate.h"
@@ -129,6 +131,21 @@ TEST_F(PathFollowerGeneratedMap, WalkingInAndOutByTicCommands)
 		ends.push_back(body->X);
 	}
 	EXPECT_EQ(ends[0], ends[1]);
+}
+
+// A use against a plain wall goes to the use action of the player's own
+// sector, which runs its special for the player.
+TEST_F(PathFollowerGeneratedMap, SectorActionOfUseAgainstAPlainWall)
+{
+	AActor *body = Map->Place(40, 128, ANGLE_180);
+	ASSERT_NE(body, nullptr);
+	AActor *action = P_CreateActor(&ASecActUse::StaticClass, Units(64), Units(128), 0, false);
+	ASSERT_NE(action, nullptr);
+	action->Special = 112;  // light_changetovalue
+	action->args[0] = 1;
+	action->args[1] = 160;
+	FGeneratedMap::PressUse();
+	EXPECT_EQ(Level.Sectors[1].LightLevel, 160);
 }
 
 TEST_F(PathFollowerGeneratedMap, FollowerTwentyReachesPointEleven)
