@@ -8,7 +8,6 @@
 #include "objects/a_morph.h"
 #include "objects/decals.h"
 #include "objects/a_keys.h"
-#include "objects/a_sectoraction.h"
 
 DEFINE_OBJECT_CLASS(APowerWeaponLevel2)  // STANDIN
 DEFINE_OBJECT_CLASS(ABasicArmor)  // STANDIN
@@ -38,9 +37,6 @@ void P_ReadLockDefs() {}  // STANDIN
 void P_ClearLockDefs() {}  // STANDIN
 void ArchiveWallDecals(FArchive &, DBaseDecal *&) {}  // STANDIN
 
-// No sector action reacts to anything yet.
-DEFINE_OBJECT_CLASS(ASectorAction)  // STANDIN
-bool ASectorAction::TriggerAction(AActor *, uint32_t) { return false; }  // STANDIN
 // No lock opens until the keys are built, so locked doors stay shut.
 bool P_TryLock(AActor *, int, bool) { return false; }  // STANDIN
 

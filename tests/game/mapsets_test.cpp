@@ -299,9 +299,10 @@ TEST_F(MapSets, AnAddOnReplacesOneMapAndOneTitle)
 TEST_F(MapSets, TheGeneratedDataKeepsItsOwnMaps)
 {
 	Load(1, {QUORL_GAMEDATA_PATH});
-	// The package's 32 maps and the data's own door and ambient-sound maps;
-	// the data's MAP01 to MAP04 replace the package's.
-	EXPECT_EQ(Defined().size(), 34u);
+	// The package's 32 maps and the data's own door, ambient-sound and
+	// path maps; the data's MAP01 to MAP04 replace the package's.
+	EXPECT_EQ(Defined().size(), 35u);
+	EXPECT_EQ(EndType(Def("MAP91").NextMap), END_Cast);
 	EXPECT_EQ(EndType(Def("MAP46").NextMap), END_Cast);
 	EXPECT_FALSE(Def("MAP01").Flags & LEVEL_LookupName);
 	EXPECT_EQ(std::string(G_LevelDisplayName(&Def("MAP01")).GetChars()), "Octagon Hall");

@@ -27,8 +27,9 @@ const char *const BorderPieces[] = {"BRDR_TL", "BRDR_T", "BRDR_TR", "BRDR_L", "B
 // MAP03 and MAP04 are the routes of doors, lifts, floors and lights that
 // the route demos play, MAP31 and MAP32 the benchmark map (bench/run), MAP46
 // the door whose sounds the sequence checks measure, MAP86 the room of an
-// ambient sound; all are outside the maps played in order.
-const char *const Maps[] = {"MAP01", "MAP02", "MAP03", "MAP04", "MAP31", "MAP32", "MAP46", "MAP86"};
+// ambient sound, MAP91 the sector actions and the path follower; all are
+// outside the maps played in order.
+const char *const Maps[] = {"MAP01", "MAP02", "MAP03", "MAP04", "MAP31", "MAP32", "MAP46", "MAP86", "MAP91"};
 // An animation runs through the flats between its first and last name in
 // lump order, so the liquid's frames stay together.
 const char *const Flats[] = {"F_SKY1", "GRNROCK", "SLIME16", FloorFlatName, CeilingFlatName, LiquidFlatNames[0],
@@ -96,6 +97,14 @@ const char *const MapDefinitions =
 	"// One room with an ambient sound on its period; reached only by warping.\n"
 	"map MAP86 \"Humming Room\"\n"
 	"\tlevelnum 86\n"
+	"\tnext endcast\n"
+	"\tsky1 SKY1 0\n"
+	"\tcluster 1\n"
+	"\n"
+	"// Sector actions, a path follower and a sky viewpoint; reached only by\n"
+	"// warping.\n"
+	"map MAP91 \"Paths and Thresholds\"\n"
+	"\tlevelnum 91\n"
 	"\tnext endcast\n"
 	"\tsky1 SKY1 0\n"
 	"\tcluster 1\n"

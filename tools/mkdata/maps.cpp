@@ -323,6 +323,8 @@ FClassicMap BuildMap(const std::string &name)
 		return DoorMap();
 	if (name == "MAP86")
 		return AmbientMap();
+	if (name == "MAP91")
+		return BuildPathMap();
 	if (name == "MAP31" || name == "MAP32")
 		return BuildBenchmarkMap(name == "MAP31");
 	throw std::invalid_argument("no map " + name);

@@ -168,6 +168,10 @@ AMovePawn *FMoveLevel::SpawnPlayer(double x, double y)
 AMoveSectorAction *FMoveLevel::AttachAction(FSector &sector)
 {
 	auto *action = Spawn<AMoveSectorAction>(0, 0, 0);
+	// Beginning play put it at the head of its own sector's chain.
+	if (action->cursector != nullptr && action->cursector->ActionChain == action)
+		action->cursector->ActionChain = action->NextAction();
+	action->seektarget = nullptr;
 	sector.ActionChain = action;
 	return action;
 }
