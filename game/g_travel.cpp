@@ -43,7 +43,7 @@ void StripForReset(AActor *body)
 	for (AInventory *item = body->invchain; item != nullptr; item = item->invchain)
 	{
 		if (IsKindOf(item, &ATalvoArmor::StaticClass))
-			memset(static_cast<ATalvoArmor *>(item)->ArmorValues, 0, sizeof(ATalvoArmor::ArmorValues));
+			memset(static_cast<ATalvoArmor *>(item)->SlotValues, 0, ATalvoArmor::NumPieces * sizeof(fixed_t));
 	}
 }
 

@@ -10,11 +10,9 @@
 #include "objects/a_keys.h"
 
 DEFINE_OBJECT_CLASS(APowerWeaponLevel2)  // STANDIN
-DEFINE_OBJECT_CLASS(ABasicArmor)  // STANDIN
 DEFINE_OBJECT_CLASS(AKey)  // STANDIN
 DEFINE_OBJECT_CLASS(APowerup)  // STANDIN
 DEFINE_OBJECT_CLASS(APowerInvulnerable)  // STANDIN
-DEFINE_OBJECT_CLASS(ATalvoArmor)  // STANDIN
 fixed_t INV_SpeedFactor(const AActor *) { return FRACUNIT; }  // STANDIN
 std::vector<FObjectClass *> P_NumberedKeyClasses() { return {}; }  // STANDIN
 

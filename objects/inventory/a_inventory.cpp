@@ -96,6 +96,9 @@ DEFAULTS_ACCESS void SetInventoryDefault(EDefaultProperty number, const FDefault
 	const int32_t v = value.Int;
 	switch (number)
 	{
+	case DP_ArmorBonusSavePercent:
+	case DP_ArmorBonusSaveAmount:
+	case DP_ArmorBonusMaxSaveAmount: SetArmorBonusDefault(number, value); break;
 	case DP_ItemPickupSound: item->PickupSound = uint16_t(v); break;
 	case DP_ItemIcon: item->Icon = v; break;
 	case DP_ItemAmount:

@@ -18,6 +18,8 @@
 class FArchive;
 class FObjectClass;
 struct FActorClassInfo;
+struct FDefaultValue;
+enum EDefaultProperty : int32_t;  // actordefs/defaults.h
 
 class AInventory : public AActor
 {
@@ -349,14 +351,6 @@ public:
 	FPlayer *OwnerPlayer() const;
 };
 
-class ABasicArmor : public AInventory
-{
-	DECLARE_OBJECT_CLASS(ABasicArmor, AInventory)
-public:
-	int32_t SaveAmount;
-	fixed_t SavePercent;
-};
-
 class AKey : public AInventory
 {
 	DECLARE_OBJECT_CLASS(AKey, AInventory)
@@ -384,20 +378,33 @@ class APowerInvulnerable : public APowerup
 	DECLARE_OBJECT_CLASS(APowerInvulnerable, APowerup)
 };
 
-class ATalvoArmor : public AInventory
-{
-	DECLARE_OBJECT_CLASS(ATalvoArmor, AInventory)
-public:
-	static constexpr int NumPieces = 4;
-	fixed_t ArmorValues[NumPieces];
-	fixed_t ClassArmor;                 // the player class's own slot
-	fixed_t SlotIncrements[NumPieces];  // what a full piece of each slot is worth
-};
-
-// The families the respawn rules and the cheats tell apart.
+// Armour lowers the damage its owner takes through the chain's damage hook.
+// The percentage armour is one worn ABasicArmor that pickups replace and
+// bonuses add to; the third game's slot armour is one ATalvoArmor whose
+// pieces wear down with every hit. Every player body carries one of each.
+// Sums of definition values are taken in 64 bits and clamped to 32.
 class AArmor : public AInventory
 {
 	DECLARE_OBJECT_CLASS(AArmor, AInventory)
+};
+
+// The worn percentage armour: its amount is the armour points, its max
+// amount the save amount of the pickup last worn.
+class ABasicArmor : public AArmor
+{
+	DECLARE_OBJECT_CLASS(ABasicArmor, AArmor)
+public:
+	fixed_t SaveFraction;   // share of each hit the armour takes (0x5555 one third)
+	int32_t BonusCapacity;  // points above a bonus's max save amount that bonuses may fill
+
+	void Serialize(FArchive &arc) override;
+	// Chooses the game's icon for the save fraction while it has none.
+	void Tick() override;
+	AInventory *CopyForToucher(AActor *toucher) override;
+	// A second worn armour of this exact class is refused.
+	bool MergePickup(AInventory *offered) override;
+	// Spent armour puts on the best carried armour pickup at once.
+	void ReduceDamage(int32_t damage, FNameRef damageType, int32_t &newDamage) override;
 };
 
 // Map armour, worn when used: it replaces the armour its owner wears.
@@ -405,8 +412,12 @@ class ABasicArmorPickup : public AArmor
 {
 	DECLARE_OBJECT_CLASS(ABasicArmorPickup, AArmor)
 public:
-	fixed_t SavePercent;  // share of each hit the worn armour takes
+	fixed_t SavePercent;  // save fraction (16.16) of the worn armour
 	int32_t SaveAmount;   // points of the worn armour
+
+	void Serialize(FArchive &arc) override;
+	AInventory *CopyForToucher(AActor *toucher) override;
+	bool UseItem(bool atPickup) override;
 };
 
 // Adds to the armour its owner wears.
@@ -414,12 +425,44 @@ class ABasicArmorBonus : public AArmor
 {
 	DECLARE_OBJECT_CLASS(ABasicArmorBonus, AArmor)
 public:
-	fixed_t SavePercent;    // share of each hit taken when no armour is worn yet
+	fixed_t SavePercent;    // save fraction (16.16) when no armour is worn yet
 	int32_t MaxSaveAmount;  // the bonus fills the worn armour up to this
 	int32_t SaveAmount;     // points added
 	int32_t MaxBonus;       // points added to the bonus capacity
 	int32_t MaxBonusMax;    // the most the bonus capacity grows to
+
+	void Serialize(FArchive &arc) override;
+	AInventory *CopyForToucher(AActor *toucher) override;
+	bool UseItem(bool atPickup) override;
 };
+
+// The third game's slot armour: four pieces and the player class's own
+// slot, each a 16.16 share of 100. A piece offered to it names its slot in
+// its health field; an amount of 0 is a full piece of that slot, any other
+// amount that many 5-point units.
+class ATalvoArmor : public AArmor
+{
+	DECLARE_OBJECT_CLASS(ATalvoArmor, AArmor)
+public:
+	static constexpr int NumPieces = 4;
+	static constexpr int ClassSlot = NumPieces;  // the player class's own slot
+	static constexpr int NumSlots = NumPieces + 1;
+	fixed_t SlotValues[NumSlots];
+	fixed_t Increments[NumPieces];  // what a full piece of each slot is worth
+
+	void Serialize(FArchive &arc) override;
+	AInventory *CopyForToucher(AActor *toucher) override;
+	// Slot armour is never thrown.
+	AInventory *CreateDropCopy() override;
+	bool MergePickup(AInventory *offered) override;
+	void ReduceDamage(int32_t damage, FNameRef damageType, int32_t &newDamage) override;
+	// Adds the piece by the slot rule; whether it took it.
+	bool AddPiece(const AInventory *piece);
+};
+
+// The bonus fields that numbered defaults 90 to 92 set; nothing for a class
+// that is no armour bonus.
+void SetArmorBonusDefault(EDefaultProperty number, const FDefaultValue &value);
 
 // A map artifact or defined item that, when used, creates a powerup of its
 // type for its owner. A zero duration, colour or mode keeps the powerup

@@ -174,20 +174,27 @@ AInventory *CreateItemOf(const FObjectClass *type)
 	return static_cast<AInventory *>(P_CreateActor(type, 0, 0, 0, false));
 }
 
+// The slot armour is handed over directly: a pickup would add it as a piece
+// and drop the class's values. A body that kept its slot armour through a
+// level change takes the class's values on it instead of a second one.
 void GiveArmor(APlayerPawn *body, const FObjectClass *type)
 {
-	if (auto *talvo = static_cast<ATalvoArmor *>(CreateItemOf(&ATalvoArmor::StaticClass)))
+	auto *talvo = static_cast<ATalvoArmor *>(body->FindInventory(&ATalvoArmor::StaticClass));
+	if (talvo == nullptr && (talvo = static_cast<ATalvoArmor *>(CreateItemOf(&ATalvoArmor::StaticClass))) != nullptr)
 	{
-		talvo->ClassArmor = type->Meta.GetFixed(APMETA_Armor0, 0);
+		MakeCarried(talvo);
+		body->AddInventory(talvo);
+	}
+	if (talvo != nullptr)
+	{
+		talvo->SlotValues[ATalvoArmor::ClassSlot] = type->Meta.GetFixed(APMETA_Armor0, 0);
 		for (int i = 0; i < ATalvoArmor::NumPieces; ++i)
-			talvo->SlotIncrements[i] = type->Meta.GetFixed(APMETA_Armor1 + uint32_t(i), 0);
-		if (!talvo->PickUpBy(body))
-			talvo->Destroy();
+			talvo->Increments[i] = type->Meta.GetFixed(APMETA_Armor1 + uint32_t(i), 0);
 	}
 	if (auto *basic = static_cast<ABasicArmor *>(CreateItemOf(&ABasicArmor::StaticClass)))
 	{
 		basic->Amount = 0;
-		basic->SavePercent = 0;
+		basic->SaveFraction = 0;
 		MakeCarried(basic);
 		body->AddInventory(basic);
 	}

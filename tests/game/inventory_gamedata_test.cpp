@@ -106,7 +106,10 @@ TEST_F(InventoryOnGameData, AGivenItemIsListedByPrintinv)
 	C_FindCommand("printinv")->Run(args, body, 0);
 	C_SetPrintSink(saved);
 
-	ASSERT_EQ(PrintedLines.size(), 1u);
+	// The given item is the newest; the body's start armour follows.
+	ASSERT_EQ(PrintedLines.size(), 3u);
+	EXPECT_EQ(PrintedLines[1].rfind("BasicArmor #", 0), 0u) << PrintedLines[1];
+	EXPECT_EQ(PrintedLines[2].rfind("TalvoArmor #", 0), 0u) << PrintedLines[2];
 	// "Inventory #<id> (1/1) <<pointer>/<pointer>>", the pointers not compared.
 	const std::string &line = PrintedLines[0];
 	const std::string head = "Inventory #";

@@ -19,6 +19,19 @@
 
 namespace
 {
+// The script runs of the recorded calls: a body's start armour also moves
+// things and sounds.
+std::vector<std::string> ScriptRuns(const std::vector<std::string> &log)
+{
+	std::vector<std::string> runs;
+	for (const std::string &entry : log)
+	{
+		if (entry.rfind("scripts", 0) == 0)
+			runs.push_back(entry);
+	}
+	return runs;
+}
+
 FSectorPlane FlatPlane(int32_t height)
 {
 	return {0, 0, FRACUNIT, -height * FRACUNIT, FRACUNIT};
@@ -143,7 +156,7 @@ TEST_F(PlayerPlacement, ARespawnKeepsTheOldSpotWhenAskedAndSwapsTheBodyQueue)
 	EXPECT_EQ(body->Angle, 0x12345678u);
 	EXPECT_EQ(watcher->target, body) << "references move to the new body";
 	EXPECT_EQ(BodyQueue[5], old) << "the corpse stays in the queue";
-	EXPECT_EQ(PlayRecorder.Log, std::vector<std::string>{"scripts of type 2"});
+	EXPECT_EQ(ScriptRuns(PlayRecorder.Log), std::vector<std::string>{"scripts of type 2"});
 
 	sv_samespawnspot = false;
 	body->X = 0;
@@ -169,7 +182,7 @@ TEST_F(PlayerPlacement, EnterScripts)
 	{
 		FRecordingScope recording;
 		Place(c.LifeState, c.Temporary);
-		EXPECT_EQ(PlayRecorder.Log, c.Log) << c.Name;
+		EXPECT_EQ(ScriptRuns(PlayRecorder.Log), c.Log) << c.Name;
 	}
 }
 }  // namespace
