@@ -4,6 +4,7 @@
 // conditions hold, the splats and the pointer.
 #include "ui/menus/wi_background.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/m_print.h"
@@ -31,8 +32,7 @@ const char MorvaneStatsFlat[] = "FLOOR16";
 
 void CopyMapName(char (&dest)[9], const char *source)
 {
-	strncpy(dest, source, MapNameLength);
-	dest[MapNameLength] = '\0';
+	snprintf(dest, sizeof(dest), "%.8s", source);
 }
 
 bool SameMap(const char *a, const char *b)
@@ -140,8 +140,7 @@ void LevelBackgroundName(EInterScreen screen, const FInterMaps &maps, char (&nam
 	if (level == nullptr)
 		return;
 	const char *picture = screen == EInterScreen::Stats ? level->ExitPicture : level->EnterPicture;
-	strncpy(name, picture, sizeof(name) - 1);
-	name[sizeof(name) - 1] = '\0';
+	snprintf(name, sizeof(name), "%.8s", picture);
 }
 
 // The script's words; the conditions come in the order of their bits.
