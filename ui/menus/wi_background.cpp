@@ -32,7 +32,9 @@ const char MorvaneStatsFlat[] = "FLOOR16";
 
 void CopyMapName(char (&dest)[9], const char *source)
 {
-	snprintf(dest, sizeof(dest), "%.8s", source);
+	const size_t length = strnlen(source, MapNameLength);
+	memcpy(dest, source, length);
+	dest[length] = '\0';
 }
 
 bool SameMap(const char *a, const char *b)
