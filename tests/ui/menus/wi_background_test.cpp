@@ -513,8 +513,8 @@ TEST_F(IntermissionBackground, IntermissionPackageScripts)
 			const int frames = episode == 1 && series != 7 ? 1 : 3;
 			for (int frame = 0; frame < frames; ++frame)
 			{
-				char name[16];
-				snprintf(name, sizeof(name), "WIA%d%02d%02d", episode % 10, series % 100, frame % 100);
+				char name[40];
+				snprintf(name, sizeof(name), "WIA%d%02d%02d", episode, series, frame);
 				picture(name, 16, 16);
 			}
 		}
