@@ -353,12 +353,12 @@ void Synth_AccumulateVoice(FSynthSong &song, int32_t *mix, FSynthVoice &voice, i
 				return;
 			voice.ControlCounter = song.ControlRatio;
 		}
-		int32_t piece = std::min(count, voice.ControlCounter);
-		count -= piece;
-		voice.ControlCounter -= piece;
-		const int16_t *samples = Synth_FetchVoiceSamples(song, voice, piece);
-		MixSamples(song, mix, voice, samples, piece);
-		mix += piece * channels;
+		int32_t span = std::min(count, voice.ControlCounter);
+		count -= span;
+		voice.ControlCounter -= span;
+		const int16_t *samples = Synth_FetchVoiceSamples(song, voice, span);
+		MixSamples(song, mix, voice, samples, span);
+		mix += span * channels;
 		if (voice.Status == SYNTHVOICE_Free)
 			return;
 	}

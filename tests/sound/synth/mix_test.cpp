@@ -333,7 +333,7 @@ TEST(SynthAccumulate, ControlStepsComeEveryControlRatio)
 	voice.PanMode = SYNTHPAN_Centre;
 	Synth_NextEnvelopeStage(voice);
 	Synth_ApplyGain(voice);
-	// Each piece is mixed at the level of its control step: the gain table
+	// Each span is mixed at the level of its control step: the gain table
 	// at volume 16, 32, ... << 23.
 	const std::vector<int32_t> mix = Mixed(song, voice, 10);
 	std::vector<int32_t> expected;

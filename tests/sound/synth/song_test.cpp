@@ -282,6 +282,18 @@ TEST_F(SynthSongs, ChannelEventsSetTheChannel)
 	EXPECT_EQ(song->Voices[0].Sample, &Tone(*song, 1)->Samples[0]);
 	EXPECT_EQ(song->Voices[0].Pan, 20);
 
+	// Pressure and volume reach the sounding voice at once.
+	Synth_PerformEvent(*song, On(60, 100, 3));
+	const FSynthVoice &voice = song->Voices[1];
+	const int32_t level = voice.LeftMix;
+	Synth_PerformEvent(*song, Event(SYNTHEV_KeyPressure, 60, 50, 3));
+	EXPECT_EQ(voice.Velocity, 50);
+	EXPECT_NEAR(voice.LeftMix, level / 2, 1);
+	Synth_PerformEvent(*song, Event(SYNTHEV_MainVolume, 45, 0, 3));
+	EXPECT_NEAR(voice.LeftMix, level / 4, 1);
+	Synth_PerformEvent(*song, Event(SYNTHEV_KeyPressure, 61, 100, 3));
+	EXPECT_EQ(voice.Velocity, 50);
+
 	Synth_PerformEvent(*song, Event(SYNTHEV_ResetControllers));
 	EXPECT_EQ(c.Volume, 90);
 	EXPECT_EQ(c.Expression, 127);
