@@ -12,8 +12,6 @@ namespace
 {
 
 constexpr int32_t FractionMask = SynthFractionOne - 1;
-constexpr int DepthShift = 7;
-constexpr int32_t SweepEnd = 1 << 16;
 constexpr int VibratoSineStep = 16;
 constexpr int SineCycle = 1024;
 // Mix entries carry 12 fraction bits of level over 16-bit samples: 2^28 is
@@ -311,11 +309,11 @@ int32_t Synth_VibratoStep(const FSynthSong &song, FSynthVoice &voice, bool rever
 	const int32_t slot = phase < 16 ? 15 - phase : phase < 48 ? phase - 16 : 79 - phase;
 	if (const int32_t cached = voice.VibratoIncrement[slot])
 		return reversed ? -cached : cached;
-	int64_t depth = int64_t(voice.Sample->VibratoDepth) << DepthShift;
+	int64_t depth = int64_t(voice.Sample->VibratoDepth) << SynthDepthShift;
 	if (voice.VibratoSweep != 0)
 	{
 		voice.VibratoSweepPosition += voice.VibratoSweep;
-		if (voice.VibratoSweepPosition >= SweepEnd)
+		if (voice.VibratoSweepPosition >= SynthSweepEnd)
 			voice.VibratoSweep = 0;
 		else
 			depth = (depth * voice.VibratoSweepPosition) >> 16;

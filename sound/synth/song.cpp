@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <numbers>
 
@@ -21,10 +20,8 @@ constexpr int EnvelopeGainEntries = 128;
 constexpr int EnvelopeGainShift = 23;
 constexpr int BendFineEntries = 256;
 constexpr int BendCoarseEntries = 128;
-constexpr int32_t SweepEnd = 1 << 16;
 // The tremolo phase counts sine steps << 5; it repeats after this.
 constexpr uint32_t TremoloPhaseMask = (1024u << 5) - 1;
-constexpr int DepthShift = 7;
 constexpr int32_t MillisecondsPerSecond = 1000;
 
 // Amplitude scales for 16-bit velocity × volume × expression products.
@@ -597,11 +594,11 @@ bool StepEnvelope(FSynthVoice &voice)
 void StepTremolo(FSynthVoice &voice)
 {
 	const FSynthSample &sample = *voice.Sample;
-	int64_t depth = int64_t(sample.TremoloDepth) << DepthShift;
+	int64_t depth = int64_t(sample.TremoloDepth) << SynthDepthShift;
 	if (voice.TremoloSweep != 0)
 	{
 		voice.TremoloSweepPosition += voice.TremoloSweep;
-		if (voice.TremoloSweepPosition >= SweepEnd)
+		if (voice.TremoloSweepPosition >= SynthSweepEnd)
 			voice.TremoloSweep = 0;
 		else
 			depth = (depth * voice.TremoloSweepPosition) >> 16;

@@ -32,6 +32,10 @@ constexpr int32_t SynthDefaultBendRange = 2;
 constexpr int32_t SynthDefaultVolume = 90;
 constexpr int32_t SynthDefaultExpression = 127;
 constexpr int32_t SynthNoPan = -1;
+// Tremolo and vibrato sweeps grow to this, then stop.
+constexpr int32_t SynthSweepEnd = 1 << 16;
+// Tremolo and vibrato depth bytes scale up by this shift.
+constexpr int SynthDepthShift = 7;
 
 enum ESynthVoiceStatus : uint8_t
 {

@@ -399,3 +399,34 @@ TEST(SynthWriters, ConvertAndLimit)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST(SynthAccumulate, TremoloFollowsItsPhaseAndSweep)
+{
+	FSynthSample sample = Constant(100, 1000);
+	sample.TremoloDepth = 100;
+	struct FCase
+	{
+		const char *Name;
+		int32_t Sweep;
+		double Depth;
+	};
+	for (const FCase &c : {FCase{"no sweep", 0, 100 << 7}, FCase{"half way through the sweep", 32768, 50 << 7}})
+	{
+		SCOPED_TRACE(c.Name);
+		FSynthVoice voice = VoiceOn(sample);
+		voice.PanMode = SYNTHPAN_Centre;
+		voice.LeftAmplitude = 1.0f;
+		// A quarter of the sine's cycle: its top.
+		voice.TremoloPhaseIncrement = (1024 << 5) / 4;
+		voice.TremoloSweep = c.Sweep;
+		ASSERT_FALSE(Synth_ControlStep(voice));
+		const double factor = 1.0 - 2.0 * c.Depth / 131072.0;
+		EXPECT_FLOAT_EQ(voice.TremoloFactor, float(factor));
+		EXPECT_EQ(voice.LeftMix, int32_t(double(float(factor)) * 4096));
+	}
+}
+
+}  // namespace

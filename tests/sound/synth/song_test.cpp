@@ -99,9 +99,19 @@ protected:
 		FPatchSpec drum;
 		drum.Samples[0].Values = std::vector<int>(50, 1000);
 		Dir.Write("drum.pat", WritePatch(drum));
+		FPatchSpec layers;
+		layers.Samples = {FPatchSampleSpec{}, FPatchSampleSpec{}, FPatchSampleSpec{}};
+		const uint32_t ranges[3][3] = {{8176, 300000, 261626}, {300001, 500000, 440000}, {600000, 700000, 659255}};
+		for (size_t k = 0; k < 3; ++k)
+		{
+			layers.Samples[k].LowFrequency = ranges[k][0];
+			layers.Samples[k].HighFrequency = ranges[k][1];
+			layers.Samples[k].RootFrequency = ranges[k][2];
+		}
+		Dir.Write("layers.pat", WritePatch(layers));
 		Synth_AddPath(Dir.Path());
 		const std::string config =
-			Dir.Write("test.cfg", "bank 0\n0 sine\n1 pingpong\n2 enveloped\ndrumset 0\n36 drum\n");
+			Dir.Write("test.cfg", "bank 0\n0 sine\n1 pingpong\n2 enveloped\n3 layers\ndrumset 0\n36 drum\n");
 		ASSERT_EQ(Synth_ReadConfig(config.c_str()), SYNTHCFG_Ok);
 	}
 
@@ -127,7 +137,8 @@ protected:
 	FSongPtr Started(uint8_t channels = 2)
 	{
 		FSongPtr song = Load(MidiFile({{0, {0x90, 60, 1}}, {0, {0xC0, 1}}, {0, {0x90, 60, 1}}, {0, {0xC0, 2}},
-			{0, {0x90, 60, 1}}, {0, {0x99, 36, 1}}, {200, {0x80, 60, 0}}}), Options(channels));
+			{0, {0x90, 60, 1}}, {0, {0xC0, 3}}, {0, {0x90, 60, 1}}, {0, {0x99, 36, 1}}, {200, {0x80, 60, 0}}}),
+			Options(channels));
 		EXPECT_NE(song, nullptr);
 		if (song)
 			Synth_StartSong(song.get());
@@ -177,6 +188,14 @@ std::string Describe(const FSynthSong &song)
 		text += std::to_string(v) + ':' + Letters[voice.Status] + std::to_string(voice.Note) + ' ';
 	}
 	return text + "lost=" + std::to_string(song.NotesLost) + " cut=" + std::to_string(song.NotesCut);
+}
+
+const FSynthVoice *FirstVoiceOn(const FSynthSong &song, int note)
+{
+	for (const FSynthVoice &voice : song.Voices)
+		if (voice.Status == SYNTHVOICE_On && voice.Note == note)
+			return &voice;
+	return nullptr;
 }
 
 std::vector<FSynthEvent> ManyNotes(int count, int first = 0)
@@ -343,6 +362,27 @@ TEST_F(SynthSongs, PitchBends)
 		const double expected = std::trunc(c.Down ? 440000 / factor : 440000 * factor);
 		EXPECT_NEAR(voice.Frequency, expected, 1);
 		EXPECT_NEAR(double(voice.Increment) / unbent, expected / 440000, 1e-3);
+	}
+}
+
+// Of several samples the first whose range holds the note's frequency plays,
+// else the one whose root is nearest.
+TEST_F(SynthSongs, NotesChooseTheirSample)
+{
+	FSongPtr song = Started();
+	ASSERT_NE(song, nullptr);
+	const FSynthInstrument *layers = Tone(*song, 3);
+	ASSERT_NE(layers, nullptr);
+	ASSERT_EQ(layers->Samples.size(), 3u);
+	Synth_PerformEvent(*song, Event(SYNTHEV_Program, 3));
+	const std::vector<std::pair<uint8_t, size_t>> cases = {{60, 0}, {69, 1}, {76, 2}, {81, 2}, {20, 0}, {72, 1}};
+	for (const auto &[note, chosen] : cases)
+	{
+		SCOPED_TRACE(int(note));
+		Synth_PerformEvent(*song, On(note));
+		const FSynthVoice *voice = FirstVoiceOn(*song, note);
+		ASSERT_NE(voice, nullptr);
+		EXPECT_EQ(voice->Sample, &layers->Samples[chosen]);
 	}
 }
 
