@@ -452,6 +452,36 @@ TEST_F(SynthSongs, EnvelopeHoldsWhileOnAndRunsOutAfterRelease)
 	EXPECT_EQ(voice.Status, SYNTHVOICE_Free);
 }
 
+// Settings past what MIDI bytes can say still give bounded pitches and levels.
+TEST_F(SynthSongs, ExtremeSettingsStayBounded)
+{
+	FSongPtr song = Started();
+	ASSERT_NE(song, nullptr);
+	Synth_SetSongVolume(song.get(), SynthMaxAmplification);
+	for (uint8_t program : {0, 1, 2})
+	{
+		const uint8_t channel = uint8_t(program + 4);
+		for (const FSynthEvent &event :
+			{Event(SYNTHEV_PitchSens, 255, 0, channel), Event(SYNTHEV_MainVolume, 255, 0, channel),
+				Event(SYNTHEV_Expression, 255, 0, channel), Event(SYNTHEV_Program, program, 0, channel),
+				On(127, 255, channel), On(0, 255, channel), Event(SYNTHEV_PitchWheel, 0x7F, 0x7F, channel)})
+			Synth_PerformEvent(*song, event);
+	}
+	std::vector<int16_t> pcm(2 * 4410);
+	EXPECT_EQ(Synth_RenderSong(song.get(), pcm.data(), int(pcm.size() * 2)), int(pcm.size() * 2));
+	int sounding = 0;
+	for (const FSynthVoice &voice : song->Voices)
+	{
+		if (voice.Status == SYNTHVOICE_Free)
+			continue;
+		++sounding;
+		EXPECT_GT(voice.Frequency, 0);
+		EXPECT_LE(voice.LeftMix, SynthMaxMix);
+		EXPECT_LE(voice.RightMix, SynthMaxMix);
+	}
+	EXPECT_GT(sounding, 0);
+}
+
 TEST_F(SynthSongs, SongVolumeIsLimitedAndReachesSoundingVoices)
 {
 	FSongPtr song = Started();
