@@ -21,8 +21,11 @@ struct FSynthSong;
 // Output sample formats: bit 15 signed, the low byte the bits.
 enum ESynthFormat : uint16_t
 {
+	SYNTH_Unsigned8 = 0x0008,
 	SYNTH_Signed8 = 0x8008,
 	SYNTH_Signed16 = 0x8010,
+	// Big-endian.
+	SYNTH_Signed16Swapped = 0x9010,
 };
 
 struct FSynthOptions
@@ -33,8 +36,9 @@ struct FSynthOptions
 	uint16_t BufferSamples = 0;
 };
 
-// The song of the MIDI file the stream reads, or null; the stream stays open
-// for its caller to close.
+// The song of the MIDI file the stream reads, or null (also for a rate that is
+// not positive, channels other than 1 or 2, or no buffer); the stream stays
+// open for its caller to close.
 FSynthSong *Synth_LoadSong(FSynthStream *stream, const FSynthOptions &options);
 // (Re)starts the song at its beginning.
 void Synth_StartSong(FSynthSong *song);
@@ -42,3 +46,13 @@ void Synth_StartSong(FSynthSong *song);
 // playing.
 int Synth_RenderSong(FSynthSong *song, void *buffer, int bytes);
 void Synth_FreeSong(FSynthSong *song);
+
+// Moves to the time without sounding the notes on the way: channel settings
+// follow the events before it.
+void Synth_SeekSong(FSynthSong *song, uint32_t milliseconds);
+// Percent, limited to 0-800.
+void Synth_SetSongVolume(FSynthSong *song, int32_t percent);
+uint32_t Synth_SongLength(const FSynthSong *song);
+uint32_t Synth_SongPosition(const FSynthSong *song);
+// The file's text of the slot (0 the first text, 1 the copyright), or null.
+const char *Synth_SongText(const FSynthSong *song, int slot);

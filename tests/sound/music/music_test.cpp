@@ -510,17 +510,22 @@ TEST_F(MusicTest, TheFillCallbackWritesSilenceWhereTheSynthesizerStops)
 	EXPECT_EQ(Synth.NextRender, 0u);
 }
 
-TEST_F(MusicTest, WithTheStandInSynthesizerSongsPlaySilence)
+// The real synthesizer makes a song of the score; without instruments its
+// notes are silent, and the song plays on until its end.
+TEST_F(MusicTest, WithoutInstrumentsSynthesizerSongsPlaySilence)
 {
 	I_SetSynthCalls(OldSynth);
 	for (bool looping : {true, false})
 	{
 		SCOPED_TRACE(looping);
 		ASSERT_TRUE(S_SwitchMusic("QMUS", 0, looping, false));
+		const auto *song = dynamic_cast<const TimiditySong *>(MusicFrontEnd.CurrentSong);
+		ASSERT_NE(song, nullptr);
+		EXPECT_TRUE(song->HasSynthSong());
 		std::vector<int16_t> out(2 * DeviceFramesAsked, 1);
 		I_AudioMixCallback(Renderer.get(), reinterpret_cast<uint8_t *>(out.data()), int(out.size() * 2));
 		EXPECT_EQ(out, std::vector<int16_t>(out.size(), 0));
-		EXPECT_EQ(I_SongIsPlaying(MusicFrontEnd.CurrentSong), looping);
+		EXPECT_TRUE(I_SongIsPlaying(MusicFrontEnd.CurrentSong));
 		S_HaltMusic(true);
 	}
 }
