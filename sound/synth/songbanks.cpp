@@ -1,5 +1,7 @@
 #include "sound/synth/songbanks.h"
 
+#include "sound/synth/dlsinstrument.h"
+
 namespace
 {
 
@@ -81,6 +83,15 @@ int Synth_LoadBankInstruments(FSynthSongInstruments &song, ESynthBankKind kind, 
 		if (entry.State != SYNTHSLOT_Marked)
 			continue;
 		entry.State = SYNTHSLOT_Empty;
+		if (song.Collection != nullptr)
+		{
+			entry.Instrument = Dls_BuildInstrument(song.Collection, song.Output, kind == SYNTHBANK_Drum, number, slot);
+			if (entry.Instrument != nullptr)
+			{
+				entry.State = SYNTHSLOT_Loaded;
+				continue;
+			}
+		}
 		const FSynthTone &tone = (*bank->Tones)[size_t(slot)];
 		if (!tone.Name.empty())
 		{

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "sound/synth/config.h"
+#include "sound/synth/dls.h"
 #include "sound/synth/midifile.h"
 #include "sound/synth/patch.h"
 
@@ -40,6 +41,9 @@ struct FSynthSongInstruments
 	std::unique_ptr<FSynthSongBank> DrumSets[SynthBankCount];
 	std::unique_ptr<FSynthInstrument> DefaultInstrument;
 	int32_t DefaultProgram = 0;
+	// Asked before the configured patches when set; the MIDI song loads its
+	// songs without one.
+	const FDlsCollection *Collection = nullptr;
 
 	FSynthSongBank *Bank(ESynthBankKind kind, int number) const
 	{

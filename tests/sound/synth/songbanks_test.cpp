@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sound/synth/stream.h"
+#include "tests/support/dlswriter.h"
 #include "tests/support/patchwriter.h"
 #include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
@@ -123,6 +125,39 @@ TEST_F(SynthSongBanks, TheReadersMarksAreWhatLoads)
 				for (const FSynthSlot &slot : bank->Slots)
 					loaded += slot.State == SYNTHSLOT_Loaded;
 	EXPECT_EQ(loaded, 2);
+}
+
+// A song's collection answers before the configured patches: program 2 has a
+// configured patch that does not exist, program 5 one that does, and the
+// collection holds both; program 9 is in neither and stays a failure, and
+// program 1, which only the configuration has, is its piano.
+TEST_F(SynthSongBanks, TheSongsCollectionIsAskedFirst)
+{
+	FDlsCollectionSpec spec;
+	spec.Instruments[0].Program = 2;
+	spec.Waves[0].Samples = {0, 500, 1000, 500, 0, -500};
+	FDlsInstrumentSpec five;
+	five.Program = 5;
+	spec.Instruments.push_back(five);
+	const std::string bytes = WriteDlsCollection(spec);
+	FSynthStream *stream = Synth_OpenMemoryStream(bytes.data(), bytes.size(), false);
+	std::unique_ptr<FDlsCollection> collection = Dls_LoadCollection(stream);
+	Synth_CloseStream(stream);
+	ASSERT_NE(collection, nullptr);
+
+	FSynthSongBanks marks;
+	Synth_NoteMasterBanks(marks);
+	marks.ToneMark[0][1] = marks.ToneMark[0][2] = marks.ToneMark[0][5] = marks.ToneMark[0][9] = true;
+	Synth_MakeSongBanks(Song, marks);
+	Song.Collection = collection.get();
+	EXPECT_EQ(Synth_LoadMarkedInstruments(Song), 1);
+	EXPECT_EQ(Slot(SYNTHBANK_Tone, 0, 2).State, SYNTHSLOT_Loaded);
+	EXPECT_EQ(Slot(SYNTHBANK_Tone, 0, 5).State, SYNTHSLOT_Loaded);
+	EXPECT_EQ(Slot(SYNTHBANK_Tone, 0, 9).State, SYNTHSLOT_Empty);
+	// The collection's sample, not the configured piano with its pan.
+	EXPECT_EQ(FirstSample(SYNTHBANK_Tone, 0, 5).DataLength, FirstSample(SYNTHBANK_Tone, 0, 2).DataLength);
+	EXPECT_NE(FirstSample(SYNTHBANK_Tone, 0, 5).DataLength, FirstSample(SYNTHBANK_Tone, 0, 1).DataLength);
+	Synth_ReleaseInstruments(Song);
 }
 
 TEST_F(SynthSongBanks, DefaultPatch)
