@@ -31,8 +31,9 @@ const char MorvaneStatsFlat[] = "FLOOR16";
 
 void CopyMapName(char (&dest)[9], const char *source)
 {
-	strncpy(dest, source, MapNameLength);
-	dest[MapNameLength] = '\0';
+	const size_t length = strnlen(source, MapNameLength);
+	memcpy(dest, source, length);
+	dest[length] = '\0';
 }
 
 bool SameMap(const char *a, const char *b)
