@@ -258,6 +258,24 @@ TEST_F(IntermissionFlowTest, IntermissionCounters)
 	EXPECT_FALSE(Intermission.ShowFrags);
 }
 
+TEST_F(IntermissionFlowTest, IntermissionPointerBlinks)
+{
+	// Leave the statistics at tic 12, then the pointer is on for 20 of every
+	// 32 tics of the countdown from 140.
+	FMachineCase c{"", GAME_Tesk, Single, 0, {Solo}, {{10, BT_Attack}, {11, 0}, {12, BT_Attack}, {13, 0}}, 12, ""};
+	Run(c);
+	ASSERT_EQ(Intermission.State, WIS_NextMap);
+	std::string blinks;
+	for (int tic = 0; tic < 40; ++tic)
+	{
+		WI_Tick();
+		blinks += Intermission.PointerOn ? '1' : '0';
+	}
+	// 139 .. 100: on while the countdown's low five bits are below 20.
+	EXPECT_EQ(blinks, "1111111111110000000000001111111111111111");
+	EXPECT_EQ(Intermission.StateTics, 100);
+}
+
 TEST_F(IntermissionFlowTest, IntermissionEndsThroughTheGameFlow)
 {
 	FMachineCase c{"", GAME_Tesk, DeathmatchMode, 2, {{0, 0, 0, 35, 0, false}, {0, 0, 0, 35, 0, false}},

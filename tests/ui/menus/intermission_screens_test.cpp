@@ -264,3 +264,68 @@ TEST_F(IntermissionScreensTest, IntermissionOtherGamesAndNextMap)
 	EXPECT_EQ(TextOnRow(Screen, Font, 8 * 5 / 4 + 2), "");
 }
 }  // namespace
+
+namespace
+{
+TEST_F(IntermissionScreensTest, IntermissionNextMapScreen)
+{
+	Intermission.Reset();
+	memcpy(Intermission.NextMap, "E1M2", 4);
+	Load();
+	WI_Pics.NextNameKnown = true;
+	WI_Pics.NextName = "NEXT";
+	FInterSpot spot{100, 80, "E1M2"};
+	WI_Backdrop.Spots.Push(spot);
+	WI_Backdrop.Pointers.Push(AddPicture("WIURH0", 10, 10));
+	// The first game's entering label on the real screen, scaled but centred
+	// on its width, and the next map's name below it.
+	CleanXfac = CleanYfac = 2;
+	struct FCase
+	{
+		EIntermissionState State;
+		bool PointerOn;
+		bool PointerDrawn;
+	};
+	const FCase cases[] = {
+		{WIS_NextMap, false, false},
+		{WIS_NextMap, true, true},
+		{WIS_Closing, false, true},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(int(c.State) * 10 + c.PointerOn);
+		Intermission.State = c.State;
+		Intermission.PointerOn = c.PointerOn;
+		Screen.Draws.clear();
+		WI_Paint();
+		const std::string drawn = Drawn();
+		EXPECT_NE(drawn.find("WIENTER@120,4"), std::string::npos) << drawn;
+		EXPECT_EQ(drawn.find("WIURH0") != std::string::npos, c.PointerDrawn) << drawn;
+		EXPECT_EQ(TextOnRow(Screen, Font, 2 * (12 + 2 + 8 / 4)), "NEXT");
+		EXPECT_EQ(drawn.find("WIOSTK"), std::string::npos);
+	}
+
+	// A next-map title picture replaces the name text.
+	memcpy(Intermission.NextPicture, "WIOSTI", 6);
+	Screen.Draws.clear();
+	WI_Paint();
+	EXPECT_NE(Drawn().find("WIOSTI@120,32"), std::string::npos) << Drawn();
+	EXPECT_EQ(TextOnRow(Screen, Font, 32), "");
+}
+
+TEST_F(IntermissionScreensTest, IntermissionDeathmatchScreen)
+{
+	deathmatch.SetValueImmediate(UCVarValue::FromInt(1), CVAR_Int);
+	Game.MultiplayerGame = true;
+	Intermission.Reset();
+	Intermission.State = WIS_Stats;
+	Load();
+	WI_Pics.FinishedName = "ARENA";
+	WI_Paint();
+	// The header only: the score table is the status bar's.
+	EXPECT_EQ(TextOnRow(Screen, Font, 2), "ARENA");
+	EXPECT_NE(Drawn().find("WIF@140,12"), std::string::npos) << Drawn();
+	EXPECT_EQ(Drawn().find("WIOSTK"), std::string::npos);
+	EXPECT_EQ(Drawn().find("STPBANY"), std::string::npos);
+}
+}  // namespace
