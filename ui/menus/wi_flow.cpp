@@ -100,7 +100,7 @@ void StartMusic()
 
 // A button added to those held since the last tic is a press; a bot's
 // buttons never are.
-void CheckButtons()
+void WI_CheckButtons()
 {
 	for (int i = 0; i < MAXPLAYERS; ++i)
 	{
@@ -159,7 +159,7 @@ void TickSingleTimes()
 	++wi.Stage;
 }
 
-void TickSingle()
+void WI_TickSingle()
 {
 	FIntermission &wi = Intermission;
 	const bool counting = FirstGame() && !wi.Accelerate;
@@ -254,7 +254,7 @@ void TickCoopFrags()
 	++Intermission.Stage;
 }
 
-void TickCoop()
+void WI_TickCoop()
 {
 	FIntermission &wi = Intermission;
 	if (wi.Accelerate && wi.Stage != IntermissionLastStage)
@@ -287,7 +287,7 @@ void TickCoop()
 	}
 }
 
-void TickDeathmatch()
+void WI_TickDeathmatch()
 {
 	FIntermission &wi = Intermission;
 	WI_TickAnimations(Intermission.Tics);
@@ -320,14 +320,14 @@ void TickStats()
 {
 	if (Deathmatch())
 	{
-		TickDeathmatch();
+		WI_TickDeathmatch();
 		return;
 	}
 	WI_TickAnimations(Intermission.Tics);
 	if (Game.MultiplayerGame)
-		TickCoop();
+		WI_TickCoop();
 	else
-		TickSingle();
+		WI_TickSingle();
 }
 
 void TickNextMap()
@@ -429,7 +429,7 @@ void WI_Tick()
 	FIntermission &wi = Intermission;
 	if (++wi.Tics == 1)
 		StartMusic();
-	CheckButtons();
+	WI_CheckButtons();
 	switch (wi.State)
 	{
 	case WIS_Stats: TickStats(); break;

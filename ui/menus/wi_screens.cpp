@@ -174,7 +174,7 @@ void PaintBackground()
 
 // ---- Headers ---------------------------------------------------------------
 
-void DrawFinished()
+void WI_DrawFinished()
 {
 	FIntermissionPictures &pics = WI_Pics;
 	int y = HeaderTop;
@@ -207,7 +207,7 @@ void DrawEnteringPicture(FTexture *picture, int y)
 	V_DrawTagged(ScreenFrameBuffer, picture, x, CleanYfac * y, DRAW_CleanSize, 1, DRAW_End);
 }
 
-void DrawEntering()
+void WI_DrawEntering()
 {
 	FIntermissionPictures &pics = WI_Pics;
 	int y = HeaderTop;
@@ -287,10 +287,10 @@ void DrawSingleOtherGames()
 	ScreenFrameBuffer->SetFont(SmallFont);
 }
 
-void DrawSingleStats()
+void WI_DrawSingleStats()
 {
 	PaintBackground();
-	DrawFinished();
+	WI_DrawFinished();
 	if (FirstGame())
 		DrawSingleFirstGame();
 	else
@@ -385,10 +385,10 @@ void DrawCoopOtherGames()
 	ScreenFrameBuffer->SetFont(SmallFont);
 }
 
-void DrawCoopStats()
+void WI_DrawCoopStats()
 {
 	PaintBackground();
-	DrawFinished();
+	WI_DrawFinished();
 	if (FirstGame())
 		DrawCoopFirstGame();
 	else
@@ -398,17 +398,17 @@ void DrawCoopStats()
 void DrawDeathmatchStats()
 {
 	PaintBackground();
-	DrawFinished();
+	WI_DrawFinished();
 	HU_DrawScoreboard(&G_Players[Intermission.Me]);
 }
 
-void DrawNextMap()
+void WI_DrawNextMap()
 {
 	PaintBackground();
 	WI_DrawSplats(ScreenFrameBuffer);
 	if (Intermission.PointerOn || Intermission.State == WIS_Closing)
 		WI_DrawPointer(ScreenFrameBuffer, Intermission.NextMap);
-	DrawEntering();
+	WI_DrawEntering();
 }
 }  // namespace
 
@@ -560,12 +560,12 @@ void WI_Paint()
 		if (deathmatch != 0)
 			DrawDeathmatchStats();
 		else if (Game.MultiplayerGame)
-			DrawCoopStats();
+			WI_DrawCoopStats();
 		else
-			DrawSingleStats();
+			WI_DrawSingleStats();
 		break;
 	case WIS_NextMap:
-	case WIS_Closing: DrawNextMap(); break;
+	case WIS_Closing: WI_DrawNextMap(); break;
 	case WIS_Done: break;
 	}
 }
