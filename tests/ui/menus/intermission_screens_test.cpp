@@ -329,3 +329,53 @@ TEST_F(IntermissionScreensTest, IntermissionDeathmatchScreen)
 	EXPECT_EQ(Drawn().find("STPBANY"), std::string::npos);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(IntermissionScreensTest, IntermissionConditionsAndPointerFit)
+{
+	Intermission.Reset();
+	memcpy(Intermission.Info.CurrentMap, "E1M1", 4);
+	memcpy(Intermission.Info.NextMap, "E1M2", 4);
+	memcpy(Intermission.NextMap, "E1M2", 4);
+	Intermission.Maps = FInterMaps::FromRecord(Intermission.Info);
+	Load();
+	// A picture shown while leaving E1M1 and one while entering E1M2.
+	FInterAnim leaving{};
+	leaving.Type = INTERANIM_Picture | INTERANIM_IfLeaving;
+	leaving.FrameCount = 1;
+	leaving.Frames[0] = AddPicture("WIA00000", 8, 8);
+	leaving.X = 10;
+	leaving.Y = 20;
+	memcpy(leaving.Map, "E1M1", 4);
+	FInterAnim entering = leaving;
+	entering.Type = INTERANIM_Picture | INTERANIM_IfEntering;
+	entering.Frames[0] = AddPicture("WIA00100", 8, 8);
+	memcpy(entering.Map, "E1M2", 4);
+	WI_Backdrop.Anims.Push(leaving);
+	WI_Backdrop.Anims.Push(entering);
+	WI_TickAnimations(1);
+	// The pointer on a spot at the right edge does not fit; nothing else
+	// fits either, so none is drawn.
+	WI_Backdrop.Spots.Push(FInterSpot{315, 80, "E1M2"});
+	WI_Backdrop.Pointers.Push(AddPicture("WIURH0", 10, 10));
+
+	Intermission.State = WIS_Stats;
+	WI_Paint();
+	EXPECT_NE(Drawn().find("WIA00000"), std::string::npos) << Drawn();
+	EXPECT_EQ(Drawn().find("WIA00100"), std::string::npos) << Drawn();
+
+	Intermission.State = WIS_Closing;
+	Screen.Draws.clear();
+	WI_Paint();
+	EXPECT_EQ(Drawn().find("WIA00000"), std::string::npos) << Drawn();
+	EXPECT_NE(Drawn().find("WIA00100"), std::string::npos) << Drawn();
+	EXPECT_EQ(Drawn().find("WIURH0"), std::string::npos) << Drawn();
+
+	// One that fits, second in the list, is drawn instead.
+	WI_Backdrop.Pointers.Push(AddPicture("WIURH1", 4, 4));
+	Screen.Draws.clear();
+	WI_Paint();
+	EXPECT_NE(Drawn().find("WIURH1"), std::string::npos) << Drawn();
+}
+}  // namespace
