@@ -379,3 +379,48 @@ TEST_F(IntermissionScreensTest, IntermissionConditionsAndPointerFit)
 	EXPECT_NE(Drawn().find("WIURH1"), std::string::npos) << Drawn();
 }
 }  // namespace
+
+namespace
+{
+TEST_F(IntermissionScreensTest, IntermissionOtherGamesPlaces)
+{
+	for (int i = 0; i < 27; ++i)
+	{
+		char name[16];
+		snprintf(name, sizeof(name), "FONTB%02d", i);
+		AddPicture(name, Cell, DigitHeight);
+	}
+	AddPicture("FACEA0", 20, 20);
+
+	// The fourth game's single-player line: the big font's glyphs, the count
+	// at 185, the slash at 235.
+	GameProfile.GameType = GAME_Vendil;
+	Intermission.Reset();
+	Intermission.State = WIS_Stats;
+	Intermission.Info.TotalMonsters = 9;
+	Intermission.KillCount[0] = 3;
+	Intermission.Stage = 2;
+	Load();
+	WI_Paint();
+	EXPECT_NE(Drawn().find("'3'@201,65 '/'@235,65 '9'@264,65"), std::string::npos) << Drawn();
+
+	// Cooperative rows 37 apart: the second game's face, the third game's
+	// player number.
+	Game.MultiplayerGame = true;
+	Intermission.Info.Players[0].InGame = 1;
+	Intermission.Info.Players[2].InGame = 1;
+	Intermission.Stage = 2;
+	GameProfile.GameType = GAME_Morvane;
+	Load();
+	WI_Paint();
+	const std::string second = Drawn();
+	EXPECT_NE(second.find("FACEA0@25,50 FONTB05@127,60 FONTB19@115,60 FONTB19@121,60"), std::string::npos) << second;
+	EXPECT_NE(second.find("FACEA0@25,87"), std::string::npos) << second;
+	EXPECT_EQ(TextOnRow(Screen, Font, 35), "KILLSBONUSSECRET");
+	GameProfile.GameType = GAME_Talvo;
+	Load();
+	WI_Paint();
+	EXPECT_EQ(TextOnRow(Screen, Font, 60), "P1");
+	EXPECT_EQ(TextOnRow(Screen, Font, 97), "P3");
+}
+}  // namespace
