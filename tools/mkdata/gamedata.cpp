@@ -191,6 +191,7 @@ std::string BuildGameData(const std::vector<std::string> &soundLumps)
 	AddWallTextures(wad);
 	wad.Lump("SWITCHES", BuildSwitchesLump());
 	wad.Lump("ANIMDEFS", BuildAnimDefs());
+	AddIntermissionMapPictures(wad);
 
 	wad.Lump("F_START");
 	for (const char *name : Flats)

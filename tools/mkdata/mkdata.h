@@ -41,6 +41,11 @@ std::string BuildMidiSong();
 // notes 35-81.
 std::string BuildGenmidiLump();
 
+// The first game's intermission map screens: WIMAP0-2, the WIA series drawn
+// over them, WISPLAT and the pointers WIURH0 and WIURH1.
+class FWadWriter;
+void AddIntermissionMapPictures(FWadWriter &wad);
+
 // A member the package build makes rather than finds below package/.
 struct FPackageMember
 {

@@ -4,6 +4,7 @@
 // conditions hold, the splats and the pointer.
 #include "ui/menus/wi_background.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/m_print.h"
@@ -141,8 +142,7 @@ void LevelBackgroundName(EInterScreen screen, const FInterMaps &maps, char (&nam
 	if (level == nullptr)
 		return;
 	const char *picture = screen == EInterScreen::Stats ? level->ExitPicture : level->EnterPicture;
-	strncpy(name, picture, sizeof(name) - 1);
-	name[sizeof(name) - 1] = '\0';
+	snprintf(name, sizeof(name), "%.8s", picture);
 }
 
 // The script's words; the conditions come in the order of their bits.
