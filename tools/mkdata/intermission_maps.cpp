@@ -160,7 +160,7 @@ void AddImage(FWadWriter &wad, const char *name, const FPictureImage &image)
 
 void AddIntermissionMapPictures(FWadWriter &wad)
 {
-	char name[16];
+	char name[40];
 	for (int episode = 0; episode < 3; ++episode)
 	{
 		snprintf(name, sizeof(name), "WIMAP%d", episode);

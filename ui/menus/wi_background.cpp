@@ -177,6 +177,14 @@ constexpr int32_t ConditionBit(int word)
 }
 static_assert(ConditionBit(SW_IfNotTravelling) == INTERANIM_IfNotTravelling);
 
+// Animations start out of step with each other, by a byte of the default
+// stream each.
+int StartDraw()
+{
+	FRandomStream *stream = FRandomStream::GetFirst();
+	return stream != nullptr ? stream->NextByte() : 0;
+}
+
 class FInterScriptParser
 {
 public:
@@ -295,8 +303,7 @@ private:
 			ParseFrameList(anim);
 		else
 			AddFrame(anim, Sc.TokenText);
-		// Animations start out of step with each other.
-		anim.NextTic = FRandomStream::GetFirst()->NextByte() % anim.Period + 1;
+		anim.NextTic = StartDraw() % anim.Period + 1;
 		Backdrop.Anims.Push(anim);
 	}
 

@@ -405,7 +405,7 @@ TEST_F(IntermissionBackground, ConditionsChooseWhatIsDrawn)
 }
 
 // No background clears the screen to 0 and puts pictures on 320 x 200; a
-// picture background puts them on its own size.
+// picture background puts them on its own size, a flat on 320 x 200.
 TEST_F(IntermissionBackground, PicturesUseTheBackgroundsVirtualScreen)
 {
 	ASSERT_EQ(LoadScript("Pic 3 4 P\n", {"P"}), "");
@@ -434,6 +434,14 @@ TEST_F(IntermissionBackground, PicturesUseTheBackgroundsVirtualScreen)
 		EXPECT_EQ(draw.TagValue(DRAW_VirtualWidth), 640);
 		EXPECT_EQ(draw.TagValue(DRAW_VirtualHeight), 400);
 	}
+
+	// A flat is tiled and leaves the pictures on 320 x 200.
+	WI_Backdrop.Background = Flat("TILES");
+	Screen.Draws.clear();
+	WI_PaintBackground(&Screen, EInterScreen::Stats, Maps("E1M1", "E1M2"));
+	ASSERT_EQ(DrawnPictures(), std::vector<std::string>{"P@3,4"});
+	EXPECT_EQ(Screen.Draws.back().TagValue(DRAW_VirtualWidth), 320);
+	EXPECT_EQ(Screen.Draws.back().TagValue(DRAW_VirtualHeight), 200);
 }
 
 // Splats on visited maps and the first pointer that fits, by the pictures'
@@ -513,8 +521,8 @@ TEST_F(IntermissionBackground, IntermissionPackageScripts)
 			const int frames = episode == 1 && series != 7 ? 1 : 3;
 			for (int frame = 0; frame < frames; ++frame)
 			{
-				char name[16];
-				snprintf(name, sizeof(name), "WIA%d%02d%02d", episode % 10, series % 100, frame % 100);
+				char name[40];
+				snprintf(name, sizeof(name), "WIA%d%02d%02d", episode, series, frame);
 				picture(name, 16, 16);
 			}
 		}
