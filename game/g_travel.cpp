@@ -69,6 +69,14 @@ void ArriveInLevel(APlayerPawn *traveller, FPlayer *player, int playerNumber)
 		traveller->X = temporary->X;
 		traveller->Y = temporary->Y;
 		traveller->Z = temporary->Z;
+		// The floor and ceiling it stood on belong to the level left behind.
+		traveller->FloorZ = temporary->FloorZ;
+		traveller->CeilingZ = temporary->CeilingZ;
+		traveller->dropfloorz = temporary->dropfloorz;
+		traveller->floorsource = temporary->floorsource;
+		traveller->floortexture = temporary->floortexture;
+		traveller->ceilingsource = temporary->ceilingsource;
+		traveller->ceilingtexture = temporary->ceilingtexture;
 		if (!GameFlow.KeepFacing)
 		{
 			traveller->Angle = temporary->Angle;
@@ -88,6 +96,8 @@ void ArriveInLevel(APlayerPawn *traveller, FPlayer *player, int playerNumber)
 		temporary->Destroy();
 
 	P_LinkThingIntoMap(traveller);
+	if (temporary == nullptr)
+		P_TakeSectorFloorAndCeiling(traveller);
 	for (AInventory *item = traveller->invchain; item != nullptr; item = item->invchain)
 	{
 		item->MoveToStatList(STAT_ARRIVED_ITEMS);

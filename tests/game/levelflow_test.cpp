@@ -459,6 +459,9 @@ void PlaceTemporaryBody(FThingRecord *, bool temporary)
 	body->Z = 0;
 	body->Angle = 0x40000000;
 	body->Pitch = 0;
+	body->FloorZ = 24 * FRACUNIT;
+	body->CeilingZ = 128 * FRACUNIT;
+	body->floorsource = body->ceilingsource = Level.Sectors.Size() > 0 ? &Level.Sectors[0] : nullptr;
 	body->invchain = nullptr;
 	body->playerrecord = &G_Players[0];
 	G_Players[0].body = body;
@@ -507,6 +510,11 @@ TEST_F(LevelFlow, ALivingPlayersBodyTravelsWithItsInventoryToTheStart)
 	EXPECT_EQ(body->Y, 320 * FRACUNIT);
 	EXPECT_EQ(body->Angle, 5u) << "keep facing";
 	EXPECT_EQ(body->Pitch, 7);
+	// The floor and ceiling are the new level's, not those left behind.
+	EXPECT_EQ(body->FloorZ, 24 * FRACUNIT);
+	EXPECT_EQ(body->CeilingZ, 128 * FRACUNIT);
+	ASSERT_GT(Level.Sectors.Size(), 0);
+	EXPECT_EQ(body->floorsource, &Level.Sectors[0]);
 }
 
 namespace

@@ -189,6 +189,8 @@ std::string BuildGameData(const std::vector<std::string> &soundLumps)
 		snprintf(name, sizeof(name), "STCFN%03d", code);
 		AddPicture(wad, name);
 	}
+	for (const std::string &name : IntermissionPictureNames())
+		wad.Lump(name, BuildPictureLump(BuildIntermissionPicture(name)));
 	for (const char *name : Maps)
 		AddClassicMap(wad, name, BuildMap(name));
 	wad.Lump("MAPINFO", MapDefinitions);

@@ -87,6 +87,11 @@ std::string BuildFlat(const std::string &name);
 // STCFN095, the wall picture, the two switch pictures and the sky.
 FPictureImage BuildPicture(const std::string &name);
 
+// The first game's intermission pictures: its digits, signs, labels, faces
+// and player background, and the statistics background INTERPIC.
+std::vector<std::string> IntermissionPictureNames();
+FPictureImage BuildIntermissionPicture(const std::string &name);
+
 // The maps by name: MAP01, MAP02, the route maps MAP03 (classic) and MAP04
 // (extended), the benchmark map as MAP31 (with its nodes) and MAP32
 // (without), MAP46, MAP86 and MAP91.

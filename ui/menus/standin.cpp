@@ -8,7 +8,6 @@
 #include "ui/menus/m_keysections.h"
 #include "ui/menus/m_menu.h"
 #include "ui/menus/m_menuparts.h"
-#include "ui/menus/wi_intermission.h"
 
 int M_ModeTestState = 0;
 const char *LoadingPictureName = nullptr;
@@ -55,9 +54,6 @@ void AM_Close() {}  // STANDIN
 bool AM_HandleKey(const FInputEvent *) { return false; }  // STANDIN
 void AM_SerializeMarks(FArchive &) {}  // STANDIN
 
-void WI_Begin(FLevelEndInfo *) {}  // STANDIN
-void WI_Tick() {}  // STANDIN
-void WI_Paint() {}  // STANDIN
 
 void F_BeginFinale(const char *, int, int, uint32_t, const char *, const char *, bool, bool,  // STANDIN
                    bool, bool) {}
