@@ -101,14 +101,11 @@ protected:
 	}
 
 	// A new power-up of the class offered to the body, as a giver offers it.
-	template <class T> T *Offer(int32_t tics, uint32_t flags = 0, bool *taken = nullptr)
+	template <class T> T *Offer(int32_t tics)
 	{
 		T *power = World.Spawn<T>(0, 0);
 		power->EffectTics = tics;
-		power->ItemFlags |= flags;
-		const bool took = power->PickUpBy(Body);
-		if (taken != nullptr)
-			*taken = took;
+		power->PickUpBy(Body);
 		return power;
 	}
 	// A giver of the class carried by the body.
@@ -304,16 +301,15 @@ TEST_F(Powerups, PowerupsCannotBeThrownAndEndWithTheirOwner)
 {
 	APowerTestGlow *glow = Offer<APowerTestGlow>(GlowTics);
 	APowerTestHaze *haze = Offer<APowerTestHaze>(40);
+	ATestStack *stack = Carry<ATestStack>(Body, 1);
 	EXPECT_EQ(Body->DropInventory(glow), nullptr);
 	EXPECT_EQ(glow->Owner, Body);
-	for (AInventory *item = Body->invchain, *next; item != nullptr; item = next)
-	{
-		next = item->invchain;
-		item->OnOwnerDeath();
-	}
+
+	Body->Die(nullptr, nullptr);
+	ASSERT_FALSE(IsDestroyed(Body)) << "the body stays, so its chain is not what went";
 	EXPECT_TRUE(IsDestroyed(glow));
 	EXPECT_TRUE(IsDestroyed(haze));
-	EXPECT_EQ(Body->invchain, nullptr);
+	EXPECT_EQ(Body->invchain, stack) << "other items stay with the body";
 	ASSERT_EQ(APowerTestGlow::Calls.size(), 2u);
 	EXPECT_FALSE(APowerTestGlow::Calls[1].Start);
 	EXPECT_EQ(APowerTestGlow::Calls[1].Owner, Body);
