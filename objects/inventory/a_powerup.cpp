@@ -120,7 +120,7 @@ DEFAULTS_ACCESS void SetGiverType(const FDefaultValue &value)
 // Duration and colour mean the same in a power-up and in a giver, whose
 // fields sit elsewhere (its type comes first).
 template <class TFields>
-void StoreDurationOrColor(TFields *fields, EDefaultProperty number, int32_t value)
+DEFAULTS_ACCESS void StoreDurationOrColor(TFields *fields, EDefaultProperty number, int32_t value)
 {
 	if (number == DP_PowerupDuration)
 		fields->EffectTics = value;
