@@ -299,20 +299,6 @@ APowerupGiver *GiverOf(AActor *defaults)
 {
 	return reinterpret_cast<APowerupGiver *>(defaults);
 }
-
-// The colour-map words of powerup.color and the markers the power-up code
-// knows them by.
-struct FColormapWord
-{
-	const char *Word;
-	uint32_t Marker;
-};
-constexpr FColormapWord ColormapWords[] = {
-	{"INVERSEMAP", 0x00345678},
-	{"GOLDMAP", 0x009ABCDE},
-	{"REDMAP", 0x00BEEFEE},
-	{"GREENMAP", 0x00BEEFAD},
-};
 }  // namespace
 
 void DEF_ClearBloodColors()
@@ -363,11 +349,11 @@ DEFAULTS_ACCESS void DEF_ParseStencilColorProperty(FScriptScanner &sc, AActor *d
 
 DEFAULTS_ACCESS void DEF_ParsePowerupColorProperty(FScriptScanner &sc, AActor *defaults, ActorParseRecord &)
 {
-	for (const FColormapWord &word : ColormapWords)
+	for (const APowerup::FColormapMarker &marker : APowerup::ColormapMarkers)
 	{
-		if (sc.SC_TryString(word.Word))
+		if (sc.SC_TryString(marker.Word))
 		{
-			GiverOf(defaults)->BlendColor = word.Marker;
+			GiverOf(defaults)->BlendColor = marker.Color;
 			return;
 		}
 	}

@@ -222,7 +222,9 @@ void SetFamilyDefault(EDefaultProperty number, const FDefaultValue &value)
 		SetWeaponDefault(number, value);
 		return;
 	case DP_PowerupGiverType:
-		SetPowerupGiverDefault(number, value);
+	case DP_PowerupDuration:
+	case DP_PowerupColor:
+		SetPowerupDefault(number, value);
 		return;
 	case DP_ItemPickupSound:
 	case DP_ItemIcon:

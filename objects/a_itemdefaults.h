@@ -6,8 +6,9 @@
 
 // Item, armour bonus and power-up fields: 9, 16, 81..98.
 void SetInventoryDefault(EDefaultProperty number, const FDefaultValue &value);
-// The power-up class a power-up giver gives: 15.
-void SetPowerupGiverDefault(EDefaultProperty number, const FDefaultValue &value);
+// The power-up class a power-up giver gives (15), and the duration and
+// blend colour of a power-up or a giver (94, 95).
+void SetPowerupDefault(EDefaultProperty number, const FDefaultValue &value);
 // Weapon fields: 7, 8, 11..14, 100..109, 116.
 void SetWeaponDefault(EDefaultProperty number, const FDefaultValue &value);
 // Turns the ammunition and sister weapon names a weapon class's defaults

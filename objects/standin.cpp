@@ -11,14 +11,12 @@
 
 DEFINE_OBJECT_CLASS(APowerWeaponLevel2)  // STANDIN
 DEFINE_OBJECT_CLASS(AKey)  // STANDIN
-DEFINE_OBJECT_CLASS(APowerup)  // STANDIN
 DEFINE_OBJECT_CLASS(APowerInvulnerable)  // STANDIN
 fixed_t INV_SpeedFactor(const AActor *) { return FRACUNIT; }  // STANDIN
 std::vector<FObjectClass *> P_NumberedKeyClasses() { return {}; }  // STANDIN
 
 void A_FreezeDeathChunks(AActor *) {}  // STANDIN
 void A_FreezeDeath(AActor *) {}  // STANDIN
-void SetPowerupGiverDefault(EDefaultProperty, const FDefaultValue &) {}  // STANDIN
 
 bool P_TransformPlayer(FPlayer *, FObjectClass *) { return false; }  // STANDIN
 bool P_RestorePlayerForm(FPlayer *, bool) { return false; }  // STANDIN

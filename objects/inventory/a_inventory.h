@@ -359,12 +359,69 @@ public:
 	bool RealKey;
 };
 
-// A timed effect on its owner.
+// A timed effect on its owner. It is never a map item: a giver (or other
+// code) creates it and hands it over, and an unowned one destroys itself.
+// Each kind starts and stops its effect through the two operations below;
+// blend, fixed colormap and icon blink through the last BlinkTics.
 class APowerup : public AInventory
 {
 	DECLARE_OBJECT_CLASS(APowerup, AInventory)
 public:
-	int32_t EffectTics;
+	// Blend colours that stand for a fixed colormap of the renderer instead
+	// of a blend (the alpha byte is 0), and the words powerup.color names
+	// them by.
+	struct FColormapMarker
+	{
+		const char *Word;
+		uint32_t Color;
+		int32_t Colormap;
+	};
+	static constexpr FColormapMarker ColormapMarkers[] = {
+		{"INVERSEMAP", 0x00345678, 32},
+		{"GOLDMAP", 0x009ABCDE, 33},
+		{"REDMAP", 0x00BEEFEE, 34},
+		{"GREENMAP", 0x00BEEFAD, 35},
+	};
+	// The closing stretch in which the effect blinks; the masks pick the
+	// tics in which blend and colormap show and in which the icon hides.
+	static constexpr int32_t BlinkTics = 128;
+	static constexpr int32_t BlendShownMask = 8;
+	static constexpr int32_t IconHiddenMask = 16;
+
+	int32_t EffectTics;   // tics left; 0 or less never counts down
+	uint32_t BlendColor;  // alpha in the top byte, then red, green, blue; or a colormap marker
+	FNameRef Mode;        // a variant of the effect, for the kinds that have some
+
+	void Serialize(FArchive &arc) override;
+	// Stops the effect (once, and only while owned), then goes as an item.
+	void Destroy() override;
+	// Counts down; neither the actor's nor the item's tick runs.
+	void Tick() override;
+	bool DrawPowerupIcon(int x, int y) override;
+	// The colormap blink; every kind's own effect tick starts with it.
+	void TickEffect() override;
+	// The offered power-up itself, its effect started on the toucher.
+	AInventory *CopyForToucher(AActor *toucher) override;
+	// Power-ups cannot be thrown.
+	AInventory *CreateDropCopy() override;
+	// A repeat of this class is taken only in the last BlinkTics (or always
+	// with ALWAYSPICKUP) and restarts the duration when it is longer.
+	bool MergePickup(AInventory *offered) override;
+	void OnOwnerDeath() override;
+	uint32_t ScreenBlend() override;
+
+	// The effect on the owner begins and ends; nothing in the base class.
+	virtual void StartEffect();
+	virtual void StopEffect();
+
+	// The fixed colormap a blend colour stands for, 0 for a real blend.
+	static int32_t ColormapOfMarker(uint32_t color);
+	// A duration as the power-up runs it: a negative one for its absolute
+	// value, the most negative one as the longest.
+	static int32_t DurationOf(int32_t effectTics);
+	// Whether blend and colormap show in this tic, and whether the icon does.
+	bool BlendShown() const;
+	bool IconShown() const;
 };
 
 // While carried, weapons with a powered twin select that twin.
@@ -471,11 +528,19 @@ class APowerupGiver : public AInventory
 {
 	DECLARE_OBJECT_CLASS(APowerupGiver, AInventory)
 public:
-	const FObjectClass *PowerupType;
+	const FObjectClass *PowerupType;  // null gives nothing
 	int32_t EffectTics;
 	uint32_t BlendColor;  // alpha in the top byte, then red, green, blue; or a colormap marker
 	FNameRef Mode;
+
+	// A type that is no power-up class refuses the savegame.
+	void Serialize(FArchive &arc) override;
+	// Offers a new power-up of the type to the owner: used up when taken,
+	// kept when refused.
+	bool UseItem(bool atPickup) override;
 };
+extern FActorClassInfo APowerupClassInfo;
+extern FActorClassInfo APowerupGiverClassInfo;
 
 // Items that the use-all-items command skips.
 class APuzzleItem : public AInventory

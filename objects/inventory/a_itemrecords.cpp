@@ -1,14 +1,12 @@
 // The records of the item classes whose own behaviour is not built yet:
-// powerup givers, puzzle items and weapon pieces. Each is a registered
-// actor class with its fields, so that definitions may derive from it and
-// set those fields through its properties; until its operations land it
-// acts as a plain item.
+// puzzle items and weapon pieces. Each is a registered actor class with its
+// fields, so that definitions may derive from it and set those fields through
+// its properties; until its operations land it acts as a plain item.
 #include "objects/inventory/a_inventory.h"
 
 #include "actordefs/info.h"
 #include "core/objectclass.h"
 
-DEFINE_OBJECT_CLASS(APowerupGiver)
 DEFINE_OBJECT_CLASS(APuzzleItem)
 DEFINE_OBJECT_CLASS(AWeaponPiece, FullWeapon)
 
@@ -21,11 +19,9 @@ constexpr FActorClassInfo FieldOnlyRecord(FObjectClass &type)
 	return {&type, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any, 0, -1, nullptr, nullptr, nullptr, nullptr};
 }
 
-FActorClassInfo PowerupGiverInfo = FieldOnlyRecord(APowerupGiver::StaticClass);
 FActorClassInfo PuzzleItemInfo = FieldOnlyRecord(APuzzleItem::StaticClass);
 FActorClassInfo WeaponPieceInfo = FieldOnlyRecord(AWeaponPiece::StaticClass);
 
-FNativeActorClassInfo PowerupGiverInfoEntry(&PowerupGiverInfo);
 FNativeActorClassInfo PuzzleItemInfoEntry(&PuzzleItemInfo);
 FNativeActorClassInfo WeaponPieceInfoEntry(&WeaponPieceInfo);
 }  // namespace
