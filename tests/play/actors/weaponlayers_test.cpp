@@ -712,3 +712,103 @@ TEST(WeaponLayers, RendererReadsPictureOffsetsAndBrightness)
 	EXPECT_FALSE(R_WeaponLayerReader(&player, 0, out));
 	EXPECT_FALSE(R_WeaponLayerReader(&player, NUMWEAPONLAYERS, out));
 }
+
+TEST(WeaponLayers, AttacksAnimateTheBodyAndReadinessEndsIt)
+{
+	FWeaponLevel level;
+	static FActorState body[] = {
+		NativeState("TNT1", 'A', -1, nullptr, nullptr),      // spawn
+		NativeState("TNT1", 'B', 4, nullptr, &body[2]),      // missile run
+		NativeState("TNT1", 'C', 4, nullptr, &body[0]),
+		NativeState("TNT1", 'D', 4, nullptr, &body[0]),      // melee
+		NativeState("TNT1", 'E', 4, nullptr, &body[0]),      // pain, in neither run
+	};
+	FPlayer &player = level.ReadyPlayer();
+	AActor *pawn = player.body;
+	pawn->spawnlabelstate = &body[0];
+	pawn->missilelabelstate = &body[1];
+	pawn->meleelabelstate = &body[3];
+	// Firing enters the body's missile state, the flash its melee state.
+	P_StartPrimaryFire(&player);
+	EXPECT_EQ(pawn->curstate, &body[3]);
+	struct FCase
+	{
+		int Current;
+		int After;
+	} const cases[] = {{1, 0}, {2, 0}, {3, 0}, {4, 4}};
+	for (const FCase &c : cases)
+	{
+		pawn->curstate = &body[c.Current];
+		A_WeaponReady(pawn);
+		EXPECT_EQ(pawn->curstate, &body[c.After]) << c.Current;
+	}
+	pawn->meleelabelstate = nullptr;
+	pawn->curstate = &body[4];
+	P_StartPrimaryFire(&player);
+	EXPECT_EQ(pawn->curstate, &body[1]);
+}
+
+TEST(WeaponLayers, AZeroTicRefireWhileHeldRestsInsteadOfRecursing)
+{
+	FWeaponLevel level;
+	static FActorState fire[] = {NativeState("TGUN", 'B', 0, A_ReFire, &GunStates[Ready])};
+	level.SetLabels(AWpnTestGun::StaticClass, {{NAME_Select, &GunStates[Up], {}},
+	                                           {NAME_Ready, &GunStates[Ready], {}},
+	                                           {NAME_Fire, &fire[0], {}}});
+	FPlayer &player = level.ReadyPlayer();
+	FWeaponLevel::Tics(player, 1, BT_Attack);
+	EXPECT_EQ(WeaponLayer(player).state, &fire[0]);
+	EXPECT_EQ(WeaponLayer(player).tics, 1);
+	// Every nested entry but the one that rests refired once.
+	EXPECT_EQ(player.refireCount, MaxNestedLayerEntries);
+	// The rest ends in the next state.
+	FWeaponLevel::Tics(player, 1);
+	EXPECT_EQ(WeaponLayer(player).state, &GunStates[Ready]);
+}
+
+TEST(WeaponLayers, ResetRaisesTheActiveWeaponFromTheBottom)
+{
+	FWeaponLevel level;
+	FPlayer &player = level.ReadyPlayer();
+	AWeapon *gun = player.activeWeapon;
+	for (int layer = 0; layer < NUMWEAPONLAYERS; ++layer)
+		P_SetWeaponSprite(&player, layer, &Chain[6]);
+	P_ResetWeaponLayers(&player);
+	EXPECT_EQ(player.activeWeapon, gun);
+	EXPECT_EQ(player.nextWeapon, NoWeaponChange);
+	EXPECT_EQ(WeaponLayer(player).state, &GunStates[Up]);
+	EXPECT_EQ(WeaponLayer(player).offsetY, WEAPONBOTTOM - WeaponRaiseSpeed);
+	for (int layer = 1; layer < NUMWEAPONLAYERS; ++layer)
+		EXPECT_EQ(player.weaponLayers[layer].state, nullptr) << layer;
+}
+
+TEST(WeaponLayers, SameCommandsGiveTheSameLayersEveryTic)
+{
+	// Press, hold, release and switch, with the half-chance ready sound
+	// drawing from its stream, recorded per tic.
+	const auto run = [] {
+		FWeaponLevel level;
+		FScopedState seeds;
+		KeepEveryStreamSeed(seeds);
+		FRandomStream *stream = FRandomStream::FindStream("WpnReadySnd");
+		stream->SetSeed(77);
+		FPlayer &player = level.ReadyPlayer(AWeapon::READYSNDHALF);
+		player.activeWeapon->ReadySound = 3;
+		auto *other = FWeaponLevel::Gun<AWpnTestPlainGun>(player);
+		std::vector<std::string> trace;
+		for (int tic = 0; tic < 120; ++tic)
+		{
+			const uint8_t buttons = tic % 17 < 6 ? BT_Attack : tic % 23 < 4 ? BT_AltAttack : 0;
+			if (tic == 60)
+				player.nextWeapon = other;
+			FWeaponLevel::Tics(player, 1, buttons);
+			const FPlayerSprite &layer = WeaponLayer(player);
+			trace.push_back(std::to_string(layer.state - GunStates) + " " + std::to_string(layer.tics) + " " +
+			                std::to_string(layer.offsetY) + " " + std::to_string(player.refireCount) + " " +
+			                std::to_string(stream->GetSeed()));
+		}
+		return trace;
+	};
+	const std::vector<std::string> first = run();
+	EXPECT_EQ(run(), first);
+}
