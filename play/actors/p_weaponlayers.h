@@ -42,7 +42,8 @@ void P_EnterMeleeState(AActor *body);
 
 // One layer in a savegame: the state, then tics and offsets as 32-bit values.
 void P_SerializeWeaponLayer(FArchive &arc, FPlayerSprite &layer);
-// A layer read from a savegame that would count down without end.
+// Whether a layer's tics read from a savegame can be counted: below -1 a
+// layer would count down without ever reaching 0.
 bool P_IsValidLayerTics(int32_t tics);
 
 // Lets the next zero-tic layer loop of every class be reported again.

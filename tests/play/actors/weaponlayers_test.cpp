@@ -52,7 +52,13 @@ namespace
 std::vector<std::string> Log;
 FActorState Chain[12];
 
-void Mark(AActor *) { Log.push_back("mark"); }
+// Runs with the body, its state the current one.
+void Mark(AActor *actor)
+{
+	const bool fromBody = actor != nullptr && actor->playerrecord != nullptr && actor->playerrecord->body == actor;
+	const bool current = CurrentActionState != nullptr && CurrentActionState->Action == Mark;
+	Log.push_back(fromBody && current ? "mark" : "mark out of place");
+}
 void JumpToForever(AActor *actor)
 {
 	Log.push_back("jump");
@@ -280,6 +286,7 @@ TEST(WeaponLayers, StateChainsDurationsAndLimits)
 			EXPECT_EQ(layer.tics, c.Tics);
 		}
 		EXPECT_EQ(Log.size(), c.Actions);
+		EXPECT_EQ(Count("mark out of place"), 0u);
 		player.body->Destroy();
 	}
 	const std::string text = output.Finish();
