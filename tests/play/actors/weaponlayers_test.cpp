@@ -30,6 +30,23 @@
 EXTERN_CVAR(Int, sv_fastweapons)
 EXTERN_CVAR(Bool, bot_observer)
 
+namespace
+{
+std::vector<std::string> Log;
+}  // namespace
+
+// Waking monsters belongs to the monster code; the tests log who wakes them
+// (recorders.cmake routes the calls here).
+extern "C" {
+void __real__Z22P_AlertMonstersBySoundP6AActorS0_b(AActor *target, AActor *emitter, bool splash);
+
+void __wrap__Z22P_AlertMonstersBySoundP6AActorS0_b(AActor *target, AActor *emitter, bool splash)
+{
+	Log.push_back(target == emitter && !splash ? "alert by the shooter" : "alert");
+	__real__Z22P_AlertMonstersBySoundP6AActorS0_b(target, emitter, splash);
+}
+}
+
 class AWpnTestGun : public AWeapon
 {
 	DECLARE_OBJECT_CLASS(AWpnTestGun, AWeapon)
@@ -49,7 +66,6 @@ DEFINE_OBJECT_CLASS(AWpnTestBody)
 
 namespace
 {
-std::vector<std::string> Log;
 FActorState Chain[12];
 
 // Runs with the body, its state the current one.
@@ -477,6 +493,23 @@ TEST(WeaponLayers, FiringOncePerPressWithNoAutoFire)
 		FWeaponLevel::Tics(player, 1, BT_Attack);
 		EXPECT_EQ(Count("flash"), flags != 0 ? 2u : 11u);
 		EXPECT_EQ(player.fireHeld, 1);
+		player.body->Destroy();
+	}
+}
+
+TEST(WeaponLayers, FiringAlertsMonstersUnlessNoAlert)
+{
+	FWeaponLevel level;
+	for (const uint32_t flags : {0u, uint32_t(AWeapon::NOALERT)})
+	{
+		SCOPED_TRACE(flags != 0 ? "NOALERT" : "alerting");
+		Log.clear();
+		FPlayer &player = level.ReadyPlayer(flags);
+		FWeaponLevel::Tics(player, 1, BT_Attack);
+		FWeaponLevel::Tics(player, 1, BT_AltAttack);
+		EXPECT_EQ(Count("flash"), 1u);
+		EXPECT_EQ(Count("alert by the shooter"), flags != 0 ? 0u : 1u);
+		EXPECT_EQ(Count("alert"), 0u);
 		player.body->Destroy();
 	}
 }
