@@ -54,9 +54,10 @@ struct FActorState
 	uint8_t GetFrame() const { return Frame & STATEF_FrameMask; }
 	bool IsBright() const { return (Frame & STATEF_Bright) != 0; }
 	bool HasLongTics() const { return (Frame & STATEF_LongTics) != 0; }
-	// A weapon sprite's offsets, 0 for none; none while the duration is long.
+	// A weapon sprite's offsets, 0 for none. A long duration takes Misc1, so
+	// there is no x offset then; Misc2 stays free for the y offset.
 	int32_t GetOffsetX() const { return HasLongTics() ? 0 : int8_t(Misc1); }
-	int32_t GetOffsetY() const { return HasLongTics() ? 0 : Misc2; }
+	int32_t GetOffsetY() const { return Misc2; }
 	// Stores a duration; false, changing nothing, outside -1..MaxStateTics.
 	// A duration above MaxShortStateTics takes Misc1 and sets LongTics.
 	constexpr bool SetTics(int32_t tics)

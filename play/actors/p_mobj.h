@@ -45,6 +45,10 @@ bool P_EnterStateNoAction(AActor *actor, FActorState *state);
 constexpr int32_t MaxZeroTicStates = 1000;
 // Lets the next zero-tic loop of every class be reported again.
 void P_ForgetZeroTicLoopReports();
+// Whether state lies in the run of states that starts at first: the states
+// physically following one another in their array while each next state is
+// the one after it.
+bool P_StateInRun(const FActorState *first, const FActorState *state);
 // The last step of an actor's tic: counts down the state's tics.
 void P_CountDownState(AActor *actor);
 

@@ -20,6 +20,7 @@
 #include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/b_bot.h"
+#include "play/actors/p_weaponlayers.h"
 #include "video/v_font.h"
 
 namespace {
@@ -62,10 +63,7 @@ void ArchiveBotBlock(FArchive &arc, FPlayer &player)
 void ArchiveWeaponLayers(FArchive &arc, FPlayer &player)
 {
 	for (FPlayerSprite &layer : player.weaponLayers)
-	{
-		SerializeState(arc, layer.state);
-		arc.SerializeInt32(layer.tics).SerializeInt32(layer.offsetX).SerializeInt32(layer.offsetY);
-	}
+		P_SerializeWeaponLayer(arc, layer);
 }
 
 // A savegame is outside data: the class number indexes the class list, the
@@ -77,6 +75,13 @@ void CheckLoadedRecord(const FPlayer &player)
 		             unsigned(player.classIndex), int(P_PlayerClassCount()));
 	if (player.lifeState > PST_Entering)
 		I_RaiseError("Player %s has unknown life state %u\n", player.playerInfo.Name, unsigned(player.lifeState));
+	// A layer below -1 would count down past 0 and never leave its state.
+	for (int i = 0; i < NUMWEAPONLAYERS; ++i)
+	{
+		if (!P_IsValidLayerTics(player.weaponLayers[i].tics))
+			I_RaiseError("Player %s has weapon layer %d with %d tics\n", player.playerInfo.Name, i,
+			             int(player.weaponLayers[i].tics));
+	}
 	// The body class is what the next placement creates and treats as a
 	// player body.
 	if (player.bodyClass != nullptr && !player.bodyClass->IsDescendantOf(&APlayerPawn::StaticClass))

@@ -203,13 +203,18 @@ extern uint8_t G_PlayerInGame[MAXPLAYERS];
 
 // Sets each player body's sprite and scale from its skin.
 void P_ApplyPlayerSkins();
+// Enters a state chain on a weapon layer (p_weaponlayers.h has the rest of
+// the layer machine): states follow one another while they last no tics,
+// each action running with the body; a null state turns the layer off.
 void P_SetWeaponSprite(FPlayer *player, int32_t layer, FActorState *state);
 // Clears the weapon layers and raises the ready weapon of a new body.
 void P_ResetWeaponLayers(FPlayer *player);
 // Advances the weapon layers one tic.
 void P_TickWeaponLayers(FPlayer *player);
-// Starts lowering the active weapon, and brings the next weapon up at once.
+// Starts lowering the active weapon: its down state on the weapon layer.
 void P_LowerActiveWeapon(FPlayer *player);
+// Makes the pending weapon the active one and starts raising it; with no
+// change pending, the active weapon goes to its ready state at the top.
 void P_RaiseNextWeapon(FPlayer *player);
 // The eye height of a player class's body above its feet.
 fixed_t P_ClassViewHeight(const FObjectClass *type);

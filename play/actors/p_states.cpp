@@ -37,30 +37,15 @@ bool IsDestroyed(const AActor *actor)
 	return (actor->ObjectFlags & OF_PendingDestroy) != 0;
 }
 
-// Whether state lies in the run of states that starts at first: the states
-// physically following one another in their array while each next state is
-// the one after it.
-bool InStateRun(const FActorState *first, const FActorState *state)
-{
-	for (const FActorState *run = first; run != nullptr; ++run)
-	{
-		if (run == state)
-			return true;
-		if (run->NextState != run + 1)
-			return false;
-	}
-	return false;
-}
-
 // Only positive durations are halved: a forever state (-1) would otherwise
 // become a zero-tic one.
 int32_t HalvedWhenFast(const AActor *actor, const FActorState *state, int32_t tics)
 {
 	if (tics <= 0 || !P_IsFastActor(actor))
 		return tics;
-	const bool faster = (actor->flagword5 & AActor::MF5_FASTER) != 0 && InStateRun(actor->seelabelstate, state);
+	const bool faster = (actor->flagword5 & AActor::MF5_FASTER) != 0 && P_StateInRun(actor->seelabelstate, state);
 	const bool fastMelee =
-		(actor->flagword5 & AActor::MF5_FASTMELEE) != 0 && InStateRun(actor->meleelabelstate, state);
+		(actor->flagword5 & AActor::MF5_FASTMELEE) != 0 && P_StateInRun(actor->meleelabelstate, state);
 	if (!faster && !fastMelee)
 		return tics;
 	return tics - (tics >> 1);
@@ -175,6 +160,18 @@ bool P_EnterStateNoAction(AActor *actor, FActorState *state)
 			return true;
 	}
 	return RemoveForNullState(actor);
+}
+
+bool P_StateInRun(const FActorState *first, const FActorState *state)
+{
+	for (const FActorState *run = first; run != nullptr; ++run)
+	{
+		if (run == state)
+			return true;
+		if (run->NextState != run + 1)
+			return false;
+	}
+	return false;
 }
 
 void P_ForgetZeroTicLoopReports()

@@ -36,16 +36,10 @@ void P_RestoreAfterPrediction() {}  // STANDIN
 fixed_t ChaseCameraX, ChaseCameraY, ChaseCameraZ;
 FSector *ChaseCameraSector;
 void P_PlaceChaseCamera(AActor *) {}  // STANDIN
-void P_WeaponBobOffset(FPlayer *, fixed_t, fixed_t &x, fixed_t &y)  // STANDIN
-{
-	x = y = 0;
-}
-void P_SetWeaponSprite(FPlayer *, int32_t, FActorState *) {}  // STANDIN
 
-void P_ResetWeaponLayers(FPlayer *) {}  // STANDIN
 void P_FirePlayerProjectile(AActor *, const FObjectClass *) {}  // STANDIN
 
-void P_FindAimTarget(AActor *, angle_t, fixed_t, uint32_t) {}  // STANDIN
+angle_t P_FindAimTarget(AActor *, angle_t, fixed_t, uint32_t) { return 0; }  // STANDIN
 void P_FireHitscanNamedPuff(AActor *, angle_t, fixed_t, angle_t, int32_t, const char *, const char *) {}  // STANDIN
 bool P_TraceLine(fixed_t, fixed_t, fixed_t, FSector *, fixed_t, fixed_t, fixed_t, fixed_t, uint32_t,
                  FTraceResults &) { return false; }  // STANDIN
@@ -55,13 +49,10 @@ void AActor::Serialize(FArchive &arc)  // STANDIN
 	Super::Serialize(arc);
 }
 AInventory *P_DropItem(AActor *, const FObjectClass *, int32_t, int32_t) { return nullptr; }  // STANDIN
-void P_LowerActiveWeapon(FPlayer *) {}  // STANDIN
-void P_RaiseNextWeapon(FPlayer *) {}  // STANDIN
 void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
 
 void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
 void P_AlertMonstersBySound(AActor *, AActor *, bool) {}  // STANDIN
-void P_TickWeaponLayers(FPlayer *) {}  // STANDIN
 
 void P_ParticleBurst(AActor *) {}  // STANDIN
 void P_UpdateParticles() {}  // STANDIN
@@ -88,17 +79,7 @@ bool AnnounceSpree(AActor *) { return false; }  // STANDIN
 bool AnnounceSpreeEnd(AActor *) { return false; }  // STANDIN
 bool AnnounceMultiKill(AActor *) { return false; }  // STANDIN
 
-void A_Light(AActor *) {}  // STANDIN
 void A_MonsterRail(AActor *) {}  // STANDIN
-void A_Light0(AActor *) {}  // STANDIN
-void A_Light1(AActor *) {}  // STANDIN
-void A_Light2(AActor *) {}  // STANDIN
-void A_WeaponReady(AActor *) {}  // STANDIN
-void A_Lower(AActor *) {}  // STANDIN
-void A_Raise(AActor *) {}  // STANDIN
-void A_ReFire(AActor *) {}  // STANDIN
-void A_CheckReload(AActor *) {}  // STANDIN
-void A_GunFlash(AActor *) {}  // STANDIN
 void A_Pain(AActor *) {}  // STANDIN
 void A_XScream(AActor *) {}  // STANDIN
 void A_Scream(AActor *) {}  // STANDIN

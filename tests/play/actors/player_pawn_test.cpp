@@ -556,9 +556,10 @@ TEST(PlayerPawn, RemovingTheActiveWeaponChoosesAnotherAndAnItemInTheBarLeavesIt)
 	G_Players[0].activeWeapon = active;
 	G_Players[0].refireCount = 3;
 	body->RemoveInventory(active);
-	EXPECT_EQ(G_Players[0].activeWeapon, nullptr);
+	// With no weapon left up, the chosen one is raised at once.
+	EXPECT_EQ(G_Players[0].activeWeapon, spare);
 	EXPECT_EQ(G_Players[0].refireCount, 0);
-	EXPECT_EQ(G_Players[0].nextWeapon, spare);
+	EXPECT_EQ(G_Players[0].nextWeapon, NoWeaponChange);
 
 	G_Players[0].nextWeapon = spare;
 	body->RemoveInventory(spare);

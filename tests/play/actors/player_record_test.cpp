@@ -438,7 +438,7 @@ TEST_F(PlayerRecord, FieldsOutsideTheArchiveStayAsTheyWere)
 	EXPECT_EQ(loaded.playerInfo.MoveBob, 0);
 }
 
-TEST_F(PlayerRecord, UnknownClassOrLifeStateIsARecoverableErrorNamingThePlayer)
+TEST_F(PlayerRecord, UnknownClassLifeStateOrEndlessLayerIsARecoverableErrorNamingThePlayer)
 {
 	struct FCase
 	{
@@ -446,12 +446,15 @@ TEST_F(PlayerRecord, UnknownClassOrLifeStateIsARecoverableErrorNamingThePlayer)
 		uint8_t ClassIndex;
 		uint8_t LifeState;
 		FObjectClass *BodyClass;
+		int32_t LayerTics = 0;  // 0 keeps the filled record's
 	} const cases[] = {
 		{"class past the list", 1, PST_Live, nullptr},
 		{"class far past the list", 255, PST_Live, nullptr},
 		{"life state past enter anew", 0, 4, nullptr},
 		{"largest life state", 0, 255, nullptr},
 		{"a body that is no player body", 0, PST_Live, &AActor::StaticClass},
+		{"a weapon layer counting down without end", 0, PST_Live, nullptr, -2},
+		{"a weapon layer at the lowest tics", 0, PST_Live, nullptr, INT32_MIN},
 	};
 	for (const FCase &c : cases)
 	{
@@ -461,6 +464,8 @@ TEST_F(PlayerRecord, UnknownClassOrLifeStateIsARecoverableErrorNamingThePlayer)
 		saved.lifeState = c.LifeState;
 		if (c.BodyClass != nullptr)
 			saved.bodyClass = c.BodyClass;
+		if (c.LayerTics != 0)
+			saved.weaponLayers[NUMWEAPONLAYERS - 1].tics = c.LayerTics;
 		const FBytes bytes = Archived(saved);
 		FPlayer loaded;
 		try
@@ -476,9 +481,11 @@ TEST_F(PlayerRecord, UnknownClassOrLifeStateIsARecoverableErrorNamingThePlayer)
 	// The last valid values load.
 	FPlayer saved = FilledRecord(false);
 	saved.lifeState = PST_Entering;
+	saved.weaponLayers[0].tics = -1;
 	FPlayer loaded;
 	ReadInto(loaded, Archived(saved));
 	EXPECT_EQ(loaded.lifeState, PST_Entering);
+	EXPECT_EQ(loaded.weaponLayers[0].tics, -1);
 }
 
 TEST_F(PlayerRecord, ClassSpawnMaskIsTheClassesInsideTheListAndZeroOutside)

@@ -34,6 +34,11 @@ set(QUORL_PLAY_RECORDED_CALLS
   _Z11WPN_HasAmmoP7AWeapon15EWeaponFireModebb
   _Z15INV_SpeedFactorPK6AActor
   _Z10P_DropItemP6AActorPK12FObjectClassii
+  # tests/play/actors/bullet_test.cpp
+  _Z15P_FindAimTargetP6AActorjij
+  _Z22P_FireHitscanNamedPuffP6AActorjijiPKcS2_
+  # tests/play/actors/weaponlayers_test.cpp
+  _Z22P_AlertMonstersBySoundP6AActorS0_b
   # tests/play/actors/movement_support.cpp
   _Z11S_PlayNamedP6AActoriPKcfi)
 if(TARGET play_actors_tests)
