@@ -20,12 +20,16 @@
 #include "render/r_skybox.h"
 #include "render/r_tables.h"
 #include "render/r_view.h"
+#include "video/v_palette.h"
 #include "video/v_texture.h"
 
 namespace
 {
 constexpr unsigned PlanesPerBlock = 32;
 constexpr int NoPlane = -1;
+// The blend tables' full weight, and the alpha bits below a weight step.
+constexpr int BlendWeightFull = 64;
+constexpr int AlphaToWeightShift = 10;
 
 struct FPlaneBlock
 {
@@ -136,6 +140,7 @@ struct FSpanSetup
 	int XBits = 0, YBits = 0;
 	fixed_t Dh = 0;  // distance of the plane from the eye, not negative
 	fixed_t RotSin = 0, RotCos = 0;
+	int Weight = BlendWeightFull;  // below it, the flat is laid over what is drawn
 };
 
 // Per row of the window: FocalY over the row centre's distance from the
@@ -256,7 +261,14 @@ void DrawSpan(const FSpanSetup &setup, int y, int x1, int x2)
 	args.XBits = setup.XBits;
 	args.YBits = setup.YBits;
 	args.Colormap = R_LightTable(plane.Colormap, R_PlaneLightLevel(plane.Light, dist));
-	R_DrawSpanTranslated(args);
+	if (setup.Weight >= BlendWeightFull)
+	{
+		R_DrawSpanTranslated(args);
+		return;
+	}
+	args.SrcTable = GamePalette.BlendTables[setup.Weight];
+	args.DestTable = GamePalette.BlendTables[BlendWeightFull - setup.Weight];
+	R_DrawSpanBlend(args);
 }
 
 // Turns the per-column row ranges of a plane into row spans: a span opens
@@ -273,8 +285,12 @@ void MakeSpans(const FSpanSetup &setup, int x, int t1, int b1, int t2, int b2)
 		SpanStart[unsigned(b2)] = x;
 }
 
-void DrawFlatPlane(const FVisPlane &plane)
+// The flat of the plane; weight below BlendWeightFull lays it over the
+// picture already there.
+void DrawFlatPlane(const FVisPlane &plane, int weight = BlendWeightFull)
 {
+	if (weight <= 0)
+		return;
 	FTexture *flat = TextureRegistry.Translated(plane.Picture);
 	if (flat == nullptr || flat->Width == 0 || flat->Height == 0)
 		return;
@@ -287,7 +303,8 @@ void DrawFlatPlane(const FVisPlane &plane)
 		.Pixels = pixels,
 		.XBits = FloorLog2(flat->Width),
 		.YBits = FloorLog2(flat->Height),
-		.Dh = fixed_t(std::min<int64_t>(dh < 0 ? -dh : dh, 0x7FFFFFFF))};
+		.Dh = fixed_t(std::min<int64_t>(dh < 0 ? -dh : dh, 0x7FFFFFFF)),
+		.Weight = std::min(weight, BlendWeightFull)};
 	const unsigned fine = (0u - plane.Rotation) >> AngleToFineShift;
 	setup.RotSin = -FineSineTable[fine];
 	setup.RotCos = FineSineTable[fine + FineAngles / 4];
@@ -360,6 +377,21 @@ void DrawSkyPlane(const FVisPlane &plane)
 		R_DrawWrappedColumn(R_DrawColumnTranslated, args, (first * rowScale) >> FRACBITS,
 			pixels + size_t(column) * sky->Height, sky->Height);
 	}
+}
+// A flat plane shows the view of a viewpoint that is always drawn, unless
+// the flat over it would hide it entirely.
+ASkyViewpoint *StackedView(ASkyViewpoint *viewpoint)
+{
+	if (viewpoint == nullptr || viewpoint->Always == 0 || viewpoint->PlaneAlpha >= PlaneOpaque)
+		return nullptr;
+	return R_SkyBoxUsable(viewpoint);
+}
+
+// The blend weight of a stacked plane's flat: none at alpha 0.
+int StackedFlatWeight(const ASkyViewpoint &viewpoint)
+{
+	const int32_t alpha = std::clamp<int32_t>(viewpoint.PlaneAlpha, 0, PlaneOpaque);
+	return (alpha + (1 << (AlphaToWeightShift - 1))) >> AlphaToWeightShift;
 }
 }  // namespace
 
@@ -460,6 +492,7 @@ FVisPlane *R_FindPlane(const FSector *sector, bool ceiling)
 		key.XScale = ceiling ? sector->CeilingXScale : sector->FloorXScale;
 		key.YScale = ceiling ? sector->CeilingYScale : sector->FloorYScale;
 		key.Rotation = ceiling ? sector->CeilingAngle : sector->FloorAngle;
+		key.SkyBox = StackedView(ceiling ? sector->CeilingSkyBox : sector->FloorSkyBox);
 	}
 	int32_t &head = HashHeads[HashOf(key)];
 	// Records older than the view being drawn belong to the view around it.
@@ -508,7 +541,11 @@ void R_DrawPlanes()
 		if (plane.MinX > plane.MaxX)
 			continue;
 		if (plane.SkyBox != nullptr)
+		{
 			R_DrawSkyBox(plane);
+			if (plane.Picture >= 0)
+				DrawFlatPlane(plane, StackedFlatWeight(*plane.SkyBox));
+		}
 		else if (plane.SkyTexture != 0)
 			DrawSkyPlane(plane);
 		else

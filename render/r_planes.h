@@ -27,7 +27,7 @@ struct FVisPlane
 	fixed_t XOffset, YOffset;
 	fixed_t XScale, YScale;  // texture units per map unit
 	angle_t Rotation;
-	ASkyViewpoint *SkyBox;   // a sky plane shown through this viewpoint
+	ASkyViewpoint *SkyBox;   // a sky or stacked plane shown through this viewpoint
 	int SkyTexture;          // non-zero: a sky plane drawn with this texture
 	const FColormap *Colormap;
 	int MinX, MaxX;          // the columns the record may mark; MinX > MaxX while none

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/dobject.h"
 #include "objects/a_skyviewpoint.h"
 #include "render/r_bsp.h"
 #include "render/r_planes.h"
@@ -28,6 +29,29 @@ bool IsInUse(const ASkyViewpoint *viewpoint)
 			return true;
 	return false;
 }
+bool IsLive(const ASkyViewpoint *viewpoint)
+{
+	return viewpoint != nullptr && (viewpoint->ObjectFlags & OF_PendingDestroy) == 0;
+}
+
+// A sky box is seen from its viewpoint. A stack point is seen from where the
+// eye is, moved by the step from the point of the eye's area (the partner)
+// to this one, so the other area moves with the eye as if it lay beyond the
+// plane.
+void PlaceEye(FRenderFrame &view, const ASkyViewpoint &viewpoint)
+{
+	const ASkyViewpoint *partner = viewpoint.Partner;
+	if (viewpoint.Always == 0 || !IsLive(partner))
+	{
+		view.X = viewpoint.X;
+		view.Y = viewpoint.Y;
+		view.Z = viewpoint.Z;
+		return;
+	}
+	view.X = fixed_t(uint32_t(view.X) + uint32_t(viewpoint.X) - uint32_t(partner->X));
+	view.Y = fixed_t(uint32_t(view.Y) + uint32_t(viewpoint.Y) - uint32_t(partner->Y));
+	view.Z = fixed_t(uint32_t(view.Z) + uint32_t(viewpoint.Z) - uint32_t(partner->Z));
+}
 }  // namespace
 
 ASkyViewpoint *R_SkyBoxUsable(ASkyViewpoint *viewpoint)
@@ -45,9 +69,7 @@ void R_DrawSkyBox(const FVisPlane &plane)
 	FRenderFrame &view = RenderFrame;
 	const FRenderFrame outer = view;
 	InUse[InUseCount++] = viewpoint;
-	view.X = viewpoint->X;
-	view.Y = viewpoint->Y;
-	view.Z = viewpoint->Z;
+	PlaceEye(view, *viewpoint);
 	view.Camera = viewpoint;
 	++view.SkyBoxDepth;
 

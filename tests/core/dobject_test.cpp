@@ -271,6 +271,9 @@ TEST_F(ReferencePlaces, CleanupClearsAndSubstitutionReplaces)
 		DObject *condemned = place.Type->CreateObject();
 		place.Store(condemned);
 		condemned->Destroy();
+		// A sky viewpoint takes itself out of the sectors as it goes; a
+		// reference stored to it after that is still the clean-up's to null.
+		place.Store(condemned);
 		EXPECT_EQ(place.Read(), condemned);
 		DObject::DestroyPendingObjects();
 		EXPECT_EQ(place.Read(), nullptr);

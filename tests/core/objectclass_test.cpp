@@ -317,7 +317,17 @@ TEST_F(ClassTree, ActorOmitsClassesSharingItsInformationUnlessAll)
 	const size_t pawn = all.find("\n    PlayerPawn\n");
 	EXPECT_NE(sky, std::string::npos);
 	EXPECT_NE(pawn, std::string::npos);
-	EXPECT_LT(sky, pawn);
+	// A class joins the tree with the first class of its branch in the class
+	// array, and siblings come out in reverse order of joining.
+	auto joins = [](const FObjectClass &branch) {
+		unsigned first = ~0u;
+		for (FObjectClass *type : FObjectClass::AllClasses())
+			if (type->IsDescendantOf(&branch))
+				first = std::min<unsigned>(first, type->ClassIndex);
+		return first;
+	};
+	EXPECT_EQ(sky < pawn, joins(ASkyViewpoint::StaticClass) > joins(APlayerPawn::StaticClass));
+	EXPECT_NE(all.find("\n    SkyViewpoint\n      StackPoint\n"), std::string::npos);
 	const std::string counts = std::to_string(actorClasses) + " classes shown, " +
 	                           std::to_string(Total - actorClasses) + " omitted\n";
 	EXPECT_EQ(all.substr(all.size() - counts.size()), counts);
