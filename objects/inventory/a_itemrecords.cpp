@@ -1,8 +1,8 @@
 // The records of the item classes whose own behaviour is not built yet:
-// armour pickups and bonuses, powerup givers, puzzle items and weapon
-// pieces. Each is a registered actor class with its fields, so that
-// definitions may derive from it and set those fields through its
-// properties; until its operations land it acts as a plain item.
+// armour pickups and bonuses and powerup givers. Each is a registered
+// actor class with its fields, so that definitions may derive from it and
+// set those fields through its properties; until its operations land it
+// acts as a plain item.
 #include "objects/inventory/a_inventory.h"
 
 #include "actordefs/info.h"
@@ -12,8 +12,6 @@ DEFINE_OBJECT_CLASS(AArmor)
 DEFINE_OBJECT_CLASS(ABasicArmorPickup)
 DEFINE_OBJECT_CLASS(ABasicArmorBonus)
 DEFINE_OBJECT_CLASS(APowerupGiver)
-DEFINE_OBJECT_CLASS(APuzzleItem)
-DEFINE_OBJECT_CLASS(AWeaponPiece, FullWeapon)
 
 namespace
 {
@@ -28,13 +26,9 @@ FActorClassInfo ArmorInfo = FieldOnlyRecord(AArmor::StaticClass);
 FActorClassInfo BasicArmorPickupInfo = FieldOnlyRecord(ABasicArmorPickup::StaticClass);
 FActorClassInfo BasicArmorBonusInfo = FieldOnlyRecord(ABasicArmorBonus::StaticClass);
 FActorClassInfo PowerupGiverInfo = FieldOnlyRecord(APowerupGiver::StaticClass);
-FActorClassInfo PuzzleItemInfo = FieldOnlyRecord(APuzzleItem::StaticClass);
-FActorClassInfo WeaponPieceInfo = FieldOnlyRecord(AWeaponPiece::StaticClass);
 
 FNativeActorClassInfo ArmorInfoEntry(&ArmorInfo);
 FNativeActorClassInfo BasicArmorPickupInfoEntry(&BasicArmorPickupInfo);
 FNativeActorClassInfo BasicArmorBonusInfoEntry(&BasicArmorBonusInfo);
 FNativeActorClassInfo PowerupGiverInfoEntry(&PowerupGiverInfo);
-FNativeActorClassInfo PuzzleItemInfoEntry(&PuzzleItemInfo);
-FNativeActorClassInfo WeaponPieceInfoEntry(&WeaponPieceInfo);
 }  // namespace

@@ -27,6 +27,7 @@ const FItemRecordCase ItemRecordCases[] = {
 	{"PowerupGiver", "Inventory", &APowerupGiver::StaticClass, sizeof(APowerupGiver)},
 	{"PuzzleItem", "Inventory", &APuzzleItem::StaticClass, sizeof(APuzzleItem)},
 	{"WeaponPiece", "Inventory", &AWeaponPiece::StaticClass, sizeof(AWeaponPiece)},
+	{"WeaponHolder", "Inventory", &AWeaponHolder::StaticClass, sizeof(AWeaponHolder)},
 };
 
 TEST(ItemRecords, EachIsAnActorClassBelowItsParent)
