@@ -1,6 +1,7 @@
 // Puzzle items: carried in the inventory bar and used on the line or thing
 // straight ahead that expects the item's number. A failed use tells the
-// owner so, with the class's own message or the string table's.
+// owner so: a sound everyone near hears, and the class's own message or the
+// string table's on the owner's screen only.
 //
 // Every message shown here comes from definitions or LANGUAGE lumps: it is
 // passed on as text and never used as a format.
@@ -16,6 +17,7 @@
 #include "game/g_game.h"
 #include "game/g_gamestate.h"
 #include "game/d_gameprofile.h"
+#include "play/actors/p_inter.h"
 #include "play/actors/p_uselines.h"
 #include "sound/s_sound.h"
 
@@ -87,6 +89,9 @@ bool APuzzleItem::UseItem(bool)
 	if (P_TracePuzzleUse(Owner, PuzzleItemNumber))
 		return true;
 	S_PlayNamed(Owner, PuzzleFailChannel, "*puzzfail", 1.0f, ATTN_IDLE);
-	C_ShowCenterMessageBold(INV_PuzzleFailText(FetchClass()));
+	// The message is for the one who tried, not for every screen of a net
+	// game.
+	if (P_IsPlayerViewActor(Owner, Game.ConsolePlayerNumber))
+		C_ShowCenterMessageBold(INV_PuzzleFailText(FetchClass()));
 	return false;
 }

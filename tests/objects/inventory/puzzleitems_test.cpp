@@ -118,7 +118,8 @@ TEST_F(PuzzleItems, DefaultsOfTheNativeClass)
 
 // The message of a failed use, by the class's metadata; a '$' names a key,
 // a missing key falls back to the engine's text, and a message is shown as
-// it is written, never formatted.
+// it is written, never formatted. Another player's failure is heard but not
+// shown here.
 TEST_F(PuzzleItems, UseSpendsTheItemOnlyWhereItFits)
 {
 	struct FCase
@@ -126,15 +127,17 @@ TEST_F(PuzzleItems, UseSpendsTheItemOnlyWhereItFits)
 		const char *What;
 		int32_t ThingNumber;
 		const char *Message;  // the class's failure message, null for none
+		int ConsolePlayer;
 		bool Used;
-		const char *Shown;    // null when the use succeeded
+		const char *Shown;    // null when nothing is shown
 	} const cases[] = {
-		{"thing of this number", PuzzleNumber, nullptr, true, nullptr},
-		{"thing of another number", PuzzleNumber + 1, nullptr, false, EngineFailText},
-		{"own message", PuzzleNumber + 1, "It will not fit", false, "It will not fit"},
-		{"string-table key", PuzzleNumber + 1, "$PZ_KEY", false, "The key text"},
-		{"missing key", PuzzleNumber + 1, "$PZ_NO_SUCH_KEY", false, EngineFailText},
-		{"no format", PuzzleNumber + 1, "100%s %n %d", false, "100%s %n %d"},
+		{"thing of this number", PuzzleNumber, nullptr, 0, true, nullptr},
+		{"thing of another number", PuzzleNumber + 1, nullptr, 0, false, EngineFailText},
+		{"own message", PuzzleNumber + 1, "It will not fit", 0, false, "It will not fit"},
+		{"string-table key", PuzzleNumber + 1, "$PZ_KEY", 0, false, "The key text"},
+		{"missing key", PuzzleNumber + 1, "$PZ_NO_SUCH_KEY", 0, false, EngineFailText},
+		{"no format", PuzzleNumber + 1, "100%s %n %d", 0, false, "100%s %n %d"},
+		{"another player's failure", PuzzleNumber + 1, nullptr, 1, false, nullptr},
 	};
 	for (const FCase &c : cases)
 	{
@@ -142,6 +145,7 @@ TEST_F(PuzzleItems, UseSpendsTheItemOnlyWhereItFits)
 		ATestPuzzle::StaticClass.Meta.Clear();
 		if (c.Message != nullptr)
 			ATestPuzzle::StaticClass.Meta.SetString(AIMETA_PuzzFailMessage, c.Message);
+		Game.ConsolePlayerNumber = c.ConsolePlayer;
 		AActor *thing = PlacePuzzleThing(c.ThingNumber);
 		auto *item = Carry<ATestPuzzle>(Body, 2);
 		item->PuzzleItemNumber = PuzzleNumber;
@@ -167,6 +171,8 @@ TEST_F(PuzzleItems, UseSpendsTheItemOnlyWhereItFits)
 			EXPECT_STREQ(INV_PuzzleFailText(&ATestPuzzle::StaticClass), c.Shown);
 			EXPECT_TRUE(ConsoleShows(firstLine, c.Shown));
 		}
+		else
+			EXPECT_EQ(C_ConsoleLineCount(), firstLine);
 		item->Destroy();
 		thing->Destroy();
 	}
