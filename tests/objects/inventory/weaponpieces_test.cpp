@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "actordefs/classmeta.h"
 #include "actordefs/defaults.h"
@@ -15,6 +16,7 @@
 #include "core/objectclass.h"
 #include "game/d_gameflags.h"
 #include "tests/core/archive_support.h"
+#include "tests/core/error_support.h"
 #include "tests/objects/inventory/inventory_support.h"
 #include "tests/objects/inventory/weapon_fixture.h"
 #include "tests/support/actorrecords.h"
@@ -124,9 +126,10 @@ public:
 		piece->PieceValue = uint32_t(1) << (n - 1);
 		return piece;
 	}
-	AWeaponHolder *Holder() const
+	AWeaponHolder *Holder() const { return HolderOf(World.Body); }
+	static AWeaponHolder *HolderOf(AActor *owner)
 	{
-		return static_cast<AWeaponHolder *>(World.Body->FindInventory(&AWeaponHolder::StaticClass));
+		return static_cast<AWeaponHolder *>(owner->FindInventory(&AWeaponHolder::StaticClass));
 	}
 	int32_t Carried(const FObjectClass *type) const
 	{
@@ -295,7 +298,7 @@ TEST(WeaponPiece, PieceAndHolderComeBackFromTheArchive)
 		ASSERT_TRUE(piece->PickUpBy(world.World.Monster));
 	}
 	ASSERT_NE(piece->FullWeapon, nullptr);
-	auto *holder = static_cast<AWeaponHolder *>(world.World.Monster->FindInventory(&AWeaponHolder::StaticClass));
+	AWeaponHolder *holder = FPieceWorld::HolderOf(world.World.Monster);
 	ASSERT_NE(holder, nullptr);
 	FArchiveWriter writer;
 	DObject *object = piece;
@@ -320,5 +323,39 @@ TEST(WeaponPiece, PieceAndHolderComeBackFromTheArchive)
 	ASSERT_NE(holderBack, nullptr);
 	EXPECT_EQ(holderBack->PiecesHeld, 7u);
 	EXPECT_EQ(holderBack->WeaponClass, &APieceGun::StaticClass);
+}
+
+// A weapon type read back that is no weapon refuses the savegame, naming
+// the class.
+TEST(WeaponPiece, ArchivedWeaponTypesOfTheWrongKindAreRefused)
+{
+	for (const bool ofHolder : {false, true})
+	{
+		SCOPED_TRACE(ofHolder);
+		FPieceWorld world;
+		ASSERT_TRUE(world.PlacePiece(1)->PickUpBy(world.World.Monster));
+		AWeaponHolder *holder = FPieceWorld::HolderOf(world.World.Monster);
+		ASSERT_NE(holder, nullptr);
+		APieceOfGun *piece = world.World.Spawn<APieceOfGun>();
+		AInventory *written = piece;
+		if (ofHolder)
+		{
+			holder->WeaponClass = &AWpnShells::StaticClass;
+			written = holder;
+		}
+		else
+			piece->WeaponClass = &AWpnShells::StaticClass;
+		FArchiveWriter writer;
+		DObject *object = written;
+		writer->ArchiveObjectRef(object, &AInventory::StaticClass);
+		const FBytes bytes = writer.Bytes();
+		FArchiveReader reader(bytes);
+		const std::string message = RaisedMessage([&] {
+			DObject *read = nullptr;
+			reader->ArchiveObjectRef(read, &AInventory::StaticClass);
+		});
+		reader->DestroyObjectsRead();
+		EXPECT_NE(message.find("WpnShells"), std::string::npos) << message;
+	}
 }
 }  // namespace
