@@ -4,9 +4,9 @@
 //
 // One object plays two roles in turn: a map item that stands in the world
 // until touched, and a carried item that hangs in its owner's chain.
-// Weapons, ammunition, backpacks, health and definition-chain items have
-// operations of their own; the other subclasses still hold only what their
-// callers read and set.
+// Weapons, ammunition, backpacks, health, definition-chain items, puzzle
+// items and weapon pieces have operations of their own; the other
+// subclasses still hold only what their callers read and set.
 #pragma once
 
 #include <cstdint>

@@ -35,9 +35,19 @@ FNativeActorClassInfo WeaponHolderInfoEntry(&WeaponHolderInfo);
 
 constexpr int32_t PieceCountMask = 0xff;
 
-DEFAULTS_ACCESS const AWeapon *WeaponDefaultsOf(const FObjectClass *weaponClass)
+// What a pickup of the weapon class gives, as its defaults say.
+struct FWeaponGifts
 {
-	return reinterpret_cast<const AWeapon *>(weaponClass->Defaults);
+	const FObjectClass *AmmoType1;
+	const FObjectClass *AmmoType2;
+	int32_t AmmoGive1;
+	int32_t AmmoGive2;
+};
+
+DEFAULTS_ACCESS FWeaponGifts WeaponGiftsOf(const FObjectClass *weaponClass)
+{
+	const auto *defaults = reinterpret_cast<const AWeapon *>(weaponClass->Defaults);
+	return {defaults->AmmoType1, defaults->AmmoType2, defaults->AmmoGive1, defaults->AmmoGive2};
 }
 
 // A class reference read back must name a class of the expected kind, or
@@ -81,16 +91,16 @@ AWeaponHolder *CreateHolder(AActor *owner, const FObjectClass *weaponClass)
 }
 
 // Both gifts are offered even when the first is taken; whether either was.
-bool GiveWeaponAmmo(AActor *toucher, const AWeapon *defaults)
+bool GiveWeaponAmmo(AActor *toucher, const FWeaponGifts &gifts)
 {
-	const bool first = P_GiveNewItemAmount(toucher, defaults->AmmoType1, defaults->AmmoGive1);
-	const bool second = P_GiveNewItemAmount(toucher, defaults->AmmoType2, defaults->AmmoGive2);
+	const bool first = P_GiveNewItemAmount(toucher, gifts.AmmoType1, gifts.AmmoGive1);
+	const bool second = P_GiveNewItemAmount(toucher, gifts.AmmoType2, gifts.AmmoGive2);
 	return first || second;
 }
 
 // The ammunition came with the pieces: the weapon joins without giving
 // more, and keeps its class's gifts for when it is thrown and taken again.
-AWeapon *GiveCompletedWeapon(AActor *toucher, const FObjectClass *weaponClass, const AWeapon *defaults)
+AWeapon *GiveCompletedWeapon(AActor *toucher, const FObjectClass *weaponClass, const FWeaponGifts &gifts)
 {
 	auto *weapon = static_cast<AWeapon *>(P_CreateActor(weaponClass, 0, 0, 0, false));
 	if (weapon == nullptr)
@@ -98,8 +108,8 @@ AWeapon *GiveCompletedWeapon(AActor *toucher, const FObjectClass *weaponClass, c
 	weapon->AmmoGive1 = 0;
 	weapon->AmmoGive2 = 0;
 	weapon->JoinOwner(toucher);
-	weapon->AmmoGive1 = defaults->AmmoGive1;
-	weapon->AmmoGive2 = defaults->AmmoGive2;
+	weapon->AmmoGive1 = gifts.AmmoGive1;
+	weapon->AmmoGive2 = gifts.AmmoGive2;
 	return weapon;
 }
 }  // namespace
@@ -144,11 +154,11 @@ bool AWeaponPiece::PickUpBy(AActor *toucher)
 		holder = CreateHolder(toucher, WeaponClass);
 	if (holder == nullptr)
 		return false;
-	const AWeapon *defaults = WeaponDefaultsOf(WeaponClass);
+	const FWeaponGifts gifts = WeaponGiftsOf(WeaponClass);
 	const bool hadPiece = (holder->PiecesHeld & PieceValue) != 0;
 	if (stays && hadPiece)
 		return false;
-	const bool tookAmmo = GiveWeaponAmmo(toucher, defaults);
+	const bool tookAmmo = GiveWeaponAmmo(toucher, gifts);
 	if (!stays && hadPiece && !tookAmmo)
 		return false;
 	if (!hadPiece)
@@ -156,7 +166,7 @@ bool AWeaponPiece::PickUpBy(AActor *toucher)
 		holder->PiecesHeld |= PieceValue;
 		const uint32_t complete = WPN_CompletePieceMask(WPN_PieceCount(WeaponClass));
 		if (complete != 0 && holder->PiecesHeld == complete && toucher->FindInventory(WeaponClass) == nullptr)
-			FullWeapon = GiveCompletedWeapon(toucher, WeaponClass, defaults);
+			FullWeapon = GiveCompletedWeapon(toucher, WeaponClass, gifts);
 	}
 	INV_GiveQuestItem(FetchClass(), toucher);
 	VanishAfterPickup();

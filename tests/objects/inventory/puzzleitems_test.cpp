@@ -107,13 +107,26 @@ bool ConsoleShows(int first, const std::string &text)
 	return false;
 }
 
+// The fields of a default instance, read as the defaults must be.
+struct FPuzzleDefaults
+{
+	uint32_t Flags1;
+	uint32_t ItemFlags;
+	int32_t MaxAmount;
+};
+DEFAULTS_ACCESS FPuzzleDefaults DefaultsOf(const FObjectClass &type)
+{
+	const auto *defaults = reinterpret_cast<const APuzzleItem *>(type.Defaults);
+	return {defaults->flagword1, defaults->ItemFlags, defaults->MaxAmount};
+}
+
 TEST_F(PuzzleItems, DefaultsOfTheNativeClass)
 {
-	const auto *defaults = reinterpret_cast<const APuzzleItem *>(ATestPuzzle::StaticClass.Defaults);
-	EXPECT_EQ(defaults->flagword1 & (AActor::MF_PICKUPITEM | AActor::MF_NOGRAVITY),
+	const FPuzzleDefaults defaults = DefaultsOf(ATestPuzzle::StaticClass);
+	EXPECT_EQ(defaults.Flags1 & (AActor::MF_PICKUPITEM | AActor::MF_NOGRAVITY),
 	          uint32_t(AActor::MF_PICKUPITEM | AActor::MF_NOGRAVITY));
-	EXPECT_NE(defaults->ItemFlags & AInventory::INVBAR, 0u);
-	EXPECT_EQ(defaults->MaxAmount, 25);
+	EXPECT_NE(defaults.ItemFlags & AInventory::INVBAR, 0u);
+	EXPECT_EQ(defaults.MaxAmount, 25);
 }
 
 // The message of a failed use, by the class's metadata; a '$' names a key,
