@@ -76,6 +76,11 @@ DEFAULTS_ACCESS void ResolvePieceWeapon(FObjectClass *cls)
 		I_RaiseError("Unknown weapon type '%s' in '%s'\n", name.GetText(), cls->TypeName.GetText());
 	if (!weapon->IsDescendantOf(&AWeapon::StaticClass))
 		I_RaiseError("Invalid weapon type '%s' in '%s'\n", name.GetText(), cls->TypeName.GetText());
+	// A holder keeps one bit per piece: no other count can ever complete.
+	const int32_t count = WPN_PieceCount(weapon);
+	if (WPN_CompletePieceMask(count) == 0)
+		I_RaiseError("Weapon '%s' of '%s' has %d pieces; a weapon of pieces has 1 to %d\n", name.GetText(),
+		             cls->TypeName.GetText(), int(count), int(MaxPiecesPerWeapon));
 	piece->WeaponClass = weapon;
 }
 

@@ -4,9 +4,9 @@
 //
 // One object plays two roles in turn: a map item that stands in the world
 // until touched, and a carried item that hangs in its owner's chain.
-// Weapons, ammunition, backpacks, health and definition-chain items have
-// operations of their own; the other subclasses still hold only what their
-// callers read and set.
+// Weapons, ammunition, backpacks, health, definition-chain items, puzzle
+// items and weapon pieces have operations of their own; the other
+// subclasses still hold only what their callers read and set.
 #pragma once
 
 #include <cstdint>
@@ -542,13 +542,28 @@ public:
 extern FActorClassInfo APowerupClassInfo;
 extern FActorClassInfo APowerupGiverClassInfo;
 
-// Items that the use-all-items command skips.
+// An item used on the line or thing that expects its number; the
+// use-all-items command skips it.
 class APuzzleItem : public AInventory
 {
 	DECLARE_OBJECT_CLASS(APuzzleItem, AInventory)
 public:
 	int32_t PuzzleItemNumber;  // matched against the number a line or thing expects
+
+	void Serialize(FArchive &arc) override;
+	// Every player of a multiplayer game needs the item: it stays.
+	bool StaysAfterPickup() override;
+	// In a cooperative game a second copy of a carried class is refused, so
+	// that the staying item is left for the players who lack it.
+	bool MergePickup(AInventory *offered) override;
+	// Tries the item on what is straight ahead; on failure the owner hears
+	// and reads so.
+	bool UseItem(bool atPickup) override;
 };
+
+// The text a failed use of the puzzle class shows: its own message, else
+// the string table's; a leading '$' names a string-table key. Never null.
+const char *INV_PuzzleFailText(const FObjectClass *puzzleClass);
 
 // One piece of a weapon that is given whole once its pieces are complete.
 class AWeaponPiece : public AInventory
@@ -561,7 +576,40 @@ public:
 	// The weapon class a definition names, waiting until the finishing
 	// checks turn it into WeaponClass; none once resolved.
 	FNameRef WeaponClassName;
+
+	void Serialize(FArchive &arc) override;
+	// The weapons' own stay rule.
+	bool StaysAfterPickup() override;
+	// Adds the piece to the toucher's holder (with the weapon's ammunition)
+	// and gives the weapon once every piece is held.
+	bool PickUpBy(AActor *toucher) override;
+	// The completing pickup announces the whole weapon.
+	const char *GetPickupText() override;
+	void StartPickupSound(AActor *toucher) override;
 };
+
+// The hidden record of which pieces of one weapon its owner holds.
+class AWeaponHolder : public AInventory
+{
+	DECLARE_OBJECT_CLASS(AWeaponHolder, AInventory)
+public:
+	uint32_t PiecesHeld;              // the bits of the pieces taken so far
+	const FObjectClass *WeaponClass;  // the weapon the pieces make
+
+	void Serialize(FArchive &arc) override;
+};
+
+// The most pieces one weapon may be made of: one bit each in a holder.
+constexpr int32_t MaxPiecesPerWeapon = 32;
+// The pieces the weapon class needs (the low byte of its default health).
+int32_t WPN_PieceCount(const FObjectClass *weaponClass);
+// The holder mask of a complete weapon of that many pieces; 0 for a count
+// no holder can complete (0 or more than a holder holds).
+uint32_t WPN_CompletePieceMask(int32_t pieceCount);
+// Whether a map weapon (or a piece of one) stays for the next player: a
+// thrown one never does, else weapon stay, or a cooperative game unless
+// the deathmatch rules always apply.
+bool WPN_StaysInMap(const AActor *item);
 
 // Creates an item of the class at the origin (never a replacement) and
 // offers it to the actor: the item, or null when it was refused (and

@@ -128,13 +128,18 @@ FActorState *AWeapon::AltFireState(bool refire)
 	return hold != nullptr ? hold : FindState(NAME_AltFire);
 }
 
-bool AWeapon::StaysAfterPickup()
+bool WPN_StaysInMap(const AActor *item)
 {
-	if (flagword1 & MF_DROPPED)
+	if (item->flagword1 & AActor::MF_DROPPED)
 		return false;
 	if (sv_weaponstay)
 		return true;
 	return Game.MultiplayerGame && deathmatch == 0 && !alwaysapplydmflags;
+}
+
+bool AWeapon::StaysAfterPickup()
+{
+	return WPN_StaysInMap(this);
 }
 
 bool AWeapon::PickUpBy(AActor *toucher)

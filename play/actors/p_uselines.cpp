@@ -239,7 +239,7 @@ void P_UseLines(FPlayer *player)
 		PlayUseFail(user);
 }
 
-bool P_UsePuzzleItem(AActor *user, int32_t itemNumber)
+bool P_TracePuzzleUse(AActor *user, int32_t itemNumber)
 {
 	if (user == nullptr)
 		return false;

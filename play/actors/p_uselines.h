@@ -21,4 +21,4 @@ constexpr int32_t PuzzleItemSpecial = 129;
 void P_UseLines(FPlayer *player);
 // Looks for the puzzle line or thing of itemNumber ahead of the user and
 // starts its script; true when one was found.
-bool P_UsePuzzleItem(AActor *user, int32_t itemNumber);
+bool P_TracePuzzleUse(AActor *user, int32_t itemNumber);

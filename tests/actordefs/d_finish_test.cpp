@@ -64,10 +64,10 @@ std::string Weapon(const char *body)
 }
 
 // Classes every case may name: ammunition, an ammunition box below it and a
-// second weapon.
+// second weapon, made of three pieces.
 constexpr const char *Shared = "ACTOR FinAmmo : Ammo {}\n"
                                "ACTOR FinBox : FinAmmo {}\n"
-                               "ACTOR FinOther : Weapon {}\n";
+                               "ACTOR FinOther : Weapon { health 3 }\n";
 
 struct FFinishCase
 {
@@ -103,6 +103,15 @@ TEST_F(FinishingChecks, RunTimeWeaponsAndPiecesAreCheckedInOrder)
 		{"piece of no weapon", "ACTOR FinPiece : WeaponPiece { weaponpiece.weapon FinAmmo }",
 		 "Invalid weapon type 'FinAmmo' in 'FinPiece'\n"},
 		{"piece naming none", "ACTOR FinPiece : WeaponPiece {}", ""},
+		// The piece count is the low byte of the weapon's health.
+		{"weapon of 32 pieces", "ACTOR FinPiece : WeaponPiece { weaponpiece.weapon FinGun }\n" + Weapon("health 32"),
+		 ""},
+		{"weapon of 0 pieces", "ACTOR FinPiece : WeaponPiece { weaponpiece.weapon FinGun }\n" + Weapon("health 256"),
+		 "Weapon 'FinGun' of 'FinPiece' has 0 pieces; a weapon of pieces has 1 to 32\n"},
+		{"weapon of 33 pieces", "ACTOR FinPiece : WeaponPiece { weaponpiece.weapon FinGun }\n" + Weapon("health 33"),
+		 "Weapon 'FinGun' of 'FinPiece' has 33 pieces; a weapon of pieces has 1 to 32\n"},
+		{"weapon of default health", "ACTOR FinPiece : WeaponPiece { weaponpiece.weapon FinGun }\n" + Weapon(""),
+		 "Weapon 'FinGun' of 'FinPiece' has 232 pieces; a weapon of pieces has 1 to 32\n"},
 	};
 	for (const FFinishCase &c : cases)
 	{
@@ -156,7 +165,7 @@ TEST_F(FinishingChecks, PassingClassesGetTheirNamedClassesAndLoseTheNames)
 {
 	FDefinitionsScope scope;
 	ASSERT_EQ(ParseDefinitions(std::string(Shared) + "ACTOR FinPiece : WeaponPiece { weaponpiece.weapon FinGun }\n" +
-	                           Weapon("weapon.ammotype FinAmmo\nweapon.sisterweapon FinOther")),
+	                           Weapon("weapon.ammotype FinAmmo\nweapon.sisterweapon FinOther\nhealth 4")),
 	          "");
 	ASSERT_EQ(FinishMessage(), "");
 	FObjectClass *gun = ClassNamed("FinGun");

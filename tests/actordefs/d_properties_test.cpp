@@ -619,7 +619,7 @@ TEST_F(ActorProperties, FinishingTheDefinitionsGivesWeaponsTheirNamedClasses)
 	FDefinitionsScope scope;
 	ASSERT_EQ(ParseDefinitions("ACTOR PropsAmmo : Ammo {}\n"
 	                           "ACTOR PropsPiece : WeaponPiece { weaponpiece.weapon PropsGun }\n"
-	                           "ACTOR PropsGun : Weapon { weapon.ammotype PropsAmmo "
+	                           "ACTOR PropsGun : Weapon { health 3 weapon.ammotype PropsAmmo "
 	                           "weapon.sisterweapon PropsGun }"),
 	          "");
 	DEF_FinishDefinitions();

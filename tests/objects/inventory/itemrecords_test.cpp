@@ -1,6 +1,6 @@
-// The item classes that so far only hold fields: each is an actor class of
-// the registry under its definition-language name, below the parent that
-// the definitions' class checks expect, and big enough for its fields.
+// The item classes: each is an actor class of the registry under its
+// definition-language name, below the parent that the definitions' class
+// checks expect, and big enough for its fields.
 #include <gtest/gtest.h>
 
 #include "actordefs/info.h"
@@ -27,6 +27,7 @@ const FItemRecordCase ItemRecordCases[] = {
 	{"PowerupGiver", "Inventory", &APowerupGiver::StaticClass, sizeof(APowerupGiver)},
 	{"PuzzleItem", "Inventory", &APuzzleItem::StaticClass, sizeof(APuzzleItem)},
 	{"WeaponPiece", "Inventory", &AWeaponPiece::StaticClass, sizeof(AWeaponPiece)},
+	{"WeaponHolder", "Inventory", &AWeaponHolder::StaticClass, sizeof(AWeaponHolder)},
 };
 
 TEST(ItemRecords, EachIsAnActorClassBelowItsParent)

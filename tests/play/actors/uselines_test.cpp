@@ -320,7 +320,7 @@ TEST(Puzzle, LinesAndThingsOfTheItemInReach)
 		thing->Special = PuzzleItemSpecial;
 		thing->args[0] = Item;
 		const bool lineHadSpecial = line.Special == PuzzleItemSpecial;
-		EXPECT_EQ(P_UsePuzzleItem(body, Item), c.Found);
+		EXPECT_EQ(P_TracePuzzleUse(body, Item), c.Found);
 		if (lineHadSpecial)
 		{
 			EXPECT_EQ(line.Special == PuzzleItemSpecial, c.LineKept);
