@@ -327,13 +327,17 @@ void StoreLine(const FSeg &seg)
 
 	const FSector *front = seg.FrontSector;
 	const FSector *back = seg.BackSector;
+	const fixed_t fc = R_CeilingHeight(front), ff = R_FloorHeight(front);
+	wall.FrontCeiling = wall.BackCeiling = fc;
+	wall.FrontFloor = wall.BackFloor = ff;
 	if (back == nullptr)
 	{
 		ClipSolid(x1, x2);
 		return;
 	}
-	const fixed_t fc = R_CeilingHeight(front), ff = R_FloorHeight(front);
 	const fixed_t bc = R_CeilingHeight(back), bf = R_FloorHeight(back);
+	wall.BackCeiling = bc;
+	wall.BackFloor = bf;
 	const bool bothSky = IsSky(front->CeilingTexture) && IsSky(back->CeilingTexture);
 	wall.Solid = bc <= bf || (!bothSky && (bc <= ff || bf >= fc));
 	if (wall.Solid)

@@ -508,15 +508,19 @@ void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop
 	R_DrawWrappedColumn(R_DrawColumnTranslated, args, frac, source, wallTex.Height);
 }
 
-bool SamePlanes(const FSector *a, const FSector *b, bool ceiling)
+// Do the front and back planes of a wall look alike? The heights are the
+// wall's own, worked out by the walk.
+bool SamePlanes(const FWallSetup &wall, bool ceiling)
 {
+	const FSector *a = wall.Seg->FrontSector;
+	const FSector *b = wall.Seg->BackSector;
 	if (ceiling)
-		return R_CeilingHeight(a) == R_CeilingHeight(b) && a->CeilingTexture == b->CeilingTexture &&
+		return wall.FrontCeiling == wall.BackCeiling && a->CeilingTexture == b->CeilingTexture &&
 			R_CeilingLight(a) == R_CeilingLight(b) && a->CeilingXOffset == b->CeilingXOffset &&
 			a->CeilingYOffset == b->CeilingYOffset && a->CeilingXScale == b->CeilingXScale &&
 			a->CeilingYScale == b->CeilingYScale && a->CeilingAngle == b->CeilingAngle &&
 			a->CeilingSkyBox == b->CeilingSkyBox && a->ColorMap == b->ColorMap;
-	return R_FloorHeight(a) == R_FloorHeight(b) && a->FloorTexture == b->FloorTexture &&
+	return wall.FrontFloor == wall.BackFloor && a->FloorTexture == b->FloorTexture &&
 		R_FloorLight(a) == R_FloorLight(b) && a->FloorXOffset == b->FloorXOffset &&
 		a->FloorYOffset == b->FloorYOffset && a->FloorXScale == b->FloorXScale &&
 		a->FloorYScale == b->FloorYScale && a->FloorAngle == b->FloorAngle &&
@@ -835,8 +839,8 @@ FWallTiers ChooseTiers(const FWallSetup &wall)
 	const bool skyCeiling = front->CeilingTexture == LevelSkyFlat && LevelSkyFlat > 0;
 	const bool skyFloor = front->FloorTexture == LevelSkyFlat && LevelSkyFlat > 0;
 	FWallTiers tiers;
-	tiers.FrontCeiling = tiers.BackCeiling = R_CeilingHeight(front) - eye;
-	tiers.FrontFloor = tiers.BackFloor = R_FloorHeight(front) - eye;
+	tiers.FrontCeiling = tiers.BackCeiling = wall.FrontCeiling - eye;
+	tiers.FrontFloor = tiers.BackFloor = wall.FrontFloor - eye;
 	tiers.MarkCeiling = tiers.FrontCeiling > 0 || skyCeiling;
 	tiers.MarkFloor = tiers.FrontFloor < 0 || skyFloor;
 	tiers.OneSided = back == nullptr;
@@ -850,8 +854,8 @@ FWallTiers ChooseTiers(const FWallSetup &wall)
 			                                                     : tiers.FrontCeiling) + side->RowOffset;
 		return tiers;
 	}
-	tiers.BackCeiling = R_CeilingHeight(back) - eye;
-	tiers.BackFloor = R_FloorHeight(back) - eye;
+	tiers.BackCeiling = wall.BackCeiling - eye;
+	tiers.BackFloor = wall.BackFloor - eye;
 	// Two skies meet without a wall between them: the front ceiling takes the
 	// back's height, so no upper wall is drawn and the sky fills the rows
 	// down to the back's ceiling.
@@ -859,8 +863,8 @@ FWallTiers ChooseTiers(const FWallSetup &wall)
 		tiers.FrontCeiling = tiers.BackCeiling;
 	if (!tiers.Solid)
 	{
-		tiers.MarkCeiling = tiers.MarkCeiling && !SamePlanes(front, back, true);
-		tiers.MarkFloor = tiers.MarkFloor && !SamePlanes(front, back, false);
+		tiers.MarkCeiling = tiers.MarkCeiling && !SamePlanes(wall, true);
+		tiers.MarkFloor = tiers.MarkFloor && !SamePlanes(wall, false);
 	}
 	if (tiers.HasUpper() && (tiers.Top = WallTexture(side->TopTexture)) != nullptr)
 		tiers.TopTexTop = ((line->Flags & LF_DontPegTop) ? tiers.FrontCeiling
