@@ -492,18 +492,19 @@ void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop
 	args.Colormap = at.LightTable();
 	const uint8_t *source = wallTex.ColumnAt(column.U);
 	int64_t frac = (v * yscale) >> FRACBITS;
-	// A power-of-two height wraps by a mask, and most runs end before the
-	// source does: one drawer call, as R_DrawWrappedColumn would make.
+	// A power-of-two height wraps by a mask: one drawer call where
+	// R_DrawWrappedColumn would make one per pass through the source, and
+	// the plain drawer for the many runs that end before the source does.
 	if (wallTex.RowMask >= 0)
 	{
 		frac &= wallTex.RowMask;
+		args.Source = source;
+		args.Frac = fixed_t(frac);
 		if (args.Step <= 0 || frac + int64_t(args.Count - 1) * args.Step <= wallTex.RowMask)
-		{
-			args.Source = source;
-			args.Frac = fixed_t(frac);
 			R_DrawColumnTranslated(args);
-			return;
-		}
+		else
+			R_DrawColumnTranslatedWrapped(args, uint32_t(wallTex.RowMask));
+		return;
 	}
 	R_DrawWrappedColumn(R_DrawColumnTranslated, args, frac, source, wallTex.Height);
 }
