@@ -474,8 +474,10 @@ struct FWallTexture
 };
 
 // One tier of a wall in one column: rows yl..yh of the texture whose top is
-// at texTop (16.16 relative to the eye).
-void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop, FColumnAt &at)
+// at texTop (16.16 relative to the eye). Built into each of its three
+// callers: a call per drawn part of a column saved and restored as many
+// registers as the part's own set-up takes.
+[[gnu::always_inline]] inline void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop, FColumnAt &at)
 {
 	if (wallTex.Texture == nullptr || yl > yh)
 		return;
