@@ -51,6 +51,7 @@ struct FSectorPlanes
 {
 	const FSector *Sector = nullptr;
 	FVisPlane *Floor = nullptr, *Ceiling = nullptr;
+	fixed_t FloorHeight = 0, CeilingHeight = 0;  // the segs of its subsectors face it
 };
 FSectorPlanes LastPlanes;
 
@@ -327,13 +328,19 @@ void StoreLine(const FSeg &seg)
 
 	const FSector *front = seg.FrontSector;
 	const FSector *back = seg.BackSector;
+	const bool known = front == LastPlanes.Sector;
+	const fixed_t fc = known ? LastPlanes.CeilingHeight : R_CeilingHeight(front);
+	const fixed_t ff = known ? LastPlanes.FloorHeight : R_FloorHeight(front);
+	wall.FrontCeiling = wall.BackCeiling = fc;
+	wall.FrontFloor = wall.BackFloor = ff;
 	if (back == nullptr)
 	{
 		ClipSolid(x1, x2);
 		return;
 	}
-	const fixed_t fc = R_CeilingHeight(front), ff = R_FloorHeight(front);
 	const fixed_t bc = R_CeilingHeight(back), bf = R_FloorHeight(back);
+	wall.BackCeiling = bc;
+	wall.BackFloor = bf;
 	const bool bothSky = IsSky(front->CeilingTexture) && IsSky(back->CeilingTexture);
 	wall.Solid = bc <= bf || (!bothSky && (bc <= ff || bf >= fc));
 	if (wall.Solid)
@@ -388,10 +395,12 @@ void RenderSubsector(int index)
 	{
 		const fixed_t eye = RenderFrame.Z;
 		LastPlanes.Sector = sector;
+		LastPlanes.FloorHeight = R_FloorHeight(sector);
+		LastPlanes.CeilingHeight = R_CeilingHeight(sector);
 		LastPlanes.Floor =
-			R_FloorHeight(sector) < eye || IsSky(sector->FloorTexture) ? R_FindPlane(sector, false) : nullptr;
+			LastPlanes.FloorHeight < eye || IsSky(sector->FloorTexture) ? R_FindPlane(sector, false) : nullptr;
 		LastPlanes.Ceiling =
-			R_CeilingHeight(sector) > eye || IsSky(sector->CeilingTexture) ? R_FindPlane(sector, true) : nullptr;
+			LastPlanes.CeilingHeight > eye || IsSky(sector->CeilingTexture) ? R_FindPlane(sector, true) : nullptr;
 	}
 	FloorPlane = LastPlanes.Floor;
 	CeilingPlane = LastPlanes.Ceiling;

@@ -188,6 +188,32 @@ void R_DrawColumnTranslated(const FColumnDrawArgs &args)
 	WalkColumn(args, [colormap](uint8_t src, uint8_t &dest) { dest = colormap[src]; });
 }
 
+void R_DrawColumnTranslatedWrapped(const FColumnDrawArgs &args, uint32_t rowMask)
+{
+	uint8_t *dest = args.Dest;
+	const ptrdiff_t pitch = args.Pitch;
+	const uint8_t *const source = args.Source;
+	const uint8_t *const colormap = args.Colormap;
+	uint32_t frac = uint32_t(args.Frac);
+	const uint32_t step = uint32_t(args.Step);
+	// The mask's period divides 2^32, so the position may wrap its 32 bits
+	// as well and still land on the row it would.
+	int count = args.Count;
+	for (; count >= 4; count -= 4, dest += 4 * pitch)
+	{
+		dest[0] = colormap[source[(frac & rowMask) >> FRACBITS]];
+		frac += step;
+		dest[pitch] = colormap[source[(frac & rowMask) >> FRACBITS]];
+		frac += step;
+		dest[2 * pitch] = colormap[source[(frac & rowMask) >> FRACBITS]];
+		frac += step;
+		dest[3 * pitch] = colormap[source[(frac & rowMask) >> FRACBITS]];
+		frac += step;
+	}
+	for (; count > 0; --count, dest += pitch, frac += step)
+		*dest = colormap[source[(frac & rowMask) >> FRACBITS]];
+}
+
 void R_DrawColumnBlend(const FColumnDrawArgs &args)
 {
 	const uint8_t *const colormap = args.Colormap;

@@ -62,6 +62,11 @@ using FSpanDrawer = void (*)(const FSpanDrawArgs &args);
 // Color, scaled by Weight.
 void R_DrawColumn(const FColumnDrawArgs &args);
 void R_DrawColumnTranslated(const FColumnDrawArgs &args);
+// R_DrawColumnTranslated over a source of power-of-two height that the run
+// may pass the end of: the source position wraps by rowMask ((height <<
+// FRACBITS) - 1), which draws in one call what would otherwise take one
+// call per pass through the source.
+void R_DrawColumnTranslatedWrapped(const FColumnDrawArgs &args, uint32_t rowMask);
 void R_DrawColumnBlend(const FColumnDrawArgs &args);
 void R_DrawColumnAdd(const FColumnDrawArgs &args);
 void R_DrawColumnFill(const FColumnDrawArgs &args);

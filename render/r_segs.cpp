@@ -474,8 +474,10 @@ struct FWallTexture
 };
 
 // One tier of a wall in one column: rows yl..yh of the texture whose top is
-// at texTop (16.16 relative to the eye).
-void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop, FColumnAt &at)
+// at texTop (16.16 relative to the eye). Built into each of its three
+// callers: a call per drawn part of a column saved and restored as many
+// registers as the part's own set-up takes.
+[[gnu::always_inline]] inline void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop, FColumnAt &at)
 {
 	if (wallTex.Texture == nullptr || yl > yh)
 		return;
@@ -492,31 +494,36 @@ void DrawTier(const FWallTexture &wallTex, int x, int yl, int yh, int64_t texTop
 	args.Colormap = at.LightTable();
 	const uint8_t *source = wallTex.ColumnAt(column.U);
 	int64_t frac = (v * yscale) >> FRACBITS;
-	// A power-of-two height wraps by a mask, and most runs end before the
-	// source does: one drawer call, as R_DrawWrappedColumn would make.
+	// A power-of-two height wraps by a mask: one drawer call where
+	// R_DrawWrappedColumn would make one per pass through the source, and
+	// the plain drawer for the many runs that end before the source does.
 	if (wallTex.RowMask >= 0)
 	{
 		frac &= wallTex.RowMask;
+		args.Source = source;
+		args.Frac = fixed_t(frac);
 		if (args.Step <= 0 || frac + int64_t(args.Count - 1) * args.Step <= wallTex.RowMask)
-		{
-			args.Source = source;
-			args.Frac = fixed_t(frac);
 			R_DrawColumnTranslated(args);
-			return;
-		}
+		else
+			R_DrawColumnTranslatedWrapped(args, uint32_t(wallTex.RowMask));
+		return;
 	}
 	R_DrawWrappedColumn(R_DrawColumnTranslated, args, frac, source, wallTex.Height);
 }
 
-bool SamePlanes(const FSector *a, const FSector *b, bool ceiling)
+// Do the front and back planes of a wall look alike? The heights are the
+// wall's own, worked out by the walk.
+bool SamePlanes(const FWallSetup &wall, bool ceiling)
 {
+	const FSector *a = wall.Seg->FrontSector;
+	const FSector *b = wall.Seg->BackSector;
 	if (ceiling)
-		return R_CeilingHeight(a) == R_CeilingHeight(b) && a->CeilingTexture == b->CeilingTexture &&
+		return wall.FrontCeiling == wall.BackCeiling && a->CeilingTexture == b->CeilingTexture &&
 			R_CeilingLight(a) == R_CeilingLight(b) && a->CeilingXOffset == b->CeilingXOffset &&
 			a->CeilingYOffset == b->CeilingYOffset && a->CeilingXScale == b->CeilingXScale &&
 			a->CeilingYScale == b->CeilingYScale && a->CeilingAngle == b->CeilingAngle &&
 			a->CeilingSkyBox == b->CeilingSkyBox && a->ColorMap == b->ColorMap;
-	return R_FloorHeight(a) == R_FloorHeight(b) && a->FloorTexture == b->FloorTexture &&
+	return wall.FrontFloor == wall.BackFloor && a->FloorTexture == b->FloorTexture &&
 		R_FloorLight(a) == R_FloorLight(b) && a->FloorXOffset == b->FloorXOffset &&
 		a->FloorYOffset == b->FloorYOffset && a->FloorXScale == b->FloorXScale &&
 		a->FloorYScale == b->FloorYScale && a->FloorAngle == b->FloorAngle &&
@@ -835,8 +842,8 @@ FWallTiers ChooseTiers(const FWallSetup &wall)
 	const bool skyCeiling = front->CeilingTexture == LevelSkyFlat && LevelSkyFlat > 0;
 	const bool skyFloor = front->FloorTexture == LevelSkyFlat && LevelSkyFlat > 0;
 	FWallTiers tiers;
-	tiers.FrontCeiling = tiers.BackCeiling = R_CeilingHeight(front) - eye;
-	tiers.FrontFloor = tiers.BackFloor = R_FloorHeight(front) - eye;
+	tiers.FrontCeiling = tiers.BackCeiling = wall.FrontCeiling - eye;
+	tiers.FrontFloor = tiers.BackFloor = wall.FrontFloor - eye;
 	tiers.MarkCeiling = tiers.FrontCeiling > 0 || skyCeiling;
 	tiers.MarkFloor = tiers.FrontFloor < 0 || skyFloor;
 	tiers.OneSided = back == nullptr;
@@ -850,8 +857,8 @@ FWallTiers ChooseTiers(const FWallSetup &wall)
 			                                                     : tiers.FrontCeiling) + side->RowOffset;
 		return tiers;
 	}
-	tiers.BackCeiling = R_CeilingHeight(back) - eye;
-	tiers.BackFloor = R_FloorHeight(back) - eye;
+	tiers.BackCeiling = wall.BackCeiling - eye;
+	tiers.BackFloor = wall.BackFloor - eye;
 	// Two skies meet without a wall between them: the front ceiling takes the
 	// back's height, so no upper wall is drawn and the sky fills the rows
 	// down to the back's ceiling.
@@ -859,8 +866,8 @@ FWallTiers ChooseTiers(const FWallSetup &wall)
 		tiers.FrontCeiling = tiers.BackCeiling;
 	if (!tiers.Solid)
 	{
-		tiers.MarkCeiling = tiers.MarkCeiling && !SamePlanes(front, back, true);
-		tiers.MarkFloor = tiers.MarkFloor && !SamePlanes(front, back, false);
+		tiers.MarkCeiling = tiers.MarkCeiling && !SamePlanes(wall, true);
+		tiers.MarkFloor = tiers.MarkFloor && !SamePlanes(wall, false);
 	}
 	if (tiers.HasUpper() && (tiers.Top = WallTexture(side->TopTexture)) != nullptr)
 		tiers.TopTexTop = ((line->Flags & LF_DontPegTop) ? tiers.FrontCeiling

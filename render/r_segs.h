@@ -26,6 +26,10 @@ struct FWallSetup
 	FViewSpacePoint A, B;
 	int64_t UA, UB;
 	bool Solid;  // nothing behind it shows: one-sided, or closed
+	// The heights of the sectors on either side (the back's are the front's
+	// on a one-sided wall), worked out once by the walk: each piece of the
+	// wall and each comparison of its planes would otherwise ask again.
+	fixed_t FrontCeiling = 0, FrontFloor = 0, BackCeiling = 0, BackFloor = 0;
 };
 
 // What the masked pass needs of a drawn wall, per column from X1 to X2.

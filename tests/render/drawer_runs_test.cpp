@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "render/r_draw.h"
+#include "render/r_segs.h"
 #include "tests/render/render_support.h"
 
 namespace
@@ -202,4 +204,49 @@ TEST_F(FDrawerRuns, ASpanRunDrawsWhatItsPixelsDrawOneByOneAndAnImpossibleShapeDr
 					}
 					EXPECT_EQ(run, pixels);
 				}
+}
+
+// A wall run over a power-of-two source that passes the source's end is
+// drawn in one call by the wrapping drawer: it must draw what the drawer
+// called once per pass through the source draws, including runs whose
+// source position passes 32 bits.
+TEST_F(FDrawerRuns, AWrappedColumnRunDrawsWhatOneCallPerPassDraws)
+{
+	const std::array<uint8_t, SourceSize> source = Source();
+	const std::array<uint8_t, 256> remap = Remap();
+	struct FCase
+	{
+		int Height;
+		fixed_t Frac, Step;
+		int Count;
+	};
+	const FCase cases[] = {
+		{1, 0, FRACUNIT, 7},
+		{16, 15 * FRACUNIT + 0xC000, FRACUNIT / 3, 40},
+		{64, 3 * FRACUNIT, 5 * FRACUNIT + 0x1234, 30},
+		{128, 127 * FRACUNIT, FRACUNIT, 9},
+		{256, 0x12345, INT32_MAX, 23},  // past 2^32 within the run
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE("height " + std::to_string(c.Height) + ", step " + std::to_string(c.Step));
+		const uint32_t rowMask = (uint32_t(c.Height) << FRACBITS) - 1;
+		FColumnDrawArgs args;
+		args.Pitch = 1;
+		args.Source = source.data();
+		args.Step = c.Step;
+		args.Colormap = remap.data();
+
+		std::vector<uint8_t> once = StartingCanvas(size_t(c.Count));
+		args.Dest = once.data();
+		args.Frac = c.Frac;
+		args.Count = c.Count;
+		R_DrawColumnTranslatedWrapped(args, rowMask);
+
+		std::vector<uint8_t> passes = StartingCanvas(size_t(c.Count));
+		args.Dest = passes.data();
+		args.Count = c.Count;
+		R_DrawWrappedColumn(R_DrawColumnTranslated, args, c.Frac, source.data(), c.Height);
+		EXPECT_EQ(once, passes);
+	}
 }
