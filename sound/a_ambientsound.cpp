@@ -9,6 +9,7 @@
 #include "actordefs/info.h"
 #include "core/basictypes.h"
 #include "core/farchive.h"
+#include "core/m_misc.h"
 #include "core/m_random.h"
 #include "game/d_net.h"
 #include "sound/music/i_soundrenderer.h"
@@ -35,17 +36,6 @@ FActorClassInfo AmbientSoundInfo = {&AAmbientSound::StaticClass, nullptr, nullpt
                                     AmbientSoundEditorNumber, nullptr, nullptr, nullptr, SetAmbientSoundDefaults};
 FNativeActorClassInfo AmbientSoundEntry(&AmbientSoundInfo);
 
-// Tic arithmetic on times from data and savegames saturates rather than
-// wrapping into the past.
-int32_t SaturatedTic(int64_t tic)
-{
-	if (tic > INT32_MAX)
-		return INT32_MAX;
-	if (tic < INT32_MIN)
-		return INT32_MIN;
-	return int32_t(tic);
-}
-
 int32_t CurrentTic()
 {
 	return Net.GameTicCount;
@@ -63,7 +53,7 @@ int32_t RandomInterval(const FAmbientSound &record)
 	const int64_t spread = int64_t(record.PeriodMax) - record.PeriodMin;
 	if (spread <= 0)
 		return 0;
-	return AmbientSoundRandom.NextMod(SaturatedTic(spread));
+	return AmbientSoundRandom.NextMod(ClampToInt32(spread));
 }
 
 // A sound without timing replays every sample length. An empty sample
@@ -109,10 +99,10 @@ void AAmbientSound::Activate(AActor *activator)
 	const int32_t now = CurrentTic();
 	switch (timing)
 	{
-	case AMB_Continuous: NextTime = SaturatedTic(int64_t(now) + 1); break;
-	case AMB_Periodic: NextTime = SaturatedTic(int64_t(now) + record->PeriodMin); break;
+	case AMB_Continuous: NextTime = ClampToInt32(int64_t(now) + 1); break;
+	case AMB_Periodic: NextTime = ClampToInt32(int64_t(now) + record->PeriodMin); break;
 	case AMB_Random:
-		NextTime = SaturatedTic(int64_t(now) + record->PeriodMin + RandomInterval(*record));
+		NextTime = ClampToInt32(int64_t(now) + record->PeriodMin + RandomInterval(*record));
 		break;
 	default: NextTime = now; break;
 	}
@@ -160,28 +150,28 @@ void AAmbientSound::ScheduleNext(const FAmbientSound &record)
 	switch (TimingOf(record))
 	{
 	case AMB_Continuous: break;
-	case AMB_Random: step = SaturatedTic(int64_t(record.PeriodMin) + RandomInterval(record)); break;
+	case AMB_Random: step = ClampToInt32(int64_t(record.PeriodMin) + RandomInterval(record)); break;
 	default: step = record.PeriodMin; break;
 	}
 	if (step < 1)
 		step = 1;
-	NextTime = SaturatedTic(int64_t(NextTime) + step);
+	NextTime = ClampToInt32(int64_t(NextTime) + step);
 	// A next time far behind (from a savegame, or a loop that waited for
 	// its channel) would replay every tic until it caught up: the timing
 	// starts again from now instead.
 	const int32_t now = CurrentTic();
 	if (NextTime <= now)
-		NextTime = SaturatedTic(int64_t(now) + step);
+		NextTime = ClampToInt32(int64_t(now) + step);
 }
 
 void AAmbientSound::Serialize(FArchive &arc)
 {
 	AActor::Serialize(arc);
 	arc.SerializeByte(Active);
-	int32_t distance = SaturatedTic(int64_t(NextTime) - CurrentTic());
+	int32_t distance = ClampToInt32(int64_t(NextTime) - CurrentTic());
 	arc.SerializeInt32(distance);
 	if (!arc.IsLoading())
 		return;
 	Active = Active != 0 ? 1 : 0;
-	NextTime = SaturatedTic(int64_t(CurrentTic()) + distance);
+	NextTime = ClampToInt32(int64_t(CurrentTic()) + distance);
 }

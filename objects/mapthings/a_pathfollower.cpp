@@ -17,6 +17,7 @@
 #include "core/dobject.h"
 #include "core/farchive.h"
 #include "core/m_error.h"
+#include "core/m_misc.h"
 #include "core/m_print.h"
 #include "game/d_net.h"
 #include "play/actors/p_maputl.h"
@@ -134,21 +135,9 @@ float ToFloat(fixed_t value)
 	return float(value) / 65536.0f;
 }
 
-// Truncates toward zero, saturating where a curve overshoots the range.
-int32_t SaturatedInt(double value)
-{
-	if (!(value == value))
-		return 0;
-	if (value >= 2147483647.0)
-		return INT32_MAX;
-	if (value <= -2147483648.0)
-		return INT32_MIN;
-	return int32_t(value);
-}
-
 fixed_t ToFixed(float units, float scale)
 {
-	return SaturatedInt(double(units * scale));
+	return SaturateToInt32(double(units * scale));
 }
 
 float Lerp(float from, float to, float t)
@@ -168,21 +157,12 @@ int32_t PitchOfDirection(double dx, double dy, double dz)
 	const double distance = std::sqrt(dx * dx + dy * dy);
 	if (distance == 0)
 		return 0;
-	return SaturatedInt(std::atan2(dz, distance) * AngleUnitsPerRadian);
+	return SaturateToInt32(std::atan2(dz, distance) * AngleUnitsPerRadian);
 }
 
 int32_t GameTic()
 {
 	return Net.GameTicCount;
-}
-
-int32_t SaturatedTic(int64_t tic)
-{
-	if (tic > INT32_MAX)
-		return INT32_MAX;
-	if (tic < INT32_MIN)
-		return INT32_MIN;
-	return int32_t(tic);
 }
 
 void ArchivePoint(FArchive &arc, AInterpolationPoint *&point)
@@ -388,7 +368,7 @@ void APathFollower::Tick()
 		const int32_t hold = CurrentPoint->args[2];
 		if (hold != 0)
 		{
-			HoldUntilTic = SaturatedTic(int64_t(GameTic()) + int64_t(hold) * 35 / 8);
+			HoldUntilTic = ClampToInt32(int64_t(GameTic()) + int64_t(hold) * 35 / 8);
 			P_MoveThingTo(this, CurrentPoint->X, CurrentPoint->Y, CurrentPoint->Z);
 		}
 	}
@@ -507,7 +487,7 @@ void APathFollower::FaceMovement(fixed_t fromX, fixed_t fromY, fixed_t fromZ, bo
 		dz = double(Z) - fromZ;
 	}
 	if ((PathFlags() & PATHF_SetAngle) != 0)
-		Angle = R_VectorAngle(0, 0, SaturatedInt(dx), SaturatedInt(dy));
+		Angle = R_VectorAngle(0, 0, SaturateToInt32(dx), SaturateToInt32(dy));
 	if ((PathFlags() & PATHF_SetPitch) != 0)
 		Pitch = PitchOfDirection(dx, dy, -dz);
 }
@@ -520,13 +500,13 @@ void APathFollower::FacePoints(float t)
 	{
 		// The difference as a signed 32-bit value: the turn goes the short way.
 		const int32_t turn = int32_t(uint32_t(to->Angle) - uint32_t(from->Angle));
-		Angle = angle_t(uint32_t(from->Angle) + uint32_t(SaturatedInt(double(turn) * double(t))));
+		Angle = angle_t(uint32_t(from->Angle) + uint32_t(SaturateToInt32(double(turn) * double(t))));
 	}
 	if ((PathFlags() & PATHF_SetPitch) == 0)
 		return;
 	if (IsStraight())
 	{
-		Pitch = SaturatedInt(double(from->Pitch) + (double(to->Pitch) - from->Pitch) * double(t));
+		Pitch = SaturateToInt32(double(from->Pitch) + (double(to->Pitch) - from->Pitch) * double(t));
 		return;
 	}
 	const AInterpolationPoint *p0 = PreviousPoint;
@@ -537,7 +517,7 @@ void APathFollower::FacePoints(float t)
 	const double twice = 2.0 * from->Pitch + (double(to->Pitch) - p0->Pitch) * td +
 	                     (2.0 * p0->Pitch - 5.0 * from->Pitch + 4.0 * to->Pitch - p3->Pitch) * td * td +
 	                     (3.0 * from->Pitch - p0->Pitch - 3.0 * to->Pitch + p3->Pitch) * td * td * td;
-	Pitch = SaturatedInt(twice * 0.5);
+	Pitch = SaturateToInt32(twice * 0.5);
 }
 
 void APathFollower::Serialize(FArchive &arc)
@@ -547,7 +527,7 @@ void APathFollower::Serialize(FArchive &arc)
 	ArchivePoint(arc, PreviousPoint);
 	ArchivePoint(arc, CurrentPoint);
 	arc.SerializeFloat(SegmentTime);
-	int32_t holdDistance = SaturatedTic(int64_t(HoldUntilTic) - GameTic());
+	int32_t holdDistance = ClampToInt32(int64_t(HoldUntilTic) - GameTic());
 	arc.SerializeInt32(holdDistance);
 	if (!arc.IsLoading())
 		return;
@@ -555,7 +535,7 @@ void APathFollower::Serialize(FArchive &arc)
 		I_RaiseError("Savegame: path follower %d has segment time %g\n", int(TID), double(SegmentTime));
 	Active = Active != 0 ? 1 : 0;
 	JustArrived = JustArrived != 0 ? 1 : 0;
-	HoldUntilTic = SaturatedTic(int64_t(GameTic()) + holdDistance);
+	HoldUntilTic = ClampToInt32(int64_t(GameTic()) + holdDistance);
 }
 
 // --- Actor movers --------------------------------------------------------

@@ -124,6 +124,27 @@ void TickPause()
 	Intermission.PauseTics = IntermissionPauseTics;
 }
 
+// The statistics machines end alike: the last stage waits for a press and
+// leaves, and every odd stage is a pause. True when that was this tic.
+bool TickLastStageOrPause()
+{
+	FIntermission &wi = Intermission;
+	if (wi.Stage == IntermissionLastStage)
+	{
+		if (wi.Accelerate)
+		{
+			PlayLeaving();
+			WI_StartNextMap();
+		}
+		return true;
+	}
+	if ((wi.Stage & 1) != 0)
+	{
+		TickPause();
+		return true;
+	}
+	return false;
+}
 void SetSingleFinals()
 {
 	FIntermission &wi = Intermission;
@@ -172,19 +193,8 @@ void WI_TickSingle()
 		PlayLineDone();
 	}
 	const FLevelEndPlayer &me = wi.Info.Players[wi.Me];
-	if (wi.Stage == IntermissionLastStage)
-	{
-		if (!wi.Accelerate)
-			return;
-		PlayLeaving();
-		WI_StartNextMap();
+	if (TickLastStageOrPause())
 		return;
-	}
-	if ((wi.Stage & 1) != 0)
-	{
-		TickPause();
-		return;
-	}
 	if (!counting)
 	{
 		// Outside the first game each line is shown whole when its stage comes.
@@ -264,19 +274,8 @@ void WI_TickCoop()
 		PlayLineDone();
 		wi.Stage = IntermissionLastStage;
 	}
-	if (wi.Stage == IntermissionLastStage)
-	{
-		if (!wi.Accelerate)
-			return;
-		PlayLeaving();
-		WI_StartNextMap();
+	if (TickLastStageOrPause())
 		return;
-	}
-	if ((wi.Stage & 1) != 0)
-	{
-		TickPause();
-		return;
-	}
 	switch (wi.Stage)
 	{
 	case 2: TickCoopLine(wi.KillCount, &FLevelEndPlayer::Kills); break;
