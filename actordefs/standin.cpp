@@ -69,12 +69,6 @@ void A_JumpIfNoAmmo(AActor *) {}  // STANDIN
 void A_CheckFloor(AActor *) {}  // STANDIN
 void A_CheckSight(AActor *) {}  // STANDIN
 void A_PlayerSkinCheck(AActor *) {}  // STANDIN
-void A_GiveInventory(AActor *) {}  // STANDIN
-void A_GiveToTarget(AActor *) {}  // STANDIN
-void A_TakeInventory(AActor *) {}  // STANDIN
-void A_TakeFromTarget(AActor *) {}  // STANDIN
-void A_DropInventory(AActor *) {}  // STANDIN
-void A_SelectWeapon(AActor *) {}  // STANDIN
 void A_FadeIn(AActor *) {}  // STANDIN
 void A_FadeOut(AActor *) {}  // STANDIN
 void A_Recoil(AActor *) {}  // STANDIN
