@@ -12,7 +12,6 @@
 #include "play/actors/p_map.h"
 #include "play/actors/p_maputl.h"
 #include "play/actors/p_mobj.h"
-#include "play/actors/p_player.h"
 #include "play/actors/p_trymove.h"
 #include "render/r_main.h"
 
@@ -23,31 +22,6 @@ namespace
 constexpr fixed_t DropHeight = 10 * FRACUNIT;
 constexpr int32_t DropThrowSpeed = 5;
 constexpr fixed_t DropRiseSpeed = FRACUNIT;
-
-// The player whose body the actor is, or null.
-FPlayer *PlayerOfBody(const AActor *actor)
-{
-	FPlayer *player = actor->playerrecord;
-	return player != nullptr && player->body == actor ? player : nullptr;
-}
-
-bool Carries(const AActor *owner, const AWeapon *weapon)
-{
-	return weapon != nullptr && weapon != NoWeaponChange && weapon->Owner == owner;
-}
-
-// A thrown weapon (or its twin, which goes with it) lies in the map or is
-// gone; a player record still pointing at it would fire a weapon on the
-// floor, or one somebody else has picked up since.
-void ForgetThrownWeapons(AActor *owner, FPlayer *player, bool heldActive, bool heldNext)
-{
-	if (heldNext && !Carries(owner, player->nextWeapon))
-		player->nextWeapon = NoWeaponChange;
-	if (!heldActive || Carries(owner, player->activeWeapon))
-		return;
-	player->activeWeapon = nullptr;
-	player->body->ChooseNewWeapon(nullptr);
-}
 
 bool CountsAsMonster(const AActor *actor)
 {
@@ -109,14 +83,9 @@ bool AActor::UseInventory(AInventory *item)
 
 AInventory *AActor::DropInventory(AInventory *item)
 {
-	FPlayer *player = PlayerOfBody(this);
-	const bool heldActive = player != nullptr && Carries(this, player->activeWeapon);
-	const bool heldNext = player != nullptr && Carries(this, player->nextWeapon);
 	AInventory *drop = item->CreateDropCopy();
 	if (drop == nullptr)
 		return nullptr;
-	if (player != nullptr)
-		ForgetThrownWeapons(this, player, heldActive, heldNext);
 	P_MoveThingTo(drop, X, Y, WrappedSum(Z, DropHeight));
 	P_AttemptMove(drop, drop->X, drop->Y, true, false);
 	drop->Angle = Angle;

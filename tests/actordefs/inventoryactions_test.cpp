@@ -231,6 +231,8 @@ TEST_F(InventoryActions, Giving)
 		{"0 gives one", "InvActStack", 0, 100, false, false, 1, 1, 100},
 		{"3 health items of 25", "InvActHealth", 3, 10, false, false, 1, -1, 85},
 		{"0 health items give one", "InvActHealth", 0, 10, false, false, 1, -1, 35},
+		// 2.5e9 health: kept at the most an amount holds, not wrapped negative.
+		{"a hundred million health items", "InvActHealth", 100000000, 10, false, false, 1, -1, 100},
 		{"health refused at full health", "InvActHealth", 1, 100, false, false, 0, -1, 100},
 		{"unknown class", "NoSuchClassHere", 1, 100, false, false, 0, -1, 100},
 		{"not an inventory class", "LevelWalker", 1, 100, false, false, 0, -1, 100},
@@ -402,4 +404,19 @@ TEST_F(InventoryActions, Selecting)
 		EXPECT_EQ(Player->nextWeapon, c.Next);
 	}
 	Player->activeWeapon = nullptr;
+}
+
+// A definition-chain item is taken only when what its chain gives is taken.
+TEST_F(InventoryActions, APickupChainFailsWhenWhatItGivesIsRefused)
+{
+	TArray<int32_t> &words = ActionCallWords.ActionArgumentWords;
+	FActorState give[1] = {NativeState("TNT1", 'A', 0, A_GiveInventory, nullptr)};
+	give[0].ParameterIndex = int32_t(words.Size()) + 1;
+	words.Push(FNameRef("InvActHealth").GetIndex());
+	words.Push(Expression(1));
+	AActor *item = World.Spawn<AInvActStack>(0, 0);
+	EXPECT_FALSE(DEF_CallStateChain(item, Body, give)) << "at full health";
+	Player->health = Body->health = 50;
+	EXPECT_TRUE(DEF_CallStateChain(item, Body, give));
+	EXPECT_EQ(Player->health, 75);
 }
