@@ -428,6 +428,11 @@ public:
 class APowerWeaponLevel2 : public APowerup
 {
 	DECLARE_OBJECT_CLASS(APowerWeaponLevel2, APowerup)
+public:
+	static constexpr int32_t Duration = 1400;
+	// The ready weapon becomes its powered twin at once, and back at the end.
+	void StartEffect() override;
+	void StopEffect() override;
 };
 
 class APowerInvulnerable : public APowerup

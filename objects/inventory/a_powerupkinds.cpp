@@ -28,6 +28,7 @@ DEFINE_OBJECT_CLASS(APowerRegeneration)
 DEFINE_OBJECT_CLASS(APowerHighJump)
 DEFINE_OBJECT_CLASS(APowerDamage)
 DEFINE_OBJECT_CLASS(APowerProtection)
+DEFINE_OBJECT_CLASS(APowerWeaponLevel2)
 
 namespace
 {
@@ -96,6 +97,12 @@ void SetMinotaurDefaults()
 	SetDefaultString(DP_ItemIcon, "SPMINO0");
 }
 
+void SetWeaponLevel2Defaults()
+{
+	SetDefaultInt(DP_PowerupDuration, APowerWeaponLevel2::Duration);
+	SetDefaultString(DP_ItemIcon, "SPINBK0");
+}
+
 void SetScannerDefaults()
 {
 	SetHubDuration(APowerScanner::Duration);
@@ -113,6 +120,7 @@ FNativeActorClassInfo RegenerationEntry(&APowerRegenerationClassInfo);
 FNativeActorClassInfo HighJumpEntry(&APowerHighJumpClassInfo);
 FNativeActorClassInfo DamageEntry(&APowerDamageClassInfo);
 FNativeActorClassInfo ProtectionEntry(&APowerProtectionClassInfo);
+FNativeActorClassInfo WeaponLevel2Entry(&APowerWeaponLevel2ClassInfo);
 }  // namespace
 
 #define POWERUP_CLASS_INFO(type, defaults)                                                                  \
@@ -131,6 +139,7 @@ POWERUP_CLASS_INFO(APowerRegeneration, SetDuration<APowerRegeneration::Duration>
 POWERUP_CLASS_INFO(APowerHighJump, SetDuration<APowerHighJump::Duration>)
 POWERUP_CLASS_INFO(APowerDamage, SetDuration<APowerDamage::Duration>)
 POWERUP_CLASS_INFO(APowerProtection, SetDuration<APowerDamage::Duration>)
+POWERUP_CLASS_INFO(APowerWeaponLevel2, SetWeaponLevel2Defaults)
 #undef POWERUP_CLASS_INFO
 
 // ---- Strength ----------------------------------------------------------------
@@ -227,6 +236,40 @@ void APowerRegeneration::StartEffect() { SetPlayerFlag(Owner, PLF_REGENERATION, 
 void APowerRegeneration::StopEffect() { SetPlayerFlag(Owner, PLF_REGENERATION, false); }
 void APowerHighJump::StartEffect() { SetPlayerFlag(Owner, PLF_HIGHJUMP, true); }
 void APowerHighJump::StopEffect() { SetPlayerFlag(Owner, PLF_HIGHJUMP, false); }
+
+// ---- Weapon level 2 -------------------------------------------------------------
+
+// Twins that share their Ready state swap without the layer noticing.
+void APowerWeaponLevel2::StartEffect()
+{
+	FPlayer *player = PlayerOf(Owner);
+	AWeapon *weapon = player != nullptr ? player->activeWeapon : nullptr;
+	if (weapon == nullptr)
+		return;
+	AWeapon *sister = weapon->SisterWeapon;
+	if (sister == nullptr || (sister->WeaponFlags & AWeapon::POWERED_UP) == 0)
+		return;
+	player->activeWeapon = sister;
+	if (weapon->ReadyState() != sister->ReadyState())
+		P_SetWeaponSprite(player, PLAYERSPRITE_Weapon, sister->ReadyState());
+}
+
+// A powered weapon still waiting to come up would otherwise arrive after
+// the power has gone.
+void APowerWeaponLevel2::StopEffect()
+{
+	FPlayer *player = PlayerOf(Owner);
+	if (player == nullptr)
+		return;
+	AWeapon *ready = player->activeWeapon;
+	if (ready != nullptr && (ready->WeaponFlags & AWeapon::POWERED_UP) != 0)
+		ready->RevertPowered();
+	AWeapon *pending = player->nextWeapon;
+	if (pending == nullptr || pending == NoWeaponChange)
+		return;
+	if ((pending->WeaponFlags & AWeapon::POWERED_UP) != 0 && pending->SisterWeapon != nullptr)
+		player->nextWeapon = pending->SisterWeapon;
+}
 
 // ---- Damage and protection -----------------------------------------------------
 
