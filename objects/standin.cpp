@@ -10,7 +10,6 @@
 #include "objects/a_keys.h"
 
 DEFINE_OBJECT_CLASS(AKey)  // STANDIN
-DEFINE_OBJECT_CLASS(APowerInvulnerable)  // STANDIN
 fixed_t INV_SpeedFactor(const AActor *) { return FRACUNIT; }  // STANDIN
 std::vector<FObjectClass *> P_NumberedKeyClasses() { return {}; }  // STANDIN
 

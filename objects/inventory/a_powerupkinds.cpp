@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "actordefs/defaults.h"
+#include "actordefs/classmeta.h"
 #include "actordefs/info.h"
 #include "core/m_misc.h"
 #include "core/objectclass.h"
@@ -13,6 +14,7 @@
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_playerthink.h"
+#include "render/r_blendstyle.h"
 #include "sound/namemap.h"
 #include "sound/s_sound.h"
 
@@ -29,6 +31,7 @@ DEFINE_OBJECT_CLASS(APowerHighJump)
 DEFINE_OBJECT_CLASS(APowerDamage)
 DEFINE_OBJECT_CLASS(APowerProtection)
 DEFINE_OBJECT_CLASS(APowerWeaponLevel2)
+DEFINE_OBJECT_CLASS(APowerInvulnerable)
 
 namespace
 {
@@ -103,6 +106,12 @@ void SetWeaponLevel2Defaults()
 	SetDefaultString(DP_ItemIcon, "SPINBK0");
 }
 
+void SetInvulnerableDefaults()
+{
+	SetDefaultInt(DP_PowerupDuration, APowerInvulnerable::Duration);
+	SetDefaultString(DP_ItemIcon, "SPSHLD0");
+}
+
 void SetScannerDefaults()
 {
 	SetHubDuration(APowerScanner::Duration);
@@ -121,6 +130,7 @@ FNativeActorClassInfo HighJumpEntry(&APowerHighJumpClassInfo);
 FNativeActorClassInfo DamageEntry(&APowerDamageClassInfo);
 FNativeActorClassInfo ProtectionEntry(&APowerProtectionClassInfo);
 FNativeActorClassInfo WeaponLevel2Entry(&APowerWeaponLevel2ClassInfo);
+FNativeActorClassInfo InvulnerableEntry(&APowerInvulnerableClassInfo);
 }  // namespace
 
 #define POWERUP_CLASS_INFO(type, defaults)                                                                  \
@@ -140,6 +150,7 @@ POWERUP_CLASS_INFO(APowerHighJump, SetDuration<APowerHighJump::Duration>)
 POWERUP_CLASS_INFO(APowerDamage, SetDuration<APowerDamage::Duration>)
 POWERUP_CLASS_INFO(APowerProtection, SetDuration<APowerDamage::Duration>)
 POWERUP_CLASS_INFO(APowerWeaponLevel2, SetWeaponLevel2Defaults)
+POWERUP_CLASS_INFO(APowerInvulnerable, SetInvulnerableDefaults)
 #undef POWERUP_CLASS_INFO
 
 // ---- Strength ----------------------------------------------------------------
@@ -236,6 +247,86 @@ void APowerRegeneration::StartEffect() { SetPlayerFlag(Owner, PLF_REGENERATION, 
 void APowerRegeneration::StopEffect() { SetPlayerFlag(Owner, PLF_REGENERATION, false); }
 void APowerHighJump::StartEffect() { SetPlayerFlag(Owner, PLF_HIGHJUMP, true); }
 void APowerHighJump::StopEffect() { SetPlayerFlag(Owner, PLF_HIGHJUMP, false); }
+
+// ---- Invulnerability --------------------------------------------------------------
+
+namespace
+{
+bool IsMode(FNameRef mode, const char *word)
+{
+	return mode == FNameRef(word);
+}
+}  // namespace
+
+// The resolved mode is kept, so the end undoes what the start did even if
+// the power-up changes hands.
+void APowerInvulnerable::StartEffect()
+{
+	Owner->flagword2 |= AActor::MF2_INVULNERABLE;
+	Owner->effectbits &= ~RespawnProtectionMarker;
+	if (Mode == FNameRef(NAME_None))
+		Mode = FNameRef(EPredefinedName(Owner->FetchClass()->Meta.GetInt(APMETA_InvulMode, NAME_None)));
+	if (IsMode(Mode, "Reflective"))
+		Owner->flagword2 |= AActor::MF2_REFLECTIVE;
+}
+
+// A ghost that is also a shadow keeps the shadow's look.
+void APowerInvulnerable::StopEffect()
+{
+	Owner->flagword2 &= ~AActor::MF2_INVULNERABLE;
+	Owner->effectbits &= ~RespawnProtectionMarker;
+	if (IsMode(Mode, "Ghost"))
+	{
+		Owner->flagword2 &= ~AActor::MF2_NONSHOOTABLE;
+		if ((Owner->flagword1 & AActor::MF_SHADOW) == 0)
+		{
+			Owner->renderstyle = STYLE_Normal;
+			Owner->alpha = FRACUNIT;
+		}
+	}
+	else if (IsMode(Mode, "Reflective"))
+	{
+		Owner->flagword2 &= ~AActor::MF2_REFLECTIVE;
+	}
+	if (FPlayer *player = PlayerOf(Owner))
+		player->fixedLightmap = 0;
+}
+
+// The ghost fades out, becomes unshootable while unseen, and comes back.
+void APowerInvulnerable::TickEffect()
+{
+	Super::TickEffect();
+	if (Owner == nullptr || !IsMode(Mode, "Ghost"))
+		return;
+	if ((Owner->flagword1 & AActor::MF_SHADOW) != 0)
+	{
+		Owner->flagword2 &= ~AActor::MF2_NONSHOOTABLE;
+		return;
+	}
+	Owner->renderstyle = STYLE_Translucent;
+	const int32_t time = LevelState.HubTime;
+	if ((time & GhostStepMask) == 0 && Owner->alpha > 0 && Owner->alpha < FRACUNIT)
+	{
+		if (Owner->alpha == GhostBrightAlpha)
+		{
+			Owner->alpha = GhostDimAlpha;
+		}
+		else
+		{
+			Owner->alpha = 0;
+			Owner->flagword2 |= AActor::MF2_NONSHOOTABLE;
+		}
+	}
+	if ((time & GhostCycleMask) != 0)
+		return;
+	if (Owner->alpha != 0)
+	{
+		Owner->alpha = GhostBrightAlpha;
+		return;
+	}
+	Owner->alpha = GhostDimAlpha;
+	Owner->flagword2 &= ~AActor::MF2_NONSHOOTABLE;
+}
 
 // ---- Weapon level 2 -------------------------------------------------------------
 

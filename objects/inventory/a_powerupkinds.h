@@ -1,5 +1,5 @@
 // The power-up kinds that change their owner's damage, blend, sight, weapon
-// or player flags (the weapon kind is declared with the weapons). The player parts act only on a player pawn with a player:
+// or player flags (the weapon and invulnerability kinds are declared with the items). The player parts act only on a player pawn with a player:
 // a definition can give any of these to a monster.
 #pragma once
 
@@ -175,3 +175,4 @@ extern FActorClassInfo APowerHighJumpClassInfo;
 extern FActorClassInfo APowerDamageClassInfo;
 extern FActorClassInfo APowerProtectionClassInfo;
 extern FActorClassInfo APowerWeaponLevel2ClassInfo;
+extern FActorClassInfo APowerInvulnerableClassInfo;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "actordefs/info.h"
@@ -12,6 +13,7 @@
 #include "game/g_level.h"
 #include "objects/inventory/a_powerupkinds.h"
 #include "play/actors/p_player.h"
+#include "render/r_blendstyle.h"
 #include "sound/namemap.h"
 #include "tests/objects/inventory/inventory_support.h"
 
@@ -49,7 +51,7 @@ protected:
 		      &APowerLightAmpClassInfo, &APowerMinotaurClassInfo, &APowerScannerClassInfo,
 		      &APowerFrightenerClassInfo, &APowerDrainClassInfo, &APowerRegenerationClassInfo,
 		      &APowerHighJumpClassInfo, &APowerDamageClassInfo, &APowerProtectionClassInfo, &FireShieldInfo,
-		      &WeakDamageInfo})
+		      &WeakDamageInfo, &APowerInvulnerableClassInfo})
 			World.UseClass(*info);
 		SetFactors(FireShieldInfo, {{NAME_Fire, FRACUNIT / 2}});
 		SetFactors(WeakDamageInfo, {{NAME_None, 1}});
@@ -352,4 +354,97 @@ TEST_F(PowerupKinds, DamageKindsSoundOnStartHitAndStop)
 		EXPECT_EQ(sound.Attenuation, 4);
 	}
 	EXPECT_EQ(ids, (std::vector<int>{11, 12, 13})) << "a hit it does not scale is silent";
+}
+
+TEST_F(PowerupKinds, InvulnerabilityModesAreUndoneWhenItEnds)
+{
+	struct FCase
+	{
+		const char *Mode;
+		bool Shadow;
+		bool Reflective;
+		uint32_t StyleAfter;
+		fixed_t AlphaAfter;
+	};
+	const FCase cases[] = {
+		{nullptr, false, false, STYLE_Translucent, 0x6800},
+		{"Reflective", false, true, STYLE_Translucent, 0x6800},
+		{"Ghost", false, false, STYLE_Normal, FRACUNIT},
+		{"Ghost", true, false, STYLE_Translucent, 0x6800},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Mode != nullptr ? c.Mode : "none");
+		SCOPED_TRACE(c.Shadow);
+		for (AActor *owner : {static_cast<AActor *>(Body), Monster})
+		{
+			owner->effectbits |= APowerInvulnerable::RespawnProtectionMarker;
+			owner->flagword1 = c.Shadow ? owner->flagword1 | AActor::MF_SHADOW : owner->flagword1 & ~AActor::MF_SHADOW;
+			auto *power = World.Spawn<APowerInvulnerable>(0, 0);
+			EXPECT_EQ(power->EffectTics, APowerInvulnerable::Duration);
+			if (c.Mode != nullptr)
+				power->Mode = FNameRef(c.Mode);
+			ASSERT_TRUE(power->PickUpBy(owner));
+			EXPECT_NE(owner->flagword2 & AActor::MF2_INVULNERABLE, 0u);
+			EXPECT_EQ(owner->effectbits & APowerInvulnerable::RespawnProtectionMarker, 0u);
+			EXPECT_EQ((owner->flagword2 & AActor::MF2_REFLECTIVE) != 0, c.Reflective);
+
+			owner->renderstyle = STYLE_Translucent;
+			owner->alpha = 0x6800;
+			owner->flagword2 |= AActor::MF2_NONSHOOTABLE;
+			owner->effectbits |= APowerInvulnerable::RespawnProtectionMarker;
+			Player().fixedLightmap = 32;
+			power->Destroy();
+			const uint32_t gone = AActor::MF2_INVULNERABLE | AActor::MF2_REFLECTIVE;
+			EXPECT_EQ(owner->flagword2 & gone, 0u);
+			EXPECT_EQ(owner->effectbits & APowerInvulnerable::RespawnProtectionMarker, 0u);
+			const bool ghost = c.Mode != nullptr && std::string(c.Mode) == "Ghost";
+			EXPECT_EQ((owner->flagword2 & AActor::MF2_NONSHOOTABLE) != 0, !ghost);
+			EXPECT_EQ(owner->renderstyle, c.StyleAfter);
+			EXPECT_EQ(owner->alpha, c.AlphaAfter);
+			EXPECT_EQ(Player().fixedLightmap, owner == Body ? 0 : 32);
+			owner->flagword1 &= ~AActor::MF_SHADOW;
+			owner->flagword2 &= ~AActor::MF2_NONSHOOTABLE;
+		}
+	}
+}
+
+TEST_F(PowerupKinds, GhostInvulnerabilityFlickersWithTheLevelTics)
+{
+	struct FCase
+	{
+		int32_t Time;
+		fixed_t Before;
+		fixed_t After;
+		bool Unshootable;
+	};
+	const FCase cases[] = {
+		{8, FRACUNIT, FRACUNIT, false}, {32, FRACUNIT, 0x9800, false}, {40, 0x9800, 0x6800, false},
+		{48, 0x6800, 0, true},          {56, 0, 0, false},            {64, 0, 0x6800, false},
+		{33, 0x6800, 0x6800, false},    {32, 0x6800, 0x6800, false},
+	};
+	for (AActor *owner : {static_cast<AActor *>(Body), Monster})
+	{
+		auto *power = World.Spawn<APowerInvulnerable>(0, 0);
+		power->Mode = FNameRef("Ghost");
+		ASSERT_TRUE(power->PickUpBy(owner));
+		for (const FCase &c : cases)
+		{
+			owner->alpha = c.Before;
+			owner->flagword2 &= ~AActor::MF2_NONSHOOTABLE;
+			LevelState.HubTime = c.Time;
+			power->TickEffect();
+			EXPECT_EQ(owner->alpha, c.After) << "at " << c.Time;
+			EXPECT_EQ((owner->flagword2 & AActor::MF2_NONSHOOTABLE) != 0, c.Unshootable) << "at " << c.Time;
+			EXPECT_EQ(owner->renderstyle, STYLE_Translucent);
+		}
+		owner->flagword1 |= AActor::MF_SHADOW;
+		owner->renderstyle = STYLE_OptFuzzy;
+		owner->flagword2 |= AActor::MF2_NONSHOOTABLE;
+		power->TickEffect();
+		EXPECT_EQ(owner->flagword2 & AActor::MF2_NONSHOOTABLE, 0u) << "a shadow is never unshootable for it";
+		EXPECT_EQ(owner->renderstyle, STYLE_OptFuzzy);
+		power->Destroy();
+		owner->flagword1 &= ~AActor::MF_SHADOW;
+	}
 }
