@@ -9,9 +9,7 @@
 #include "objects/decals.h"
 #include "objects/a_keys.h"
 
-DEFINE_OBJECT_CLASS(APowerWeaponLevel2)  // STANDIN
 DEFINE_OBJECT_CLASS(AKey)  // STANDIN
-DEFINE_OBJECT_CLASS(APowerInvulnerable)  // STANDIN
 fixed_t INV_SpeedFactor(const AActor *) { return FRACUNIT; }  // STANDIN
 std::vector<FObjectClass *> P_NumberedKeyClasses() { return {}; }  // STANDIN
 

@@ -428,11 +428,31 @@ public:
 class APowerWeaponLevel2 : public APowerup
 {
 	DECLARE_OBJECT_CLASS(APowerWeaponLevel2, APowerup)
+public:
+	static constexpr int32_t Duration = 1400;
+	// The ready weapon becomes its powered twin at once, and back at the end.
+	void StartEffect() override;
+	void StopEffect() override;
 };
 
+// Also the respawn protection. Its mode, or else the owner class's,
+// adds reflection or a flickering ghost look.
 class APowerInvulnerable : public APowerup
 {
 	DECLARE_OBJECT_CLASS(APowerInvulnerable, APowerup)
+public:
+	static constexpr int32_t Duration = 1050;
+	// The bit of the effect word that marks a fresh respawn's protection.
+	static constexpr uint32_t RespawnProtectionMarker = 0x20;
+	// The ghost look's two alphas and the level tics at which it steps.
+	static constexpr fixed_t GhostBrightAlpha = 0x9800;
+	static constexpr fixed_t GhostDimAlpha = 0x6800;
+	static constexpr int32_t GhostStepMask = 7;
+	static constexpr int32_t GhostCycleMask = 31;
+
+	void TickEffect() override;
+	void StartEffect() override;
+	void StopEffect() override;
 };
 
 // Armour lowers the damage its owner takes through the chain's damage hook.

@@ -17,6 +17,7 @@
 #include "game/g_playercmds.h"
 #include "game/g_skill.h"
 #include "maps/p_level.h"
+#include "objects/inventory/a_powerupkinds.h"
 #include "play/actors/p_mobj.h"
 #include "render/r_sprites.h"
 #include "tests/support/actorrecords.h"
@@ -141,11 +142,8 @@ FActorClassInfo PawnInfo = {&AWpnPawn::StaticClass, nullptr, nullptr, nullptr, 0
 FActorClassInfo MonsterInfo = {&AWpnMonster::StaticClass, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any, 0, -1,
                                nullptr, nullptr, nullptr, nullptr};
 
-FActorClassInfo PowerInfo = {&APowerWeaponLevel2::StaticClass, nullptr, nullptr, nullptr, 0, GAMEFILTER_Any, 0, -1,
-                             nullptr, nullptr, nullptr, nullptr};
-
 FActorClassInfo *const TestInfos[] = {&AmmoBaseInfo, &ShellsInfo, &BigShellsInfo, &CellsInfo, &GunInfo,
-                                      &PoweredGunInfo, &BadFrameGunInfo, &PawnInfo, &MonsterInfo, &PowerInfo};
+                                      &PoweredGunInfo, &BadFrameGunInfo, &PawnInfo, &MonsterInfo, &APowerWeaponLevel2ClassInfo};
 
 // The engine's own records of the classes the test classes derive from.
 FActorClassInfo *NativeInfoOf(const FObjectClass *type)
