@@ -1,7 +1,7 @@
 // The sound, message and blend actions run from parsed definitions: the
 // channel names, the attenuation map and looping sounds started every tic;
 // the centred message for whoever watches the actor, with the message time
-// put back; and the screen tint the blend action starts.
+// and the screen's font put back; and the screen tint the blend action starts.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,6 +22,7 @@
 #include "play/actors/p_player.h"
 #include "sound/s_sound.h"
 #include "tests/actordefs/actordefs_support.h"
+#include "tests/support/recordingcanvas.h"
 #include "ui/statusbar/sbar.h"
 
 EXTERN_CVAR(Float, con_midtime)
@@ -242,7 +243,10 @@ TEST_F(SoundActions, PrintShowsTheTextToTheWatchingPlayerOnly)
 		Define({"A_Print(\"Hello %s %d\")", "A_Print(\"For a while\", 5.5)", "A_Print(\"Font\", 0, \"NoSuchFont\")"});
 	ASSERT_NE(states, nullptr);
 	FMessageStatusBar bar;
-	State.Hold(StatusBar, &bar);
+	FRecordingScreen screen;
+	FTestFont font;
+	screen.SetFont(&font);
+	State.Hold(StatusBar, &bar).Hold(ScreenFrameBuffer, &screen);
 	con_midtime = 3.0f;
 	AActor *console = Spawn();
 	AActor *other = Spawn();
@@ -273,6 +277,7 @@ TEST_F(SoundActions, PrintShowsTheTextToTheWatchingPlayerOnly)
 		EXPECT_EQ(bar.Texts, c.Texts) << c.Name;
 		EXPECT_EQ(bar.HoldTimes, c.HoldTimes) << c.Name;
 		EXPECT_EQ(*con_midtime, 3.0f) << c.Name;
+		EXPECT_EQ(screen.Font, &font) << c.Name;
 	}
 }
 
