@@ -34,6 +34,11 @@ struct FActionCallWords
 };
 extern FActionCallWords ActionCallWords;
 
+// A colour argument's word: the colour in the low 24 bits with this bit set,
+// "none" as ColorNone, and 0 when an optional colour was left out.
+constexpr int32_t ColorGivenBit = 0x01000000;
+constexpr int32_t ColorNone = -1;
+
 // For the action running now, the 0-based position of its first argument
 // word, or -1 when it has no block of count words; state, when given,
 // receives CurrentActionState.

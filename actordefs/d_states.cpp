@@ -47,9 +47,6 @@ void DEF_ClearParsedStates()
 
 namespace
 {
-// Colour words carry this bit so that black (0) differs from "not given".
-constexpr int32_t ColorGivenBit = 0x01000000;
-constexpr int32_t ColorNone = -1;
 // Frame numbers a frames character may give: A..Z, [, \ and ].
 constexpr int32_t MaxFrameNumber = 28;
 // Sub-labels are kept as a tree and walked by recursion; deeper paths than

@@ -35,12 +35,6 @@ void ApplyDehackedPatch(const char *fileName, bool)  // STANDIN
 void CreateDehackedPickups() {}  // STANDIN
 
 // The generic actions, each a later family's work.
-void A_PlaySound(AActor *) {}  // STANDIN
-void A_PlayWeaponSound(AActor *) {}  // STANDIN
-void A_StopSoundEx(AActor *) {}  // STANDIN
-void A_PlaySoundEx(AActor *) {}  // STANDIN
-void A_Print(AActor *) {}  // STANDIN
-void A_SetBlend(AActor *) {}  // STANDIN
 void A_SpawnItem(AActor *) {}  // STANDIN
 void A_SpawnItemEx(AActor *) {}  // STANDIN
 void A_SpawnDebris(AActor *) {}  // STANDIN
@@ -83,7 +77,6 @@ void A_SetFloat(AActor *) {}  // STANDIN
 void A_UnsetFloat(AActor *) {}  // STANDIN
 void A_Stop(AActor *) {}  // STANDIN
 void A_ClearTarget(AActor *) {}  // STANDIN
-void A_StopSound(AActor *) {}  // STANDIN
 void A_BulletAttack(AActor *) {}  // STANDIN
 void A_KillChildren(AActor *) {}  // STANDIN
 void A_KillMaster(AActor *) {}  // STANDIN
