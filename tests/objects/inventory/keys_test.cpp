@@ -278,6 +278,17 @@ TEST_F(Keys, NumberedKeysAndLockColours)
 		EXPECT_EQ(P_LockColor(c.Lock), c.Color) << c.Lock;
 }
 
+// The give-all cheat and the key-giving start spots give the keys some lock
+// uses, and no other key class.
+TEST_F(Keys, GiveAllKeysGivesTheNumberedKeysOnly)
+{
+	ASSERT_EQ(Read("LOCK 1 { ANY { TestBlueKey TestRedKey } }\nLOCK 2 TALVO { TestGoldKey }"), "");
+	Body->GiveAllKeys();
+	EXPECT_NE(Body->FindInventory(&ATestRedKey::StaticClass), nullptr);
+	EXPECT_NE(Body->FindInventory(&ATestBlueKey::StaticClass), nullptr);
+	EXPECT_EQ(Body->FindInventory(&ATestGoldKey::StaticClass), nullptr);
+}
+
 TEST_F(Keys, TryLockOpensOrTellsTheConsoleCamera)
 {
 	ASSERT_EQ(Read("LOCK 1 { TestRedKey MESSAGE \"Red needed\" }\n"
