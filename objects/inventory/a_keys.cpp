@@ -61,7 +61,9 @@ FActorClassInfo KeyInfo = {&AKey::StaticClass, nullptr, nullptr, nullptr, 0, GAM
 FNativeActorClassInfo KeyInfoEntry(&KeyInfo);
 
 // The default of a key class, or null for a class without a key's defaults.
-AKey *KeyDefaultsOf(const FObjectClass *type)
+// A defaults block is an image, not a constructed object, hence the
+// attribute on every reader of one.
+DEFAULTS_ACCESS AKey *KeyDefaultsOf(const FObjectClass *type)
 {
 	if (type == nullptr || !type->IsDescendantOf(&AKey::StaticClass) || type->Defaults == nullptr ||
 	    type->Size < sizeof(AKey))
@@ -69,7 +71,7 @@ AKey *KeyDefaultsOf(const FObjectClass *type)
 	return reinterpret_cast<AKey *>(type->Defaults);
 }
 
-void ClearKeyNumbers()
+DEFAULTS_ACCESS void ClearKeyNumbers()
 {
 	for (FObjectClass *type : FObjectClass::AllClasses())
 	{
@@ -323,7 +325,7 @@ void FLockTable::AddKey(FScriptScanner &sc, const FObjectClass *type, std::vecto
 	group.push_back(type);
 }
 
-void FLockTable::NumberKey(FScriptScanner &sc, const FObjectClass *type)
+DEFAULTS_ACCESS void FLockTable::NumberKey(FScriptScanner &sc, const FObjectClass *type)
 {
 	AKey *key = KeyDefaultsOf(type);
 	if (key == nullptr || !Numbering || key->KeyNumber != 0)
@@ -345,7 +347,7 @@ void P_ClearLockDefs()
 	LockDefs().Reset();
 }
 
-std::vector<FObjectClass *> P_NumberedKeyClasses()
+DEFAULTS_ACCESS std::vector<FObjectClass *> P_NumberedKeyClasses()
 {
 	std::vector<FObjectClass *> keys(size_t(LockDefs().KeyCount()), nullptr);
 	for (FObjectClass *type : FObjectClass::AllClasses())

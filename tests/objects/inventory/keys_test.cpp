@@ -69,9 +69,14 @@ FActorClassInfo *NativeInfoOf(const FObjectClass *type)
 	return nullptr;
 }
 
-int KeyNumberOf(const FObjectClass &type)
+DEFAULTS_ACCESS int KeyNumberOf(const FObjectClass &type)
 {
 	return reinterpret_cast<const AKey *>(type.Defaults)->KeyNumber;
+}
+
+DEFAULTS_ACCESS uint32_t DefaultItemFlagsOf(const FObjectClass &type)
+{
+	return reinterpret_cast<const AKey *>(type.Defaults)->ItemFlags;
 }
 
 const FObjectClass *ClassNamed(const std::string &name)
@@ -384,9 +389,8 @@ TEST_F(Keys, ClearedTableIsReadAgainOnUse)
 
 TEST_F(Keys, KeysStayAndMergeAsTheGameAsks)
 {
-	const auto *defaults = reinterpret_cast<const AKey *>(AKey::StaticClass.Defaults);
-	ASSERT_NE(defaults, nullptr);
-	EXPECT_NE(defaults->ItemFlags & AInventory::INTERHUBSTRIP, 0u);
+	ASSERT_NE(AKey::StaticClass.Defaults, nullptr);
+	EXPECT_NE(DefaultItemFlagsOf(AKey::StaticClass) & AInventory::INTERHUBSTRIP, 0u);
 
 	struct FCase
 	{
