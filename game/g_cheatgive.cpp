@@ -169,7 +169,7 @@ void GiveKeys(int player)
 	ForEachItemClass([&](FObjectClass *type) {
 		if (!type->IsDescendantOf(&AKey::StaticClass) || type->Size < sizeof(AKey) || type->Defaults == nullptr)
 			return;
-		if (reinterpret_cast<const AKey *>(type->Defaults)->RealKey)
+		if (reinterpret_cast<const AKey *>(type->Defaults)->KeyNumber != 0)
 			G_CheatGiveOne(player, type, 0);
 	});
 }

@@ -7,11 +7,8 @@
 #include "objects/a_lightning.h"
 #include "objects/a_morph.h"
 #include "objects/decals.h"
-#include "objects/a_keys.h"
 
-DEFINE_OBJECT_CLASS(AKey)  // STANDIN
 fixed_t INV_SpeedFactor(const AActor *) { return FRACUNIT; }  // STANDIN
-std::vector<FObjectClass *> P_NumberedKeyClasses() { return {}; }  // STANDIN
 
 void A_FreezeDeathChunks(AActor *) {}  // STANDIN
 void A_FreezeDeath(AActor *) {}  // STANDIN
@@ -27,12 +24,7 @@ int32_t ImpactDecalCount = 0;  // STANDIN
 void P_CreateLightning() {}  // STANDIN
 void P_FlashLightningNow() {}  // STANDIN
 
-void P_ReadLockDefs() {}  // STANDIN
-void P_ClearLockDefs() {}  // STANDIN
 void ArchiveWallDecals(FArchive &, DBaseDecal *&) {}  // STANDIN
-
-// No lock opens until the keys are built, so locked doors stay shut.
-bool P_TryLock(AActor *, int, bool) { return false; }  // STANDIN
 
 void A_QueueCorpse(AActor *) {}  // STANDIN
 void A_DeQueueCorpse(AActor *) {}  // STANDIN

@@ -355,8 +355,15 @@ class AKey : public AInventory
 {
 	DECLARE_OBJECT_CLASS(AKey, AInventory)
 public:
-	// Set in the defaults of real keys, the only ones the key cheat gives.
-	bool RealKey;
+	// Keys stay in the map for every player of a multiplayer game.
+	bool StaysAfterPickup() override;
+	// Outside multiplayer games a second key of a carried class is taken
+	// and vanishes without changing anything.
+	bool MergePickup(AInventory *offered) override;
+
+	// Meaningful on the class default only: 0 for a key no lock uses, else
+	// its order of first appearance in the lock definitions.
+	uint8_t KeyNumber;
 };
 
 // A timed effect on its owner. It is never a map item: a giver (or other
