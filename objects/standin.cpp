@@ -1,6 +1,6 @@
-// Stand-ins for the shared game objects until they are built: the item
-// subclasses below are bare class records, morphing fails, and decals and
-// lightning do not appear.
+// Stand-ins for the shared game objects until they are built: no power-up
+// changes a player's speed, morphing fails, decals and lightning do not
+// appear, and the common actions below do nothing.
 #include "objects/a_commonactions.h"
 #include "objects/a_itemdefaults.h"
 #include "objects/inventory/a_inventory.h"
