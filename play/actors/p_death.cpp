@@ -39,7 +39,6 @@ namespace
 FRandomStream ActorDieRandom("ActorDie");
 FRandomStream BotRespawnRandom("BotRespawn");
 
-constexpr uint32_t RespawnProtectionBit = 0x20;
 constexpr uint32_t LoseFragBit = 0x8000;
 constexpr int DeathScriptType = 3;
 constexpr int32_t RespawnDelayTics = 35;
@@ -348,7 +347,7 @@ void AActor::Die(AActor *source, AActor *inflictor)
 	// overwrite what the last hit was.
 	const FNameRef lastHitType = LastHitDamageType;
 	const bool lastHitTeam = LastHitWasTeamHit;
-	effectbits &= ~RespawnProtectionBit;
+	effectbits &= ~APowerInvulnerable::RespawnProtectionMarker;
 	TraceDeath(this);
 	TellInventoryOfDeath(this);
 	if ((flagword1 & MF_MISSILE) != 0)
