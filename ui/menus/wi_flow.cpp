@@ -81,7 +81,7 @@ bool CountTowards(int32_t &counter, int32_t final, int step)
 
 void StartMusic()
 {
-	const FLevelDef *finished = G_FindLevelDef(Intermission.FinishedMap);
+	const FLevelDef *finished = G_FindLevelDef(Intermission.Maps.Finished);
 	if (finished->InterMusic != nullptr && finished->InterMusic[0] != '\0')
 	{
 		S_SwitchMusic(finished->InterMusic, finished->InterMusicOrder, true, false);
@@ -407,8 +407,6 @@ void WI_Begin(FLevelEndInfo *info)
 	if (info != nullptr)
 		wi.Info = *info;
 	wi.Me = std::clamp<int32_t>(wi.Info.ConsolePlayer, 0, MAXPLAYERS - 1);
-	CopyName(wi.FinishedMap, wi.Info.CurrentMap);
-	CopyName(wi.NextMap, wi.Info.NextMap);
 	CopyName(wi.FinishedPicture, wi.Info.TitlePicture);
 	CopyName(wi.NextPicture, wi.Info.NextTitlePicture);
 	wi.Maps = FInterMaps::FromRecord(wi.Info);

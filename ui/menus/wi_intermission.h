@@ -45,9 +45,7 @@ struct FIntermission
 	bool PointerOn = false;      // the next-map pointer is drawn this tic
 	// Each player's buttons of the last tic looked at.
 	uint16_t Buttons[MAXPLAYERS]{};
-	// The record's names with their terminators.
-	char FinishedMap[IntermissionNameSize]{};
-	char NextMap[IntermissionNameSize]{};
+	// The record's title pictures with their terminators.
 	char FinishedPicture[IntermissionNameSize]{};
 	char NextPicture[IntermissionNameSize]{};
 	// The finished and next maps as the backgrounds take them.

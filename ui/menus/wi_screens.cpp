@@ -407,7 +407,7 @@ void WI_DrawNextMap()
 	PaintBackground();
 	WI_DrawSplats(ScreenFrameBuffer);
 	if (Intermission.PointerOn || Intermission.State == WIS_Closing)
-		WI_DrawPointer(ScreenFrameBuffer, Intermission.NextMap);
+		WI_DrawPointer(ScreenFrameBuffer, Intermission.Maps.Next);
 	WI_DrawEntering();
 }
 }  // namespace
@@ -428,7 +428,7 @@ void WI_LoadGraphics()
 
 	pics.FinishedName = LevelState.LevelName;
 	// The defaults record stands for a map without a definition.
-	const FLevelDef *next = G_FindLevelDef(Intermission.NextMap);
+	const FLevelDef *next = G_FindLevelDef(Intermission.Maps.Next);
 	pics.NextNameKnown = next != G_FindLevelDef(nullptr);
 	if (pics.NextNameKnown)
 		pics.NextName = G_LevelDisplayName(next);

@@ -270,7 +270,7 @@ namespace
 TEST_F(IntermissionScreensTest, IntermissionNextMapScreen)
 {
 	Intermission.Reset();
-	memcpy(Intermission.NextMap, "E1M2", 4);
+	memcpy(Intermission.Maps.Next, "E1M2", 4);
 	Load();
 	WI_Pics.NextNameKnown = true;
 	WI_Pics.NextName = "NEXT";
@@ -337,7 +337,7 @@ TEST_F(IntermissionScreensTest, IntermissionConditionsAndPointerFit)
 	Intermission.Reset();
 	memcpy(Intermission.Info.CurrentMap, "E1M1", 4);
 	memcpy(Intermission.Info.NextMap, "E1M2", 4);
-	memcpy(Intermission.NextMap, "E1M2", 4);
+	memcpy(Intermission.Maps.Next, "E1M2", 4);
 	Intermission.Maps = FInterMaps::FromRecord(Intermission.Info);
 	Load();
 	// A picture shown while leaving E1M1 and one while entering E1M2.
