@@ -160,12 +160,22 @@ int R_ExtraLight()
 	return ExtraLight;
 }
 
+int32_t R_ViewFixedColormap()
+{
+	return FixedLightmap;
+}
+
 const uint8_t *R_FixedColormap(const FColormap *colormap)
 {
-	if (FixedLightmap >= 1 && FixedLightmap < NUMCOLORMAPS)
-		return R_ColormapTables(colormap) + FixedLightmap * 256;
-	if (FixedLightmap >= InverseFixedColormap && FixedLightmap < InverseFixedColormap + NUMSPECIALCOLORMAPS)
-		return SpecialColormaps[FixedLightmap - InverseFixedColormap];
+	return R_NumberedFixedColormap(FixedLightmap, colormap);
+}
+
+const uint8_t *R_NumberedFixedColormap(int32_t number, const FColormap *colormap)
+{
+	if (number >= 1 && number < NUMCOLORMAPS)
+		return R_ColormapTables(colormap) + number * 256;
+	if (number >= InverseFixedColormap && number < InverseFixedColormap + NUMSPECIALCOLORMAPS)
+		return SpecialColormaps[number - InverseFixedColormap];
 	return nullptr;
 }
 

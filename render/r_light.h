@@ -75,9 +75,13 @@ int R_SideLight(const FSide *side, const FLine *line, int sectorLight);
 // map (0 none, 1..31 one table of the colour map, 32..35 special).
 void R_SetViewLight(int32_t extraLight, int32_t fixedLightmap);
 int R_ExtraLight();
+// The view's fixed colour map number as set (0 none).
+int32_t R_ViewFixedColormap();
 // The fixed map for this view, or null when light works normally. A fixed
 // table of 1..31 comes from the colour map being drawn, so it is asked per map.
 const uint8_t *R_FixedColormap(const FColormap *colormap);
+// The same for a fixed colour map number other than the view's.
+const uint8_t *R_NumberedFixedColormap(int32_t number, const FColormap *colormap);
 
 // The 32 tables of a colour-map record (32 x 256 bytes); the plain one
 // (white light, black fade, no desaturation, or none) is the default map.

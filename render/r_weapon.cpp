@@ -2,12 +2,14 @@
 // 320 x 200 frame centred on the view window, at the layer's offset plus
 // the weapon bob, less the picture's own offsets, and scaled as the view is
 // (the window's width over 320 across, times the view's height factor
-// down). They take the body's render style and the light where it stands.
+// down). They take the body's render style and the light where it stands,
+// as the items the body carries adjust them (AInventory::AdjustWeaponSprite).
 #include "render/r_things.h"
 
 #include <algorithm>
 #include <climits>
 
+#include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
 #include "render/r_draw.h"
@@ -68,19 +70,28 @@ void DrawLayer(const FWeaponSprite &layer, fixed_t bobX, fixed_t bobY, const FBl
 		R_DrawMaskedColumn(column, drawer, args, x);
 	}
 }
+
+// The look's fixed map, else the light: the weapon is at arm's length, lit
+// as a wall close by.
+const uint8_t *LayerTable(const FWeaponSpriteLook &look, const FWeaponSprite &layer, const FColormap *colormap,
+	int light)
+{
+	if (const uint8_t *fixed = R_NumberedFixedColormap(look.Colormap, colormap))
+		return fixed;
+	const int level = layer.FullBright ? 0 : R_WallLightLevel(light, RenderFrame.FocalX);
+	return R_ColormapTables(colormap) + level * 256;
+}
 }  // namespace
 
+// Each layer starts from the body's look and the view's fixed map; the
+// camera's items may change that look (an invisibility dims the weapon).
 void R_DrawPlayerSprites(FPlayer *player, AActor *body)
 {
 	if (player == nullptr || body == nullptr || R_WeaponLayerReader == nullptr)
 		return;
-	FThingSprite look;
+	FThingSprite bodyLook;
 	if (R_ThingSpriteReader != nullptr)
-		R_ThingSpriteReader(body, look);
-	const FBlendMode mode = R_DecodeBlendStyle(FBlendStyle::FromPacked(look.Style), look.Alpha, R_SoulAlpha, r_drawfuzz);
-	const FColumnDrawer drawer = mode.Kind == BLEND_Opaque ? R_DrawColumnTranslated : R_PickColumnDrawer(mode, true, false);
-	if (drawer == nullptr)
-		return;
+		R_ThingSpriteReader(body, bodyLook);
 	const FSubsector *where = R_SubsectorAtPoint(body->X, body->Y);
 	const FSector *sector = where != nullptr ? where->Sector : nullptr;
 	const int light = sector != nullptr ? std::clamp(sector->LightLevel + R_ExtraLight() * ExtraLightUnit, 0, 255) : 255;
@@ -92,8 +103,14 @@ void R_DrawPlayerSprites(FPlayer *player, AActor *body)
 		FWeaponSprite layer;
 		if (!R_WeaponLayerReader(player, i, layer) || layer.Picture <= 0)
 			continue;
-		// The weapon is at arm's length: lit as a wall close by.
-		const int level = layer.FullBright ? 0 : R_WallLightLevel(light, RenderFrame.FocalX);
-		DrawLayer(layer, bobX, bobY, mode, drawer, R_LightTable(colormap, level));
+		FWeaponSpriteLook look{bodyLook.Style, bodyLook.Alpha, R_ViewFixedColormap()};
+		if (body->invchain != nullptr)
+			body->invchain->AdjustWeaponSprite(look);
+		const FBlendMode mode = R_DecodeBlendStyle(FBlendStyle::FromPacked(look.Style), look.Alpha, R_SoulAlpha, r_drawfuzz);
+		const FColumnDrawer drawer =
+			mode.Kind == BLEND_Opaque ? R_DrawColumnTranslated : R_PickColumnDrawer(mode, true, false);
+		if (drawer == nullptr)
+			continue;
+		DrawLayer(layer, bobX, bobY, mode, drawer, LayerTable(look, layer, colormap, light));
 	}
 }

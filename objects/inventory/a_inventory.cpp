@@ -210,9 +210,9 @@ fixed_t AInventory::SpeedMultiplier()
 	return invchain != nullptr ? invchain->SpeedMultiplier() : FRACUNIT;
 }
 
-int32_t AInventory::AdjustWeaponSprite(int32_t sprite)
+EWeaponSpriteAnswer AInventory::AdjustWeaponSprite(FWeaponSpriteLook &look)
 {
-	return invchain != nullptr ? invchain->AdjustWeaponSprite(sprite) : 0;
+	return invchain != nullptr ? invchain->AdjustWeaponSprite(look) : WSA_NoChange;
 }
 
 uint32_t AInventory::ScreenBlend()

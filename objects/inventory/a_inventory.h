@@ -21,6 +21,24 @@ struct FActorClassInfo;
 struct FDefaultValue;
 enum EDefaultProperty : int32_t;  // actordefs/defaults.h
 
+// How a weapon layer is drawn: the renderer fills it from the camera's style
+// and alpha and the view's fixed colormap, and the camera's items may change
+// it through AInventory::AdjustWeaponSprite.
+struct FWeaponSpriteLook
+{
+	uint32_t Style;     // packed blend style (render/r_blendstyle.h)
+	fixed_t Alpha;      // 16.16
+	int32_t Colormap;   // fixed colormap number: 0 none, 1..31 a light table, 32.. special
+};
+
+// What an item of the chain did to the weapon layer's look.
+enum EWeaponSpriteAnswer : int32_t
+{
+	WSA_Handled = -1,       // the look is settled; the rest of the chain keeps it
+	WSA_NoChange = 0,       // nothing to say: the look is drawn as given
+	WSA_DrawNormally = 1,   // drawn normally: an invisibility lower down may apply its look
+};
+
 class AInventory : public AActor
 {
 	DECLARE_OBJECT_CLASS(AInventory, AActor)
@@ -116,8 +134,9 @@ public:
 	virtual void ScaleDamage(int32_t damage, FNameRef damageType, int32_t &newDamage, bool passive);
 	// 16.16 factor of the owner's speed.
 	virtual fixed_t SpeedMultiplier();
-	// A sprite to draw the weapon with instead, 0 for none.
-	virtual int32_t AdjustWeaponSprite(int32_t sprite);
+	// Changes the look the camera's weapon layers are drawn with; the answer
+	// tells the items before this one what was done.
+	virtual EWeaponSpriteAnswer AdjustWeaponSprite(FWeaponSpriteLook &look);
 	// The item's screen blend (0: none); not chained.
 	virtual uint32_t ScreenBlend();
 
@@ -460,6 +479,8 @@ public:
 	void TickEffect() override;
 	void StartEffect() override;
 	void StopEffect() override;
+	// The ghost's weapon fades with its owner (a_powerupvisibility.cpp).
+	EWeaponSpriteAnswer AdjustWeaponSprite(FWeaponSpriteLook &look) override;
 };
 
 // Armour lowers the damage its owner takes through the chain's damage hook.

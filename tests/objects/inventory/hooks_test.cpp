@@ -62,6 +62,10 @@ TEST_F(InventoryHooks, EveryItemSeesTheCallInChainOrder)
 	EXPECT_EQ(damage, 3) << "damage dealt is not taken";
 
 	EXPECT_EQ(Body->invchain->SpeedMultiplier(), 4 * FRACUNIT);
-	EXPECT_EQ(Body->invchain->AdjustWeaponSprite(7), 0);
+	FWeaponSpriteLook look{0x00030201, 0x8000, 5};
+	EXPECT_EQ(Body->invchain->AdjustWeaponSprite(look), WSA_NoChange);
+	EXPECT_EQ(look.Style, 0x00030201u);
+	EXPECT_EQ(look.Alpha, 0x8000);
+	EXPECT_EQ(look.Colormap, 5) << "plain items leave the weapon's look alone";
 	Seen.clear();
 }
