@@ -71,7 +71,7 @@ static_assert(InvulnerableBlends[0].Blend != 0 && InvulnerableBlends[1].Blend !=
 
 // Run once the game is known; definitions are read before, so only the
 // native class takes the game's colour.
-void SetInvulnerableBlendForGame()
+DEFAULTS_ACCESS void SetInvulnerableBlendForGame()
 {
 	auto *defaults = reinterpret_cast<APowerInvulnerable *>(APowerInvulnerable::StaticClass.Defaults);
 	if (defaults != nullptr)

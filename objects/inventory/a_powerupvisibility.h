@@ -34,11 +34,10 @@ public:
 	void StartEffect() override;
 	void StopEffect() override;
 
+protected:
 	// Whether the weapon shows its invisible look in this tic: always but in
 	// the off tics of the closing blink.
 	bool WeaponLookShown() const;
-
-protected:
 	virtual FLook Look() const;
 	virtual fixed_t OwnerAlpha() const;
 };
