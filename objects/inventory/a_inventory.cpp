@@ -210,6 +210,11 @@ fixed_t AInventory::SpeedMultiplier()
 	return invchain != nullptr ? invchain->SpeedMultiplier() : FRACUNIT;
 }
 
+fixed_t INV_SpeedFactor(const AActor *owner)
+{
+	return owner->invchain != nullptr ? owner->invchain->SpeedMultiplier() : FRACUNIT;
+}
+
 int32_t AInventory::AdjustWeaponSprite(int32_t sprite)
 {
 	return invchain != nullptr ? invchain->AdjustWeaponSprite(sprite) : 0;
