@@ -9,6 +9,7 @@
 #include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "core/farchive.h"
+#include "core/m_error.h"
 #include "core/m_fixed.h"
 #include "core/m_random.h"
 #include "core/objectclass.h"
@@ -36,9 +37,6 @@ DEFINE_OBJECT_CLASS(APowerTimeFreezer)
 namespace
 {
 FRandomStream TorchRandom("Torch");
-
-// The torch picks its next colormap from the low bits of a draw, plus one.
-constexpr int TorchTargetMask = 7;
 
 FActorState TargeterStates[APowerTargeter::NumNativeStates] = {
 	NativeState("TRGT", 'A', -1, nullptr, nullptr),
@@ -114,11 +112,16 @@ FActorState *TargeterState(APowerTargeter::ENativeState state)
 
 // ---- Torch ---------------------------------------------------------------------
 
+// A step other than -1, 0 or +1 would carry the colormap anywhere, and
+// past the int32 range.
 void APowerTorch::Serialize(FArchive &arc)
 {
 	Super::Serialize(arc);
 	arc.SerializeInt32(FlickerTarget);
 	arc.SerializeInt32(FlickerStep);
+	if (arc.IsLoading() && (FlickerStep < -1 || FlickerStep > 1))
+		I_RaiseError("The torch %s in the savegame steps its light by %d, not by one\n",
+		             FetchClass()->TypeName.GetText(), int(FlickerStep));
 }
 
 // Near the end, or under a special colormap, it is plain light
@@ -143,7 +146,7 @@ void APowerTorch::StepFlicker(FPlayer &player)
 	int32_t &colormap = player.fixedLightmap;
 	if (FlickerTarget == 0)
 	{
-		FlickerTarget = (TorchRandom.NextByte() & TorchTargetMask) + 1;
+		FlickerTarget = (TorchRandom.NextByte() & FlickerTargetMask) + 1;
 		FlickerStep = FlickerTarget == colormap ? 0 : FlickerTarget > colormap ? 1 : -1;
 		return;
 	}
@@ -182,9 +185,8 @@ bool APowerFlight::DrawPowerupIcon(int x, int y)
 		return false;
 	if (!IconShown())
 		return true;
-	const int id = first + NextIconFrame();
-	if (id < TextureRegistry.Count())
-		V_DrawTagged(ScreenFrameBuffer, R_GetTexture(id), x, y, DRAW_HudRules, 0, DRAW_End);
+	if (FTexture *frame = R_GetTexture(first + NextIconFrame()))
+		V_DrawTagged(ScreenFrameBuffer, frame, x, y, DRAW_HudRules, 0, DRAW_End);
 	return true;
 }
 
@@ -195,7 +197,7 @@ int32_t APowerFlight::NextIconFrame()
 	const int32_t frame = (LevelState.HubTime / IconFrameTics) & IconFrameMask;
 	const bool atEnd = frame == IconRestFrame || frame == 0;
 	const bool flying = Owner != nullptr && (Owner->flagword2 & AActor::MF2_FLIGHTMODE) != 0;
-	if (flying ? IconResting != 0 && !atEnd : IconResting != 0 || atEnd)
+	if (flying ? (IconResting != 0 && !atEnd) : (IconResting != 0 || atEnd))
 	{
 		IconResting = 1;
 		return IconRestFrame;

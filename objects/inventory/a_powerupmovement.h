@@ -26,6 +26,9 @@ public:
 	static constexpr int32_t DimmestColormap = 1;
 	static constexpr int32_t BrightestColormap = 7;
 	static constexpr int32_t FlickerPauseMask = 16;
+	// A new target is the low bits of a draw plus one, so it may lie one
+	// past the brightest colormap, where the walk stops short of it.
+	static constexpr int32_t FlickerTargetMask = 7;
 
 	int32_t FlickerTarget;  // the colormap the flicker heads for; 0: choose one
 	int32_t FlickerStep;    // -1, 0 or +1 a step

@@ -20,6 +20,7 @@
 #include "play/actors/p_player.h"
 #include "render/r_things.h"
 #include "tests/core/archive_support.h"
+#include "tests/core/error_support.h"
 #include "tests/objects/inventory/audio_seam.h"
 #include "tests/objects/inventory/inventory_support.h"
 #include "tests/support/recordingcanvas.h"
@@ -255,6 +256,17 @@ TEST_F(PowerupMovement, TorchAndFlightKeepTheirFieldsInTheArchive)
 	auto *readFlight = ReadBack<APowerFlight>(flightBytes);
 	ASSERT_NE(readFlight, nullptr);
 	EXPECT_EQ(readFlight->IconResting, 1);
+
+	torch->FlickerStep = INT32_MAX;
+	const FBytes badBytes = Written(torch);
+	FArchiveReader reader(badBytes);
+	const std::string message = RaisedMessage([&] {
+		DObject *object = nullptr;
+		reader->ArchiveObjectRef(object, &AInventory::StaticClass);
+	});
+	reader->DestroyObjectsRead();
+	EXPECT_NE(message.find("torch"), std::string::npos) << message;
+	EXPECT_NE(message.find("2147483647"), std::string::npos) << message;
 }
 
 // ---- Flight --------------------------------------------------------------------
