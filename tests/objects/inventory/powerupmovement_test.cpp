@@ -442,6 +442,25 @@ TEST_F(PowerupMovement, SpeedFactorsMultiplyAlongTheChain)
 	}
 }
 
+TEST_F(PowerupMovement, SpeedScalesItsPlayersMoves)
+{
+	Body->forwardmove[0] = Body->forwardmove[1] = FRACUNIT;
+	Body->sidemove[0] = Body->sidemove[1] = FRACUNIT;
+	Body->runhealth = 0;
+	int32_t forward = 0x1000, side = -0x800;
+	Body->ScaleMoveInput(forward, side);
+	EXPECT_EQ(forward, 0x1000);
+	EXPECT_EQ(side, -0x800);
+
+	auto *power = Give<APowerSpeed>(Body, 100);
+	Body->ScaleMoveInput(forward, side);
+	EXPECT_EQ(forward, 0x1800);
+	EXPECT_EQ(side, -0xC00);
+	power->Destroy();
+	Body->ScaleMoveInput(forward, side);
+	EXPECT_EQ(forward, 0x1800) << "gone with the power-up";
+}
+
 TEST_F(PowerupMovement, SpeedLeavesATrailBehindAFastOwner)
 {
 	struct FCase
