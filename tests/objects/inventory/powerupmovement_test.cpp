@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/dthinker.h"
 #include "core/m_random.h"
 #include "game/g_game.h"
 #include "game/g_gamestate.h"
@@ -44,8 +43,6 @@ protected:
 		World.State.Keep(LevelState).Hold(AudioCalls);
 		const int savedDeathmatch = deathmatch;
 		World.State.OnExit([savedDeathmatch] { deathmatch = savedDeathmatch; });
-		// The power-ups still carried end before the level state goes back.
-		World.State.OnExit([] { DThinker::ClearAllThinkers(); });
 		deathmatch = 0;
 		for (FActorClassInfo *info :
 		     {&APowerupClassInfo, &APlayerSpeedTrailClassInfo, &APowerLightAmpClassInfo, &APowerTorchClassInfo,
@@ -66,11 +63,11 @@ protected:
 
 	FPlayer &Player() { return G_Players[0]; }
 
-	// Gives the monster a player record that no effect may touch.
+	// Gives the monster a player record that no effect may touch; the
+	// monster goes with the level.
 	FPlayer &StrayRecord()
 	{
 		Monster->playerrecord = &G_Players[2];
-		World.State.OnExit([this] { Monster->playerrecord = nullptr; });
 		return G_Players[2];
 	}
 
