@@ -1,14 +1,11 @@
-// Stand-ins for the shared game objects until they are built: no power-up
-// changes a player's speed, morphing fails, decals and lightning do not
-// appear, and the common actions below do nothing.
+// Stand-ins for the shared game objects until they are built: morphing
+// fails, decals and lightning do not appear, and the common actions below do
+// nothing.
 #include "objects/a_commonactions.h"
 #include "objects/a_itemdefaults.h"
-#include "objects/inventory/a_inventory.h"
 #include "objects/a_lightning.h"
 #include "objects/a_morph.h"
 #include "objects/decals.h"
-
-fixed_t INV_SpeedFactor(const AActor *) { return FRACUNIT; }  // STANDIN
 
 void A_FreezeDeathChunks(AActor *) {}  // STANDIN
 void A_FreezeDeath(AActor *) {}  // STANDIN

@@ -210,6 +210,11 @@ fixed_t AInventory::SpeedMultiplier()
 	return invchain != nullptr ? invchain->SpeedMultiplier() : FRACUNIT;
 }
 
+fixed_t INV_SpeedFactor(const AActor *owner)
+{
+	return owner->invchain != nullptr ? owner->invchain->SpeedMultiplier() : FRACUNIT;
+}
+
 EWeaponSpriteAnswer AInventory::AdjustWeaponSprite(FWeaponSpriteLook &look)
 {
 	return invchain != nullptr ? invchain->AdjustWeaponSprite(look) : WSA_NoChange;
