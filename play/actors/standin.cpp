@@ -41,8 +41,6 @@ void P_FirePlayerProjectile(AActor *, const FObjectClass *) {}  // STANDIN
 
 angle_t P_FindAimTarget(AActor *, angle_t, fixed_t, uint32_t) { return 0; }  // STANDIN
 void P_FireHitscanNamedPuff(AActor *, angle_t, fixed_t, angle_t, int32_t, const char *, const char *) {}  // STANDIN
-bool P_TraceLine(fixed_t, fixed_t, fixed_t, FSector *, fixed_t, fixed_t, fixed_t, fixed_t, uint32_t,
-                 FTraceResults &) { return false; }  // STANDIN
 
 void AActor::Serialize(FArchive &arc)  // STANDIN
 {
