@@ -41,8 +41,6 @@ void P_FirePlayerProjectile(AActor *, const FObjectClass *) {}  // STANDIN
 
 angle_t P_FindAimTarget(AActor *, angle_t, fixed_t, uint32_t) { return 0; }  // STANDIN
 void P_FireHitscanNamedPuff(AActor *, angle_t, fixed_t, angle_t, int32_t, const char *, const char *) {}  // STANDIN
-bool P_TraceLine(fixed_t, fixed_t, fixed_t, FSector *, fixed_t, fixed_t, fixed_t, fixed_t, uint32_t,
-                 FTraceResults &) { return false; }  // STANDIN
 
 void AActor::Serialize(FArchive &arc)  // STANDIN
 {
@@ -57,9 +55,6 @@ void P_AlertMonstersBySound(AActor *, AActor *, bool) {}  // STANDIN
 void P_ParticleBurst(AActor *) {}  // STANDIN
 void P_UpdateParticles() {}  // STANDIN
 void P_RunActorEffects() {}  // STANDIN
-FRandomStream TraceBleedRandom("TraceBleed");
-void P_TraceBleedFrom(int32_t, AActor *, AActor *) {}  // STANDIN
-void P_SprayBloodDecals(int32_t, fixed_t, fixed_t, fixed_t, AActor *, angle_t, int32_t) {}  // STANDIN
 void P_SprayParticles(int32_t, fixed_t, fixed_t, fixed_t, angle_t, int32_t, uint32_t) {}  // STANDIN
 void P_SprayPuffParticles(fixed_t, fixed_t, fixed_t, angle_t, EPuffSurface) {}  // STANDIN
 

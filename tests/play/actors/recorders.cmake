@@ -30,6 +30,7 @@ set(QUORL_PLAY_RECORDED_CALLS
   _Z8S_PlayIdP6AActoriifi
   _Z17S_SoundAtPositioniiiiifi
   _Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation
+  _Z23DECAL_SpawnImpactByNamePKciiiP5FSidej
   # tests/play/actors/player_pawn_test.cpp
   _Z11WPN_HasAmmoP7AWeapon15EWeaponFireModebb
   _Z15INV_SpeedFactorPK6AActor

@@ -11,9 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "core/basictypes.h"
+
 class AActor;
 struct FLine;
 struct FPlayer;
+struct FSide;
+
+// One decal put on a wall by name.
+struct FRecordedDecal
+{
+	std::string Name;
+	fixed_t X, Y, Z;
+	FSide *Side;
+	uint32_t Colour;
+};
 
 struct FPlayRecorder
 {
@@ -36,6 +48,9 @@ struct FPlayRecorder
 	std::map<int32_t, int32_t> Expressions;
 	// Called for every line special set off while recording.
 	std::function<void(FLine *line, AActor *activator, int side, int kind)> OnLineSpecial;
+	// The decals put on walls by name while recording, in order (kept out
+	// of the log, which the bleeding tests compare whole).
+	std::vector<FRecordedDecal> Decals;
 	// The last arguments of the calls the tests look into.
 	FPlayer *PoisonedPlayer = nullptr;
 	AActor *PoisonSource = nullptr;
