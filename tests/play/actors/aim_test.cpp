@@ -257,10 +257,26 @@ TEST(AimReach, AnAimPastTheMapEdgeStopsAtTheEdgeInsteadOfWrapping)
 	EXPECT_EQ(AttackRange, fixed_t(0x7FFFFFFF));
 }
 
+namespace
+{
+class AAimTestBody : public APlayerPawn
+{
+	DECLARE_OBJECT_CLASS(AAimTestBody, APlayerPawn)
+};
+DEFINE_OBJECT_CLASS(AAimTestBody)
+void BodyDefaults()
+{
+	SetDefaultInt(DP_Radius, Units(16));
+	SetDefaultInt(DP_Height, Units(56));
+}
+FActorClassInfo BodyInfo = TestClassInfo(AAimTestBody::StaticClass, BodyDefaults);
+}  // namespace
+
 TEST(AimShotHeight, MiddleLessFootClipRaisedByEightOrTheCrouchedAttackHeight)
 {
 	FLevelFixture level(HallMap());
 	level.State.Hold(G_Players[0]);
+	level.UseClass(BodyInfo);
 	AActor *walker = level.Spawn<ALevelWalker>(64, 64, Units(10));
 	walker->footclip = Units(4);
 	EXPECT_EQ(P_ShotHeight(walker), Units(10 + 28 - 4 + 8));
@@ -268,4 +284,17 @@ TEST(AimShotHeight, MiddleLessFootClipRaisedByEightOrTheCrouchedAttackHeight)
 	walker->playerrecord = &G_Players[0];
 	EXPECT_EQ(P_ShotHeight(walker), Units(10 + 28 - 4 + 8));
 	walker->playerrecord = nullptr;
+
+	auto *body = level.Spawn<AAimTestBody>(128, 64, Units(10));
+	body->footclip = Units(4);
+	body->attackzoffset = Units(20);
+	// A pawn without a player is shot from as anything else.
+	EXPECT_EQ(P_ShotHeight(body), Units(10 + 28 - 4 + 8));
+	body->playerrecord = &G_Players[0];
+	for (const double crouch : {1.0, 0.5})
+	{
+		G_Players[0].crouchScale = Units(crouch);
+		EXPECT_EQ(P_ShotHeight(body), Units(10 + 28 - 4 + 20 * crouch));
+	}
+	body->playerrecord = nullptr;
 }
