@@ -53,9 +53,9 @@ int32_t Signed(angle_t angle)
 }
 
 // The pitch (down positive) from the shot's start to a height at a distance.
-int32_t PitchTo(fixed_t dist, fixed_t z)
+int32_t PitchTo(fixed_t shootZ, fixed_t dist, fixed_t z)
 {
-	return -Signed(R_VectorAngle(0, ShootZ, dist, z));
+	return Signed(0u - R_VectorAngle(0, shootZ, dist, z));
 }
 
 bool ThroughGhosts(const AActor *shooter)
@@ -90,8 +90,9 @@ struct FAimCandidate
 class FAimWalk
 {
 public:
-	FAimWalk(AActor *shooter, angle_t vrange, bool aimAtFriends)
+	FAimWalk(AActor *shooter, fixed_t shootZ, angle_t vrange, bool aimAtFriends)
 		: Shooter(shooter),
+		  ShotZ(shootZ),
 		  TopPitch(Signed(angle_t(shooter->Pitch) - vrange)),
 		  BottomPitch(Signed(angle_t(shooter->Pitch) + vrange)),
 		  AtFriends(aimAtFriends)
@@ -134,8 +135,8 @@ private:
 		if (OpeningBottom >= OpeningTop)
 			return false;
 		const fixed_t dist = DistanceAt(in.fraction);
-		BottomPitch = std::min(BottomPitch, PitchTo(dist, OpeningBottom));
-		TopPitch = std::max(TopPitch, PitchTo(dist, OpeningTop));
+		BottomPitch = std::min(BottomPitch, PitchTo(ShotZ, dist, OpeningBottom));
+		TopPitch = std::max(TopPitch, PitchTo(ShotZ, dist, OpeningTop));
 		return TopPitch < BottomPitch;
 	}
 
@@ -147,10 +148,10 @@ private:
 		if ((thing->flagword3 & AActor::MF3_GHOST) != 0 && ThroughGhosts(Shooter))
 			return true;
 		const fixed_t dist = DistanceAt(in.fraction);
-		const int32_t top = PitchTo(dist, SaturatedFixed(int64_t(thing->Z) + thing->height));
+		const int32_t top = PitchTo(ShotZ, dist, SaturatedFixed(int64_t(thing->Z) + thing->height));
 		if (top > BottomPitch)
 			return true;
-		const int32_t bottom = PitchTo(dist, thing->Z);
+		const int32_t bottom = PitchTo(ShotZ, dist, thing->Z);
 		if (bottom < TopPitch)
 			return true;
 		const int32_t pitch = std::min(bottom, BottomPitch) / 2 + std::max(top, TopPitch) / 2;
@@ -183,6 +184,7 @@ private:
 	}
 
 	AActor *const Shooter;
+	const fixed_t ShotZ;
 	int32_t TopPitch, BottomPitch;  // the window still open, down positive
 	const bool AtFriends;
 	fixed_t Range = 0;
@@ -243,7 +245,7 @@ angle_t P_FindAimTarget(AActor *shooter, angle_t angle, fixed_t distance, angle_
 	if (vrange == 0)
 		vrange = DefaultAimRange(shooter);
 	AttackRange = distance;
-	FAimWalk walk(shooter, vrange, aimAtFriends);
+	FAimWalk walk(shooter, ShootZ, vrange, aimAtFriends);
 	walk.Run(shooter->X, shooter->Y, ReachAlong(shooter->X, shooter->Y, angle, distance));
 	const FAimCandidate found = walk.Result();
 	AimTarget = found.Thing;
