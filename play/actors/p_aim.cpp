@@ -58,12 +58,6 @@ int32_t PitchTo(fixed_t shootZ, fixed_t dist, fixed_t z)
 	return Signed(0u - R_VectorAngle(0, shootZ, dist, z));
 }
 
-bool ThroughGhosts(const AActor *shooter)
-{
-	const AWeapon *weapon = P_ShooterWeapon(shooter);
-	return weapon != nullptr && (weapon->flagword2 & AActor::MF2_THRUGHOST) != 0;
-}
-
 angle_t DefaultAimRange(const AActor *shooter)
 {
 	const FPlayer *player = shooter->playerrecord;
@@ -145,7 +139,7 @@ private:
 		AActor *thing = in.target.thing;
 		if (thing == Shooter || (thing->flagword1 & AActor::MF_SHOOTABLE) == 0)
 			return true;
-		if ((thing->flagword3 & AActor::MF3_GHOST) != 0 && ThroughGhosts(Shooter))
+		if ((thing->flagword3 & AActor::MF3_GHOST) != 0 && P_ShootsThroughGhosts(Shooter))
 			return true;
 		const fixed_t dist = DistanceAt(in.fraction);
 		const int32_t top = PitchTo(ShotZ, dist, SaturatedFixed(int64_t(thing->Z) + thing->height));
@@ -220,6 +214,12 @@ AWeapon *P_ShooterWeapon(const AActor *shooter)
 	if (shooter == nullptr || shooter->playerrecord == nullptr)
 		return nullptr;
 	return shooter->playerrecord->activeWeapon;
+}
+
+bool P_ShootsThroughGhosts(const AActor *shooter)
+{
+	const AWeapon *weapon = P_ShooterWeapon(shooter);
+	return weapon != nullptr && (weapon->flagword2 & AActor::MF2_THRUGHOST) != 0;
 }
 
 fixed_t P_ShotHeight(AActor *shooter)

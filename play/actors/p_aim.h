@@ -35,6 +35,8 @@ constexpr angle_t AimRangeWidest = 0x18E38E20;    // 35 degrees
 // The weapon a player's shooter fires with: its player's active weapon;
 // null for anything else.
 AWeapon *P_ShooterWeapon(const AActor *shooter);
+// Whether the shooter's weapon passes GHOST things (THRUGHOST).
+bool P_ShootsThroughGhosts(const AActor *shooter);
 
 // The height a shot of the actor starts at: its middle less its foot clip,
 // raised by a player's class attack height (scaled by its crouch) or by 8

@@ -47,8 +47,9 @@ constexpr int SplatterChance = 192;
 constexpr int MissSoundChannel = 1;
 // The special of a horizon line: shots vanish into it.
 constexpr int32_t HorizonLineSpecial = 9;
-constexpr uint32_t ActorsBleedless = AActor::MF_NOBLOOD;
-constexpr uint32_t ActorsBleedless2 = AActor::MF2_INVULNERABLE | AActor::MF2_DORMANT;
+// Things with any of these neither bleed nor take blood from a hit.
+constexpr uint32_t BloodlessFlags1 = AActor::MF_NOBLOOD;
+constexpr uint32_t BloodlessFlags2 = AActor::MF2_INVULNERABLE | AActor::MF2_DORMANT;
 
 struct FShotVector
 {
@@ -99,19 +100,13 @@ bool Gone(const AActor *actor)
 
 bool Bleeds(const AActor *thing)
 {
-	return (thing->flagword1 & ActorsBleedless) == 0 && (thing->flagword2 & ActorsBleedless2) == 0;
+	return (thing->flagword1 & BloodlessFlags1) == 0 && (thing->flagword2 & BloodlessFlags2) == 0;
 }
 
 bool WeaponHas(const AActor *shooter, uint32_t weaponFlag)
 {
 	const AWeapon *weapon = P_ShooterWeapon(shooter);
 	return weapon != nullptr && (weapon->WeaponFlags & weaponFlag) != 0;
-}
-
-bool ThroughGhosts(const AActor *shooter)
-{
-	const AWeapon *weapon = P_ShooterWeapon(shooter);
-	return weapon != nullptr && (weapon->flagword2 & AActor::MF2_THRUGHOST) != 0;
 }
 
 // The decal a shot leaves on walls: a player's weapon's, else the
@@ -215,7 +210,7 @@ public:
 		ShootZ = shootZ;
 		AttackRange = Distance;
 		Start = {Shooter->X, Shooter->Y, shootZ};
-		const bool thruGhost = ThroughGhosts(Shooter);
+		const bool thruGhost = P_ShootsThroughGhosts(Shooter);
 		const bool hit = P_TraceLine(Start.X, Start.Y, Start.Z, Shooter->cursector, V.X, V.Y, V.Z, Distance,
 			AActor::MF_SHOOTABLE, LF_BlockEverything, Shooter, Result, TF_SkyIsMiss | TF_HitImpactLines,
 			[thruGhost](const FTraceResult &at) { return PassesThrough(at, thruGhost); });
@@ -283,16 +278,11 @@ private:
 			Bleed(thing, at, splatter, axe);
 		if (Damage == 0)
 			return;
-		const uint32_t flags = WeaponHas5(AActor::MF5_PIERCEARMOR) ? DMG_NoArmor | DMG_ThrustFromSource
-		                                                            : DMG_ThrustFromSource;
+		const AWeapon *weapon = P_ShooterWeapon(Shooter);
+		const bool pierce = weapon != nullptr && (weapon->flagword5 & AActor::MF5_PIERCEARMOR) != 0;
+		const uint32_t flags = pierce ? DMG_NoArmor | DMG_ThrustFromSource : DMG_ThrustFromSource;
 		AActor *inflictor = Gone(Puff) ? MakeTemporaryPuff(at) : Puff;
 		P_InflictDamage(thing, inflictor != nullptr ? inflictor : Shooter, Shooter, Damage, DamageType, flags);
-	}
-
-	bool WeaponHas5(uint32_t flag5) const
-	{
-		const AWeapon *weapon = P_ShooterWeapon(Shooter);
-		return weapon != nullptr && (weapon->flagword5 & flag5) != 0;
 	}
 
 	void Bleed(AActor *thing, const FShotVector &at, bool splatter, bool axe)
@@ -322,11 +312,17 @@ private:
 		return Gone(TemporaryPuff) ? nullptr : TemporaryPuff;
 	}
 
+	// The temporary puff, made at the point when there is none yet.
+	AActor *TemporaryPuffAt(const FShotVector &at)
+	{
+		return !Gone(TemporaryPuff) ? TemporaryPuff : MakeTemporaryPuff(at);
+	}
+
 	void Splash()
 	{
 		if (Result.crossedWater != nullptr)
 		{
-			AActor *mover = !Gone(Puff) ? Puff : !Gone(TemporaryPuff) ? TemporaryPuff : MakeTemporaryPuff({Result.x, Result.y, Result.z});
+			AActor *mover = !Gone(Puff) ? Puff : TemporaryPuffAt({Result.x, Result.y, Result.z});
 			SplashAtWaterCrossing(Shooter, Result, mover, Start, V);
 			return;
 		}
