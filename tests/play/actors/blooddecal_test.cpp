@@ -39,6 +39,7 @@ public:
 		cl_bloodsplats = true;
 		const uint32_t seed = TraceBleedRandom.GetSeed();
 		State.OnExit([seed] { TraceBleedRandom.SetSeed(seed); });
+		// Other tests give the walker a blood colour; these start with none.
 		const int32_t colour = ALevelWalker::StaticClass.Meta.GetInt(ACMETA_BloodColor, 0);
 		State.OnExit([colour] { ALevelWalker::StaticClass.Meta.SetInt(ACMETA_BloodColor, colour); });
 		ALevelWalker::StaticClass.Meta.SetInt(ACMETA_BloodColor, 0);
