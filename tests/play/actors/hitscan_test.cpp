@@ -332,6 +332,9 @@ TEST(HitscanThing, WhatTheFlagsOfThingPuffAndShooterLeave)
 		int LineAttackDraws;
 		bool InflictedByPuff;  // else by a temporary puff, or the shooter without a class
 		uint32_t DamageFlags;
+		// The first draw of "LineAttack" is the seed's bits 20-27: 0 here,
+		// below 192, so that a splatter shows.
+		uint32_t Seed = 0x1234;
 	};
 	const std::string decals = "blood decals 12 angle 0 pitch 0";
 	const std::vector<FCase> cases = {
@@ -349,6 +352,8 @@ TEST(HitscanThing, WhatTheFlagsOfThingPuffAndShooterLeave)
 		 0, true, 2},
 		{"splatter", Splatter, 12, {"splatter", decals, "temporary puff on thing angle 128", "damage 12 None"}, 1,
 		 false, 2},
+		{"splatter, a draw of 200", Splatter, 12, {decals, "temporary puff on thing angle 128", "damage 12 None"}, 1,
+		 false, 2, 0x0C800000},
 		{"splatter, no blood", Splatter | NoBlood, 12, {"puff on thing angle 128", decals, "damage 12 None"}, 0, true,
 		 2},
 		{"axe", AxeWeapon, 12,
@@ -363,8 +368,7 @@ TEST(HitscanThing, WhatTheFlagsOfThingPuffAndShooterLeave)
 		SCOPED_TRACE(c.Name);
 		FShotScene scene;
 		FRandomStream *lineAttack = FRandomStream::FindStream("LineAttack");
-		lineAttack->SetSeed(0x1234);
-		// Draws of 0x1234: the first is below 192, so the splatter shows.
+		lineAttack->SetSeed(c.Seed);
 		AActor *target = scene.Level.Spawn<ALevelWalker>(300, 100);
 		if (c.Flags & NoBlood)
 			target->flagword1 |= AActor::MF_NOBLOOD;
@@ -396,7 +400,7 @@ TEST(HitscanThing, WhatTheFlagsOfThingPuffAndShooterLeave)
 		AActor *puff = P_FireHitscan(scene.Shooter, 0, Units(1000), 0, c.Damage, FNameRef(), puffClass);
 		scene.Shooter->playerrecord = nullptr;
 		EXPECT_EQ(ShotLog(), c.Log);
-		EXPECT_EQ(lineAttack->GetSeed(), StreamSeedAfter(0x1234, c.LineAttackDraws));
+		EXPECT_EQ(lineAttack->GetSeed(), StreamSeedAfter(c.Seed, c.LineAttackDraws));
 		if (c.Damage == 0)
 			continue;
 		EXPECT_EQ(PlayRecorder.DamageFlags, c.DamageFlags);
@@ -424,7 +428,7 @@ TEST(HitscanThing, WhatTheFlagsOfThingPuffAndShooterLeave)
 TEST(HitscanNamedPuff, AnUnknownPuffNameFiresNothing)
 {
 	FShotScene scene;
-	AActor *target = scene.Level.Spawn<ALevelWalker>(300, 100);
+	scene.Level.Spawn<ALevelWalker>(300, 100);
 	FOutputCapture capture(1);
 	EXPECT_EQ(P_FireHitscanNamedPuff(scene.Shooter, 0, Units(1000), 0, 12, FNameRef(), "NoSuchPuffClass"), nullptr);
 	EXPECT_NE(capture.Finish().find("Attempt to spawn unknown actor type 'NoSuchPuffClass'\n"), std::string::npos);
@@ -432,7 +436,6 @@ TEST(HitscanNamedPuff, AnUnknownPuffNameFiresNothing)
 	// A known one fires.
 	P_FireHitscanNamedPuff(scene.Shooter, 0, Units(1000), 0, 12, FNameRef(), "HitscanTestPuff");
 	EXPECT_EQ(ShotLog().back(), "damage 12 None");
-	(void)target;
 }
 
 TEST(HitscanWater, ASplashWhereTheShotCrossesTheSurfaceNotOnTheFloorBelow)
@@ -452,7 +455,7 @@ TEST(HitscanWater, ASplashWhereTheShotCrossesTheSurfaceNotOnTheFloorBelow)
 		if (c.Water)
 			FLevelFixture::SectorAt(640, 128).HeightSector = &FLevelFixture::SectorAt(932, 32);
 		// From 36 up at x 100 down to the floor at x 640: the surface at 32
-		// is passed 60 units after x 512... at 4 / 36 of the way.
+		// lies 4 / 36 of the way down.
 		const double run = 540, drop = 36;
 		const angle_t pitch = angle_t(std::lround(std::atan2(drop, run) / (2 * M_PI) * 4294967296.0));
 		P_FireHitscan(scene.Shooter, 0, Units(1000), pitch, 0, FNameRef(),
@@ -561,7 +564,6 @@ TEST(RailArguments, DamageTypeOfThePuffAndTheTrailFromTheSideOffset)
 	scene.Row({300});
 	scene.Shooter->Angle = 0;
 	scene.PuffDefaults().damagetype = FNameRef("Zap").GetIndex();
-	scene.PuffDefaults().flagword1 |= 0;
 	FRailAttack rail;
 	rail.damage = 5;
 	rail.sideOffset = 10;
