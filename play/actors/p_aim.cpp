@@ -185,28 +185,28 @@ private:
 	fixed_t StartX = 0, StartY = 0, Dx = 0, Dy = 0;
 	FAimCandidate Taken, Friend, Other;
 };
+
 FTraceReach ReachAlong(fixed_t x, fixed_t y, angle_t angle, fixed_t distance)
 {
 	const uint32_t fine = angle >> AngleToFineShift;
 	const int64_t units = distance >> FRACBITS;
 	const int64_t dx = units * FineSineTable[fine + FineAngles / 4];
 	const int64_t dy = units * FineSineTable[fine];
-	// The largest part of the way that keeps both coordinates inside 32 bits,
+	// The largest share of the way that keeps both coordinates inside 32 bits,
 	// in 16.16: going on past the edge would wrap to the far side of the map.
-	int64_t part = FRACUNIT;
+	int64_t share = FRACUNIT;
 	for (const auto &[start, delta] : {std::pair<int64_t, int64_t>{x, dx}, {y, dy}})
 	{
 		const int64_t room = delta > 0 ? INT32_MAX - start : delta < 0 ? start - INT32_MIN : 0;
 		const int64_t magnitude = delta < 0 ? -delta : delta;
 		if (magnitude > room)
-			part = std::min(part, (room << FRACBITS) / magnitude);
+			share = std::min(share, (room << FRACBITS) / magnitude);
 	}
-	if (part == FRACUNIT)
+	if (share == FRACUNIT)
 		return {fixed_t(x + dx), fixed_t(y + dy), distance};
-	return {fixed_t(x + (dx * part >> FRACBITS)), fixed_t(y + (dy * part >> FRACBITS)),
-		fixed_t(int64_t(distance) * part >> FRACBITS)};
+	return {fixed_t(x + (dx * share >> FRACBITS)), fixed_t(y + (dy * share >> FRACBITS)),
+		fixed_t(int64_t(distance) * share >> FRACBITS)};
 }
-
 }  // namespace
 
 AWeapon *P_ShooterWeapon(const AActor *shooter)
