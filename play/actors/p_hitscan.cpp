@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "actordefs/defaults.h"
 #include "console/c_print.h"
 #include "core/m_fixed.h"
 #include "core/m_random.h"
@@ -86,11 +87,22 @@ FShotVector PointAlong(const FShotVector &start, const FShotVector &v, fixed_t d
 		Saturated(int64_t(start.Z) + (int64_t(v.Z) * distance >> FRACBITS))};
 }
 
-const AActor *DefaultsOf(const FObjectClass *type)
+// What the shots read of a class's defaults, which are never a constructed
+// actor; all zero for no class.
+struct FClassTraits
+{
+	uint32_t Flags3 = 0;
+	uint16_t ActiveSound = 0;
+	int32_t DamageType = 0;  // a name index
+	DBaseDecal *Decal = nullptr;  // a name index until the decal library resolves it
+};
+
+DEFAULTS_ACCESS FClassTraits TraitsOf(const FObjectClass *type)
 {
 	if (type == nullptr || type->Defaults == nullptr || type->Size < sizeof(AActor))
-		return nullptr;
-	return reinterpret_cast<const AActor *>(type->Defaults);
+		return {};
+	const AActor *defaults = reinterpret_cast<const AActor *>(type->Defaults);
+	return {defaults->flagword3, defaults->activesound, defaults->damagetype, defaults->decal};
 }
 
 bool Gone(const AActor *actor)
@@ -114,12 +126,10 @@ bool WeaponHas(const AActor *shooter, uint32_t weaponFlag)
 // the decal library resolves it.
 const char *ImpactDecalName(AActor *shooter)
 {
-	const AActor *owner = shooter;
-	if (const AWeapon *weapon = P_ShooterWeapon(shooter))
-		owner = DefaultsOf(const_cast<AWeapon *>(weapon)->FetchClass());
-	if (owner == nullptr)
-		return nullptr;
-	const int32_t index = int32_t(uintptr_t(owner->decal));
+	const DBaseDecal *decal = shooter->decal;
+	if (AWeapon *weapon = P_ShooterWeapon(shooter))
+		decal = TraitsOf(weapon->FetchClass()).Decal;
+	const int32_t index = int32_t(uintptr_t(decal));
 	if (index <= 0 || index >= NameTable.Count())
 		return nullptr;
 	return NameTable.TextAt(index);
@@ -200,7 +210,7 @@ public:
 	FHitscan(AActor *shooter, angle_t angle, fixed_t distance, angle_t pitch, int32_t damage, FNameRef damageType,
 	         const FObjectClass *puffClass)
 		: Shooter(shooter), Angle(angle), Distance(distance), Pitch(pitch), Damage(damage), DamageType(damageType),
-		  PuffClass(puffClass), PuffDefaults(DefaultsOf(puffClass)), V(Direction(angle, pitch))
+		  PuffClass(puffClass), PuffTraits(TraitsOf(puffClass)), V(Direction(angle, pitch))
 	{
 	}
 
@@ -236,12 +246,12 @@ private:
 		return thruGhost && (at.actor->flagword3 & AActor::MF3_GHOST) != 0;
 	}
 
-	bool PuffHas3(uint32_t flag3) const { return PuffDefaults != nullptr && (PuffDefaults->flagword3 & flag3) != 0; }
+	bool PuffHas3(uint32_t flag3) const { return (PuffTraits.Flags3 & flag3) != 0; }
 
 	AActor *Miss()
 	{
-		if (PuffDefaults != nullptr && PuffDefaults->activesound != 0)
-			S_PlayId(Shooter, MissSoundChannel, PuffDefaults->activesound, 1.0f, ATTN_NORM);
+		if (PuffTraits.ActiveSound != 0)
+			S_PlayId(Shooter, MissSoundChannel, PuffTraits.ActiveSound, 1.0f, ATTN_NORM);
 		if (!PuffHas3(AActor::MF3_ALWAYSPUFF))
 			return nullptr;
 		return P_MakeHitPuff(PuffClass, Result.x, Result.y, Result.z, Angle + ANGLE_180, PUFFSURFACE_None, false,
@@ -338,7 +348,7 @@ private:
 	const int32_t Damage;
 	const FNameRef DamageType;
 	const FObjectClass *const PuffClass;
-	const AActor *const PuffDefaults;
+	const FClassTraits PuffTraits;
 	const FShotVector V;
 	FShotVector Start{};
 	FTraceResult Result{};
@@ -354,10 +364,10 @@ struct FRailHit
 
 FNameRef RailDamageType(const FObjectClass *puffClass)
 {
-	const AActor *defaults = DefaultsOf(puffClass);
-	if (defaults == nullptr || defaults->damagetype <= 0 || defaults->damagetype >= NameTable.Count())
+	const int32_t index = TraitsOf(puffClass).DamageType;
+	if (index <= 0 || index >= NameTable.Count())
 		return NAME_Railgun;
-	return FNameRef(NameTable.TextAt(defaults->damagetype), ENameLookup::NoCreate);
+	return FNameRef(NameTable.TextAt(index), ENameLookup::NoCreate);
 }
 
 // The rail's hits on the floor and across deep water.

@@ -181,7 +181,12 @@ public:
 		Shooter->Pitch = 0;
 	}
 
-	AActor &PuffDefaults() { return *reinterpret_cast<AActor *>(AHitscanTestPuff::StaticClass.Defaults); }
+	// The puff class's defaults, for what new puffs start with.
+	template <typename T>
+	T &PuffDefault(T AActor::*field)
+	{
+		return DefaultFieldToChange(AHitscanTestPuff::StaticClass, field);
+	}
 
 	// Gives the shooter a player whose active weapon is made here.
 	AWeapon *Arm()
@@ -241,9 +246,9 @@ TEST(HitscanMiss, SoundsTheActiveSoundAndPuffsOnlyForAlwaysPuff)
 	{
 		SCOPED_TRACE(std::to_string(c.ActiveSound) + (c.AlwaysPuff ? " always puff" : ""));
 		FShotScene scene;
-		scene.PuffDefaults().activesound = c.ActiveSound;
+		scene.PuffDefault(&AActor::activesound) = c.ActiveSound;
 		if (c.AlwaysPuff)
-			scene.PuffDefaults().flagword3 |= AActor::MF3_ALWAYSPUFF;
+			scene.PuffDefault(&AActor::flagword3) |= AActor::MF3_ALWAYSPUFF;
 		AActor *puff = P_FireHitscan(scene.Shooter, 0, Units(200), 0, 10, FNameRef(), &AHitscanTestPuff::StaticClass);
 		EXPECT_EQ(PlayRecorder.Log, c.Log);
 		EXPECT_EQ(puff != nullptr, c.AlwaysPuff);
@@ -377,9 +382,9 @@ TEST(HitscanThing, WhatTheFlagsOfThingPuffAndShooterLeave)
 		if (c.Flags & Dormant)
 			target->flagword2 |= AActor::MF2_DORMANT;
 		if (c.Flags & PuffOnActors)
-			scene.PuffDefaults().flagword3 |= AActor::MF3_PUFFONACTORS;
+			scene.PuffDefault(&AActor::flagword3) |= AActor::MF3_PUFFONACTORS;
 		if (c.Flags & BloodlessImpact)
-			scene.PuffDefaults().flagword3 |= AActor::MF3_BLOODLESSIMPACT;
+			scene.PuffDefault(&AActor::flagword3) |= AActor::MF3_BLOODLESSIMPACT;
 		if (c.Flags & Splatter)
 			scene.Shooter->flagword5 |= AActor::MF5_BLOODSPLATTER;
 		if (c.Flags & (AxeWeapon | PierceArmor))
@@ -563,7 +568,7 @@ TEST(RailArguments, DamageTypeOfThePuffAndTheTrailFromTheSideOffset)
 	FRailScene scene;
 	scene.Row({300});
 	scene.Shooter->Angle = 0;
-	scene.PuffDefaults().damagetype = FNameRef("Zap").GetIndex();
+	scene.PuffDefault(&AActor::damagetype) = FNameRef("Zap").GetIndex();
 	FRailAttack rail;
 	rail.damage = 5;
 	rail.sideOffset = 10;
