@@ -82,10 +82,3 @@ bool P_TeleportMoveThing(AActor *actor, fixed_t x, fixed_t y, fixed_t z, bool te
 extern fixed_t AttackRange;
 constexpr fixed_t MeleeAttackRange = 64 * FRACUNIT;
 
-// Leaves the first actor found along the angle in AimLineTarget; the pitch
-// that aims at it (0 when none was found).
-angle_t P_FindAimTarget(AActor *actor, angle_t angle, fixed_t distance, uint32_t flags);
-extern AActor *AimLineTarget;
-
-void P_FireHitscanNamedPuff(AActor *actor, angle_t angle, fixed_t distance, angle_t pitch,
-                            int32_t damage, const char *damageType, const char *puffClassName);

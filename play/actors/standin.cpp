@@ -9,6 +9,7 @@
 #include "play/actors/actor.h"
 #include "objects/inventory/a_inventory.h"
 #include "play/actors/b_bot.h"
+#include "play/actors/p_aim.h"
 #include "play/actors/p_effect.h"
 #include "play/actors/p_enemy.h"
 #include "play/actors/p_inter.h"
@@ -23,7 +24,6 @@
 
 FPlayer G_Players[MAXPLAYERS] = {};
 uint8_t G_PlayerInGame[MAXPLAYERS] = {};
-AActor *AimLineTarget = nullptr;
 DTavinMaster BotController;
 int32_t BotSupportCycles = 0;
 int32_t BotItemChecks = 0;
@@ -39,8 +39,6 @@ void P_PlaceChaseCamera(AActor *) {}  // STANDIN
 
 void P_FirePlayerProjectile(AActor *, const FObjectClass *) {}  // STANDIN
 
-angle_t P_FindAimTarget(AActor *, angle_t, fixed_t, uint32_t) { return 0; }  // STANDIN
-void P_FireHitscanNamedPuff(AActor *, angle_t, fixed_t, angle_t, int32_t, const char *, const char *) {}  // STANDIN
 
 void AActor::Serialize(FArchive &arc)  // STANDIN
 {
@@ -53,6 +51,7 @@ void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
 void P_AlertMonstersBySound(AActor *, AActor *, bool) {}  // STANDIN
 
 void P_ParticleBurst(AActor *) {}  // STANDIN
+void P_RailParticleTrail(AActor *, const FTrailPoint &, const FTrailPoint &, int32_t, int32_t, float, bool) {}  // STANDIN
 void P_UpdateParticles() {}  // STANDIN
 void P_RunActorEffects() {}  // STANDIN
 void P_SprayParticles(int32_t, fixed_t, fixed_t, fixed_t, angle_t, int32_t, uint32_t) {}  // STANDIN

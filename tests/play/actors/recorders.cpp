@@ -154,6 +154,7 @@ void __wrap__Z15P_InflictDamageP6AActorS0_S0_i8FNameRefj(AActor *target, AActor 
 		return;
 	}
 	RecordPlayCall("damage " + std::to_string(damage) + " " + type.GetText());
+	PlayRecorder.DamageFlags = flags;
 	if (PlayRecorder.Damage)
 		PlayRecorder.Damage(target, inflictor, source, damage, type.GetText());
 }

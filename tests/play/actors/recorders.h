@@ -33,6 +33,8 @@ struct FPlayRecorder
 	std::vector<std::string> Log;
 	// The damage function: called for every P_InflictDamage while recording.
 	std::function<void(AActor *target, AActor *inflictor, AActor *source, int32_t damage, const char *type)> Damage;
+	// The EDamageFlags of the last P_InflictDamage while recording.
+	uint32_t DamageFlags = 0;
 	// While recording, a player's think is logged and run only when asked:
 	// the runner's tests watch the order of the players, not what they do.
 	bool RunPlayerThinks = false;
