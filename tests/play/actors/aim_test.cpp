@@ -241,22 +241,20 @@ TEST(AimPreference, SmartAimChoosesAmongBarrelsFriendsAndMonsters)
 }
 
 // In a room at the east edge of the map, an aim of the longest range would
-// end past the largest coordinate: wrapped, its walk would run back west
-// through the room behind the shooter.
+// end past the largest coordinate: wrapped, its walk would step through the
+// cells west of the shooter and never reach the thing in front of it.
 TEST(AimReach, AnAimPastTheMapEdgeStopsAtTheEdgeInsteadOfWrapping)
 {
 	std::vector<FMapPolygon> rooms = {TestRoom(31744, 0, 32767, 256, 0)};
 	FLevelFixture level({"edge hall", rooms, MapFromPolygons(rooms, "WALL")});
 	level.State.Hold(AimTarget).Hold(AimPitch).Hold(ShootZ).Hold(AttackRange);
 	HoldSmartAim(level.State, 0);
-	AActor *behind = level.Spawn<ALevelWalker>(32000, 128);
-	AActor *shooter = level.Spawn<ALevelWalker>(32600, 128);
+	AActor *shooter = level.Spawn<ALevelWalker>(32000, 128);
+	AActor *ahead = level.Spawn<ALevelWalker>(32600, 128);
 	shooter->Pitch = 0;
 	P_FindAimTarget(shooter, 0, fixed_t(0x7FFFFFFF), 0, false);
-	EXPECT_EQ(AimTarget, nullptr);
-	// Facing it, the same aim finds what is behind.
-	P_FindAimTarget(shooter, ANGLE_180, fixed_t(0x7FFFFFFF), 0, false);
-	EXPECT_EQ(AimTarget, behind);
+	EXPECT_EQ(AimTarget, ahead);
+	EXPECT_EQ(AttackRange, fixed_t(0x7FFFFFFF));
 }
 
 TEST(AimShotHeight, MiddleLessFootClipRaisedByEightOrTheCrouchedAttackHeight)
