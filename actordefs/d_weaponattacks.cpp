@@ -157,12 +157,6 @@ void PlayAttackSound(AActor *body, const FPlayer *player)
 	S_PlayId(body, WeaponSoundChannel, player->activeWeapon->attacksound, FullVolume, ATTN_NORM);
 }
 
-struct FBulletSpread
-{
-	angle_t Horizontal;
-	angle_t Vertical;
-};
-
 // A spread argument in degrees times the signed draw: the factor and the
 // sum wrap round the circle.
 angle_t SpreadStep(double degrees, int draw)

@@ -733,3 +733,19 @@ TEST_F(WeaponAttackActions, CustomPunchMeetsAMonsterButNotAWall)
 		EXPECT_EQ(AttackSounds(), c.Hit ? 1u : 0u);
 	}
 }
+
+// The whole way down: the engine's own aim and hitscan hurt the monster the
+// body faces, by 5 times 1 to 3, with no puff class to be had.
+TEST_F(WeaponAttackActions, BulletsOnTheEngineHitscanHurtTheMonsterAhead)
+{
+	const FActorState *states = Define({"A_FireBullets(0, 0, 1, 5)"});
+	ASSERT_NE(states, nullptr);
+	Seam.Recording = false;
+	Body->Angle = R_VectorAngle(Body->X, Body->Y, Monster->X, Monster->Y);
+	const int32_t before = Monster->health;
+	Run(states[0]);
+	EXPECT_GE(before - Monster->health, 5);
+	EXPECT_LE(before - Monster->health, 15);
+	EXPECT_EQ(AimTarget, Monster);
+	EXPECT_EQ(Ammo->Amount, 4);
+}
