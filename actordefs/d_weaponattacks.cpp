@@ -17,6 +17,7 @@
 
 #include "actordefs/d_actions.h"
 #include "actordefs/d_expressions.h"
+#include "actordefs/defaults.h"
 #include "core/m_fixed.h"
 #include "core/m_misc.h"
 #include "core/name.h"
@@ -133,7 +134,8 @@ const FObjectClass *PuffClassOf(int32_t word)
 	return type != nullptr && type->IsDescendantOf(&AActor::StaticClass) ? type : nullptr;
 }
 
-FNameRef DamageTypeOf(const FObjectClass *puff)
+// The class's own damage type, read from its never-constructed defaults.
+DEFAULTS_ACCESS FNameRef DamageTypeOf(const FObjectClass *puff)
 {
 	if (puff == nullptr || puff->Defaults == nullptr)
 		return FNameRef(NAME_None);
