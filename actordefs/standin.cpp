@@ -48,10 +48,6 @@ void A_CustomComboAttack(AActor *) {}  // STANDIN
 void A_BasicAttack(AActor *) {}  // STANDIN
 void A_Explode(AActor *) {}  // STANDIN
 void A_RadiusThrust(AActor *) {}  // STANDIN
-void A_FireBullets(AActor *) {}  // STANDIN
-void A_FireCustomMissile(AActor *) {}  // STANDIN
-void A_CustomPunch(AActor *) {}  // STANDIN
-void A_RailAttack(AActor *) {}  // STANDIN
 void A_Jump(AActor *) {}  // STANDIN
 void A_JumpIf(AActor *) {}  // STANDIN
 void A_JumpIfCloser(AActor *) {}  // STANDIN
