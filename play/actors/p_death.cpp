@@ -152,7 +152,7 @@ void ShowScoreMessage(const char *key, const FPlayer *victim, const FPlayer *kil
 	                    killer->playerInfo.Name);
 	auto *message = new DHUDMessage(text, ScoreMessageX, spree ? SpreeMessageY : MultiKillMessageY, 0, 0,
 	                                spree ? SpreeTextColor : MultiKillTextColor, ScoreMessageHold);
-	StatusBar->AttachMessage(message, spree ? SpreeMessageId : MultiKillMessageId);
+	StatusBar->AddMessage(message, spree ? SpreeMessageId : MultiKillMessageId);
 }
 
 void ScoreSuicide(FPlayer *victim)
