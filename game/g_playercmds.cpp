@@ -26,6 +26,7 @@
 #include "play/actors/p_inter.h"
 #include "play/actors/p_player.h"
 #include "sound/s_sound.h"
+#include "ui/statusbar/hudmessages.h"
 #include "ui/statusbar/sbar.h"
 
 namespace

@@ -23,6 +23,7 @@
 #include "sound/s_sound.h"
 #include "tests/actordefs/actordefs_support.h"
 #include "tests/support/recordingcanvas.h"
+#include "ui/statusbar/hudmessages.h"
 #include "ui/statusbar/sbar.h"
 
 EXTERN_CVAR(Float, con_midtime)
@@ -98,12 +99,12 @@ public:
 	void AttachMessage(DHUDMessage *message, uint32_t) override
 	{
 		Texts.push_back(message->GetText());
-		HoldTimes.push_back(message->HoldTime);
+		HoldTicks.push_back(message->GetHoldTicks());
 		delete message;
 	}
 
 	std::vector<std::string> Texts;
-	std::vector<float> HoldTimes;
+	std::vector<int> HoldTicks;
 };
 
 std::string PackageActions()
@@ -260,22 +261,22 @@ TEST_F(SoundActions, PrintShowsTheTextToTheWatchingPlayerOnly)
 		AActor *Actor, *Target;
 		int State;
 		std::vector<std::string> Texts;
-		std::vector<float> HoldTimes;
+		std::vector<int> HoldTicks;
 	} cases[] = {
-		{"the watched actor", console, nullptr, 0, {"Hello %s %d"}, {3.0f}},
-		{"a monster targeting the console player", monster, console, 1, {"For a while"}, {5.5f}},
+		{"the watched actor", console, nullptr, 0, {"Hello %s %d"}, {105}},
+		{"a monster targeting the console player", monster, console, 1, {"For a while"}, {192}},
 		{"a monster targeting another player", monster, other, 0, {}, {}},
 		{"another player's body", other, nullptr, 0, {}, {}},
-		{"an unknown font", console, nullptr, 2, {"Font"}, {3.0f}},
+		{"an unknown font", console, nullptr, 2, {"Font"}, {105}},
 	};
 	for (const FCase &c : cases)
 	{
 		bar.Texts.clear();
-		bar.HoldTimes.clear();
+		bar.HoldTicks.clear();
 		c.Actor->target = c.Target;
 		Run(states[c.State], c.Actor);
 		EXPECT_EQ(bar.Texts, c.Texts) << c.Name;
-		EXPECT_EQ(bar.HoldTimes, c.HoldTimes) << c.Name;
+		EXPECT_EQ(bar.HoldTicks, c.HoldTicks) << c.Name;
 		EXPECT_EQ(*con_midtime, 3.0f) << c.Name;
 		EXPECT_EQ(screen.Font, &font) << c.Name;
 	}

@@ -19,6 +19,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
+#include "ui/statusbar/hudmessages.h"
 #include "ui/statusbar/sbar.h"
 
 EXTERN_CVAR(Int, msg)
@@ -333,17 +334,20 @@ TEST_F(PrintPath, CenterMessagesGoToTheStatusBar)
 	ASSERT_EQ(bar.Messages.count(id), 1u);
 	const DHUDMessage *bold = bar.Messages[id];
 	EXPECT_STREQ(bold->GetText(), "first");
-	EXPECT_FLOAT_EQ(bold->X, 1.5f);
-	EXPECT_FLOAT_EQ(bold->Y, 0.375f);
-	EXPECT_EQ(bold->HudWidth, 0);
-	EXPECT_EQ(bold->HudHeight, 0);
-	EXPECT_EQ(bold->TextColor, 12);
-	EXPECT_FLOAT_EQ(bold->HoldTime, 2.5f);
+	// x 1.5 on the screen: the block and each line centred.
+	EXPECT_FLOAT_EQ(bold->GetPosX(), 0.5f);
+	EXPECT_TRUE(bold->CentresLines());
+	EXPECT_FLOAT_EQ(bold->GetPosY(), 0.375f);
+	EXPECT_EQ(bold->GetVirtWidth(), 0);
+	EXPECT_EQ(bold->GetVirtHeight(), 0);
+	EXPECT_EQ(bold->GetColour(), 12);
+	EXPECT_EQ(bold->GetHoldTicks(), 87);  // 2.5 seconds, truncated
+	EXPECT_EQ(bold->GetClass(), &DHUDMessage::StaticClass);
 
 	C_ShowCenterMessage("second");
 	ASSERT_EQ(bar.Messages.size(), 1u);
 	EXPECT_STREQ(bar.Messages[id]->GetText(), "second");
-	EXPECT_EQ(bar.Messages[id]->TextColor, 9);
+	EXPECT_EQ(bar.Messages[id]->GetColour(), 9);
 
 	C_ShowCenterMessage(nullptr);
 	EXPECT_TRUE(bar.Messages.empty());

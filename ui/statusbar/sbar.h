@@ -11,29 +11,7 @@
 class FArchive;
 struct FPlayer;
 
-// A timed text message over the view. x and y follow the HUD message's own
-// placement convention; a HUD width and height of 0 mean the real screen size.
-class DHUDMessage
-{
-public:
-	DHUDMessage(const char *text, float x, float y, int hudWidth, int hudHeight, int textColor,
-	            float holdTime);
-	virtual ~DHUDMessage();
-	DHUDMessage(const DHUDMessage &) = delete;
-	DHUDMessage &operator=(const DHUDMessage &) = delete;
-
-	const char *GetText() const { return Text; }
-
-	float X;
-	float Y;
-	int HudWidth;
-	int HudHeight;
-	int TextColor;
-	float HoldTime;  // seconds
-
-private:
-	char *Text;
-};
+class DHUDMessage;
 
 // Packs four characters into a message id, the first in the lowest byte.
 constexpr uint32_t MakeHUDMessageId(char a, char b, char c, char d)

@@ -3,6 +3,7 @@
 // directly keeps no messages: each one attached to it is let go at once.
 #include "console/c_cvars.h"
 #include "core/m_misc.h"
+#include "ui/statusbar/hudmessages.h"
 #include "ui/statusbar/sbar.h"
 
 FBaseStatusBar *StatusBar;
@@ -10,15 +11,6 @@ int StatusBarTopLine;
 int StatusBarRedrawCount;
 
 CVAR(Bool, hud_althud, false, 0)
-
-DHUDMessage::DHUDMessage(const char *text, float x, float y, int hudWidth, int hudHeight,  // STANDIN
-	int textColor, float holdTime)
-	: X(x), Y(y), HudWidth(hudWidth), HudHeight(hudHeight), TextColor(textColor),
-	  HoldTime(holdTime), Text(CopyString(text != nullptr ? text : ""))
-{
-}
-
-DHUDMessage::~DHUDMessage() { delete[] Text; }  // STANDIN
 
 FBaseStatusBar::FBaseStatusBar() {}  // STANDIN
 FBaseStatusBar::~FBaseStatusBar() {}  // STANDIN

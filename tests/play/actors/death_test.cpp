@@ -36,6 +36,7 @@
 #include "tests/support/actorrecords.h"
 #include "tests/support/capture.h"
 #include "tests/support/skilltext.h"
+#include "ui/statusbar/hudmessages.h"
 #include "ui/statusbar/sbar.h"
 
 class ADeathDummy : public ATestImp
@@ -88,7 +89,9 @@ class FRecordingStatusBar : public FBaseStatusBar
 public:
 	void AttachMessage(DHUDMessage *message, uint32_t id) override
 	{
-		Messages.push_back({message->GetText(), id, message->TextColor});
+		const auto *fading = dynamic_cast<const DHUDMessageFadeOut *>(message);
+		Messages.push_back({message->GetText(), id, message->GetColour(),
+		                    fading != nullptr ? fading->GetFadeOutTicks() : -1});
 		delete message;
 	}
 	struct FShown
@@ -96,6 +99,7 @@ public:
 		std::string Text;
 		uint32_t Id;
 		int Color;
+		int FadeOutTicks;  // -1 for a message that does not fade
 	};
 	std::vector<FShown> Messages;
 };
@@ -446,6 +450,9 @@ TEST_F(Death, SpreesMultiKillsAndTheFragLimitAreAnnounced)
 	EXPECT_EQ(bar.Messages[1].Text, "P0 stopped P2");
 	EXPECT_EQ(bar.Messages[2].Text, "double by P0");
 	EXPECT_EQ(bar.Messages[2].Id, MakeHUDMessageId('M', 'K', 'I', 'L'));
+	// Both kinds hold 3 seconds and fade out over half a second.
+	for (const auto &shown : bar.Messages)
+		EXPECT_EQ(shown.FadeOutTicks, 17) << shown.Text;
 	EXPECT_EQ(bar.Messages[2].Color, 6);
 
 	fraglimit.SetValueImmediate(UCVarValue::FromInt(3), CVAR_Int);
