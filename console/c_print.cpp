@@ -22,6 +22,7 @@
 #include "platform/i_error.h"
 #include "platform/i_main.h"
 #include "platform/i_system.h"
+#include "ui/statusbar/hudmessages.h"
 #include "ui/statusbar/sbar.h"
 #include "video/v_font.h"
 #include "video/v_video.h"

@@ -24,6 +24,7 @@
 #include "sound/s_sound.h"
 #include "tests/actordefs/actordefs_support.h"
 #include "tests/support/recordingcanvas.h"
+#include "ui/statusbar/hudmessages.h"
 #include "ui/statusbar/sbar.h"
 
 EXTERN_CVAR(Float, con_midtime)
@@ -93,14 +94,14 @@ bool __wrap__Z21S_IsActorPlayingSoundP6AActorii(AActor *actor, int channel, int 
 namespace
 {
 // The texts and hold times of the messages the bar holds, in list order.
-void ShownMessages(const FBaseStatusBar &bar, std::vector<std::string> &texts, std::vector<float> &holdTimes)
+void ShownMessages(const FBaseStatusBar &bar, std::vector<std::string> &texts, std::vector<int> &holdTicks)
 {
 	texts.clear();
-	holdTimes.clear();
+	holdTicks.clear();
 	for (const DHUDMessage *message = bar.FirstMessage(); message != nullptr; message = message->NextMsg)
 	{
 		texts.push_back(message->GetText());
-		holdTimes.push_back(message->HoldTime);
+		holdTicks.push_back(message->GetHoldTicks());
 	}
 }
 
@@ -260,13 +261,13 @@ TEST_F(SoundActions, PrintShowsTheTextToTheWatchingPlayerOnly)
 		AActor *Actor, *Target;
 		int State;
 		std::vector<std::string> Texts;
-		std::vector<float> HoldTimes;
+		std::vector<int> HoldTicks;
 	} cases[] = {
-		{"the watched actor", console, nullptr, 0, {"Hello %s %d"}, {3.0f}},
-		{"a monster targeting the console player", monster, console, 1, {"For a while"}, {5.5f}},
+		{"the watched actor", console, nullptr, 0, {"Hello %s %d"}, {105}},
+		{"a monster targeting the console player", monster, console, 1, {"For a while"}, {192}},
 		{"a monster targeting another player", monster, other, 0, {}, {}},
 		{"another player's body", other, nullptr, 0, {}, {}},
-		{"an unknown font", console, nullptr, 2, {"Font"}, {3.0f}},
+		{"an unknown font", console, nullptr, 2, {"Font"}, {105}},
 	};
 	for (const FCase &c : cases)
 	{
@@ -274,10 +275,10 @@ TEST_F(SoundActions, PrintShowsTheTextToTheWatchingPlayerOnly)
 		c.Actor->target = c.Target;
 		Run(states[c.State], c.Actor);
 		std::vector<std::string> texts;
-		std::vector<float> holdTimes;
-		ShownMessages(bar, texts, holdTimes);
+		std::vector<int> holdTicks;
+		ShownMessages(bar, texts, holdTicks);
 		EXPECT_EQ(texts, c.Texts) << c.Name;
-		EXPECT_EQ(holdTimes, c.HoldTimes) << c.Name;
+		EXPECT_EQ(holdTicks, c.HoldTicks) << c.Name;
 		EXPECT_EQ(*con_midtime, 3.0f) << c.Name;
 		EXPECT_EQ(screen.Font, &font) << c.Name;
 	}

@@ -18,6 +18,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
+#include "ui/statusbar/hudmessages.h"
 #include "ui/statusbar/sbar.h"
 
 EXTERN_CVAR(Int, msg)
@@ -313,12 +314,15 @@ TEST_F(PrintPath, CenterMessagesGoToTheStatusBar)
 	const DHUDMessage *bold = HeldMessage(bar, id);
 	ASSERT_NE(bold, nullptr);
 	EXPECT_STREQ(bold->GetText(), "first");
-	EXPECT_FLOAT_EQ(bold->X, 1.5f);
-	EXPECT_FLOAT_EQ(bold->Y, 0.375f);
-	EXPECT_EQ(bold->HudWidth, 0);
-	EXPECT_EQ(bold->HudHeight, 0);
-	EXPECT_EQ(bold->TextColor, 12);
-	EXPECT_FLOAT_EQ(bold->HoldTime, 2.5f);
+	// x 1.5 on the screen: the block and each line centred.
+	EXPECT_FLOAT_EQ(bold->GetPosX(), 0.5f);
+	EXPECT_TRUE(bold->CentresLines());
+	EXPECT_FLOAT_EQ(bold->GetPosY(), 0.375f);
+	EXPECT_EQ(bold->GetVirtWidth(), 0);
+	EXPECT_EQ(bold->GetVirtHeight(), 0);
+	EXPECT_EQ(bold->GetColour(), 12);
+	EXPECT_EQ(bold->GetHoldTicks(), 87);  // 2.5 seconds, truncated
+	EXPECT_EQ(bold->GetClass(), &DHUDMessage::StaticClass);
 
 	C_ShowCenterMessage("second");
 	const DHUDMessage *plain = HeldMessage(bar, id);
@@ -326,7 +330,7 @@ TEST_F(PrintPath, CenterMessagesGoToTheStatusBar)
 	EXPECT_EQ(plain->NextMsg, nullptr);
 	EXPECT_EQ(bar.FirstMessage(), plain);
 	EXPECT_STREQ(plain->GetText(), "second");
-	EXPECT_EQ(plain->TextColor, 9);
+	EXPECT_EQ(plain->GetColour(), 9);
 
 	C_ShowCenterMessage(nullptr);
 	EXPECT_EQ(bar.FirstMessage(), nullptr);

@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "console/c_dispatch.h"
+#include "core/farchive.h"
+#include "core/m_error.h"
 #include "core/m_print.h"
 #include "game/d_gameprofile.h"
 #include "game/d_net.h"
@@ -22,6 +24,7 @@
 #include "play/actors/p_player.h"
 #include "render/r_main.h"
 #include "sound/s_levelsound.h"
+#include "ui/statusbar/hudmessages.h"
 #include "ui/menus/am_automap.h"
 #include "video/v_draw.h"
 #include "video/v_font.h"
@@ -71,6 +74,12 @@ constexpr char DemoVersionWarning[] =
 	"Demo was recorded with a different version\nof Quorl. Expect it to go out of sync.";
 constexpr int DemoWarningRowsAboveBar = 40;
 
+// The viewed player's name: centred near the bottom of the view.
+constexpr float PlayerNameX = 1.5f;
+constexpr float PlayerNameY = 0.92f;
+constexpr float PlayerNameHoldSeconds = 2.0f;
+constexpr float PlayerNameFadeSeconds = 0.35f;
+
 int PageCount()
 {
 	return ScreenFrameBuffer != nullptr ? ScreenFrameBuffer->NumPages() : 1;
@@ -87,6 +96,22 @@ void DeleteMessage(DHUDMessage *message)
 {
 	delete message;
 }
+
+// Whether a list read from outside comes back on itself, which would keep
+// every walk of it running for ever.
+bool ListLoops(const DHUDMessage *head)
+{
+	const DHUDMessage *slow = head;
+	const DHUDMessage *fast = head;
+	while (fast != nullptr && fast->NextMsg != nullptr)
+	{
+		slow = slow->NextMsg;
+		fast = fast->NextMsg->NextMsg;
+		if (slow == fast)
+			return true;
+	}
+	return false;
+}
 }  // namespace
 
 FBaseStatusBar::FBaseStatusBar(int reltop) : BarHeight(reltop)
@@ -100,7 +125,17 @@ FBaseStatusBar::~FBaseStatusBar()
 	Pics.Uninit();
 }
 
-void FBaseStatusBar::Serialize(FArchive &) {}
+void FBaseStatusBar::Serialize(FArchive &arc)
+{
+	if (arc.IsLoading())
+		RemoveAllMessages();
+	arc.ArchiveObjectRef(MessageHead);
+	if (!arc.IsLoading() || !ListLoops(MessageHead))
+		return;
+	// The archive's clean-up owns what it read; the bar keeps none of it.
+	MessageHead = nullptr;
+	I_RaiseError("The HUD message list in the savegame runs in a loop\n");
+}
 
 void FBaseStatusBar::Tick()
 {
@@ -449,7 +484,8 @@ void FBaseStatusBar::AnnounceViewedPlayer()
 	if (Viewer == nullptr)
 		return;
 	const int colour = Viewer == &G_Players[Game.ConsolePlayerNumber] ? CR_Gold : CR_Green;
-	AddMessage(new DHUDMessage(Viewer->playerInfo.Name, 1.5f, 0.92f, 0, 0, colour, 2.0f), HUDMSG_PlayerNameId);
+	AddMessage(new DHUDMessageFadeOut(Viewer->playerInfo.Name, PlayerNameX, PlayerNameY, 0, 0, colour,
+		PlayerNameHoldSeconds, PlayerNameFadeSeconds), HUDMSG_PlayerNameId);
 }
 
 int FBaseStatusBar::GetPlayerNumber() const

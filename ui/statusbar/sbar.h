@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "console/c_cvars.h"
 #include "core/basictypes.h"
@@ -20,40 +19,7 @@ class FTexture;
 struct FPlayer;
 struct FSkinRecord;
 
-// STANDIN-BEGIN: the message class until its own header lands.
-// A timed text message over the view; the bar's list links it by NextMsg.
-class DHUDMessage
-{
-public:
-	DHUDMessage(const char *text, float x, float y, int hudWidth, int hudHeight, int textColor,
-	            float holdTime)
-		: X(x), Y(y), HudWidth(hudWidth), HudHeight(hudHeight), TextColor(textColor),
-		  HoldTime(holdTime), Text(text != nullptr ? text : "")
-	{
-	}
-	virtual ~DHUDMessage() = default;
-	DHUDMessage(const DHUDMessage &) = delete;
-	DHUDMessage &operator=(const DHUDMessage &) = delete;
-
-	const char *GetText() const { return Text.c_str(); }
-	// True when the message is finished.
-	virtual bool Tick() { return false; }
-	virtual void Draw(int) {}
-	virtual void OnScreenResize() {}
-
-	float X;
-	float Y;
-	int HudWidth;
-	int HudHeight;
-	int TextColor;
-	float HoldTime;  // seconds
-	DHUDMessage *NextMsg = nullptr;
-	uint32_t MsgId = 0;
-
-private:
-	std::string Text;
-};
-// STANDIN-END
+class DHUDMessage;
 
 // Packs four characters into a message id, the first in the lowest byte.
 constexpr uint32_t MakeHUDMessageId(char a, char b, char c, char d)

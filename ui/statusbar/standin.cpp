@@ -23,5 +23,3 @@ void HU_DrawScoreboard(FPlayer *) {}  // STANDIN
 void FBaseStatusBar::PulseCrosshair() { CrosshairGrowth = SBAR_CrosshairPulse; }  // STANDIN
 void FBaseStatusBar::SumScreenBlend(float[4]) {}  // STANDIN
 void FBaseStatusBar::PaintCrosshair() {}  // STANDIN
-void ST_StackBlend(float, float, float, float, float[4]) {}  // STANDIN
-void ST_LoadCrosshair() {}  // STANDIN

@@ -36,6 +36,7 @@
 #include "tests/support/actorrecords.h"
 #include "tests/support/capture.h"
 #include "tests/support/skilltext.h"
+#include "ui/statusbar/hudmessages.h"
 #include "ui/statusbar/sbar.h"
 
 class ADeathDummy : public ATestImp
@@ -84,19 +85,24 @@ DEFINE_OBJECT_CLASS(ABreeder)
 
 namespace
 {
-// A message the bar holds: its text, id and colour.
+// A message the bar holds: its text, id, colour and fade-out time.
 struct FShown
 {
 	std::string Text;
 	uint32_t Id;
 	int Color;
+	int FadeOutTicks;  // -1 for a message that does not fade
 };
 
 std::vector<FShown> ShownMessages(const FBaseStatusBar &bar)
 {
 	std::vector<FShown> shown;
 	for (const DHUDMessage *message = bar.FirstMessage(); message != nullptr; message = message->NextMsg)
-		shown.push_back({message->GetText(), message->MsgId, message->TextColor});
+	{
+		const auto *fading = dynamic_cast<const DHUDMessageFadeOut *>(message);
+		shown.push_back({message->GetText(), message->MsgId, message->GetColour(),
+		                 fading != nullptr ? fading->GetFadeOutTicks() : -1});
+	}
 	return shown;
 }
 
@@ -439,6 +445,7 @@ TEST_F(Death, SpreesMultiKillsAndTheFragLimitAreAnnounced)
 	EXPECT_EQ(shown[0].Text, "P0 is on a spree");
 	EXPECT_EQ(shown[0].Id, MakeHUDMessageId('K', 'S', 'P', 'R'));
 	EXPECT_EQ(shown[0].Color, 9);
+	EXPECT_EQ(shown[0].FadeOutTicks, 17);
 	G_Players[2].fragStreak = 6;
 	Body(2)->Die(killer, nullptr);
 	// The second kill ends player 2's spree, whose note replaces the first
@@ -450,6 +457,9 @@ TEST_F(Death, SpreesMultiKillsAndTheFragLimitAreAnnounced)
 	EXPECT_EQ(shown[1].Text, "double by P0");
 	EXPECT_EQ(shown[1].Id, MakeHUDMessageId('M', 'K', 'I', 'L'));
 	EXPECT_EQ(shown[1].Color, 6);
+	// Both kinds hold 3 seconds and fade out over half a second.
+	for (const FShown &message : shown)
+		EXPECT_EQ(message.FadeOutTicks, 17) << message.Text;
 
 	fraglimit.SetValueImmediate(UCVarValue::FromInt(3), CVAR_Int);
 	World.State.OnExit([] { fraglimit.SetValueImmediate(UCVarValue::FromInt(0), CVAR_Int); });

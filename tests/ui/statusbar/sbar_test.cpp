@@ -17,6 +17,7 @@
 #include "render/r_main.h"
 #include "tests/console/console_support.h"
 #include "tests/ui/statusbar/sbar_fixture.h"
+#include "ui/statusbar/hudmessages.h"
 #include "video/v_draw.h"
 #include "video/v_video.h"
 
