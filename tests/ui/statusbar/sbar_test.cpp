@@ -15,7 +15,9 @@
 #include "game/g_gamestate.h"
 #include "play/actors/p_player.h"
 #include "render/r_main.h"
+#include "core/m_error.h"
 #include "tests/console/console_support.h"
+#include "tests/core/archive_support.h"
 #include "tests/ui/statusbar/sbar_fixture.h"
 #include "ui/statusbar/hudmessages.h"
 #include "video/v_draw.h"
@@ -164,6 +166,58 @@ TEST_F(StatusBarMessages, AResizeReachesEveryMessageInListOrder)
 
 // 134712 less 19 steps of 3640 is still 16 above 1.0: the twentieth tic
 // lands on 1.0 and it stays there.
+// Loading replaces what the bar holds with the saved list, in its order.
+TEST_F(StatusBarMessages, TheListComesBackFromAnArchiveInPlaceOfTheHeldOne)
+{
+	FBaseStatusBar saved(0);
+	saved.AddMessage(new DHUDMessage("low", 0.5f, 0.5f, 0, 0, CR_Green, 0.0f), 0);
+	saved.AddMessage(new DHUDMessage("centre", 0.5f, 0.5f, 0, 0, CR_Green, 0.0f), CenterId);
+	saved.AddMessage(new DHUDMessageFadeOut("high", 0.5f, 0.5f, 0, 0, CR_Green, 1.0f, 1.0f), 0xFFFFFFFFu);
+	FArchiveWriter writer;
+	saved.Serialize(*writer);
+
+	FBaseStatusBar loaded(0);
+	loaded.AddMessage(new FNotedMessage("x"), 5);
+	FArchiveReader reader(writer.Bytes());
+	loaded.Serialize(*reader);
+	EXPECT_EQ(DeletedLabels, "x");
+	EXPECT_EQ(HeldLabels(loaded), "highcentrelow");
+	std::vector<uint32_t> ids;
+	for (const DHUDMessage *message = loaded.FirstMessage(); message != nullptr; message = message->NextMsg)
+		ids.push_back(message->MsgId);
+	EXPECT_EQ(ids, (std::vector<uint32_t>{0xFFFFFFFFu, CenterId, 0}));
+	EXPECT_EQ(loaded.FirstMessage()->GetClass(), &DHUDMessageFadeOut::StaticClass);
+}
+
+// A list that comes back on itself would keep every tick and frame walking
+// it: the load is refused and the bar holds nothing.
+TEST_F(StatusBarMessages, ALoopingListIsRefused)
+{
+	FBaseStatusBar saved(0);
+	saved.AddMessage(new DHUDMessage("a", 0.5f, 0.5f, 0, 0, CR_Green, 0.0f), 2);
+	saved.AddMessage(new DHUDMessage("b", 0.5f, 0.5f, 0, 0, CR_Green, 0.0f), 1);
+	DHUDMessage *last = saved.FirstMessage()->NextMsg;
+	last->NextMsg = saved.FirstMessage();
+	FArchiveWriter writer;
+	saved.Serialize(*writer);
+	last->NextMsg = nullptr;
+
+	FBaseStatusBar loaded(0);
+	FArchiveReader reader(writer.Bytes());
+	try
+	{
+		loaded.Serialize(*reader);
+		ADD_FAILURE() << "the looping list was loaded";
+	}
+	catch (const CRecoverableError &error)
+	{
+		EXPECT_NE(std::string(error.GetMessage()).find("runs in a loop"), std::string::npos) << error.GetMessage();
+		reader->DestroyObjectsRead();
+		DObject::DestroyPendingObjects();
+	}
+	EXPECT_EQ(loaded.FirstMessage(), nullptr);
+}
+
 TEST_F(StatusBarTest, TheCrosshairShrinksBackToRest)
 {
 	FBaseStatusBar bar(0);
@@ -515,4 +569,33 @@ TEST_F(StatusBarTest, ShowPopTogglesTheLogAndOtherNumbersCloseIt)
 	}
 	StatusBar = nullptr;
 	EXPECT_EQ(ConsoleOutput("showpop 1"), "");
+}
+
+TEST_F(StatusBarMessages, TheViewedPlayersNameFadesNearTheBottom)
+{
+	FBaseStatusBar bar(0);
+	bar.AnnounceViewedPlayer();
+	EXPECT_EQ(bar.FirstMessage(), nullptr) << "nobody followed";
+	Game.ConsolePlayerNumber = 1;
+	const struct
+	{
+		int Player;
+		int Colour;
+	} cases[] = {{1, CR_Gold}, {4, CR_Green}};
+	for (const auto &c : cases)
+	{
+		std::snprintf(G_Players[c.Player].playerInfo.Name, sizeof(G_Players[c.Player].playerInfo.Name), "P%d",
+			c.Player);
+		bar.FollowPlayer(&G_Players[c.Player]);
+		bar.AnnounceViewedPlayer();
+		const auto *name = dynamic_cast<const DHUDMessageFadeOut *>(bar.FirstMessage());
+		ASSERT_NE(name, nullptr) << c.Player;
+		EXPECT_EQ(name->NextMsg, nullptr) << "the new name replaces the old";
+		EXPECT_EQ(name->MsgId, MakeHUDMessageId('P', 'N', 'A', 'M'));
+		EXPECT_EQ(std::string(name->GetText()), "P" + std::to_string(c.Player));
+		EXPECT_EQ(name->GetColour(), c.Colour);
+		EXPECT_FLOAT_EQ(name->GetPosY(), 0.92f);
+		EXPECT_EQ(name->GetHoldTicks(), 70);
+		EXPECT_EQ(name->GetFadeOutTicks(), 12);
+	}
 }
