@@ -19,6 +19,8 @@
 #include "game/d_netgame.h"
 #include "game/g_demo.h"
 #include "game/g_gamestate.h"
+#include "game/g_level.h"
+#include "game/g_mapinfo.h"
 #include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
@@ -50,6 +52,12 @@ CVAR(Bool, fawnelk, false, 0)
 
 EXTERN_CVAR(Int, con_scaletext)
 EXTERN_CVAR(Bool, plauk)
+EXTERN_CVAR(Int, deathmatch)
+EXTERN_CVAR(Bool, am_showsecrets)
+EXTERN_CVAR(Bool, am_showmonsters)
+EXTERN_CVAR(Bool, am_showitems)
+EXTERN_CVAR(Bool, am_showtime)
+EXTERN_CVAR(Bool, am_showtotaltime)
 
 namespace
 {
@@ -60,8 +68,15 @@ constexpr int PowerupStepX = 32;
 constexpr int PowerupRowEndX = -160;
 constexpr int PowerupStepY = 64;
 
-// The position readout's column, from the right edge.
+// The position readout's column, from the right edge, and that of the
+// automap's times (in clean units).
 constexpr int PositionColumnFromRight = 80;
+constexpr int AutomapTimeColumnFromRight = 80;
+// The automap's lines start this far from the top left.
+constexpr int AutomapTextMargin = 8;
+constexpr int TicsPerSecond = 35;
+// The colour escape that turns the rest of a line gray.
+constexpr char ColourEscape[] = "\034C";
 
 // The pop-up log's box: its margin, and the text block of wide screens.
 constexpr int PopLogWideLimit = 560;
@@ -162,6 +177,8 @@ void FBaseStatusBar::Draw(EStatusBarState state)
 		if (camera != nullptr && camera->playerrecord != nullptr)
 			PaintCrosshair();
 	}
+	else
+		PaintAutomapInfo();
 	if (*plauk)
 		S_DrawChannelList();
 }
@@ -360,6 +377,91 @@ void FBaseStatusBar::PaintPosition()
 		V_DrawTextLine(screen, CR_Green, screen->Width - PositionColumnFromRight, y, text, DRAW_End);
 		ViewBorderRefreshCount = PageCount();
 		y -= lineHeight;
+	}
+}
+
+namespace
+{
+void FormatTime(char *text, size_t size, int32_t tics)
+{
+	const int seconds = std::max(0, tics) / TicsPerSecond;
+	snprintf(text, size, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+// How far above the usual place each game puts the level name.
+int LevelNameLift(bool scaled, int width, int height)
+{
+	switch (GameProfile.GameType)
+	{
+	case GAME_Morvane:
+		return width > SBAR_VirtualWidth && !scaled ? 8 : 0;
+	case GAME_Talvo:
+		if (!scaled)
+			return width < 640 ? 11 : 26;
+		return height * 10 / SBAR_VirtualHeight;
+	case GAME_Vendil:
+		return scaled ? height * 8 / SBAR_VirtualHeight : 8;
+	default:
+		return 0;
+	}
+}
+}  // namespace
+
+void FBaseStatusBar::PaintAutomapInfo()
+{
+	DCanvas *screen = ScreenFrameBuffer;
+	if (screen == nullptr || screen->Font == nullptr || SmallFont == nullptr)
+		return;
+	const int colour = GameProfile.GameType == GAME_Tesk ? CR_Untranslated : CR_Yellow;
+	const int width = screen->Width;
+	const int cleanLine = CleanYfac * screen->Font->GetHeight();
+	char text[160];
+
+	int y = AutomapTextMargin;
+	if (*am_showtime)
+	{
+		FormatTime(text, sizeof(text), LevelState.LevelTime);
+		V_DrawTextLine(screen, CR_Gray, width - AutomapTimeColumnFromRight * CleanXfac, y, text, DRAW_CleanSize, 1,
+			DRAW_End);
+		y = AutomapTextMargin * CleanYfac + AutomapTextMargin;
+	}
+	if (*am_showtotaltime)
+	{
+		FormatTime(text, sizeof(text), LevelState.TotalTime);
+		V_DrawTextLine(screen, CR_Gray, width - AutomapTimeColumnFromRight * CleanXfac, y, text, DRAW_CleanSize, 1,
+			DRAW_End);
+	}
+
+	// A map named by a whole path makes a long line; the buffer holds it.
+	char name[sizeof(LevelState.MapName) + sizeof(LevelState.LevelName) + 8];
+	if ((LevelState.ClusterFlags & CLUSTER_Hub) != 0)
+		snprintf(name, sizeof(name), "%s%s", ColourEscape, LevelState.LevelName);
+	else
+		snprintf(name, sizeof(name), "%s: %s%s", LevelState.MapName, ColourEscape, LevelState.LevelName);
+	const int nameX = (width - CleanXfac * V_TextWidth(SmallFont, name)) / 2;
+	const int nameY = ST_BarTop - cleanLine - LevelNameLift(IsScaled, width, screen->Height);
+	V_DrawTextLine(screen, colour, nameX, nameY, name, DRAW_CleanSize, 1, DRAW_End);
+
+	if (*deathmatch != 0)
+		return;
+	const struct
+	{
+		bool Shown;
+		const char *Label;
+		int32_t Done, Total;
+	} counts[] = {
+		{*am_showmonsters, "MONSTERS:", LevelState.KilledMonsters, LevelState.TotalMonsters},
+		{*am_showsecrets, "SECRETS:", LevelState.FoundSecrets, LevelState.TotalSecrets},
+		{*am_showitems, "ITEMS:", LevelState.FoundItems, LevelState.TotalItems},
+	};
+	y = AutomapTextMargin;
+	for (const auto &count : counts)
+	{
+		if (!count.Shown)
+			continue;
+		snprintf(text, sizeof(text), "%s%s %d/%d", count.Label, ColourEscape, int(count.Done), int(count.Total));
+		V_DrawTextLine(screen, colour, AutomapTextMargin, y, text, DRAW_CleanSize, 1, DRAW_End);
+		y += cleanLine;
 	}
 }
 

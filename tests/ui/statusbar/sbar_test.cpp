@@ -13,8 +13,11 @@
 #include "game/d_netgame.h"
 #include "game/g_demo.h"
 #include "game/g_gamestate.h"
+#include "game/g_level.h"
+#include "game/g_mapinfo.h"
 #include "play/actors/p_player.h"
 #include "render/r_main.h"
+#include "ui/menus/am_automap.h"
 #include "core/m_error.h"
 #include "tests/console/console_support.h"
 #include "tests/core/archive_support.h"
@@ -24,6 +27,11 @@
 #include "video/v_video.h"
 
 EXTERN_CVAR(Int, con_scaletext)
+EXTERN_CVAR(Bool, am_showtime)
+EXTERN_CVAR(Bool, am_showtotaltime)
+EXTERN_CVAR(Bool, am_showmonsters)
+EXTERN_CVAR(Bool, am_showsecrets)
+EXTERN_CVAR(Bool, am_showitems)
 
 namespace
 {
@@ -597,5 +605,91 @@ TEST_F(StatusBarMessages, TheViewedPlayersNameFadesNearTheBottom)
 		EXPECT_FLOAT_EQ(name->GetPosY(), 0.92f);
 		EXPECT_EQ(name->GetHoldTicks(), 70);
 		EXPECT_EQ(name->GetFadeOutTicks(), 12);
+	}
+}
+
+namespace
+{
+// The characters drawn on row y between two columns, with the colour of each.
+std::string TextBetween(const FRecordingScreen &screen, const FTestFont &font, int y, int left, int right,
+                        std::vector<int> *colours = nullptr)
+{
+	std::string text;
+	for (const FDrawnGlyph &glyph : DrawnGlyphs(screen, font))
+	{
+		if (glyph.Y != y || glyph.X < left || glyph.X >= right)
+			continue;
+		text += char(glyph.Character);
+		if (colours != nullptr)
+			colours->push_back(glyph.Color);
+	}
+	return text;
+}
+}  // namespace
+
+// Over the automap: the times at the top right, the counts at the top left and
+// the level's name centred above the bar, placed as each game places it.
+TEST_F(StatusBarTest, TheAutomapShowsTimesCountsAndTheLevelName)
+{
+	State.Hold(AM_Active, true).Keep(LevelState);
+	State.OnExit([values = std::vector<bool>{*am_showtime, *am_showtotaltime, *am_showmonsters, *am_showsecrets,
+	                                         *am_showitems}] {
+		am_showtime = values[0];
+		am_showtotaltime = values[1];
+		am_showmonsters = values[2];
+		am_showsecrets = values[3];
+		am_showitems = values[4];
+	});
+	strcpy(LevelState.MapName, "MAP01");
+	strcpy(LevelState.LevelName, "Hall");
+	LevelState.LevelTime = 35 * 3725;
+	LevelState.TotalTime = 35 * 59;
+	LevelState.KilledMonsters = 3;
+	LevelState.TotalMonsters = 10;
+	LevelState.FoundSecrets = 1;
+	LevelState.TotalSecrets = 2;
+	LevelState.FoundItems = 4;
+	LevelState.TotalItems = 9;
+
+	// The first game on 320 x 200 with an unscaled bar.
+	GameProfile.GameType = GAME_Tesk;
+	LevelState.ClusterFlags = 0;
+	for (FBoolCVar *shown : {&am_showtime, &am_showtotaltime, &am_showsecrets, &am_showitems})
+		*shown = true;
+	am_showmonsters = false;
+	st_scale = false;
+	{
+		FBaseStatusBar bar(32);
+		bar.Draw(SBS_FullScreen);
+		EXPECT_EQ(TextBetween(*Screen, Font, 8, 240, 320), "01:02:05");
+		EXPECT_EQ(TextBetween(*Screen, Font, 16, 240, 320), "00:00:59");
+		EXPECT_EQ(TextBetween(*Screen, Font, 8, 0, 240), "SECRETS: 1/2");
+		EXPECT_EQ(TextBetween(*Screen, Font, 16, 0, 240), "ITEMS: 4/9");
+		std::vector<int> colours;
+		EXPECT_EQ(TextBetween(*Screen, Font, 168 - 8, 116, 320, &colours), "MAP01: Hall");
+		ASSERT_EQ(colours.size(), 11u);
+		EXPECT_EQ(colours.front(), CR_Untranslated);
+		EXPECT_EQ(colours.back(), CR_Gray) << "the title after the escape";
+	}
+
+	// The third game on 640 x 480 with a scaled bar, in a hub: no map name.
+	UseScreen(640, 480);
+	GameProfile.GameType = GAME_Talvo;
+	LevelState.ClusterFlags = CLUSTER_Hub;
+	for (FBoolCVar *shown : {&am_showtime, &am_showsecrets, &am_showitems})
+		*shown = false;
+	am_showmonsters = true;
+	am_showtotaltime = true;
+	st_scale = true;
+	{
+		FBaseStatusBar bar(32);
+		bar.Draw(SBS_FullScreen);
+		EXPECT_EQ(TextBetween(*Screen, Font, 8, 480, 640), "00:00:59");
+		std::vector<int> colours;
+		EXPECT_EQ(TextBetween(*Screen, Font, 8, 0, 480, &colours), "MONSTERS: 3/10");
+		EXPECT_EQ(colours.front(), CR_Yellow);
+		// 403 less a clean line (16) less 480 x 10 / 200.
+		EXPECT_EQ(TextBetween(*Screen, Font, 403 - 16 - 24, 288, 640), "Hall");
+		EXPECT_EQ(TextOnRow(*Screen, Font, 16), "");
 	}
 }
