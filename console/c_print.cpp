@@ -240,7 +240,7 @@ void ShowCenterMessage(const char *text, bool bold)
 	if (StatusBar == nullptr)
 		return;
 	const int color = PrintColors[bold ? PRINTCOLOR_MID2 : PRINTCOLOR_MID];
-	StatusBar->AttachMessage(new DHUDMessage(text, 1.5f, 0.375f, 0, 0, color, *con_midtime),
+	StatusBar->AddMessage(new DHUDMessage(text, 1.5f, 0.375f, 0, 0, color, *con_midtime),
 		CenterMessageId);
 }
 }  // namespace

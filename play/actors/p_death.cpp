@@ -155,7 +155,7 @@ void ShowScoreMessage(const char *key, const FPlayer *victim, const FPlayer *kil
 	auto *message = new DHUDMessageFadeOut(text, ScoreMessageX, spree ? SpreeMessageY : MultiKillMessageY, 0, 0,
 	                                       spree ? SpreeTextColor : MultiKillTextColor, ScoreMessageHold,
 	                                       ScoreMessageFadeOut);
-	StatusBar->AttachMessage(message, spree ? SpreeMessageId : MultiKillMessageId);
+	StatusBar->AddMessage(message, spree ? SpreeMessageId : MultiKillMessageId);
 }
 
 void ScoreSuicide(FPlayer *victim)

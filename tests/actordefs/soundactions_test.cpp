@@ -20,6 +20,7 @@
 #include "game/g_level.h"
 #include "objects/a_flashfader.h"
 #include "play/actors/p_player.h"
+#include "render/r_main.h"
 #include "sound/s_sound.h"
 #include "tests/actordefs/actordefs_support.h"
 #include "tests/support/recordingcanvas.h"
@@ -92,20 +93,17 @@ bool __wrap__Z21S_IsActorPlayingSoundP6AActorii(AActor *actor, int channel, int 
 
 namespace
 {
-// Keeps its centred messages, as a game's status bar does.
-class FMessageStatusBar : public FBaseStatusBar
+// The texts and hold tics of the messages the bar holds, in list order.
+void ShownMessages(const FBaseStatusBar &bar, std::vector<std::string> &texts, std::vector<int> &holdTicks)
 {
-public:
-	void AttachMessage(DHUDMessage *message, uint32_t) override
+	texts.clear();
+	holdTicks.clear();
+	for (const DHUDMessage *message = bar.FirstMessage(); message != nullptr; message = message->NextMsg)
 	{
-		Texts.push_back(message->GetText());
-		HoldTicks.push_back(message->GetHoldTicks());
-		delete message;
+		texts.push_back(message->GetText());
+		holdTicks.push_back(message->GetHoldTicks());
 	}
-
-	std::vector<std::string> Texts;
-	std::vector<int> HoldTicks;
-};
+}
 
 std::string PackageActions()
 {
@@ -243,11 +241,13 @@ TEST_F(SoundActions, PrintShowsTheTextToTheWatchingPlayerOnly)
 	const FActorState *states =
 		Define({"A_Print(\"Hello %s %d\")", "A_Print(\"For a while\", 5.5)", "A_Print(\"Font\", 0, \"NoSuchFont\")"});
 	ASSERT_NE(states, nullptr);
-	FMessageStatusBar bar;
 	FRecordingScreen screen;
 	FTestFont font;
 	screen.SetFont(&font);
-	State.Hold(StatusBar, &bar).Hold(ScreenFrameBuffer, &screen);
+	State.Hold(ScreenFrameBuffer, &screen).Keep(ST_BarTop).Keep(ST_BarLeft).Keep(ST_RedrawCount);
+	State.Keep(ViewSizeChangePending);
+	FBaseStatusBar bar(0);
+	State.Hold(StatusBar, &bar);
 	con_midtime = 3.0f;
 	AActor *console = Spawn();
 	AActor *other = Spawn();
@@ -271,12 +271,14 @@ TEST_F(SoundActions, PrintShowsTheTextToTheWatchingPlayerOnly)
 	};
 	for (const FCase &c : cases)
 	{
-		bar.Texts.clear();
-		bar.HoldTicks.clear();
+		ST_RemoveAllHUDMessages(&bar);
 		c.Actor->target = c.Target;
 		Run(states[c.State], c.Actor);
-		EXPECT_EQ(bar.Texts, c.Texts) << c.Name;
-		EXPECT_EQ(bar.HoldTicks, c.HoldTicks) << c.Name;
+		std::vector<std::string> texts;
+		std::vector<int> holdTicks;
+		ShownMessages(bar, texts, holdTicks);
+		EXPECT_EQ(texts, c.Texts) << c.Name;
+		EXPECT_EQ(holdTicks, c.HoldTicks) << c.Name;
 		EXPECT_EQ(*con_midtime, 3.0f) << c.Name;
 		EXPECT_EQ(screen.Font, &font) << c.Name;
 	}
