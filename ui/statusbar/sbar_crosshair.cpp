@@ -273,9 +273,10 @@ void FBaseStatusBar::PaintCrosshair()
 
 	const int64_t width = int64_t(scale) * ST_CrosshairPic->Width >> FRACBITS;
 	const int64_t height = int64_t(scale) * ST_CrosshairPic->Height >> FRACBITS;
+	// The picture's own offsets put its centre pixel on the view's centre.
 	V_DrawTagged(screen, ST_CrosshairPic, ViewAreaLeft + ViewAreaWidth / 2, ViewAreaTop + ViewAreaHeight / 2,
-	             DRAW_Width, width, DRAW_Height, height, DRAW_CenterOffset, 1, DRAW_AlphaChannel, 1,
-	             DRAW_FillColor, ST_CrosshairIndex, DRAW_End);
+	             DRAW_Width, width, DRAW_Height, height, DRAW_AlphaChannel, 1, DRAW_FillColor, ST_CrosshairIndex,
+	             DRAW_End);
 }
 
 void FBaseStatusBar::SumScreenBlend(float blend[4])

@@ -308,7 +308,6 @@ TEST_F(BarEffects, TheCrosshairIsDrawnAtTheViewCentreInItsColour)
 	EXPECT_EQ(draws[0].TagValue(DRAW_Width), 9);
 	EXPECT_EQ(draws[0].TagValue(DRAW_Height), 9);
 	EXPECT_EQ(draws[0].TagValue(DRAW_AlphaChannel), 1);
-	EXPECT_EQ(draws[0].TagValue(DRAW_CenterOffset), 1);
 	EXPECT_EQ(draws[0].TagValue(DRAW_FillColor), ST_CrosshairIndex);
 	EXPECT_EQ(ST_CrosshairRGB, 0x00FF00u);
 
