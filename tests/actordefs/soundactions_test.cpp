@@ -93,7 +93,7 @@ bool __wrap__Z21S_IsActorPlayingSoundP6AActorii(AActor *actor, int channel, int 
 
 namespace
 {
-// The texts and hold times of the messages the bar holds, in list order.
+// The texts and hold tics of the messages the bar holds, in list order.
 void ShownMessages(const FBaseStatusBar &bar, std::vector<std::string> &texts, std::vector<int> &holdTicks)
 {
 	texts.clear();

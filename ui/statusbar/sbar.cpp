@@ -26,8 +26,9 @@
 #include "play/actors/p_player.h"
 #include "render/r_main.h"
 #include "sound/s_levelsound.h"
-#include "ui/statusbar/hudmessages.h"
 #include "ui/menus/am_automap.h"
+#include "ui/statusbar/hudmessages.h"
+#include "ui/statusbar/sbar_crosshair.h"
 #include "video/v_draw.h"
 #include "video/v_font.h"
 #include "video/v_modes.h"
@@ -197,6 +198,8 @@ void FBaseStatusBar::ResetForNewGame() {}
 void FBaseStatusBar::OnScreenResize()
 {
 	st_scale.GetCallback()(st_scale);
+	// Start-up loaded the crosshair before the screen had its real size.
+	ST_LoadCrosshair();
 	ST_RedrawCount = PageCount();
 	for (DHUDMessage *message = MessageHead; message != nullptr; message = message->NextMsg)
 		message->OnScreenResize();

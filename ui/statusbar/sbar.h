@@ -192,10 +192,6 @@ void FreeSBarInfoScript();
 void ST_RemoveAllHUDMessages(FBaseStatusBar *bar);
 // Draws the layer above the bar (nothing for a null bar).
 void ST_DrawOverlayLayer(FBaseStatusBar *bar, EStatusBarState state);
-// Composes one colour over a running blend (red, green, blue, alpha in 0..1).
-void ST_StackBlend(float r, float g, float b, float a, float blend[4]);
-// Loads the crosshair picture the crosshair variable names.
-void ST_LoadCrosshair();
 // Draws the alternative full-screen HUD, which hud_althud chooses.
 void HUD_DrawAlternative();
 // Draws the multiplayer score table.

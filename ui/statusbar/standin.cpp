@@ -1,8 +1,7 @@
 // Stand-ins for the parts of the status bar and the HUD not built yet: the
 // games' bars and the scripted bar (none can be made, so the game flow uses
 // the base bar), the status-bar script, the alternative HUD and the
-// scoreboard, which draw nothing; and the crosshair and screen blend, which
-// neither draw nor blend.
+// scoreboard, which draw nothing.
 #include "console/c_cvars.h"
 #include "ui/statusbar/sbar.h"
 
@@ -18,8 +17,3 @@ void ST_LoadSBarInfo(int) {}  // STANDIN
 void FreeSBarInfoScript() {}  // STANDIN
 void HUD_DrawAlternative() {}  // STANDIN
 void HU_DrawScoreboard(FPlayer *) {}  // STANDIN
-
-// The crosshair and the screen blend.
-void FBaseStatusBar::PulseCrosshair() { CrosshairGrowth = SBAR_CrosshairPulse; }  // STANDIN
-void FBaseStatusBar::SumScreenBlend(float[4]) {}  // STANDIN
-void FBaseStatusBar::PaintCrosshair() {}  // STANDIN
