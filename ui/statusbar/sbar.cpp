@@ -6,6 +6,7 @@
 // the demo-version warning, the power-up icons and the pop-up log.
 #include "ui/statusbar/sbar.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,7 +198,9 @@ void FBaseStatusBar::ResetForNewGame() {}
 
 void FBaseStatusBar::OnScreenResize()
 {
-	st_scale.GetCallback()(st_scale);
+	// What the st_scale callback does for the current bar, done for this one.
+	ApplyScaling(*st_scale);
+	ViewSizeChangePending = true;
 	// Start-up loaded the crosshair before the screen had its real size.
 	ST_LoadCrosshair();
 	ST_RedrawCount = PageCount();

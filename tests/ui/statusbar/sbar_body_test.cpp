@@ -2,6 +2,7 @@
 // power-up icons in rows of five and the position readout.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,13 @@
 #include "actordefs/info.h"
 #include "core/dthinker.h"
 #include "game/g_gamestate.h"
+#include "game/g_playercmds.h"
 #include "objects/inventory/a_inventory.h"
 #include "play/actors/p_player.h"
 #include "render/r_main.h"
 #include "tests/support/levelfixture.h"
 #include "tests/ui/statusbar/sbar_fixture.h"
+#include "ui/statusbar/hudmessages.h"
 
 namespace
 {
@@ -183,4 +186,39 @@ TEST_F(StatusBarBody, TheInventoryBarWindowFollowsTheSelectedItem)
 		EXPECT_EQ(place(bar.ClampInventoryFirst(3)), c.Result) << c.First << " " << c.Selected;
 		EXPECT_EQ(place(Body->invBarFirst), c.StoredFirst) << c.First << " " << c.Selected;
 	}
+}
+
+// Watching another player in a multiplayer game: the bar follows them and
+// shows their name, fading.
+TEST_F(StatusBarBody, ChangingTheWatchedPlayerAnnouncesTheName)
+{
+	ASbarPawn *other = World.Spawn<ASbarPawn>(160, 96);
+	other->playerrecord = &G_Players[1];
+	G_Players[1].body = other;
+	G_PlayerInGame[0] = G_PlayerInGame[1] = 1;
+	G_Players[0].viewTarget = Body;
+	std::snprintf(G_Players[1].playerInfo.Name, sizeof(G_Players[1].playerInfo.Name), "Watched");
+	Game.GameState = GS_Level;
+	Game.ConsolePlayerNumber = 0;
+	Game.MultiplayerGame = true;
+	FBaseStatusBar bar(0);
+	StatusBar = &bar;
+	bar.FollowPlayer(&G_Players[0]);
+
+	G_ChangeSpy(true);
+	EXPECT_EQ(G_Players[0].viewTarget, other);
+	EXPECT_EQ(bar.GetViewer(), &G_Players[1]);
+	const auto *name = dynamic_cast<const DHUDMessageFadeOut *>(bar.FirstMessage());
+	ASSERT_NE(name, nullptr);
+	EXPECT_EQ(name->MsgId, HUDMSG_PlayerNameId);
+	EXPECT_STREQ(name->GetText(), "Watched");
+	EXPECT_EQ(name->GetColour(), CR_Green);
+
+	// Back to the console player's own eyes: gold.
+	G_ChangeSpy(true);
+	EXPECT_EQ(bar.GetViewer(), &G_Players[0]);
+	ASSERT_NE(bar.FirstMessage(), nullptr);
+	EXPECT_EQ(bar.FirstMessage()->NextMsg, nullptr);
+	EXPECT_EQ(bar.FirstMessage()->GetColour(), CR_Gold);
+	StatusBar = nullptr;
 }
