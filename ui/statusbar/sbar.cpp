@@ -12,6 +12,7 @@
 
 #include "console/c_dispatch.h"
 #include "core/farchive.h"
+#include "core/m_error.h"
 #include "core/m_print.h"
 #include "game/d_gameprofile.h"
 #include "game/d_net.h"
@@ -109,6 +110,19 @@ void FBaseStatusBar::Serialize(FArchive &arc)
 	if (arc.IsLoading())
 		RemoveAllMessages();
 	arc.ArchiveObjectRef(MessageHead);
+	if (!arc.IsLoading())
+		return;
+	// A list that links back on itself would keep every walk of it going
+	// for ever; no list is longer than the objects the archive holds.
+	uint32_t length = 0;
+	for (const DHUDMessage *message = MessageHead; message != nullptr; message = message->NextMsg)
+	{
+		if (++length > arc.ObjectCount())
+		{
+			RemoveAllMessages();
+			I_RaiseError("The savegame's HUD messages link back on themselves\n");
+		}
+	}
 }
 
 void FBaseStatusBar::Tick()
