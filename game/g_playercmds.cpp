@@ -26,7 +26,6 @@
 #include "play/actors/p_inter.h"
 #include "play/actors/p_player.h"
 #include "sound/s_sound.h"
-#include "ui/statusbar/hudmessages.h"
 #include "ui/statusbar/sbar.h"
 
 namespace
