@@ -95,6 +95,16 @@ int ScaleTextSetting()
 {
 	return *con_scaletext;
 }
+
+// Far beyond any screen or virtual screen: a block placed further out is off
+// the screen all the same, and the text drawer can add glyph advances to its
+// coordinates without overflowing.
+constexpr int CoordinateLimit = 1 << 24;
+
+int WithinReach(int64_t coordinate)
+{
+	return int(std::clamp<int64_t>(coordinate, -CoordinateLimit, CoordinateLimit));
+}
 }  // namespace
 
 DHUDMessage::DHUDMessage()
@@ -246,6 +256,8 @@ void DHUDMessage::Draw(int bottom)
 	}
 	if (CentreLines)
 		x = ClampToInt32(int64_t(x) + BlockWidth * scaleX / 2);
+	x = WithinReach(x);
+	y = WithinReach(y);
 
 	// A virtual screen is stretched over the area above the bar; a negative
 	// height is an absolute one.
@@ -259,9 +271,9 @@ void DHUDMessage::Draw(int bottom)
 	const int lineHeight = (font != nullptr ? font->GetHeight() : 0) * scaleY;
 	for (int i = 0; i < LineCount; ++i)
 	{
-		const int lineX = CentreLines ? ClampToInt32(int64_t(x) - LineList[i].Width * scaleX / 2) : x;
+		const int lineX = CentreLines ? WithinReach(int64_t(x) - LineList[i].Width * scaleX / 2) : x;
 		DrawOneLine(i, lineX, y, clean, virtualHeight);
-		y = ClampToInt32(int64_t(y) + lineHeight);
+		y = WithinReach(int64_t(y) + lineHeight);
 	}
 	screen->SetFont(previousFont);
 }

@@ -151,7 +151,7 @@ void FBaseStatusBar::Serialize(FArchive &arc)
 		return;
 	// The archive's clean-up owns what it read; the bar keeps none of it.
 	MessageHead = nullptr;
-	I_RaiseError("The HUD message list in the savegame runs in a loop\n");
+	I_RaiseError("The savegame's HUD messages link back on themselves\n");
 }
 
 void FBaseStatusBar::Tick()

@@ -60,7 +60,7 @@ protected:
 	{
 		RegisterClassesOnce();
 		DThinker::ClearAllThinkers();
-		State.Hold(G_Players).Hold(G_PlayerInGame).Keep(ProgramDirectory).Keep(Game).Keep(StatusBar)
+		State.Hold(G_Players).Hold(G_PlayerInGame).Keep(ProgramDirectory).Keep(Game).Hold(StatusBar)
 			.Keep(SmallFont).Hold(ScreenFrameBuffer, &Screen);
 		HoldOnePlayerClass(State);
 		G_PlayerInGame[0] = 1;
@@ -87,8 +87,9 @@ protected:
 
 	void TearDown() override
 	{
-		if (StatusBar != nullptr)
-			ST_RemoveAllHUDMessages(StatusBar);
+		// The game flow made the bar (and made it again on loading).
+		delete StatusBar;
+		StatusBar = nullptr;
 		G_ClearLevelSnapshots();
 		P_ReleaseLevelData();
 		DThinker::ClearAllThinkers();

@@ -18,6 +18,7 @@
 #include "tests/core/archive_support.h"
 #include "tests/support/recordingcanvas.h"
 #include "tests/support/scopedstate.h"
+#include "ui/statusbar/sbar.h"
 #include "video/v_font.h"
 #include "video/v_video.h"
 
@@ -516,5 +517,42 @@ TEST_F(HUDMessageTest, ALoadRefusesValuesItCannotRunWith)
 	ASSERT_NE(loaded, nullptr);
 	EXPECT_EQ(static_cast<DHUDMessageTypeOnFadeOut *>(loaded)->GetTypingLine(), 2);
 	delete loaded;
+}
+
+TEST_F(HUDMessageTest, TheBarLoadsItsListInPlaceOfTheOneItHolds)
+{
+	State.Keep(ST_BarTop).Keep(ST_BarLeft).Keep(ST_RedrawCount);
+	FBaseStatusBar saved(0);
+	saved.AddMessage(new DHUDMessage("kept", 0.5f, 0.5f, 0, 0, 0, 0.0f), 2);
+	saved.AddMessage(new DHUDMessageFadeOut("fading", 0.5f, 0.5f, 0, 0, 0, 0.0f, 1.0f), 1);
+	FArchiveWriter writer;
+	saved.Serialize(*writer);
+
+	FBaseStatusBar loaded(0);
+	loaded.AddMessage(new DHUDMessage("left behind", 0.5f, 0.5f, 0, 0, 0, 0.0f), 9);
+	FArchiveReader reader(writer.Bytes());
+	loaded.Serialize(*reader);
+	std::string texts;
+	for (const DHUDMessage *message = loaded.FirstMessage(); message != nullptr; message = message->NextMsg)
+		texts += std::string(message->GetText()) + ",";
+	EXPECT_EQ(texts, "kept,fading,");
+
+	// A list that links back on itself is refused and left empty.
+	DHUDMessage *first = saved.FirstMessage();
+	first->NextMsg->NextMsg = first;
+	FArchiveWriter cyclic;
+	saved.Serialize(*cyclic);
+	first->NextMsg->NextMsg = nullptr;
+	FArchiveReader bad(cyclic.Bytes());
+	try
+	{
+		loaded.Serialize(*bad);
+		ADD_FAILURE() << "a cyclic list was loaded";
+	}
+	catch (const CRecoverableError &error)
+	{
+		EXPECT_NE(std::string(error.GetMessage()).find("link back"), std::string::npos) << error.GetMessage();
+	}
+	EXPECT_EQ(loaded.FirstMessage(), nullptr);
 }
 }  // namespace

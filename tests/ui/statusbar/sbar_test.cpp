@@ -219,7 +219,8 @@ TEST_F(StatusBarMessages, ALoopingListIsRefused)
 	}
 	catch (const CRecoverableError &error)
 	{
-		EXPECT_NE(std::string(error.GetMessage()).find("runs in a loop"), std::string::npos) << error.GetMessage();
+		EXPECT_NE(std::string(error.GetMessage()).find("link back on themselves"), std::string::npos)
+			<< error.GetMessage();
 		reader->DestroyObjectsRead();
 		DObject::DestroyPendingObjects();
 	}
