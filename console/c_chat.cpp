@@ -346,7 +346,7 @@ void C_DrawChatLine()
 		const int scale = *con_scaletext;
 		FConsoleTextStyle style;
 		int screenWidth = screen->Width;
-		int base = StatusBarTopLine;
+		int base = ST_BarTop;
 		if ((ViewAreaHeight == screen->Height && G_ViewShown) || !InALevel())
 			base = screen->Height;
 		int offset = G_ViewShown || !InALevel() ? 10 : 30;
@@ -393,7 +393,7 @@ void C_DrawChatLine()
 		line[length + 1] = '\0';
 		C_DrawConsoleText(screen, SmallFont, CR_Green, 0, y, Prompt, style);
 		C_DrawConsoleText(screen, SmallFont, CR_Gray, promptWidth, y, line, style);
-		StatusBarRedrawCount = screen->NumPages();
+		ST_RedrawCount = screen->NumPages();
 	}
 	DrawScoreboardIfWanted();
 }

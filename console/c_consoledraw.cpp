@@ -233,7 +233,7 @@ void DimBelowConsole(DFrameBuffer *screen, int bottom)
 	                       uint32_t(uint8_t(255 * player->blendGreen)) << 8 | uint32_t(uint8_t(255 * player->blendBlue));
 	screen->DimRect(color, player->blendAlpha, 0, bottom, screen->Width, screen->Height - bottom);
 	ViewBorderRefreshCount = screen->NumPages();
-	StatusBarRedrawCount = screen->NumPages();
+	ST_RedrawCount = screen->NumPages();
 }
 
 void DrawScrollBack(DFrameBuffer *screen, int rows, int lineOffset, int height)

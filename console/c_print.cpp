@@ -22,6 +22,7 @@
 #include "platform/i_error.h"
 #include "platform/i_main.h"
 #include "platform/i_system.h"
+#include "ui/statusbar/hudmessages.h"
 #include "ui/statusbar/sbar.h"
 #include "video/v_font.h"
 #include "video/v_video.h"
@@ -239,7 +240,7 @@ void ShowCenterMessage(const char *text, bool bold)
 	if (StatusBar == nullptr)
 		return;
 	const int color = PrintColors[bold ? PRINTCOLOR_MID2 : PRINTCOLOR_MID];
-	StatusBar->AttachMessage(new DHUDMessage(text, 1.5f, 0.375f, 0, 0, color, *con_midtime),
+	StatusBar->AddMessage(new DHUDMessage(text, 1.5f, 0.375f, 0, 0, color, *con_midtime),
 		CenterMessageId);
 }
 }  // namespace

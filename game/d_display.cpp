@@ -89,7 +89,7 @@ void ApplyPendingVideoMode()
 	{
 		ViewSizeChangePending = true;
 		if (StatusBar != nullptr)
-			StatusBar->ScreenSizeChanged();
+			StatusBar->OnScreenResize();
 		C_AdjustConsoleToScreen();
 		if (AutomapScreenSizeHook != nullptr)
 			AutomapScreenSizeHook();
@@ -132,25 +132,27 @@ bool ViewIsFullHeight(const DFrameBuffer *screen)
 void DrawAutomap(const DFrameBuffer *screen, bool accelerated2D)
 {
 	// The alternative HUD takes no room, so the map may use the whole screen.
-	const int savedTopLine = StatusBarTopLine;
+	const int savedTopLine = ST_BarTop;
 	if (hud_althud && ViewIsFullHeight(screen))
-		StatusBarTopLine = screen->Height;
+		ST_BarTop = screen->Height;
 	AM_DrawMap();
-	StatusBarTopLine = savedTopLine;
+	ST_BarTop = savedTopLine;
 	if (G_ViewShown)
 		R_RefreshViewBorder(accelerated2D);
 }
 
 // Draws the status bar and returns the bar state it was drawn in.
-int DrawStatusBar(const DFrameBuffer *screen)
+EStatusBarState DrawStatusBar(const DFrameBuffer *screen)
 {
 	if (hud_althud && ViewIsFullHeight(screen))
 	{
 		if (ViewFillsScreen || AM_Active)
 			HUD_DrawAlternative();
-		return 2;
+		return SBS_FullScreen;
 	}
-	const int state = !(ViewIsFullHeight(screen) && G_ViewShown) ? 0 : ViewFillsScreen ? 1 : 2;
+	const EStatusBarState state = !(ViewIsFullHeight(screen) && G_ViewShown) ? SBS_BarShown
+	                              : ViewFillsScreen                             ? SBS_FullScreenHud
+	                                                                            : SBS_FullScreen;
 	if (StatusBar != nullptr)
 		StatusBar->Draw(state);
 	return state;
@@ -162,7 +164,7 @@ void DrawLevel(DFrameBuffer *screen)
 		return;
 	float blend[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 	if (StatusBar != nullptr)
-		StatusBar->BlendScreen(blend);
+		StatusBar->SumScreenBlend(blend);
 	screen->SetBlendArea(ViewAreaLeft, ViewAreaTop, ViewAreaLeft + ViewAreaWidth, ViewAreaTop + ViewAreaHeight);
 	P_ApplyPlayerSkins();
 	// The view is drawn at this frame's place between two tics, with the
@@ -379,7 +381,7 @@ void D_RenderFrame()
 	DFrameBuffer *screen = ScreenFrameBuffer;
 	if (screen->LockBuffered(false))
 	{
-		StatusBarRedrawCount = screen->NumPages();
+		ST_RedrawCount = screen->NumPages();
 		ViewBorderRefreshCount = screen->NumPages();
 	}
 

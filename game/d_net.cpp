@@ -969,7 +969,7 @@ void D_RemoveNetPlayer(int node, int player)
 	{
 		viewer.viewTarget = viewer.body;
 		if (StatusBar != nullptr)
-			StatusBar->AttachToPlayer(&viewer);
+			StatusBar->FollowPlayer(&viewer);
 	}
 	if (APlayerPawn *body = gone.body)
 	{

@@ -336,7 +336,7 @@ void RunPause(FByteReader &, int player)
 		S_PauseAudio(false);
 	}
 	if (ScreenFrameBuffer != nullptr)
-		StatusBarRedrawCount = ScreenFrameBuffer->NumPages();
+		ST_RedrawCount = ScreenFrameBuffer->NumPages();
 }
 
 // True for names a remote player may not save under: they would name the

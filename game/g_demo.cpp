@@ -51,7 +51,6 @@ CVAR(Bool, demo_compress, true, CVF_Saved)
 namespace
 {
 constexpr size_t BufferStep = 128 * 1024;
-constexpr int DemoVersion = 521;
 constexpr int LowestPlayableVersion = 515;
 constexpr int OldestReadableVersion = 519;
 constexpr size_t HeaderChunkLength = 17;

@@ -46,7 +46,8 @@ void G_PlayDemoTic(FTicCmd *cmd, int player);
 
 // Set by the "stop" command: the recording ends at the next recorded tic.
 extern bool DemoStopRequested;
-// The version word of the demo being played (from its header).
+// The version word this program records, and of the demo being played.
+constexpr int DemoVersion = 521;
 extern int DemoPlaybackVersion;
 
 // Reads the loaded demo's chunks up to its body and sets the game up from

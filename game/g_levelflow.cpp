@@ -118,7 +118,7 @@ void ClearWorldScriptState()
 FBaseStatusBar *CreateStatusBar(bool titleLevel)
 {
 	if (titleLevel)
-		return new FBaseStatusBar;
+		return new FBaseStatusBar(0);
 	static FBaseStatusBar *(*const creators[])() = {
 		CreateTeskStatusBar, CreateMorvaneStatusBar, CreateTalvoStatusBar, CreateVendilStatusBar};
 	static const uint32_t gameTypes[] = {GAME_Tesk, GAME_Morvane, GAME_Talvo, GAME_Vendil};
@@ -128,15 +128,15 @@ FBaseStatusBar *CreateStatusBar(bool titleLevel)
 		if (GameProfile.GameType == gameTypes[i])
 			bar = creators[i]();
 	}
-	return bar != nullptr ? bar : new FBaseStatusBar;
+	return bar != nullptr ? bar : new FBaseStatusBar(0);
 }
 
 void ReplaceStatusBar(bool titleLevel)
 {
 	delete StatusBar;
 	StatusBar = CreateStatusBar(titleLevel);
-	StatusBar->AttachToPlayer(&G_Players[Game.ConsolePlayerNumber]);
-	StatusBar->NewGame();
+	StatusBar->FollowPlayer(&G_Players[Game.ConsolePlayerNumber]);
+	StatusBar->ResetForNewGame();
 }
 
 void ForgetLevelHistory()
@@ -395,7 +395,7 @@ void G_PerformDeferredNewGame()
 void G_ResetPlayersForNewGame()
 {
 	G_ClearLevelSnapshots();
-	StatusBarRedrawCount = DisplayPages();
+	ST_RedrawCount = DisplayPages();
 	Game.NetworkGame = false;
 	Game.MultiplayerGame = false;
 	// The new game replaces the demo: ending it the usual way would ask the
@@ -517,7 +517,7 @@ void G_EnterLevel(int startPosition, bool autosave)
 		consolePlayer.viewTarget = consolePlayer.body;
 
 	if (StatusBar != nullptr)
-		StatusBar->AttachToPlayer(&consolePlayer);
+		StatusBar->FollowPlayer(&consolePlayer);
 	P_DoDeferredScripts();
 
 	if (Game.DemoPlayback || stateAtStart == GS_TitleLevel || stateAtStart == GS_Startup)

@@ -149,12 +149,6 @@ bool SpyTargetQualifies(int number)
 		return true;
 	return bot_allowspy && other.botDriven;
 }
-
-// Where the watched player's name shows, and for how long.
-constexpr uint32_t SpyNameMessageId = MakeHUDMessageId('S', 'P', 'Y', 'N');
-constexpr float SpyNameX = 1.5f;
-constexpr float SpyNameY = 0.9f;
-constexpr float SpyNameSeconds = 1.5f;
 }  // namespace
 
 void G_ChangeSpy(bool forward)
@@ -185,11 +179,10 @@ void G_ChangeSpy(bool forward)
 	S_RefreshChannels(target.body);
 	if (StatusBar == nullptr)
 		return;
-	StatusBar->AttachToPlayer(&target);
+	StatusBar->FollowPlayer(&target);
 	if (!Game.DemoPlayback && !Game.MultiplayerGame)
 		return;
-	StatusBar->AttachMessage(new DHUDMessage(target.playerInfo.Name, SpyNameX, SpyNameY, 0, 0,
-		PrintColors[PRINTCOLOR_MID], SpyNameSeconds), SpyNameMessageId);
+	StatusBar->AnnounceViewedPlayer();
 }
 
 CONSOLE_COMMAND(land) { LandRequested = true; }

@@ -22,7 +22,7 @@ namespace
 {
 int BarTop(const DCanvas *screen)
 {
-	return StatusBarTopLine > 0 && StatusBarTopLine <= screen->Height ? StatusBarTopLine : screen->Height;
+	return ST_BarTop > 0 && ST_BarTop <= screen->Height ? ST_BarTop : screen->Height;
 }
 
 // Repeats a picture along one edge, every border size pixels.

@@ -63,7 +63,7 @@ void R_ApplyViewSize()
 	const DCanvas *screen = ScreenFrameBuffer;
 	if (screen == nullptr)
 		return;
-	const FViewWindow window = R_ViewWindowFor(screenblocks, screen->Width, screen->Height, StatusBarTopLine);
+	const FViewWindow window = R_ViewWindowFor(screenblocks, screen->Width, screen->Height, ST_BarTop);
 	ViewAreaLeft = window.Left;
 	ViewAreaTop = window.Top;
 	ViewAreaWidth = window.Width;

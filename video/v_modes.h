@@ -54,6 +54,7 @@ void V_ChangeMode();
 void V_Shutdown();
 
 // Aspect class of a size: 0 4:3, 1 16:9, 2 16:10, 4 5:4.
+constexpr int TallAspectClass = 4;  // taller than 4:3
 int V_AspectClass(int width, int height);
 // Width of the 4:3 area in 48ths of the screen width, by aspect class.
 int V_AspectColumns(int aspectClass);

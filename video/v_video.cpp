@@ -49,8 +49,6 @@ struct FAspectShape
 };
 
 constexpr FAspectShape AspectShapes[] = {{48}, {36}, {40}, {48}, {48}};
-// The class of screens taller than 4:3 (5:4).
-constexpr int TallAspectClass = 4;
 
 // A size from the command line, else the stored default; nonsense is
 // reported and replaced by the built-in default.

@@ -29,6 +29,7 @@
 #include "render/r_main.h"
 #include "render/r_things.h"
 #include "sound/s_sound.h"
+#include "ui/statusbar/sbar.h"
 
 namespace
 {
@@ -98,6 +99,8 @@ void ShowPickupMessage(AInventory *item, AActor *taker)
 	if (text[0] == '$')
 		text = LANG_Lookup(text + 1);
 	C_PrintAtLevel(PL_PICKUP, "%s\n", text);
+	if (StatusBar != nullptr)
+		StatusBar->PulseCrosshair();
 }
 
 bool StillCarriedBy(const AInventory *item, const AActor *owner)

@@ -32,6 +32,7 @@
 #include "play/world/p_lnspec.h"
 #include "scripting/p_script.h"
 #include "ui/menus/am_automap.h"
+#include "ui/statusbar/hudmessages.h"
 #include "ui/statusbar/sbar.h"
 
 namespace
@@ -54,6 +55,7 @@ constexpr float ScoreMessageX = 1.5f;
 constexpr float SpreeMessageY = 0.2f;
 constexpr float MultiKillMessageY = 0.8f;
 constexpr float ScoreMessageHold = 3.0f;
+constexpr float ScoreMessageFadeOut = 0.5f;
 // The walk of every monster visits at most this many beyond twice the
 // actors it started with: deaths that spawn monsters cannot keep it going.
 constexpr int64_t KillAllExtraVisits = 1024;
@@ -150,9 +152,10 @@ void ShowScoreMessage(const char *key, const FPlayer *victim, const FPlayer *kil
 	char text[ScoreMessageBufferSize];
 	P_ExpandKillMessage(LANG_Lookup(key), text, sizeof(text), victim->playerInfo.Gender, victim->playerInfo.Name,
 	                    killer->playerInfo.Name);
-	auto *message = new DHUDMessage(text, ScoreMessageX, spree ? SpreeMessageY : MultiKillMessageY, 0, 0,
-	                                spree ? SpreeTextColor : MultiKillTextColor, ScoreMessageHold);
-	StatusBar->AttachMessage(message, spree ? SpreeMessageId : MultiKillMessageId);
+	auto *message = new DHUDMessageFadeOut(text, ScoreMessageX, spree ? SpreeMessageY : MultiKillMessageY, 0, 0,
+	                                       spree ? SpreeTextColor : MultiKillTextColor, ScoreMessageHold,
+	                                       ScoreMessageFadeOut);
+	StatusBar->AddMessage(message, spree ? SpreeMessageId : MultiKillMessageId);
 }
 
 void ScoreSuicide(FPlayer *victim)

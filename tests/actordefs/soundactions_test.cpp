@@ -18,30 +18,29 @@
 #include "game/g_level.h"
 #include "objects/a_flashfader.h"
 #include "play/actors/p_player.h"
+#include "render/r_main.h"
 #include "sound/s_sound.h"
 #include "tests/actordefs/actordefs_support.h"
 #include "tests/actordefs/sound_seam.h"
 #include "tests/support/recordingcanvas.h"
+#include "ui/statusbar/hudmessages.h"
 #include "ui/statusbar/sbar.h"
 
 EXTERN_CVAR(Float, con_midtime)
 
 namespace
 {
-// Keeps its centred messages, as a game's status bar does.
-class FMessageStatusBar : public FBaseStatusBar
+// The texts and hold tics of the messages the bar holds, in list order.
+void ShownMessages(const FBaseStatusBar &bar, std::vector<std::string> &texts, std::vector<int> &holdTicks)
 {
-public:
-	void AttachMessage(DHUDMessage *message, uint32_t) override
+	texts.clear();
+	holdTicks.clear();
+	for (const DHUDMessage *message = bar.FirstMessage(); message != nullptr; message = message->NextMsg)
 	{
-		Texts.push_back(message->GetText());
-		HoldTimes.push_back(message->HoldTime);
-		delete message;
+		texts.push_back(message->GetText());
+		holdTicks.push_back(message->GetHoldTicks());
 	}
-
-	std::vector<std::string> Texts;
-	std::vector<float> HoldTimes;
-};
+}
 
 std::string PackageActions()
 {
@@ -179,11 +178,13 @@ TEST_F(SoundActions, PrintShowsTheTextToTheWatchingPlayerOnly)
 	const FActorState *states =
 		Define({"A_Print(\"Hello %s %d\")", "A_Print(\"For a while\", 5.5)", "A_Print(\"Font\", 0, \"NoSuchFont\")"});
 	ASSERT_NE(states, nullptr);
-	FMessageStatusBar bar;
 	FRecordingScreen screen;
 	FTestFont font;
 	screen.SetFont(&font);
-	State.Hold(StatusBar, &bar).Hold(ScreenFrameBuffer, &screen);
+	State.Hold(ScreenFrameBuffer, &screen).Keep(ST_BarTop).Keep(ST_BarLeft).Keep(ST_RedrawCount);
+	State.Keep(ViewSizeChangePending);
+	FBaseStatusBar bar(0);
+	State.Hold(StatusBar, &bar);
 	con_midtime = 3.0f;
 	AActor *console = Spawn();
 	AActor *other = Spawn();
@@ -197,22 +198,24 @@ TEST_F(SoundActions, PrintShowsTheTextToTheWatchingPlayerOnly)
 		AActor *Actor, *Target;
 		int State;
 		std::vector<std::string> Texts;
-		std::vector<float> HoldTimes;
+		std::vector<int> HoldTicks;
 	} cases[] = {
-		{"the watched actor", console, nullptr, 0, {"Hello %s %d"}, {3.0f}},
-		{"a monster targeting the console player", monster, console, 1, {"For a while"}, {5.5f}},
+		{"the watched actor", console, nullptr, 0, {"Hello %s %d"}, {105}},
+		{"a monster targeting the console player", monster, console, 1, {"For a while"}, {192}},
 		{"a monster targeting another player", monster, other, 0, {}, {}},
 		{"another player's body", other, nullptr, 0, {}, {}},
-		{"an unknown font", console, nullptr, 2, {"Font"}, {3.0f}},
+		{"an unknown font", console, nullptr, 2, {"Font"}, {105}},
 	};
 	for (const FCase &c : cases)
 	{
-		bar.Texts.clear();
-		bar.HoldTimes.clear();
+		ST_RemoveAllHUDMessages(&bar);
 		c.Actor->target = c.Target;
 		Run(states[c.State], c.Actor);
-		EXPECT_EQ(bar.Texts, c.Texts) << c.Name;
-		EXPECT_EQ(bar.HoldTimes, c.HoldTimes) << c.Name;
+		std::vector<std::string> texts;
+		std::vector<int> holdTicks;
+		ShownMessages(bar, texts, holdTicks);
+		EXPECT_EQ(texts, c.Texts) << c.Name;
+		EXPECT_EQ(holdTicks, c.HoldTicks) << c.Name;
 		EXPECT_EQ(*con_midtime, 3.0f) << c.Name;
 		EXPECT_EQ(screen.Font, &font) << c.Name;
 	}

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include "console/c_console.h"
@@ -19,6 +18,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
+#include "ui/statusbar/hudmessages.h"
 #include "ui/statusbar/sbar.h"
 
 EXTERN_CVAR(Int, msg)
@@ -36,41 +36,23 @@ std::string NewestLine()
 	return count > 0 ? C_ConsoleLineText(count - 1) : "";
 }
 
-// Keeps its HUD messages by id, as a game's status bar does.
-class FTestStatusBar : public FBaseStatusBar
+// The message the bar holds under id, or null.
+const DHUDMessage *HeldMessage(const FBaseStatusBar &bar, uint32_t id)
 {
-public:
-	~FTestStatusBar() override
+	for (const DHUDMessage *message = bar.FirstMessage(); message != nullptr; message = message->NextMsg)
 	{
-		for (auto &entry : Messages)
-			delete entry.second;
+		if (message->MsgId == id)
+			return message;
 	}
-
-	void AttachMessage(DHUDMessage *message, uint32_t id) override
-	{
-		delete DetachMessageById(id);
-		Messages[id] = message;
-	}
-
-	DHUDMessage *DetachMessageById(uint32_t id) override
-	{
-		const auto found = Messages.find(id);
-		if (found == Messages.end())
-			return nullptr;
-		DHUDMessage *message = found->second;
-		Messages.erase(found);
-		return message;
-	}
-
-	std::map<uint32_t, DHUDMessage *> Messages;
-};
+	return nullptr;
+}
 
 class PrintPath : public testing::Test
 {
 protected:
 	void SetUp() override
 	{
-		State.Hold(Game.GameState, GS_FullConsole);
+		State.Hold(Game.GameState, GS_FullConsole).Hold(StatusBar).Keep(ST_RedrawCount);
 		C_EnableCVarCallbacks();
 		RunConsoleText("clear");
 	}
@@ -79,7 +61,6 @@ protected:
 	{
 		RunConsoleText("logfile");
 		C_SetLogFile(nullptr);
-		StatusBar = nullptr;
 		for (FBaseCVar *var : {static_cast<FBaseCVar *>(&msg), static_cast<FBaseCVar *>(&msg0color),
 		                       static_cast<FBaseCVar *>(&msg2color), static_cast<FBaseCVar *>(&msgmidcolor),
 		                       static_cast<FBaseCVar *>(&msgmidcolor2), static_cast<FBaseCVar *>(&con_midtime),
@@ -321,7 +302,7 @@ TEST_F(PrintPath, CenterMessagesWithoutAStatusBar)
 
 TEST_F(PrintPath, CenterMessagesGoToTheStatusBar)
 {
-	FTestStatusBar bar;
+	FBaseStatusBar bar(0);
 	StatusBar = &bar;
 	msgmidcolor = 9;
 	msgmidcolor2 = 12;
@@ -330,21 +311,27 @@ TEST_F(PrintPath, CenterMessagesGoToTheStatusBar)
 	EXPECT_EQ(id, 0x52544E43u);
 
 	C_ShowCenterMessageBold("first");
-	ASSERT_EQ(bar.Messages.count(id), 1u);
-	const DHUDMessage *bold = bar.Messages[id];
+	const DHUDMessage *bold = HeldMessage(bar, id);
+	ASSERT_NE(bold, nullptr);
 	EXPECT_STREQ(bold->GetText(), "first");
-	EXPECT_FLOAT_EQ(bold->X, 1.5f);
-	EXPECT_FLOAT_EQ(bold->Y, 0.375f);
-	EXPECT_EQ(bold->HudWidth, 0);
-	EXPECT_EQ(bold->HudHeight, 0);
-	EXPECT_EQ(bold->TextColor, 12);
-	EXPECT_FLOAT_EQ(bold->HoldTime, 2.5f);
+	// x 1.5 on the screen: the block and each line centred.
+	EXPECT_FLOAT_EQ(bold->GetPosX(), 0.5f);
+	EXPECT_TRUE(bold->CentresLines());
+	EXPECT_FLOAT_EQ(bold->GetPosY(), 0.375f);
+	EXPECT_EQ(bold->GetVirtWidth(), 0);
+	EXPECT_EQ(bold->GetVirtHeight(), 0);
+	EXPECT_EQ(bold->GetColour(), 12);
+	EXPECT_EQ(bold->GetHoldTicks(), 87);  // 2.5 seconds, truncated
+	EXPECT_EQ(bold->GetClass(), &DHUDMessage::StaticClass);
 
 	C_ShowCenterMessage("second");
-	ASSERT_EQ(bar.Messages.size(), 1u);
-	EXPECT_STREQ(bar.Messages[id]->GetText(), "second");
-	EXPECT_EQ(bar.Messages[id]->TextColor, 9);
+	const DHUDMessage *plain = HeldMessage(bar, id);
+	ASSERT_NE(plain, nullptr);
+	EXPECT_EQ(plain->NextMsg, nullptr);
+	EXPECT_EQ(bar.FirstMessage(), plain);
+	EXPECT_STREQ(plain->GetText(), "second");
+	EXPECT_EQ(plain->GetColour(), 9);
 
 	C_ShowCenterMessage(nullptr);
-	EXPECT_TRUE(bar.Messages.empty());
+	EXPECT_EQ(bar.FirstMessage(), nullptr);
 }

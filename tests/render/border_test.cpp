@@ -29,7 +29,7 @@ protected:
 		State.Hold(ScreenFrameBuffer, &Screen)
 			.Hold(RenderTargetCanvas, &Screen)
 			.OnExit([blocks = int(screenblocks)] { screenblocks = blocks; })  // a variable: set, not copied
-			.Hold(StatusBarTopLine, 208);
+			.Hold(ST_BarTop, 208);
 	}
 	void TearDown() override
 	{

@@ -57,6 +57,8 @@ struct FPackageMember
 std::vector<FPackageMember> BuildFontSheets();
 // The engine's own sprite pictures, packed the same way.
 std::vector<FPackageMember> BuildSpritePictures();
+// The crosshair pictures graphics/xhairs1.lmp ... xhairb3.lmp, alpha masks.
+std::vector<FPackageMember> BuildCrosshairPictures();
 
 // The zip package of every regular file below dir, member names being the
 // paths below dir in lower case, and of the generated palette "playpal.lmp"

@@ -11,8 +11,8 @@
 //
 // The package also carries members the generator makes itself: the palette,
 // so that the engine's own pictures have colours before (and without) game
-// data, whose PLAYPAL replaces it, the glyph sheets of the engine's fonts and
-// the main menu's title picture.
+// data, whose PLAYPAL replaces it, the glyph sheets of the engine's fonts, the
+// crosshair pictures and the main menu's title picture.
 #include "tools/mkdata/mkdata.h"
 
 #include <algorithm>
@@ -41,6 +41,8 @@ std::vector<FPackageFile> GeneratedMembers()
 		members.push_back({sheet.Name, {}, std::move(sheet.Data)});
 	for (FPackageMember &sprite : BuildSpritePictures())
 		members.push_back({sprite.Name, {}, std::move(sprite.Data)});
+	for (FPackageMember &crosshair : BuildCrosshairPictures())
+		members.push_back({crosshair.Name, {}, std::move(crosshair.Data)});
 	// The main menu's title: the first game's data has none of its own.
 	members.push_back({"graphics/m_tesk.lmp", {}, BuildPictureLump(BuildPicture("M_TESK"))});
 	return members;

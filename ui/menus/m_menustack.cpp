@@ -25,7 +25,7 @@ constexpr int CursorBlinkPeriod = 8;
 void M_MarkScreenForRedraw()
 {
 	const int pages = ScreenFrameBuffer != nullptr ? ScreenFrameBuffer->NumPages() : 1;
-	StatusBarRedrawCount = pages;
+	ST_RedrawCount = pages;
 	ViewBorderRefreshCount = pages;
 }
 

@@ -14,6 +14,12 @@ const char *LoadingPictureName = nullptr;
 CVAR(Bool, show_messages, true, 0)
 CVAR(Bool, show_obituaries, true, CVF_Saved)
 CVAR(Float, mouse_sensitivity, 1.0f, CVF_Saved | CVF_Global)
+// The automap's settings the status bar reads.
+CVAR(Bool, am_showsecrets, true, CVF_Saved)
+CVAR(Bool, am_showmonsters, true, CVF_Saved)
+CVAR(Bool, am_showitems, false, CVF_Saved)
+CVAR(Bool, am_showtime, true, CVF_Saved)
+CVAR(Bool, am_showtotaltime, false, CVF_Saved)
 
 void M_KeepTestedVideoMode() {}  // STANDIN
 void M_RevertTestedVideoMode() {}  // STANDIN

@@ -1,38 +1,11 @@
-// Stand-ins for the status bars and the HUD until they are built: no status
-// bar exists, none can be made, and nothing is drawn. A bar constructed
-// directly keeps no messages: each one attached to it is let go at once.
+// Stand-ins for the parts of the status bar and the HUD not built yet: the
+// games' bars and the scripted bar (none can be made, so the game flow uses
+// the base bar), the status-bar script, the alternative HUD and the
+// scoreboard, which draw nothing.
 #include "console/c_cvars.h"
-#include "core/m_misc.h"
 #include "ui/statusbar/sbar.h"
 
-FBaseStatusBar *StatusBar;
-int StatusBarTopLine;
-int StatusBarRedrawCount;
-
 CVAR(Bool, hud_althud, false, 0)
-
-DHUDMessage::DHUDMessage(const char *text, float x, float y, int hudWidth, int hudHeight,  // STANDIN
-	int textColor, float holdTime)
-	: X(x), Y(y), HudWidth(hudWidth), HudHeight(hudHeight), TextColor(textColor),
-	  HoldTime(holdTime), Text(CopyString(text != nullptr ? text : ""))
-{
-}
-
-DHUDMessage::~DHUDMessage() { delete[] Text; }  // STANDIN
-
-FBaseStatusBar::FBaseStatusBar() {}  // STANDIN
-FBaseStatusBar::~FBaseStatusBar() {}  // STANDIN
-void FBaseStatusBar::Tick() {}  // STANDIN
-void FBaseStatusBar::Draw(int) {}  // STANDIN
-void FBaseStatusBar::AttachToPlayer(FPlayer *) {}  // STANDIN
-int FBaseStatusBar::GetPlayerNumber() { return 0; }  // STANDIN
-void FBaseStatusBar::SetFace(const char *) {}  // STANDIN
-void FBaseStatusBar::NewGame() {}  // STANDIN
-void FBaseStatusBar::Serialize(FArchive &) {}  // STANDIN
-void FBaseStatusBar::BlendScreen(float[4]) {}  // STANDIN
-void FBaseStatusBar::ScreenSizeChanged() {}  // STANDIN
-void FBaseStatusBar::AttachMessage(DHUDMessage *message, uint32_t) { delete message; }  // STANDIN
-DHUDMessage *FBaseStatusBar::DetachMessageById(uint32_t) { return nullptr; }  // STANDIN
 
 FBaseStatusBar *CreateTeskStatusBar() { return nullptr; }  // STANDIN
 FBaseStatusBar *CreateMorvaneStatusBar() { return nullptr; }  // STANDIN
@@ -42,7 +15,5 @@ FBaseStatusBar *CreateScriptedStatusBar() { return nullptr; }  // STANDIN
 
 void ST_LoadSBarInfo(int) {}  // STANDIN
 void FreeSBarInfoScript() {}  // STANDIN
-void ST_RemoveAllHUDMessages(FBaseStatusBar *) {}  // STANDIN
-void ST_DrawOverlayLayer(FBaseStatusBar *, int) {}  // STANDIN
 void HUD_DrawAlternative() {}  // STANDIN
 void HU_DrawScoreboard(FPlayer *) {}  // STANDIN

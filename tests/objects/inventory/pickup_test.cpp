@@ -14,6 +14,7 @@
 #include "render/r_things.h"
 #include "sound/s_sound.h"
 #include "tests/objects/inventory/inventory_support.h"
+#include "ui/statusbar/sbar.h"
 
 namespace
 {
@@ -189,6 +190,15 @@ TEST_F(InventoryPickup, HidingLeavesTheSharedStatesAlone)
 
 TEST_F(InventoryPickup, OneMessagePerTicAndText)
 {
+	// Every message shown pulses the crosshair once.
+	struct FPulseCounter : FBaseStatusBar
+	{
+		FPulseCounter() : FBaseStatusBar(0) {}
+		void PulseCrosshair() override { ++Pulses; }
+		int Pulses = 0;
+	} bar;
+	FScopedState state;
+	state.Hold(StatusBar, &bar);
 	// Both classes show the same stored default text.
 	Place<ATestStack>()->Touch(Body);
 	Place<ATestStack>()->Touch(Body);
@@ -199,6 +209,7 @@ TEST_F(InventoryPickup, OneMessagePerTicAndText)
 	ASSERT_EQ(Messages().size(), 2u);
 	EXPECT_EQ(Messages()[1], "You got a pickup\n");
 	EXPECT_EQ(PlayedSounds.size(), 4u) << "every pickup still sounds";
+	EXPECT_EQ(bar.Pulses, 2);
 }
 
 TEST_F(InventoryPickup, OnlyTheLocalViewSeesTheMessageAndPlayersCountItems)

@@ -36,6 +36,7 @@
 #include "tests/support/actorrecords.h"
 #include "tests/support/capture.h"
 #include "tests/support/skilltext.h"
+#include "ui/statusbar/hudmessages.h"
 #include "ui/statusbar/sbar.h"
 
 class ADeathDummy : public ATestImp
@@ -82,26 +83,29 @@ public:
 };
 DEFINE_OBJECT_CLASS(ABreeder)
 
-// A status bar that keeps the texts of the messages given to it.
-class FRecordingStatusBar : public FBaseStatusBar
-{
-public:
-	void AttachMessage(DHUDMessage *message, uint32_t id) override
-	{
-		Messages.push_back({message->GetText(), id, message->TextColor});
-		delete message;
-	}
-	struct FShown
-	{
-		std::string Text;
-		uint32_t Id;
-		int Color;
-	};
-	std::vector<FShown> Messages;
-};
-
 namespace
 {
+// A message the bar holds: its text, id, colour and fade-out time.
+struct FShown
+{
+	std::string Text;
+	uint32_t Id;
+	int Color;
+	int FadeOutTicks;  // -1 for a message that does not fade
+};
+
+std::vector<FShown> ShownMessages(const FBaseStatusBar &bar)
+{
+	std::vector<FShown> shown;
+	for (const DHUDMessage *message = bar.FirstMessage(); message != nullptr; message = message->NextMsg)
+	{
+		const auto *fading = dynamic_cast<const DHUDMessageFadeOut *>(message);
+		shown.push_back({message->GetText(), message->MsgId, message->GetColour(),
+		                 fading != nullptr ? fading->GetFadeOutTicks() : -1});
+	}
+	return shown;
+}
+
 // The variable waits for the next game while a level runs.
 void SetDeathmatch(int32_t value)
 {
@@ -428,25 +432,34 @@ TEST_F(Death, SpreesMultiKillsAndTheFragLimitAreAnnounced)
 		for (const char *key : {"SPREE5", "SPREEOVER", "MULTI2", "TXT_FRAGLIMIT"})
 			LANG_Add(key, key);
 	});
-	FRecordingStatusBar bar;
-	World.State.Hold(StatusBar, &bar);
+	FBaseStatusBar bar(0);
+	World.State.Hold(StatusBar, &bar).Keep(ST_RedrawCount);
 	SetDeathmatch(1);
 	AActor *killer = Body(0);
 	G_Players[0].viewTarget = killer;
 	G_Players[0].fragStreak = 4;
 	G_Players[0].lastFragTime = 450;
 	Body(1)->Die(killer, nullptr);
+	std::vector<FShown> shown = ShownMessages(bar);
+	ASSERT_EQ(shown.size(), 1u);
+	EXPECT_EQ(shown[0].Text, "P0 is on a spree");
+	EXPECT_EQ(shown[0].Id, MakeHUDMessageId('K', 'S', 'P', 'R'));
+	EXPECT_EQ(shown[0].Color, 9);
+	EXPECT_EQ(shown[0].FadeOutTicks, 17);
 	G_Players[2].fragStreak = 6;
 	Body(2)->Die(killer, nullptr);
-	// The second kill ends player 2's spree and makes a multi-kill.
-	ASSERT_EQ(bar.Messages.size(), 3u);
-	EXPECT_EQ(bar.Messages[0].Text, "P0 is on a spree");
-	EXPECT_EQ(bar.Messages[0].Id, MakeHUDMessageId('K', 'S', 'P', 'R'));
-	EXPECT_EQ(bar.Messages[0].Color, 9);
-	EXPECT_EQ(bar.Messages[1].Text, "P0 stopped P2");
-	EXPECT_EQ(bar.Messages[2].Text, "double by P0");
-	EXPECT_EQ(bar.Messages[2].Id, MakeHUDMessageId('M', 'K', 'I', 'L'));
-	EXPECT_EQ(bar.Messages[2].Color, 6);
+	// The second kill ends player 2's spree, whose note replaces the first
+	// under the same id, and makes a multi-kill.
+	shown = ShownMessages(bar);
+	ASSERT_EQ(shown.size(), 2u);
+	EXPECT_EQ(shown[0].Text, "P0 stopped P2");
+	EXPECT_EQ(shown[0].Id, MakeHUDMessageId('K', 'S', 'P', 'R'));
+	EXPECT_EQ(shown[1].Text, "double by P0");
+	EXPECT_EQ(shown[1].Id, MakeHUDMessageId('M', 'K', 'I', 'L'));
+	EXPECT_EQ(shown[1].Color, 6);
+	// Both kinds hold 3 seconds and fade out over half a second.
+	for (const FShown &message : shown)
+		EXPECT_EQ(message.FadeOutTicks, 17) << message.Text;
 
 	fraglimit.SetValueImmediate(UCVarValue::FromInt(3), CVAR_Int);
 	World.State.OnExit([] { fraglimit.SetValueImmediate(UCVarValue::FromInt(0), CVAR_Int); });

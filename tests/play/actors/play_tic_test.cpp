@@ -43,6 +43,7 @@ namespace
 class FRecordingStatusBar : public FBaseStatusBar
 {
 public:
+	FRecordingStatusBar() : FBaseStatusBar(0) {}
 	void Tick() override { RecordPlayCall("status bar"); }
 };
 
