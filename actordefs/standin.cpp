@@ -40,14 +40,8 @@ void A_SpawnItemEx(AActor *) {}  // STANDIN
 void A_SpawnDebris(AActor *) {}  // STANDIN
 void A_ThrowGrenade(AActor *) {}  // STANDIN
 void A_Burst(AActor *) {}  // STANDIN
-void A_CustomMissile(AActor *) {}  // STANDIN
 void A_CustomBulletAttack(AActor *) {}  // STANDIN
 void A_CustomRailgun(AActor *) {}  // STANDIN
-void A_CustomMeleeAttack(AActor *) {}  // STANDIN
-void A_CustomComboAttack(AActor *) {}  // STANDIN
-void A_BasicAttack(AActor *) {}  // STANDIN
-void A_Explode(AActor *) {}  // STANDIN
-void A_RadiusThrust(AActor *) {}  // STANDIN
 void A_FireBullets(AActor *) {}  // STANDIN
 void A_FireCustomMissile(AActor *) {}  // STANDIN
 void A_CustomPunch(AActor *) {}  // STANDIN
@@ -80,8 +74,6 @@ void A_ClearTarget(AActor *) {}  // STANDIN
 void A_BulletAttack(AActor *) {}  // STANDIN
 void A_KillChildren(AActor *) {}  // STANDIN
 void A_KillMaster(AActor *) {}  // STANDIN
-void A_MeleeAttack(AActor *) {}  // STANDIN
-void A_MissileAttack(AActor *) {}  // STANDIN
 void A_ScreamAndUnblock(AActor *) {}  // STANDIN
 void A_ActiveAndUnblock(AActor *) {}  // STANDIN
 void A_ActiveSound(AActor *) {}  // STANDIN

@@ -13,6 +13,7 @@
 #include "play/actors/p_enemy.h"
 #include "play/actors/p_inter.h"
 #include "play/actors/p_map.h"
+#include "play/actors/p_missiles.h"
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_playerpawn.h"
@@ -38,6 +39,35 @@ FSector *ChaseCameraSector;
 void P_PlaceChaseCamera(AActor *) {}  // STANDIN
 
 void P_FirePlayerProjectile(AActor *, const FObjectClass *) {}  // STANDIN
+
+FMissileLaunchHook MissileLaunchHook = nullptr;
+namespace
+{
+AActor *HandToLaunchHook(const FMissileLaunch &launch)
+{
+	return MissileLaunchHook != nullptr ? MissileLaunchHook(launch) : nullptr;
+}
+}  // namespace
+AActor *P_FireProjectileAt(AActor *shooter, AActor *destination, const FObjectClass *type)  // STANDIN
+{
+	return HandToLaunchHook({EMissileLauncher::FireProjectileAt, shooter, destination, type, 0, 0, 0, 0, 0});
+}
+AActor *P_SpawnMissilyXYZ(fixed_t x, fixed_t y, fixed_t z, AActor *shooter, AActor *destination,
+                          const FObjectClass *type)  // STANDIN
+{
+	return HandToLaunchHook({EMissileLauncher::SpawnMissilyXYZ, shooter, destination, type, x, y, z, 0, 0});
+}
+AActor *P_SpawnAngledMissileZ(AActor *shooter, fixed_t z, const FObjectClass *type, angle_t angle,
+                              fixed_t momZ)  // STANDIN
+{
+	return HandToLaunchHook({EMissileLauncher::SpawnAngledMissileZ, shooter, nullptr, type, 0, 0, z, angle, momZ});
+}
+AActor *P_SpawnPlayerMissileAngle(AActor *shooter, fixed_t xOffset, fixed_t yOffset, fixed_t zOffset,
+                                  const FObjectClass *type, angle_t angle)  // STANDIN
+{
+	return HandToLaunchHook(
+	    {EMissileLauncher::SpawnPlayerMissileAngle, shooter, nullptr, type, xOffset, yOffset, zOffset, angle, 0});
+}
 
 angle_t P_FindAimTarget(AActor *, angle_t, fixed_t, uint32_t) { return 0; }  // STANDIN
 void P_FireHitscanNamedPuff(AActor *, angle_t, fixed_t, angle_t, int32_t, const char *, const char *) {}  // STANDIN

@@ -1,0 +1,514 @@
+// The monster attack actions run from parsed definitions on a one-room
+// level: the custom missile's aim modes and its owner through chains of
+// missiles (over the launchers' test hook), the melee, combo and basic
+// attacks with their draws and metadata, and the explosion and thrust reach.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "actordefs/d_actions.h"
+#include "actordefs/d_genericactions.h"
+#include "actordefs/d_monsterattacks.h"
+#include "core/dthinker.h"
+#include "core/m_fixed.h"
+#include "core/m_random.h"
+#include "core/name.h"
+#include "play/actors/p_inter.h"
+#include "play/actors/p_missiles.h"
+#include "play/actors/p_mobj.h"
+#include "render/r_main.h"
+#include "render/r_tables.h"
+#include "tests/actordefs/actordefs_support.h"
+#include "tests/support/levelfixture.h"
+
+namespace
+{
+// What a launcher was asked, with where the shooter stood at that moment.
+struct FLaunchRecord
+{
+	EMissileLauncher Launcher;
+	fixed_t ShooterX, ShooterY, ShooterZ;
+	AActor *Destination;
+	const FObjectClass *Type;
+	fixed_t X, Y, Z;
+	angle_t Angle;
+};
+std::vector<FLaunchRecord> Launches;
+
+fixed_t Cosine(angle_t angle)
+{
+	return FineSineTable[(angle >> AngleToFineShift) + FineAngles / 4];
+}
+fixed_t Sine(angle_t angle)
+{
+	return FineSineTable[angle >> AngleToFineShift];
+}
+
+// Makes the missile as a launcher would: at the shooter, owned by it, flying
+// along the angle or toward the destination at its speed.
+AActor *LaunchForTest(const FMissileLaunch &launch)
+{
+	AActor *shooter = launch.Shooter;
+	Launches.push_back({launch.Launcher, shooter->X, shooter->Y, shooter->Z, launch.Destination, launch.Type, launch.X,
+	                    launch.Y, launch.Z, launch.Angle});
+	AActor *missile = P_CreateActor(launch.Type, shooter->X, shooter->Y, shooter->Z, false);
+	if (missile == nullptr)
+		return nullptr;
+	const bool fromPoint = launch.Launcher == EMissileLauncher::SpawnMissilyXYZ;
+	const fixed_t x = fromPoint ? launch.X : shooter->X, y = fromPoint ? launch.Y : shooter->Y;
+	const angle_t angle = launch.Destination != nullptr
+	                          ? R_VectorAngle(x, y, launch.Destination->X, launch.Destination->Y)
+	                          : launch.Angle;
+	missile->target = shooter;
+	missile->Angle = angle;
+	missile->MomX = FixedMul(missile->speed, Cosine(angle));
+	missile->MomY = FixedMul(missile->speed, Sine(angle));
+	missile->MomZ = launch.MomZ;
+	return missile;
+}
+
+std::string PackageActions()
+{
+	std::ifstream file(std::string(QUORL_SOURCE_DIR) + "/package/actors/actions.txt", std::ios::binary);
+	std::ostringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+FMapFixture RoomMap()
+{
+	std::vector<FMapPolygon> rooms = {TestRoom(0, 0, 512, 256, 0)};
+	return {"room", rooms, MapFromPolygons(rooms, "WALL")};
+}
+
+// The seed a stream reaches from seed after that many draws.
+uint32_t SeedAfterDraws(uint32_t seed, int draws)
+{
+	FRandomStream scratch;
+	scratch.SetSeed(seed);
+	for (int i = 0; i < draws; ++i)
+		scratch.NextByte();
+	return scratch.GetSeed();
+}
+
+double ToUnits(fixed_t value)
+{
+	return double(value) / FRACUNIT;
+}
+
+constexpr const char *Projectiles = "ACTOR AtkBall\n{\n Radius 4\n Height 4\n Speed 20\n +MISSILE\n +NOBLOCKMAP\n"
+                                    " +NOGRAVITY\n States\n {\n Spawn:\n  TNT1 A -1\n  Stop\n }\n}\n"
+                                    "ACTOR AtkSeeker : AtkBall { +SEEKERMISSILE }\n"
+                                    "ACTOR AtkSpectral : AtkBall { +SPECTRAL }\n";
+
+class MonsterAttackAction : public testing::Test
+{
+protected:
+	MonsterAttackAction() : World(RoomMap())
+	{
+		PrepareActorInfoOnce();
+		FScopedState &state = World.State;
+		state.Hold(CurrentActionState).Hold(ActionCallWords).Hold(Launches);
+		state.Hold(MissileLaunchHook, &LaunchForTest);
+		state.Keep(LastHitDamageType);
+		const uint32_t meleeSeed = CustomMeleeRandom.GetSeed();
+		state.OnExit([meleeSeed] { CustomMeleeRandom.SetSeed(meleeSeed); });
+		state.OnExit([] { DThinker::ClearAllThinkers(); });
+	}
+
+	void SetUp() override { ASSERT_EQ(ParseDefinitions(PackageActions(), "actors/actions.txt"), ""); }
+
+	// Parses the projectiles and ACTOR name with the body's properties and
+	// one state per call after its Spawn and See states; the calls' states.
+	const FActorState *Define(const char *name, const std::string &body, const std::vector<std::string> &calls)
+	{
+		std::string text = std::string(Projectiles) + "ACTOR " + name + "\n{\n Radius 16\n Height 56\n" + body +
+		                   " States\n {\n Spawn:\n  TNT1 A -1\n  Stop\n See:\n  TNT1 B -1\n  Stop\n Calls:\n";
+		for (const std::string &call : calls)
+			text += "  TNT1 A 1 " + call + "\n";
+		text += "  Stop\n }\n}\n";
+		EXPECT_EQ(ParseDefinitions(text, "DECORATE"), "");
+		FObjectClass *type = ClassNamed(name);
+		if (type == nullptr)
+			return nullptr;
+		return type->ActorInfo->FindState(FNameRef("Calls").GetIndex());
+	}
+
+	AActor *SpawnNamed(const char *name, double x, double y)
+	{
+		FObjectClass *type = ClassNamed(name);
+		EXPECT_NE(type, nullptr) << name;
+		return type != nullptr ? World.Spawn(*type, x, y) : nullptr;
+	}
+
+	// The newest live actor of the class: a launch's missile.
+	static AActor *Newest(const char *name)
+	{
+		constexpr int EveryStat = 128;
+		FThinkerWalker walker(&AActor::StaticClass, EveryStat);
+		AActor *newest = nullptr;
+		while (DThinker *thinker = walker.Next())
+		{
+			auto *actor = static_cast<AActor *>(thinker);
+			if (actor->FetchClass() == ClassNamed(name) && (actor->ObjectFlags & OF_PendingDestroy) == 0)
+				newest = actor;
+		}
+		return newest;
+	}
+
+	AActor *Monster(double x, double y)
+	{
+		AActor *monster = World.Spawn<ALevelWalker>(x, y);
+		monster->health = 1000;
+		return monster;
+	}
+
+	static void Run(const FActorState &state, AActor *actor)
+	{
+		CurrentActionState = const_cast<FActorState *>(&state);
+		state.Action(actor);
+		CurrentActionState = nullptr;
+	}
+
+	FDefinitionsScope Definitions;
+	FLevelFixture World;
+};
+}  // namespace
+
+// Mode 0 moves the shooter to the side offset and the height for the
+// launcher and back; mode 1 launches from that point; mode 2 along the
+// facing at the pitch, with or without a target. The angle then turns the
+// missile's horizontal flight without changing its speed.
+TEST_F(MonsterAttackAction, CustomMissileModes)
+{
+	const FActorState *calls = Define("Gunner", "", {
+		"A_CustomMissile(\"AtkBall\", 40, 10)",
+		"A_CustomMissile(\"AtkBall\", 40, 10, 0, 1)",
+		"A_CustomMissile(\"AtkBall\", 40, 0, 0, 2)",
+		"A_CustomMissile(\"AtkBall\", 40, 0, 0, 2, 30)",
+		"A_CustomMissile(\"AtkBall\", 40, 10, 90, 1)",
+		"A_CustomMissile(\"AtkSpectral\", 40, 10)",
+		"A_CustomMissile(\"NoSuchMissileClass\", 40)",
+	});
+	ASSERT_NE(calls, nullptr);
+	struct FCase
+	{
+		const char *Name;
+		int Call;
+		bool HasTarget;
+		EMissileLauncher Launcher;
+		double ShooterY, ShooterZ;  // where the shooter stood for the launcher
+		double PointY, PointZ;      // the launch point mode 1 and 2 give
+		double MomX, MomY, MomZ;    // the missile's flight after
+		int32_t Health;
+	} cases[] = {
+		{"mode 0 from the offset point", 0, true, EMissileLauncher::FireProjectileAt, 90, 8, 0, 0, 20, 0, 0, 1000},
+		{"mode 1 from the spawn point", 1, true, EMissileLauncher::SpawnMissilyXYZ, 100, 0, 90, 40, 20, 0, 0, 1000},
+		{"mode 2 needs no target", 2, false, EMissileLauncher::SpawnAngledMissileZ, 100, 0, 0, 40, 20, 0, 0, 1000},
+		{"mode 2 at a pitch", 3, true, EMissileLauncher::SpawnAngledMissileZ, 100, 0, 0, 40, 17.32, 0, 10, 1000},
+		{"turned a quarter", 4, true, EMissileLauncher::SpawnMissilyXYZ, 100, 0, 90, 40, 0, 20, 0, 1000},
+		{"spectral", 5, true, EMissileLauncher::FireProjectileAt, 90, 8, 0, 0, 20, 0, 0, -2},
+	};
+	AActor *shooter = SpawnNamed("Gunner", 100, 100);
+	// In line with the offset point, 10 units to the right of the shooter.
+	AActor *monster = Monster(400, 90);
+	ASSERT_NE(shooter, nullptr);
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		Launches.clear();
+		shooter->target = c.HasTarget ? monster : nullptr;
+		shooter->Angle = 0;
+		Run(calls[c.Call], shooter);
+		ASSERT_EQ(Launches.size(), 1u);
+		const FLaunchRecord &launch = Launches[0];
+		EXPECT_EQ(launch.Launcher, c.Launcher);
+		EXPECT_NEAR(ToUnits(launch.ShooterX), 100, 0.1);
+		EXPECT_NEAR(ToUnits(launch.ShooterY), c.ShooterY, 0.1);
+		EXPECT_NEAR(ToUnits(launch.ShooterZ), c.ShooterZ, 0.1);
+		EXPECT_EQ(launch.Destination, c.Launcher == EMissileLauncher::SpawnAngledMissileZ ? nullptr : monster);
+		if (c.Launcher == EMissileLauncher::SpawnMissilyXYZ)
+		{
+			EXPECT_NEAR(ToUnits(launch.X), 100, 0.1);
+			EXPECT_NEAR(ToUnits(launch.Y), c.PointY, 0.1);
+		}
+		if (c.Launcher != EMissileLauncher::FireProjectileAt)
+		{
+			EXPECT_NEAR(ToUnits(launch.Z), c.PointZ, 0.1);
+		}
+		EXPECT_EQ(shooter->X, Units(100)) << "put back";
+		EXPECT_EQ(shooter->Y, Units(100));
+		EXPECT_EQ(shooter->Z, 0);
+		AActor *missile = Newest(launch.Type->TypeName.GetText());
+		ASSERT_NE(missile, nullptr);
+		EXPECT_NEAR(ToUnits(missile->MomX), c.MomX, 0.05);
+		EXPECT_NEAR(ToUnits(missile->MomY), c.MomY, 0.05);
+		EXPECT_NEAR(ToUnits(missile->MomZ), c.MomZ, 0.05);
+		EXPECT_EQ(missile->health, c.Health);
+		missile->Destroy();
+	}
+
+	Launches.clear();
+	Run(calls[6], shooter);
+	EXPECT_TRUE(Launches.empty()) << "an unknown class";
+}
+
+// Without a target the aimed modes fire nothing; flag 8 sends the shooter to
+// its See state instead.
+TEST_F(MonsterAttackAction, CustomMissileWithoutATarget)
+{
+	const FActorState *calls = Define("Gunner", "", {
+		"A_CustomMissile(\"AtkBall\", 40, 0, 0, 0)",
+		"A_CustomMissile(\"AtkBall\", 40, 0, 0, 8)",
+		"A_CustomMissile(\"AtkBall\", 40, 0, 0, 9)",
+	});
+	ASSERT_NE(calls, nullptr);
+	AActor *shooter = SpawnNamed("Gunner", 100, 100);
+	ASSERT_NE(shooter, nullptr);
+	const FActorState *spawn = shooter->curstate;
+	for (int call = 0; call < 3; ++call)
+	{
+		SCOPED_TRACE(call);
+		shooter->curstate = const_cast<FActorState *>(spawn);
+		Run(calls[call], shooter);
+		EXPECT_TRUE(Launches.empty());
+		EXPECT_EQ(shooter->curstate, call == 0 ? spawn : shooter->seelabelstate);
+	}
+}
+
+// A missile fired by a missile belongs to whoever fired the first one, found
+// through the target links: with flag 4 also through missiles that have
+// exploded since, and never more than a bounded number of links (a cycle
+// gives the shooter's own target). A seeker takes what its shooter seeks,
+// or from a monster the monster's target.
+TEST_F(MonsterAttackAction, CustomMissileOwnerAndSeeker)
+{
+	const FActorState *calls = Define("Gunner", "", {
+		"A_CustomMissile(\"AtkSeeker\", 32, 0, 0, 1)",
+		"A_CustomMissile(\"AtkSeeker\", 32, 0, 0, 5)",
+	});
+	ASSERT_NE(calls, nullptr);
+	ASSERT_EQ(ParseDefinitions("ACTOR GunBall : Gunner { +MISSILE }\n", "DECORATE"), "");
+	AActor *monster = Monster(400, 100);
+	AActor *sought = Monster(400, 200);
+	AActor *live = SpawnNamed("AtkBall", 200, 200);
+	AActor *dead = SpawnNamed("AtkBall", 200, 150);
+	dead->flagword1 &= ~uint32_t(AActor::MF_MISSILE);
+	AActor *gunner = SpawnNamed("Gunner", 100, 100);
+	AActor *ball = SpawnNamed("GunBall", 100, 150);
+	AActor *deadBall = SpawnNamed("GunBall", 100, 200);
+	deadBall->flagword1 &= ~uint32_t(AActor::MF_MISSILE);
+	struct FCase
+	{
+		const char *Name;
+		AActor *Shooter;
+		AActor *ShooterTarget;
+		AActor *LinkTarget;  // the target of the missile between, when used
+		int Call;
+		AActor *Owner;
+		AActor *Seeking;
+	} cases[] = {
+		{"a monster's own", gunner, monster, nullptr, 0, gunner, monster},
+		{"a live missile's shooter", ball, monster, nullptr, 0, monster, sought},
+		{"stopped by an exploded one", ball, dead, monster, 0, dead, sought},
+		{"through an exploded one", ball, dead, monster, 1, monster, sought},
+		{"through a live one", ball, live, monster, 0, monster, sought},
+		{"an exploded shooter untracked", deadBall, monster, nullptr, 0, deadBall, monster},
+		{"an exploded shooter tracked", deadBall, monster, nullptr, 1, monster, sought},
+		{"a cycle", ball, live, ball, 0, live, sought},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		Launches.clear();
+		c.Shooter->target = c.ShooterTarget;
+		c.Shooter->seektarget = sought;
+		live->target = dead->target = c.LinkTarget;
+		Run(calls[c.Call], c.Shooter);
+		ASSERT_EQ(Launches.size(), 1u);
+		AActor *missile = Newest("AtkSeeker");
+		ASSERT_NE(missile, nullptr);
+		EXPECT_EQ(missile->target, c.Owner);
+		EXPECT_EQ(missile->seektarget, c.Seeking);
+		missile->Destroy();
+	}
+}
+
+// The melee blows and the melee-or-missile attacks, near the target and
+// far from it: the damage dealt, the draws of "CustomMelee", whether a
+// missile left and from what height, and the damage type.
+TEST_F(MonsterAttackAction, MeleeAndComboAttacks)
+{
+	const FActorState *calls = Define("Brawler", " MeleeDamage 4\n MissileType \"AtkBall\"\n MissileHeight 40\n", {
+		"A_CustomMeleeAttack(7)",
+		"A_CustomMeleeAttack(7, \"\", \"\", \"Fire\", 0)",
+		"A_CustomComboAttack(\"AtkBall\", 40, 9)",
+		"A_BasicAttack(3, \"\", \"AtkBall\", 48)",
+		"A_ComboAttack(3, \"\", \"\", 48)",
+		"A_MeleeAttack",
+		"A_MissileAttack",
+		"A_CustomComboAttack(\"AtkSeeker\", 32, 9)",
+	});
+	ASSERT_NE(calls, nullptr);
+	ASSERT_EQ(ParseDefinitions("ACTOR Bystander : Brawler { MeleeDamage 0 }\n", "DECORATE"), "");
+	enum EDamage : int32_t
+	{
+		Roll3 = -1,  // 3 x (1 + (draw & 7))
+		Roll4 = -2,
+	};
+	struct FCase
+	{
+		const char *Name;
+		const char *Shooter;
+		int Call;
+		bool Near;
+		int32_t Damage;
+		int Draws;
+		double LaunchZ;  // -1: no missile
+		EPredefinedName DamageType;
+	} cases[] = {
+		{"custom melee", "Brawler", 0, true, 7, 0, -1, NAME_Melee},
+		{"custom melee misses", "Brawler", 0, false, 0, 0, -1, NAME_None},
+		{"custom melee of a type", "Brawler", 1, true, 7, 0, -1, NAME_Fire},
+		{"combo strikes", "Brawler", 2, true, 9, 0, -1, NAME_Melee},
+		{"combo fires", "Brawler", 2, false, 0, 0, 8, NAME_None},
+		{"basic strikes", "Brawler", 3, true, Roll3, 1, -1, NAME_Melee},
+		{"basic fires", "Brawler", 3, false, 0, 0, 16, NAME_None},
+		{"basic without a missile class", "Brawler", 4, false, 0, 0, -1, NAME_None},
+		{"melee from the metadata", "Brawler", 5, true, Roll4, 1, -1, NAME_Melee},
+		{"melee never fires", "Brawler", 5, false, 0, 0, -1, NAME_None},
+		{"melee damage 0 does nothing", "Bystander", 5, true, 0, 0, -1, NAME_None},
+		{"missile only, even near", "Brawler", 6, true, 0, 0, 8, NAME_None},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		AActor *shooter = SpawnNamed(c.Shooter, 100, 100);
+		AActor *monster = Monster(c.Near ? 150 : 400, 100);
+		ASSERT_NE(shooter, nullptr);
+		shooter->target = monster;
+		shooter->Angle = ANGLE_90;
+		Launches.clear();
+		LastHitDamageType = FNameRef();
+		constexpr uint32_t Seed = 0x12345678;
+		CustomMeleeRandom.SetSeed(Seed);
+		FRandomStream expected;
+		expected.SetSeed(Seed);
+		const int32_t factor = 1 + (expected.NextByte() & 7);
+		Run(calls[c.Call], shooter);
+		EXPECT_EQ(shooter->Angle, 0u) << "faces the target";
+		const int32_t damage = c.Damage == Roll3 ? 3 * factor : c.Damage == Roll4 ? 4 * factor : c.Damage;
+		EXPECT_EQ(1000 - monster->health, damage);
+		EXPECT_EQ(CustomMeleeRandom.GetSeed(), SeedAfterDraws(Seed, c.Draws));
+		EXPECT_EQ(LastHitDamageType, FNameRef(c.DamageType));
+		ASSERT_EQ(Launches.size(), c.LaunchZ < 0 ? 0u : 1u);
+		if (!Launches.empty())
+		{
+			EXPECT_EQ(Launches[0].Launcher, EMissileLauncher::FireProjectileAt);
+			EXPECT_EQ(Launches[0].Destination, monster);
+			EXPECT_NEAR(ToUnits(Launches[0].ShooterZ), c.LaunchZ, 0.01);
+		}
+		EXPECT_EQ(shooter->Z, 0) << "lowered again";
+		shooter->Destroy();
+		monster->Destroy();
+	}
+
+	// A combo seeker takes the monster's target.
+	AActor *shooter = SpawnNamed("Brawler", 100, 100);
+	AActor *monster = Monster(400, 100);
+	shooter->target = monster;
+	Launches.clear();
+	Run(calls[7], shooter);
+	ASSERT_EQ(Launches.size(), 1u);
+	ASSERT_NE(Newest("AtkSeeker"), nullptr);
+	EXPECT_EQ(Newest("AtkSeeker")->seektarget, monster);
+}
+
+// A blow whose damage times its factor passes 32 bits is the most damage
+// there is, not a wrapped (negative, healing) amount.
+TEST_F(MonsterAttackAction, MeleeDamageFactorSaturates)
+{
+	const FActorState *calls = Define("Brawler", "", {"A_BasicAttack(2000000000, \"\", \"\", 32)"});
+	ASSERT_NE(calls, nullptr);
+	AActor *shooter = SpawnNamed("Brawler", 100, 100);
+	AActor *monster = Monster(150, 100);
+	shooter->target = monster;
+	// A seed whose first draw makes the factor at least 2.
+	uint32_t seed = 1;
+	for (;; ++seed)
+	{
+		FRandomStream probe;
+		probe.SetSeed(seed);
+		if ((probe.NextByte() & 7) != 0)
+			break;
+	}
+	CustomMeleeRandom.SetSeed(seed);
+	Run(calls[0], shooter);
+	EXPECT_LE(monster->health, 0);
+}
+
+// Damage and reach of the explosions from their arguments, their defaults
+// and the class's metadata; the thrust without damage.
+TEST_F(MonsterAttackAction, ExplosionsAndThrust)
+{
+	const FActorState *calls = Define("Bomb", "", {
+		"A_Explode(100, 100)",
+		"A_Explode(100, 100, 0)",
+		"A_Explode(100, 0)",
+		"A_ExplodeParms(100, 0)",
+		"A_Explode(100, 50)",
+		"A_Explode(0, 80)",
+		"A_Explode",
+		"A_RadiusThrust(100, 100)",
+		"A_RadiusThrust(100, 100, 0)",
+		"A_RadiusThrust",
+	});
+	ASSERT_NE(calls, nullptr);
+	ASSERT_EQ(ParseDefinitions("ACTOR SmallBomb : Bomb { ExplosionDamage 100\n ExplosionRadius 50\n DontHurtShooter }\n"
+	                           "ACTOR WideBomb : Bomb { ExplosionDamage 100 }\n",
+	                           "DECORATE"),
+	          "");
+	struct FCase
+	{
+		const char *Name;
+		const char *Bomb;
+		int Call;
+		bool VictimHurt, SourceHurt;
+		bool VictimPushed, SourcePushed;
+	} cases[] = {
+		{"damage and distance", "Bomb", 0, true, true, true, true},
+		{"the source spared", "Bomb", 1, true, false, true, false},
+		{"distance 0 is the damage", "Bomb", 2, true, true, true, true},
+		{"the same by the other name", "Bomb", 3, true, true, true, true},
+		{"out of reach", "Bomb", 4, false, true, false, true},
+		{"damage 0 is 128", "Bomb", 5, true, true, true, true},
+		{"the class's own default", "Bomb", 6, true, true, true, true},
+		{"the metadata", "SmallBomb", 6, false, false, false, false},
+		{"the radius from the damage", "WideBomb", 6, true, true, true, true},
+		{"thrust", "Bomb", 7, false, false, true, true},
+		{"thrust sparing the source", "Bomb", 8, false, false, true, false},
+		{"thrust without arguments", "Bomb", 9, false, false, true, true},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		AActor *bomb = SpawnNamed(c.Bomb, 200, 128);
+		AActor *victim = Monster(130, 128);
+		AActor *source = Monster(235, 128);
+		ASSERT_NE(bomb, nullptr);
+		bomb->target = source;
+		Run(calls[c.Call], bomb);
+		EXPECT_EQ(victim->health < 1000, c.VictimHurt);
+		EXPECT_EQ(source->health < 1000, c.SourceHurt);
+		EXPECT_EQ(victim->MomX < 0, c.VictimPushed);
+		EXPECT_EQ(source->MomX > 0, c.SourcePushed);
+		for (AActor *actor : {bomb, victim, source})
+			actor->Destroy();
+	}
+}
