@@ -195,6 +195,8 @@ TEST_F(MonsterAttackAction, CustomMissileModes)
 		"A_CustomMissile(\"AtkBall\", 40, 10, 90, 1)",
 		"A_CustomMissile(\"AtkSpectral\", 40, 10)",
 		"A_CustomMissile(\"NoSuchMissileClass\", 40)",
+		"A_CustomMissile(\"AtkBall\", 40, 10, -90, 1)",
+		"A_CustomMissile(\"AtkBall\", 1e12, 10, 0, 1)",
 	});
 	ASSERT_NE(calls, nullptr);
 	struct FCase
@@ -214,6 +216,9 @@ TEST_F(MonsterAttackAction, CustomMissileModes)
 		{"mode 2 at a pitch", 3, true, EMissileLauncher::SpawnAngledMissileZ, 100, 0, 0, 40, 17.32, 0, 10, 1000},
 		{"turned a quarter", 4, true, EMissileLauncher::SpawnMissilyXYZ, 100, 0, 90, 40, 0, 20, 0, 1000},
 		{"spectral", 5, true, EMissileLauncher::FireProjectileAt, 90, 8, 0, 0, 20, 0, 0, -2},
+		// Angles wrap round the circle; heights saturate.
+		{"turned back a quarter", 7, true, EMissileLauncher::SpawnMissilyXYZ, 100, 0, 90, 40, 0, -20, 0, 1000},
+		{"a height past the map", 8, true, EMissileLauncher::SpawnMissilyXYZ, 100, 0, 90, 32767.99, 20, 0, 0, 1000},
 	};
 	AActor *shooter = SpawnNamed("Gunner", 100, 100);
 	// In line with the offset point, 10 units to the right of the shooter.
