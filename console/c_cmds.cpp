@@ -25,6 +25,7 @@
 #include "objects/inventory/a_inventory.h"
 #include "platform/i_error.h"
 #include "play/actors/actor.h"
+#include "play/actors/p_aim.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_player.h"
 #include "render/r_main.h"
@@ -258,9 +259,8 @@ CONSOLE_COMMAND(linetarget)
 	AActor *body = G_Players[Game.ConsolePlayerNumber].body;
 	if (body == nullptr)
 		return;
-	AimLineTarget = nullptr;
-	P_FindAimTarget(body, body->Angle, 2048 * FRACUNIT, 0);
-	AActor *target = AimLineTarget;
+	P_FindAimTarget(body, body->Angle, 2048 * FRACUNIT, 0, false);
+	AActor *target = AimTarget;
 	if (target == nullptr)
 	{
 		C_Print("No target found\n");

@@ -36,6 +36,7 @@
 #include "play/actors/p_map.h"
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
+#include "play/actors/p_trace.h"
 #include "render/r_main.h"
 #include "scripting/p_script.h"
 #include "sound/s_music.h"
@@ -500,17 +501,6 @@ void RunCenterView(FByteReader &, int player)
 		body->Pitch = 0;
 }
 
-// The side a trace hit, or null when the line names none of the level's.
-FSide *HitSide(const FTraceResults &results)
-{
-	if (results.Line == nullptr)
-		return nullptr;
-	const int32_t index = results.Side == 0 ? results.Line->SideFront : results.Line->SideBack;
-	if (index < 0 || index >= Level.Sides.Size())
-		return nullptr;
-	return &Level.Sides[index];
-}
-
 void RunSpray(FByteReader &payload, int player)
 {
 	const FPayloadString decal = ReadText(payload);
@@ -527,12 +517,13 @@ void RunSpray(FByteReader &payload, int player)
 	const fixed_t dx = FixedMul(FineCosine(body->Angle), flat);
 	const fixed_t dy = FixedMul(FineSine(body->Angle), flat);
 	const fixed_t dz = -FineSine(pitch);
-	FTraceResults results{};
-	if (!P_TraceLine(body->X, body->Y, z, subsector->Sector, dx, dy, dz, 172 * FRACUNIT, 0, results))
+	constexpr fixed_t SprayReach = 172 * FRACUNIT;
+	FTraceResult result{};
+	if (!P_TraceLine(body->X, body->Y, z, subsector->Sector, dx, dy, dz, SprayReach, 0, 0, body, result))
 		return;
-	if (results.HitType != TRACE_HitWall)
+	if (result.hitType != TRACE_HitWall)
 		return;
-	DECAL_SpawnImpactByName(decal.get(), results.X, results.Y, results.Z, HitSide(results));
+	DECAL_SpawnImpactByName(decal.get(), result.x, result.y, result.z, P_TraceHitSide(result), 0);
 }
 
 void RunCrouch(FByteReader &, int player)

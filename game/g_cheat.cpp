@@ -27,6 +27,7 @@
 #include "objects/a_morph.h"
 #include "play/actors/actor.h"
 #include "play/actors/b_bot.h"
+#include "play/actors/p_aim.h"
 #include "play/actors/p_inter.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_mobj.h"
@@ -361,7 +362,7 @@ const char *Mdk(const FCheatTarget &t)
 		return nullptr;
 	}
 	if (deathmatch == 0)
-		P_FireHitscanNamedPuff(body, body->Angle, 8192 * FRACUNIT, angle_t(body->Pitch), 1000000, nullptr,
+		P_FireHitscanNamedPuff(body, body->Angle, 8192 * FRACUNIT, angle_t(body->Pitch), 1000000, FNameRef(),
 			"BulletPuff");
 	return nullptr;
 }

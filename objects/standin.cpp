@@ -18,7 +18,7 @@ bool P_RestorePlayerForm(FPlayer *, bool) { return false; }  // STANDIN
 
 void FDecalCatalog::Clear() {}  // STANDIN
 void FDecalCatalog::ReadDecalDefinitions() {}  // STANDIN
-void DECAL_SpawnImpactByName(const char *, fixed_t, fixed_t, fixed_t, FSide *) {}  // STANDIN
+void DECAL_SpawnImpactByName(const char *, fixed_t, fixed_t, fixed_t, FSide *, uint32_t) {}  // STANDIN
 int32_t ImpactDecalCount = 0;  // STANDIN
 
 void P_CreateLightning() {}  // STANDIN

@@ -8,6 +8,7 @@
 #include "game/d_userinfo.h"
 #include "game/g_level.h"
 #include "play/actors/actor.h"
+#include "play/actors/p_aim.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_player.h"
 
@@ -26,9 +27,8 @@ constexpr int BulletSpreadShift = 18;
 // Aims along the angle; whether a target was found.
 bool AimAlong(AActor *actor, angle_t angle)
 {
-	AimLineTarget = nullptr;
-	AutoAimPitch = P_FindAimTarget(actor, angle, AutoAimRange, 0);
-	return AimLineTarget != nullptr;
+	AutoAimPitch = P_FindAimTarget(actor, angle, AutoAimRange, 0, false);
+	return AimTarget != nullptr;
 }
 
 // A player aiming by free look with little auto-aim keeps the first aim.
@@ -62,5 +62,5 @@ void P_FireBullet(AActor *actor, bool accurate, const FObjectClass *puffClass)
 		angle += uint32_t(spread) << BulletSpreadShift;
 	}
 	const char *puff = puffClass != nullptr ? puffClass->TypeName.GetText() : nullptr;
-	P_FireHitscanNamedPuff(actor, angle, BulletRange, AutoAimPitch, damage, nullptr, puff);
+	P_FireHitscanNamedPuff(actor, angle, BulletRange, AutoAimPitch, damage, FNameRef(), puff);
 }

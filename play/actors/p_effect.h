@@ -17,6 +17,17 @@ enum EPuffSurface : int32_t
 	PUFFSURFACE_None = 3,  // never becomes particles
 };
 
+// A point of a particle effect, in map units.
+struct FTrailPoint
+{
+	float X, Y, Z;
+};
+
+// The trail of a rail from start to end: color1 the spiral, color2 the core
+// (0xRRGGBB, 0 random colours, -1 not drawn); the core wanders up to
+// maxDiff sideways; silent makes no sound.
+void P_RailParticleTrail(AActor *source, const FTrailPoint &start, const FTrailPoint &end, int32_t color1,
+                         int32_t color2, float maxDiff, bool silent);
 // Spawns up to 64 particles around the actor.
 void P_ParticleBurst(AActor *actor);
 // Moves, fades and expires every live particle; once per play tic.

@@ -7,6 +7,7 @@
 
 #include "core/basictypes.h"
 #include "play/actors/p_maputl.h"
+#include "play/actors/p_trace.h"
 
 class AActor;
 struct FLine;
@@ -81,24 +82,3 @@ bool P_TeleportMoveThing(AActor *actor, fixed_t x, fixed_t y, fixed_t z, bool te
 extern fixed_t AttackRange;
 constexpr fixed_t MeleeAttackRange = 64 * FRACUNIT;
 
-// Leaves the first actor found along the angle in AimLineTarget; the pitch
-// that aims at it (0 when none was found).
-angle_t P_FindAimTarget(AActor *actor, angle_t angle, fixed_t distance, uint32_t flags);
-extern AActor *AimLineTarget;
-
-void P_FireHitscanNamedPuff(AActor *actor, angle_t angle, fixed_t distance, angle_t pitch,
-                            int32_t damage, const char *damageType, const char *puffClassName);
-
-constexpr int32_t TRACE_HitWall = 3;
-
-struct FTraceResults
-{
-	int32_t HitType;
-	fixed_t X, Y, Z;
-	FLine *Line;
-	int32_t Side;
-};
-
-// True, with the results filled, when something is hit within maxDistance.
-bool P_TraceLine(fixed_t x, fixed_t y, fixed_t z, FSector *sector, fixed_t dx, fixed_t dy, fixed_t dz,
-                 fixed_t maxDistance, uint32_t flags, FTraceResults &results);

@@ -9,6 +9,7 @@
 #include "play/actors/actor.h"
 #include "objects/inventory/a_inventory.h"
 #include "play/actors/b_bot.h"
+#include "play/actors/p_aim.h"
 #include "play/actors/p_effect.h"
 #include "play/actors/p_enemy.h"
 #include "play/actors/p_inter.h"
@@ -24,7 +25,6 @@
 
 FPlayer G_Players[MAXPLAYERS] = {};
 uint8_t G_PlayerInGame[MAXPLAYERS] = {};
-AActor *AimLineTarget = nullptr;
 DTavinMaster BotController;
 int32_t BotSupportCycles = 0;
 int32_t BotItemChecks = 0;
@@ -69,11 +69,6 @@ AActor *P_SpawnPlayerMissileAngle(AActor *shooter, fixed_t xOffset, fixed_t yOff
 	    {EMissileLauncher::SpawnPlayerMissileAngle, shooter, nullptr, type, xOffset, yOffset, zOffset, angle, 0});
 }
 
-angle_t P_FindAimTarget(AActor *, angle_t, fixed_t, uint32_t) { return 0; }  // STANDIN
-void P_FireHitscanNamedPuff(AActor *, angle_t, fixed_t, angle_t, int32_t, const char *, const char *) {}  // STANDIN
-bool P_TraceLine(fixed_t, fixed_t, fixed_t, FSector *, fixed_t, fixed_t, fixed_t, fixed_t, uint32_t,
-                 FTraceResults &) { return false; }  // STANDIN
-
 void AActor::Serialize(FArchive &arc)  // STANDIN
 {
 	Super::Serialize(arc);
@@ -85,6 +80,7 @@ void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
 void P_AlertMonstersBySound(AActor *, AActor *, bool) {}  // STANDIN
 
 void P_ParticleBurst(AActor *) {}  // STANDIN
+void P_RailParticleTrail(AActor *, const FTrailPoint &, const FTrailPoint &, int32_t, int32_t, float, bool) {}  // STANDIN
 void P_UpdateParticles() {}  // STANDIN
 void P_RunActorEffects() {}  // STANDIN
 FRandomStream TraceBleedRandom("TraceBleed");

@@ -12,6 +12,7 @@
 #include "game/g_levelflags.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_bullet.h"
+#include "play/actors/p_aim.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_player.h"
 #include "tests/play/actors/actors_support.h"
@@ -31,7 +32,7 @@ struct FHitscanCall
 	fixed_t Distance;
 	angle_t Pitch;
 	int32_t Damage;
-	const char *DamageType;
+	FNameRef DamageType;
 	std::string Puff;
 };
 // While set, answers the aim: the pitch, and the target it leaves.
@@ -42,29 +43,30 @@ bool RecordHitscans = false;
 }  // namespace
 
 extern "C" {
-angle_t __real__Z15P_FindAimTargetP6AActorjij(AActor *actor, angle_t angle, fixed_t distance, uint32_t flags);
-void __real__Z22P_FireHitscanNamedPuffP6AActorjijiPKcS2_(AActor *actor, angle_t angle, fixed_t distance,
-                                                         angle_t pitch, int32_t damage, const char *damageType,
-                                                         const char *puff);
+angle_t __real__Z15P_FindAimTargetP6AActorjijb(AActor *actor, angle_t angle, fixed_t distance, angle_t vrange,
+                                               bool aimAtFriends);
+AActor *__real__Z22P_FireHitscanNamedPuffP6AActorjiji8FNameRefPKc(AActor *actor, angle_t angle, fixed_t distance,
+                                                                  angle_t pitch, int32_t damage, FNameRef damageType,
+                                                                  const char *puff);
 
-angle_t __wrap__Z15P_FindAimTargetP6AActorjij(AActor *actor, angle_t angle, fixed_t distance, uint32_t flags)
+angle_t __wrap__Z15P_FindAimTargetP6AActorjijb(AActor *actor, angle_t angle, fixed_t distance, angle_t vrange,
+                                               bool aimAtFriends)
 {
 	if (!AimAnswer)
-		return __real__Z15P_FindAimTargetP6AActorjij(actor, angle, distance, flags);
+		return __real__Z15P_FindAimTargetP6AActorjijb(actor, angle, distance, vrange, aimAtFriends);
 	AimCalls.push_back({angle, distance});
-	return AimAnswer(angle, AimLineTarget);
+	return AimAnswer(angle, AimTarget);
 }
 
-void __wrap__Z22P_FireHitscanNamedPuffP6AActorjijiPKcS2_(AActor *actor, angle_t angle, fixed_t distance,
-                                                         angle_t pitch, int32_t damage, const char *damageType,
-                                                         const char *puff)
+AActor *__wrap__Z22P_FireHitscanNamedPuffP6AActorjiji8FNameRefPKc(AActor *actor, angle_t angle, fixed_t distance,
+                                                                  angle_t pitch, int32_t damage, FNameRef damageType,
+                                                                  const char *puff)
 {
 	if (!RecordHitscans)
-	{
-		__real__Z22P_FireHitscanNamedPuffP6AActorjijiPKcS2_(actor, angle, distance, pitch, damage, damageType, puff);
-		return;
-	}
+		return __real__Z22P_FireHitscanNamedPuffP6AActorjiji8FNameRefPKc(actor, angle, distance, pitch, damage,
+		                                                                 damageType, puff);
 	HitscanCalls.push_back({angle, distance, pitch, damage, damageType, puff != nullptr ? puff : ""});
+	return nullptr;
 }
 }
 
@@ -76,7 +78,7 @@ protected:
 	void SetUp() override
 	{
 		KeepEveryStreamSeed(Fixture.State);
-		Fixture.State.Hold(AutoAimPitch).Hold(AimLineTarget);
+		Fixture.State.Hold(AutoAimPitch).Hold(AimTarget);
 		Fixture.State.OnExit([] {
 			AimAnswer = nullptr;
 			AimCalls.clear();
@@ -112,7 +114,7 @@ TEST_F(Bullets, DamageThenSpreadFromTheStream)
 			EXPECT_EQ(call.Angle, angle_t(0x10000000 + spread));
 			EXPECT_EQ(call.Distance, BulletRange);
 			EXPECT_EQ(call.Pitch, 0xFFF00000u);
-			EXPECT_EQ(call.DamageType, nullptr);
+			EXPECT_EQ(call.DamageType.GetIndex(), 0);
 			EXPECT_EQ(call.Puff, "TestBarrel");
 			EXPECT_EQ(stream->GetSeed(), StreamSeedAfter(seed, accurate ? 1 : 3));
 		}

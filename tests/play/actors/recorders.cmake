@@ -30,13 +30,21 @@ set(QUORL_PLAY_RECORDED_CALLS
   _Z8S_PlayIdP6AActoriifi
   _Z17S_SoundAtPositioniiiiifi
   _Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation
+  _Z23DECAL_SpawnImpactByNamePKciiiP5FSidej
   # tests/play/actors/player_pawn_test.cpp
   _Z11WPN_HasAmmoP7AWeapon15EWeaponFireModebb
   _Z15INV_SpeedFactorPK6AActor
   _Z10P_DropItemP6AActorPK12FObjectClassii
   # tests/play/actors/bullet_test.cpp
-  _Z15P_FindAimTargetP6AActorjij
-  _Z22P_FireHitscanNamedPuffP6AActorjijiPKcS2_
+  _Z15P_FindAimTargetP6AActorjijb
+  _Z22P_FireHitscanNamedPuffP6AActorjiji8FNameRefPKc
+  # tests/play/actors/hitscan_test.cpp
+  _Z13P_MakeHitPuffPK12FObjectClassiiij12EPuffSurfacebb
+  _Z12P_SpillBloodiiijiP6AActor
+  _Z20P_SprayBloodSplatteriiiP6AActor
+  _Z15P_SprayAxeBloodiiiP6AActor
+  _Z15P_TerrainSplashP6AActorP7FSectori
+  _Z19P_RailParticleTrailP6AActorRK11FTrailPointS3_iifb
   # tests/play/actors/weaponlayers_test.cpp
   _Z22P_AlertMonstersBySoundP6AActorS0_b
   # tests/play/actors/movement_support.cpp

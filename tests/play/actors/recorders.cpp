@@ -61,6 +61,8 @@ void __real__Z16P_SprayParticlesiiiijij(int32_t count, fixed_t x, fixed_t y, fix
                                          int32_t updown, uint32_t color);
 void __real__Z20P_SprayPuffParticlesiiij12EPuffSurface(fixed_t x, fixed_t y, fixed_t z, angle_t angle,
                                                         EPuffSurface surface);
+void __real__Z23DECAL_SpawnImpactByNamePKciiiP5FSidej(const char *name, fixed_t x, fixed_t y, fixed_t z, FSide *side,
+                                                      uint32_t colour);
 void __real__Z8S_PlayIdP6AActoriifi(AActor *actor, int flags, int id, float volume, int attenuation);
 void __real__Z17S_SoundAtPositioniiiiifi(fixed_t x, fixed_t y, fixed_t z, int flags, int id, float volume,
                                           int attenuation);
@@ -152,6 +154,7 @@ void __wrap__Z15P_InflictDamageP6AActorS0_S0_i8FNameRefj(AActor *target, AActor 
 		return;
 	}
 	RecordPlayCall("damage " + std::to_string(damage) + " " + type.GetText());
+	PlayRecorder.DamageFlags = flags;
 	if (PlayRecorder.Damage)
 		PlayRecorder.Damage(target, inflictor, source, damage, type.GetText());
 }
@@ -280,5 +283,17 @@ bool __wrap__Z20P_TriggerLineSpecialP5FLineP6AActori15ELineActivation(FLine *lin
 	if (PlayRecorder.OnLineSpecial)
 		PlayRecorder.OnLineSpecial(line, activator, side, int(kind));
 	return false;
+}
+
+void __wrap__Z23DECAL_SpawnImpactByNamePKciiiP5FSidej(const char *name, fixed_t x, fixed_t y, fixed_t z, FSide *side,
+                                                      uint32_t colour)
+{
+	if (!PlayRecorder.Recording)
+	{
+		__real__Z23DECAL_SpawnImpactByNamePKciiiP5FSidej(name, x, y, z, side, colour);
+		return;
+	}
+	PlayRecorder.Decals.push_back({name, x, y, z, side, colour});
+	__real__Z23DECAL_SpawnImpactByNamePKciiiP5FSidej(name, x, y, z, side, colour);
 }
 }

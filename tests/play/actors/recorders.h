@@ -11,9 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "core/basictypes.h"
+
 class AActor;
 struct FLine;
 struct FPlayer;
+struct FSide;
+
+// One decal put on a wall by name.
+struct FRecordedDecal
+{
+	std::string Name;
+	fixed_t X, Y, Z;
+	FSide *Side;
+	uint32_t Colour;
+};
 
 struct FPlayRecorder
 {
@@ -21,6 +33,8 @@ struct FPlayRecorder
 	std::vector<std::string> Log;
 	// The damage function: called for every P_InflictDamage while recording.
 	std::function<void(AActor *target, AActor *inflictor, AActor *source, int32_t damage, const char *type)> Damage;
+	// The EDamageFlags of the last P_InflictDamage while recording.
+	uint32_t DamageFlags = 0;
 	// While recording, a player's think is logged and run only when asked:
 	// the runner's tests watch the order of the players, not what they do.
 	bool RunPlayerThinks = false;
@@ -36,6 +50,9 @@ struct FPlayRecorder
 	std::map<int32_t, int32_t> Expressions;
 	// Called for every line special set off while recording.
 	std::function<void(FLine *line, AActor *activator, int side, int kind)> OnLineSpecial;
+	// The decals put on walls by name while recording, in order (kept out
+	// of the log, which the bleeding tests compare whole).
+	std::vector<FRecordedDecal> Decals;
 	// The last arguments of the calls the tests look into.
 	FPlayer *PoisonedPlayer = nullptr;
 	AActor *PoisonSource = nullptr;
