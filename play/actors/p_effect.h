@@ -1,8 +1,9 @@
-// Particle effects other modules ask for.
+// Particle effects other modules ask for, and the blood decal sprays.
 #pragma once
 
 #include <cstdint>
 
+#include "console/c_cvars.h"
 #include "core/basictypes.h"
 
 class AActor;
@@ -42,14 +43,22 @@ void P_SprayParticles(int32_t count, fixed_t x, fixed_t y, fixed_t z, angle_t an
                       uint32_t color);
 // The particles a puff becomes, spread as the surface it hit asks.
 void P_SprayPuffParticles(fixed_t x, fixed_t y, fixed_t z, angle_t angle, EPuffSurface surface);
+// Off: no blood decal sprays at all.
+EXTERN_CVAR(Bool, cl_bloodsplats)
 // The stream of every draw of the blood decal sprays and of the directions
 // they are sprayed in.
 extern FRandomStream TraceBleedRandom;
-// Blood decals on the walls behind the actor, away from the attacker.
-void P_TraceBleedFrom(int32_t damage, AActor *actor, AActor *attacker);
-// Blood decals of the actor's blood sprayed from the point along the angle
-// and pitch.
+// Blood decals on the walls near the point: short traces fanned round the
+// angle and pitch (positive looks down), their number and spread by the
+// damage, each leaving a decal of the actor's blood where it meets a wall.
 void P_SprayBloodDecals(int32_t damage, fixed_t x, fixed_t y, fixed_t z, AActor *actor, angle_t angle,
                         int32_t pitch);
+// The spray from the actor's middle along the angle and pitch.
+void P_TraceBleedAngle(int32_t damage, AActor *actor, angle_t angle, int32_t pitch);
+// The spray from the actor's middle, away from the attacker (and along its
+// fall or climb); nothing when the attacker leaves no blood (BLOODLESSIMPACT).
+void P_TraceBleedFrom(int32_t damage, AActor *actor, AActor *attacker);
+// The spray from the actor's middle in a random direction.
+void P_TraceBleedRandom(int32_t damage, AActor *actor);
 // Picks the particle colours from the palette; once at play start-up.
 void P_InitParticleColors();

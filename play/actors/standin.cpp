@@ -83,9 +83,6 @@ void P_ParticleBurst(AActor *) {}  // STANDIN
 void P_RailParticleTrail(AActor *, const FTrailPoint &, const FTrailPoint &, int32_t, int32_t, float, bool) {}  // STANDIN
 void P_UpdateParticles() {}  // STANDIN
 void P_RunActorEffects() {}  // STANDIN
-FRandomStream TraceBleedRandom("TraceBleed");
-void P_TraceBleedFrom(int32_t, AActor *, AActor *) {}  // STANDIN
-void P_SprayBloodDecals(int32_t, fixed_t, fixed_t, fixed_t, AActor *, angle_t, int32_t) {}  // STANDIN
 void P_SprayParticles(int32_t, fixed_t, fixed_t, fixed_t, angle_t, int32_t, uint32_t) {}  // STANDIN
 void P_SprayPuffParticles(fixed_t, fixed_t, fixed_t, angle_t, EPuffSurface) {}  // STANDIN
 

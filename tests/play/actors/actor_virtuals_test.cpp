@@ -359,10 +359,14 @@ TEST_F(ActorVirtuals, AChargeEndsInDamageOrInTheSpawnStateWhenDormant)
 	};
 	const std::string damage = "damage " + std::to_string(dealt) + " Melee";
 	const std::string bleed = "bleed " + std::to_string(dealt);
+	// Both stand at the origin and the charge has stopped: the spray goes
+	// east and level.
+	const std::string decals = "blood decals " + std::to_string(dealt) + " angle 0 pitch 0";
 	const FCase cases[] = {
-		{"a live charger hits and looks on", &ATestImp::StaticClass, 60, false, {damage, bleed, "enter state"}, false, 4},
+		{"a live charger hits and looks on", &ATestImp::StaticClass, 60, false, {damage, bleed, decals, "enter state"},
+		 false, 4},
 		{"one without a See state goes back to Spawn", &ATestBarrel::StaticClass, 20, false,
-		 {damage, bleed, "enter state"}, true, 4},
+		 {damage, bleed, decals, "enter state"}, true, 4},
 		{"a dormant charger stops in Spawn", &ATestImp::StaticClass, 60, true, {"enter state"}, true, -1},
 		{"a dead charger only stops", &ATestImp::StaticClass, 0, false, {}, false, 4},
 	};

@@ -12,6 +12,7 @@
 
 #include "actordefs/defaults.h"
 #include "game/g_level.h"
+#include "game/g_levelflags.h"
 #include "maps/p_level.h"
 #include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
@@ -241,28 +242,87 @@ TEST(AimPreference, SmartAimChoosesAmongBarrelsFriendsAndMonsters)
 }
 
 // In a room at the east edge of the map, an aim of the longest range would
-// end past the largest coordinate: wrapped, its walk would run back west
-// through the room behind the shooter.
+// end past the largest coordinate: wrapped, its walk would step through the
+// cells west of the shooter and never reach the thing in front of it.
 TEST(AimReach, AnAimPastTheMapEdgeStopsAtTheEdgeInsteadOfWrapping)
 {
 	std::vector<FMapPolygon> rooms = {TestRoom(31744, 0, 32767, 256, 0)};
 	FLevelFixture level({"edge hall", rooms, MapFromPolygons(rooms, "WALL")});
 	level.State.Hold(AimTarget).Hold(AimPitch).Hold(ShootZ).Hold(AttackRange);
 	HoldSmartAim(level.State, 0);
-	AActor *behind = level.Spawn<ALevelWalker>(32000, 128);
-	AActor *shooter = level.Spawn<ALevelWalker>(32600, 128);
+	AActor *shooter = level.Spawn<ALevelWalker>(32000, 128);
+	AActor *ahead = level.Spawn<ALevelWalker>(32600, 128);
 	shooter->Pitch = 0;
 	P_FindAimTarget(shooter, 0, fixed_t(0x7FFFFFFF), 0, false);
-	EXPECT_EQ(AimTarget, nullptr);
-	// Facing it, the same aim finds what is behind.
-	P_FindAimTarget(shooter, ANGLE_180, fixed_t(0x7FFFFFFF), 0, false);
-	EXPECT_EQ(AimTarget, behind);
+	EXPECT_EQ(AimTarget, ahead);
+	EXPECT_EQ(AttackRange, fixed_t(0x7FFFFFFF));
 }
+
+// Without a range of its own the aim looks 35 degrees either way; a player
+// who may look up and down gets its autoaim setting, within half a degree
+// and 35 degrees. The target's top is 20 degrees below the shot.
+TEST(AimDefaultRange, ThePlayersAutoaimWhenFreeLookIsAllowedElseThirtyFiveDegrees)
+{
+	constexpr angle_t Degree = 11930464;
+	struct FCase
+	{
+		const char *Name;
+		bool Player;
+		uint32_t LevelFlags;
+		angle_t AutoAim;
+		angle_t Range;
+		bool Found;
+	};
+	const std::vector<FCase> cases = {
+		{"anything else", false, 0, 0, 0, true},
+		{"anything else, a range of 10 degrees", false, 0, 0, 10 * Degree, false},
+		{"a player, free look, autoaim 10", true, LEVEL_AllowFreelook, 10 * Degree, 0, false},
+		{"a player, free look, autoaim 25", true, LEVEL_AllowFreelook, 25 * Degree, 0, true},
+		{"a player, free look, autoaim 0", true, LEVEL_AllowFreelook, 0, 0, false},
+		{"a player, free look, autoaim past 35", true, LEVEL_AllowFreelook, 0xFFFFFFFFu, 0, true},
+		{"a player, no free look, autoaim 10", true, LEVEL_NoFreelook, 10 * Degree, 0, true},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FLevelFixture level(HallMap());
+		level.State.Hold(AimTarget).Hold(AimPitch).Hold(ShootZ).Hold(AttackRange).Hold(G_Players[0]);
+		level.State.Hold(LevelState.Flags, c.LevelFlags);
+		HoldSmartAim(level.State, 0);
+		AActor *shooter = level.Spawn<ALevelWalker>(128, 128);
+		shooter->Pitch = 0;
+		const double dist = 256;
+		AActor *target = level.Spawn<ALevelWalker>(128 + 16 + dist, 128,
+			Units(36 - dist * std::tan(20 * M_PI / 180) - 56));
+		G_Players[0].playerInfo.AimDistance = c.AutoAim;
+		if (c.Player)
+			shooter->playerrecord = &G_Players[0];
+		P_FindAimTarget(shooter, 0, Units(1024), c.Range, false);
+		shooter->playerrecord = nullptr;
+		EXPECT_EQ(AimTarget, c.Found ? target : nullptr);
+	}
+}
+
+namespace
+{
+class AAimTestBody : public APlayerPawn
+{
+	DECLARE_OBJECT_CLASS(AAimTestBody, APlayerPawn)
+};
+DEFINE_OBJECT_CLASS(AAimTestBody)
+void BodyDefaults()
+{
+	SetDefaultInt(DP_Radius, Units(16));
+	SetDefaultInt(DP_Height, Units(56));
+}
+FActorClassInfo BodyInfo = TestClassInfo(AAimTestBody::StaticClass, BodyDefaults);
+}  // namespace
 
 TEST(AimShotHeight, MiddleLessFootClipRaisedByEightOrTheCrouchedAttackHeight)
 {
 	FLevelFixture level(HallMap());
 	level.State.Hold(G_Players[0]);
+	level.UseClass(BodyInfo);
 	AActor *walker = level.Spawn<ALevelWalker>(64, 64, Units(10));
 	walker->footclip = Units(4);
 	EXPECT_EQ(P_ShotHeight(walker), Units(10 + 28 - 4 + 8));
@@ -270,4 +330,17 @@ TEST(AimShotHeight, MiddleLessFootClipRaisedByEightOrTheCrouchedAttackHeight)
 	walker->playerrecord = &G_Players[0];
 	EXPECT_EQ(P_ShotHeight(walker), Units(10 + 28 - 4 + 8));
 	walker->playerrecord = nullptr;
+
+	auto *body = level.Spawn<AAimTestBody>(128, 64, Units(10));
+	body->footclip = Units(4);
+	body->attackzoffset = Units(20);
+	// A pawn without a player is shot from as anything else.
+	EXPECT_EQ(P_ShotHeight(body), Units(10 + 28 - 4 + 8));
+	body->playerrecord = &G_Players[0];
+	for (const double crouch : {1.0, 0.5})
+	{
+		G_Players[0].crouchScale = Units(crouch);
+		EXPECT_EQ(P_ShotHeight(body), Units(10 + 28 - 4 + 20 * crouch));
+	}
+	body->playerrecord = nullptr;
 }

@@ -236,6 +236,11 @@ TEST(SectorHeightChange, CrushBloodDrawsInOrder)
 	FCrusherLevel level;
 	FMoveRecording recording;
 	cl_bloodtype = 1;
+	// The spray's own draws (its count and directions) are the blood
+	// sprays' to test; here only the crush's.
+	const bool splats = cl_bloodsplats;
+	level.State.OnExit([splats] { cl_bloodsplats = splats; });
+	cl_bloodsplats = false;
 	constexpr uint32_t BleedSeed = 0x12345678, CrunchSeed = 0x9ABCDEF0;
 	level.Seeded(TraceBleedRandom, BleedSeed);
 	FRandomStream &crunchStream = level.Seeded(*FRandomStream::FindStream("DoCrunch"), CrunchSeed);

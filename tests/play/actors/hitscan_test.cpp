@@ -586,3 +586,34 @@ TEST(RailArguments, DamageTypeOfThePuffAndTheTrailFromTheSideOffset)
 	EXPECT_FLOAT_EQ(trail.MaxDiff, 2.5f);
 	EXPECT_TRUE(trail.Silent);
 }
+
+// A rail into a dry floor splashes there from its shooter, which is put back
+// as it was; one into deep water splashes at the surface (without the bullet
+// puff class, from the shooter too).
+TEST(RailSplash, OnTheFloorOrAtTheWaterSurfaceFromTheShooter)
+{
+	for (const bool water : {false, true})
+	{
+		SCOPED_TRACE(water ? "deep water" : "a dry floor");
+		FRailScene scene;
+		if (water)
+			FLevelFixture::SectorAt(640, 128).HeightSector = &FLevelFixture::SectorAt(932, 32);
+		const double run = water ? 540 : 200;
+		scene.Shooter->Pitch = int32_t(std::lround(std::atan2(36.0, run) / (2 * M_PI) * 4294967296.0));
+		const fixed_t floorz = scene.Shooter->FloorZ, ceilingz = scene.Shooter->CeilingZ;
+		FRailAttack rail;
+		rail.damage = 10;
+		P_FireRail(scene.Shooter, rail);
+		ASSERT_EQ(SplashCalls.size(), 1u);
+		const FSplashCall &splash = SplashCalls[0];
+		EXPECT_EQ(splash.Actor, scene.Shooter);
+		const double surface = water ? 32 : 0;
+		EXPECT_NEAR(splash.Z / 65536.0, surface, 0.05);
+		EXPECT_NEAR(splash.X / 65536.0, 100 + run * (36 - surface) / 36, 1.0);
+		EXPECT_EQ(scene.Shooter->X, Units(100));
+		EXPECT_EQ(scene.Shooter->Y, Units(100));
+		EXPECT_EQ(scene.Shooter->Z, 0);
+		EXPECT_EQ(scene.Shooter->FloorZ, floorz);
+		EXPECT_EQ(scene.Shooter->CeilingZ, ceilingz);
+	}
+}

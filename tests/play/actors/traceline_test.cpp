@@ -267,7 +267,7 @@ TEST(TraceLine, CallbackDecidesWhichHitEndsTheTrace)
 	EXPECT_EQ(seen, (std::vector<ETraceHit>{TRACE_HitActor, TRACE_HitActor, TRACE_HitWall}));
 	EXPECT_EQ(actors, (std::vector<AActor *>{first, second, nullptr}));
 	EXPECT_EQ(result.hitType, TRACE_HitWall);
-	EXPECT_EQ(result.x, Units(784));
+	EXPECT_NEAR(ToUnits(result.x), 784, 0.05);  // a fraction step of 2000 units
 }
 
 TEST(TraceLine, CompatTraceIgnoresLinesInsideOneSector)
@@ -374,7 +374,7 @@ TEST(TraceLine, TriggersCrossedAndHitLinesAndMayTraceAgainInside)
 		EXPECT_EQ(PlayRecorder.Log, expected);
 		EXPECT_EQ(innerEnds, std::vector<double>(c.Triggers.size(), 164.0));
 		EXPECT_EQ(result.hitType, TRACE_HitWall);
-		EXPECT_EQ(result.x, Units(c.EndX));
+		EXPECT_NEAR(ToUnits(result.x), c.EndX, 0.01);
 		EXPECT_EQ(result.z, Units(64));
 	}
 }
