@@ -9,6 +9,8 @@
 // are bounded.
 #include "actordefs/d_monsterattacks.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "actordefs/classmeta.h"
@@ -22,6 +24,7 @@
 #include "play/actors/actor.h"
 #include "play/actors/p_actionfunctions.h"
 #include "play/actors/p_actortic.h"
+#include "play/actors/p_aim.h"
 #include "play/actors/p_blastradius.h"
 #include "play/actors/p_effect.h"
 #include "play/actors/p_inter.h"
@@ -312,7 +315,170 @@ void Blast(AActor *actor, int32_t amount, int32_t distance, bool hurtSource, boo
 	P_BlastRadius(actor, actor->target, amount, distance, NameText(actor->damagetype), hurtSource, doDamage);
 	SplashWhenLow(actor, distance);
 }
+// --- Hitscans.
+
+// A_BulletAttack's bullets: the signed draw shifted so, and 3 times 1 to 5
+// damage.
+constexpr int BulletSpreadShift = 20;
+constexpr int32_t BulletDamageUnit = 3;
+constexpr int BulletDamageSteps = 5;
+// The custom bullets' damage factors: 1 to 3.
+constexpr int CustomBulletDamageSteps = 3;
+// Spreads are given in 255ths of a degree per unit of the signed draw.
+constexpr double SpreadDivisor = 255.0;
+// The spread of the railgun's aim at a SHADOW target: the signed draw
+// shifted so.
+constexpr int RailShadowShift = 21;
+// The railgun aims where its target was this many tics ago.
+constexpr int64_t RailLeadTics = 3;
+constexpr int32_t CustomBulletWords = 7;
+constexpr int32_t CustomRailgunWords = 8;
+
+int32_t BulletCount(int32_t requested)
+{
+	return std::clamp(requested, 0, MaxBulletsPerAttack);
+}
+
+// "BulletPuff" comes only with the first game's content; without it a bullet
+// makes no puff and hits just the same.
+const FObjectClass *StandardPuffClass()
+{
+	return ActorClassAt(NAME_BulletPuff);
+}
+
+FNameRef PuffDamageType(const FObjectClass *puff)
+{
+	const AActor *defaults = puff != nullptr ? DefaultsOf(puff) : nullptr;
+	if (defaults == nullptr || defaults->damagetype <= 0 || defaults->damagetype >= NameTable.Count())
+		return FNameRef();
+	return FNameRef(EPredefinedName(defaults->damagetype));
+}
+
+struct FCustomBulletCall
+{
+	angle_t HorizontalSpread;  // per unit of the signed draw
+	angle_t VerticalSpread;
+	int32_t Bullets;
+	int32_t Damage;
+	const FObjectClass *Puff;
+	fixed_t Range;
+};
+
+// The draws come one per statement, so that their order never depends on
+// the compiler: horizontal, vertical, damage.
+void FireCustomBullets(AActor *actor, const FCustomBulletCall &call)
+{
+	const FObjectClass *puff = call.Puff != nullptr ? call.Puff : StandardPuffClass();
+	const angle_t aimPitch = P_FindAimTarget(actor, actor->Angle, MonsterMissileRange, 0, false);
+	PlayWeaponSound(actor, actor->attacksound);
+	const fixed_t range = call.Range != 0 ? call.Range : MonsterMissileRange;
+	const FNameRef damageType = PuffDamageType(puff);
+	for (int32_t i = 0; i < call.Bullets; ++i)
+	{
+		const int horizontal = CustomBulletRandom.SignedSpread();
+		const angle_t angle = actor->Angle + call.HorizontalSpread * uint32_t(horizontal);
+		const int vertical = CustomBulletRandom.SignedSpread();
+		const angle_t pitch = aimPitch + call.VerticalSpread * uint32_t(vertical);
+		const int64_t factor = CustomBulletRandom.NextByte() % CustomBulletDamageSteps + 1;
+		const int32_t damage = ClampToInt32(int64_t(call.Damage) * factor);
+		P_FireHitscan(actor, angle, range, pitch, damage, damageType, puff);
+	}
+}
+
+// A trail colour word: "none" draws none, a given colour is itself, one
+// left out is random.
+int32_t RailColor(int32_t word)
+{
+	if (word == ColorNone)
+		return -1;
+	return word & 0xFFFFFF;
+}
+
+float RailDrift(double drift)
+{
+	if (!std::isfinite(drift))
+		return 0.0f;
+	return float(std::clamp(drift, -double(FLT_MAX), double(FLT_MAX)));
+}
+
+// Turns toward where the target was a few tics ago, so that a moving target
+// can sidestep the rail.
+void LeadTarget(AActor *actor, const AActor *victim)
+{
+	const fixed_t x = ClampToInt32(int64_t(victim->X) - RailLeadTics * victim->MomX);
+	const fixed_t y = ClampToInt32(int64_t(victim->Y) - RailLeadTics * victim->MomY);
+	actor->Angle = R_VectorAngle(actor->X, actor->Y, x, y);
+	if (!HasFlag1(victim, AActor::MF_SHADOW))
+		return;
+	const int spread = CustomRailgunRandom.SignedSpread();
+	actor->Angle += uint32_t(spread) << RailShadowShift;
+}
 }  // namespace
+
+void A_BulletAttack(AActor *actor)
+{
+	if (actor->target == nullptr)
+		return;
+	A_FaceTarget(actor);
+	const angle_t pitch = P_FindAimTarget(actor, actor->Angle, MonsterMissileRange, 0, false);
+	PlayWeaponSound(actor, actor->attacksound);
+	const int32_t bullets = BulletCount(actor->GetMissileDamage(0, 1));
+	const FObjectClass *puff = StandardPuffClass();
+	for (int32_t i = 0; i < bullets; ++i)
+	{
+		const int spread = CustomBulletRandom.SignedSpread();
+		const angle_t angle = actor->Angle + (uint32_t(spread) << BulletSpreadShift);
+		const int32_t damage = BulletDamageUnit * (CustomBulletRandom.NextByte() % BulletDamageSteps + 1);
+		P_FireHitscan(actor, angle, MonsterMissileRange, pitch, damage, FNameRef(), puff);
+	}
+}
+
+void A_CustomBulletAttack(AActor *actor)
+{
+	const int32_t *words = ArgumentWords(CustomBulletWords);
+	if (words == nullptr)
+		return;
+	const bool aimFacing = DEF_EvaluateExpressionInt(words[6], actor) != 0;
+	if (actor->target == nullptr && !aimFacing)
+		return;
+	const FCustomBulletCall call{AngleOfDegrees(DEF_EvaluateExpressionFloat(words[0], actor) / SpreadDivisor),
+	                             AngleOfDegrees(DEF_EvaluateExpressionFloat(words[1], actor) / SpreadDivisor),
+	                             BulletCount(DEF_EvaluateExpressionInt(words[2], actor)),
+	                             DEF_EvaluateExpressionInt(words[3], actor),
+	                             ActorClassAt(words[4]),
+	                             DistanceOf(DEF_EvaluateExpressionFloat(words[5], actor))};
+	if (actor->target != nullptr && !aimFacing)
+		A_FaceTarget(actor);
+	FireCustomBullets(actor, call);
+}
+
+void A_CustomRailgun(AActor *actor)
+{
+	const int32_t *words = ArgumentWords(CustomRailgunWords);
+	if (words == nullptr)
+		return;
+	const bool aim = DEF_EvaluateExpressionInt(words[5], actor) != 0;
+	AActor *victim = actor->target;
+	if (aim && victim == nullptr)
+		return;
+	FRailAttack rail;
+	rail.damage = DEF_EvaluateExpressionInt(words[0], actor);
+	rail.sideOffset = DEF_EvaluateExpressionInt(words[1], actor);
+	rail.color1 = RailColor(words[2]);
+	rail.color2 = RailColor(words[3]);
+	rail.silent = DEF_EvaluateExpressionInt(words[4], actor) != 0;
+	rail.maxDiff = RailDrift(DEF_EvaluateExpressionFloat(words[6], actor));
+	rail.puffClass = ActorClassAt(words[7]);
+	if (HasFlag1(actor, AActor::MF_STEALTH))
+		actor->fadedir = 1;
+	actor->flagword1 &= ~uint32_t(AActor::MF_AMBUSH);
+	if (aim)
+		actor->Angle = R_VectorAngle(actor->X, actor->Y, victim->X, victim->Y);
+	actor->Pitch = int32_t(P_FindAimTarget(actor, actor->Angle, MonsterMissileRange, 0, false));
+	if (aim)
+		LeadTarget(actor, victim);
+	P_FireRail(actor, rail);
+}
 
 void A_CustomMissile(AActor *actor)
 {

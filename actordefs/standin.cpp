@@ -40,8 +40,6 @@ void A_SpawnItemEx(AActor *) {}  // STANDIN
 void A_SpawnDebris(AActor *) {}  // STANDIN
 void A_ThrowGrenade(AActor *) {}  // STANDIN
 void A_Burst(AActor *) {}  // STANDIN
-void A_CustomBulletAttack(AActor *) {}  // STANDIN
-void A_CustomRailgun(AActor *) {}  // STANDIN
 void A_FireBullets(AActor *) {}  // STANDIN
 void A_FireCustomMissile(AActor *) {}  // STANDIN
 void A_CustomPunch(AActor *) {}  // STANDIN
@@ -71,7 +69,6 @@ void A_SetFloat(AActor *) {}  // STANDIN
 void A_UnsetFloat(AActor *) {}  // STANDIN
 void A_Stop(AActor *) {}  // STANDIN
 void A_ClearTarget(AActor *) {}  // STANDIN
-void A_BulletAttack(AActor *) {}  // STANDIN
 void A_KillChildren(AActor *) {}  // STANDIN
 void A_KillMaster(AActor *) {}  // STANDIN
 void A_ScreamAndUnblock(AActor *) {}  // STANDIN

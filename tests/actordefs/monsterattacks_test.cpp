@@ -517,3 +517,163 @@ TEST_F(MonsterAttackAction, ExplosionsAndThrust)
 			actor->Destroy();
 	}
 }
+
+// The draws of the bullets and the rail and where the shooter ends up
+// facing: five numbers per custom bullet (two signed spreads and the damage
+// byte), three per plain bullet, none without bullets or a target; the aim
+// facing keeps the angle; the aimed railgun leads its moving target, with
+// one signed spread more at a SHADOW target.
+TEST_F(MonsterAttackAction, BulletAndRailDraws)
+{
+	const FActorState *calls = Define("Shooter", " Damage 2\n", {
+		"A_CustomBulletAttack(5, 5, 3, 10)",
+		"A_CustomBulletAttack(5, 5, 0, 10)",
+		"A_CustomBulletAttack(5, 5, -4, 10)",
+		"A_CustomBulletAttack(5, 5, 5000, 10)",
+		"A_CustomBulletAttack(5, 5, 3, 10, \"\", 0, 1)",
+		"A_BulletAttack",
+		"A_CustomRailgun(10)",
+		"A_CustomRailgun(10, 0, \"#ff0000\", \"#0000ff\", 0, 1)",
+	});
+	ASSERT_NE(calls, nullptr);
+	enum EFacing
+	{
+		Kept,
+		Faced,
+		Led,
+	};
+	struct FCase
+	{
+		const char *Name;
+		int Call;
+		bool HasTarget;
+		bool Shadow;
+		int BulletDraws, RailDraws;
+		EFacing Facing;
+	} cases[] = {
+		{"three custom bullets", 0, true, false, 15, 0, Faced},
+		{"no bullets", 1, true, false, 0, 0, Faced},
+		{"fewer than none", 2, true, false, 0, 0, Faced},
+		{"at most 1024", 3, true, false, 5 * MaxBulletsPerAttack, 0, Faced},
+		{"aim facing keeps the angle", 4, true, false, 15, 0, Kept},
+		{"aim facing needs no target", 4, false, false, 15, 0, Kept},
+		{"no target", 0, false, false, 0, 0, Kept},
+		{"plain bullets by the damage", 5, true, false, 6, 0, Faced},
+		{"plain bullets need a target", 5, false, false, 0, 0, Kept},
+		{"a rail along the facing", 6, true, false, 0, 0, Kept},
+		{"an aimed rail leads", 7, true, false, 0, 0, Led},
+		{"an aimed rail at a shadow", 7, true, true, 0, 2, Kept},
+		{"an aimed rail needs a target", 7, false, false, 0, 0, Kept},
+	};
+	const uint32_t bulletSeed = CustomBulletRandom.GetSeed(), railSeed = CustomRailgunRandom.GetSeed();
+	World.State.OnExit([bulletSeed, railSeed] {
+		CustomBulletRandom.SetSeed(bulletSeed);
+		CustomRailgunRandom.SetSeed(railSeed);
+	});
+	// Out of the way of the shots, which must not change the target.
+	AActor *shooter = SpawnNamed("Shooter", 100, 100);
+	AActor *monster = Monster(400, 160);
+	ASSERT_NE(shooter, nullptr);
+	const angle_t toMonster = R_VectorAngle(shooter->X, shooter->Y, monster->X, monster->Y);
+	const angle_t toLead = R_VectorAngle(shooter->X, shooter->Y, monster->X, monster->Y - 3 * Units(10));
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		constexpr uint32_t Seed = 0x2468ACE;
+		CustomBulletRandom.SetSeed(Seed);
+		CustomRailgunRandom.SetSeed(Seed);
+		shooter->target = c.HasTarget ? monster : nullptr;
+		shooter->Angle = ANGLE_180;
+		monster->MomY = Units(10);
+		monster->flagword1 = (monster->flagword1 & ~uint32_t(AActor::MF_SHADOW)) | (c.Shadow ? uint32_t(AActor::MF_SHADOW) : 0u);
+		Run(calls[c.Call], shooter);
+		EXPECT_EQ(CustomBulletRandom.GetSeed(), SeedAfterDraws(Seed, c.BulletDraws));
+		EXPECT_EQ(CustomRailgunRandom.GetSeed(), SeedAfterDraws(Seed, c.RailDraws));
+		if (c.Facing != Kept || !c.Shadow)
+		{
+			const angle_t expected = c.Facing == Kept ? ANGLE_180 : c.Facing == Faced ? toMonster : toLead;
+			EXPECT_EQ(shooter->Angle, expected);
+		}
+	}
+}
+
+// A railgun shooter that hides shows itself as it fires, and an ambushing
+// one stops waiting.
+TEST_F(MonsterAttackAction, RailgunRevealsItsShooter)
+{
+	const FActorState *calls = Define("Shooter", " +STEALTH\n +AMBUSH\n", {"A_CustomRailgun(10)"});
+	ASSERT_NE(calls, nullptr);
+	AActor *shooter = SpawnNamed("Shooter", 100, 100);
+	ASSERT_NE(shooter, nullptr);
+	shooter->fadedir = 0;
+	Run(calls[0], shooter);
+	EXPECT_EQ(shooter->fadedir, 1);
+	EXPECT_EQ(shooter->flagword1 & AActor::MF_AMBUSH, 0u);
+}
+
+// Real hits on a monster straight ahead: the custom bullets' damage is the
+// damage times each bullet's factor, a factor that would pass 32 bits kills
+// instead of healing, and the rail deals its damage once.
+TEST_F(MonsterAttackAction, BulletAndRailHits)
+{
+	const FActorState *calls = Define("Shooter", "", {
+		"A_CustomBulletAttack(0, 0, 3, 10)",
+		"A_CustomBulletAttack(0, 0, 1, 2000000000)",
+		"A_CustomRailgun(25)",
+	});
+	ASSERT_NE(calls, nullptr);
+	const uint32_t bulletSeed = CustomBulletRandom.GetSeed();
+	World.State.OnExit([bulletSeed] { CustomBulletRandom.SetSeed(bulletSeed); });
+	constexpr uint32_t Seed = 0x13579B;
+	FRandomStream expected;
+	expected.SetSeed(Seed);
+	int32_t total = 0;
+	for (int bullet = 0; bullet < 3; ++bullet)
+	{
+		expected.SignedSpread();
+		expected.SignedSpread();
+		total += 10 * (expected.NextByte() % 3 + 1);
+	}
+	// A seed whose first bullet's factor is at least 2.
+	uint32_t bigSeed = 1;
+	for (;; ++bigSeed)
+	{
+		FRandomStream probe;
+		probe.SetSeed(bigSeed);
+		probe.SignedSpread();
+		probe.SignedSpread();
+		if (probe.NextByte() % 3 != 0)
+			break;
+	}
+	struct FCase
+	{
+		const char *Name;
+		int Call;
+		uint32_t Seed;
+		int32_t Damage;  // -1: killed
+	} cases[] = {
+		{"three bullets", 0, Seed, total},
+		{"a saturated factor", 1, bigSeed, -1},
+		{"a rail", 2, Seed, 25},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		AActor *shooter = SpawnNamed("Shooter", 100, 100);
+		AActor *monster = Monster(300, 100);
+		ASSERT_NE(shooter, nullptr);
+		shooter->target = monster;
+		CustomBulletRandom.SetSeed(c.Seed);
+		Run(calls[c.Call], shooter);
+		if (c.Damage < 0)
+		{
+			EXPECT_LE(monster->health, 0);
+		}
+		else
+		{
+			EXPECT_EQ(1000 - monster->health, c.Damage);
+		}
+		shooter->Destroy();
+		monster->Destroy();
+	}
+}
