@@ -40,10 +40,6 @@ void A_SpawnItemEx(AActor *) {}  // STANDIN
 void A_SpawnDebris(AActor *) {}  // STANDIN
 void A_ThrowGrenade(AActor *) {}  // STANDIN
 void A_Burst(AActor *) {}  // STANDIN
-void A_FireBullets(AActor *) {}  // STANDIN
-void A_FireCustomMissile(AActor *) {}  // STANDIN
-void A_CustomPunch(AActor *) {}  // STANDIN
-void A_RailAttack(AActor *) {}  // STANDIN
 void A_Jump(AActor *) {}  // STANDIN
 void A_JumpIf(AActor *) {}  // STANDIN
 void A_JumpIfCloser(AActor *) {}  // STANDIN

@@ -18,9 +18,11 @@ AActor *P_SpawnMissilyXYZ(fixed_t x, fixed_t y, fixed_t z, AActor *shooter, AAct
 // vertical speed.
 AActor *P_SpawnAngledMissileZ(AActor *shooter, fixed_t z, const FObjectClass *type, angle_t angle, fixed_t momZ);
 // The player's launch along the angle, auto-aimed, from the usual launch
-// height plus the offsets.
+// height plus the offsets. aimTarget (may be null) receives what the
+// launch's aim found, taken before the first step, which may run actions
+// that aim again.
 AActor *P_SpawnPlayerMissileAngle(AActor *shooter, fixed_t xOffset, fixed_t yOffset, fixed_t zOffset,
-                                  const FObjectClass *type, angle_t angle);
+                                  const FObjectClass *type, angle_t angle, AActor **aimTarget);
 
 // Until missiles fly, each launcher hands its call to the hook (a test's)
 // and returns its answer; without a hook, null.
@@ -40,6 +42,7 @@ struct FMissileLaunch
 	fixed_t X, Y, Z;      // the point, or Z the height, or the player offsets
 	angle_t Angle;
 	fixed_t MomZ;
+	AActor **AimTarget = nullptr;  // the player launch's, for the hook to fill
 };
 using FMissileLaunchHook = AActor *(*)(const FMissileLaunch &launch);
 extern FMissileLaunchHook MissileLaunchHook;

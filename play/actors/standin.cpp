@@ -63,10 +63,12 @@ AActor *P_SpawnAngledMissileZ(AActor *shooter, fixed_t z, const FObjectClass *ty
 	return HandToLaunchHook({EMissileLauncher::SpawnAngledMissileZ, shooter, nullptr, type, 0, 0, z, angle, momZ});
 }
 AActor *P_SpawnPlayerMissileAngle(AActor *shooter, fixed_t xOffset, fixed_t yOffset, fixed_t zOffset,
-                                  const FObjectClass *type, angle_t angle)  // STANDIN
+                                  const FObjectClass *type, angle_t angle, AActor **aimTarget)  // STANDIN
 {
-	return HandToLaunchHook(
-	    {EMissileLauncher::SpawnPlayerMissileAngle, shooter, nullptr, type, xOffset, yOffset, zOffset, angle, 0});
+	if (aimTarget != nullptr)
+		*aimTarget = nullptr;
+	return HandToLaunchHook({EMissileLauncher::SpawnPlayerMissileAngle, shooter, nullptr, type, xOffset, yOffset,
+	                         zOffset, angle, 0, aimTarget});
 }
 
 void AActor::Serialize(FArchive &arc)  // STANDIN

@@ -22,72 +22,11 @@
 #include "play/actors/p_player.h"
 #include "sound/s_sound.h"
 #include "tests/actordefs/actordefs_support.h"
+#include "tests/actordefs/sound_seam.h"
 #include "tests/support/recordingcanvas.h"
 #include "ui/statusbar/sbar.h"
 
 EXTERN_CVAR(Float, con_midtime)
-
-namespace
-{
-struct FSoundCall
-{
-	std::string Kind;
-	AActor *Actor;
-	int Channel;
-	int Id;
-	int Attenuation;
-
-	bool operator==(const FSoundCall &) const = default;
-};
-
-bool RecordSoundCalls = false;
-std::vector<FSoundCall> SoundCalls;
-// The looping sounds started while recording, by actor, channel and id.
-std::set<std::tuple<AActor *, int, int>> LoopingSounds;
-}  // namespace
-
-// The linker sends the channel calls here (tests/CMakeLists.txt); outside
-// these tests they pass on.
-extern "C" {
-void __real__Z8S_PlayIdP6AActoriifi(AActor *, int, int, float, int);
-void __real__Z15S_LoopedSoundIDP6AActoriifi(AActor *, int, int, float, int);
-void __real__Z16S_HaltActorSoundP6AActori(AActor *, int);
-bool __real__Z21S_IsActorPlayingSoundP6AActorii(AActor *, int, int);
-
-void __wrap__Z8S_PlayIdP6AActoriifi(AActor *actor, int flags, int id, float volume, int attenuation)
-{
-	if (!RecordSoundCalls)
-		return __real__Z8S_PlayIdP6AActoriifi(actor, flags, id, volume, attenuation);
-	EXPECT_EQ(volume, 1.0f);
-	SoundCalls.push_back({"play", actor, flags, id, attenuation});
-}
-
-void __wrap__Z15S_LoopedSoundIDP6AActoriifi(AActor *actor, int flags, int id, float volume, int attenuation)
-{
-	if (!RecordSoundCalls)
-		return __real__Z15S_LoopedSoundIDP6AActoriifi(actor, flags, id, volume, attenuation);
-	EXPECT_EQ(volume, 1.0f);
-	SoundCalls.push_back({"loop", actor, flags, id, attenuation});
-	LoopingSounds.insert({actor, flags, id});
-}
-
-void __wrap__Z16S_HaltActorSoundP6AActori(AActor *actor, int channel)
-{
-	if (!RecordSoundCalls)
-		return __real__Z16S_HaltActorSoundP6AActori(actor, channel);
-	SoundCalls.push_back({"halt", actor, channel, 0, 0});
-	std::erase_if(LoopingSounds, [&](const auto &sound) {
-		return std::get<0>(sound) == actor && std::get<1>(sound) == channel;
-	});
-}
-
-bool __wrap__Z21S_IsActorPlayingSoundP6AActorii(AActor *actor, int channel, int id)
-{
-	if (!RecordSoundCalls)
-		return __real__Z21S_IsActorPlayingSoundP6AActorii(actor, channel, id);
-	return LoopingSounds.contains({actor, channel, id});
-}
-}
 
 namespace
 {
