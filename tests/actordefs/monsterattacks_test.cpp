@@ -24,7 +24,9 @@
 #include "play/actors/p_mobj.h"
 #include "render/r_main.h"
 #include "render/r_tables.h"
+#include "sound/s_sound.h"
 #include "tests/actordefs/actordefs_support.h"
+#include "tests/actordefs/sound_seam.h"
 #include "tests/support/levelfixture.h"
 
 namespace
@@ -550,21 +552,23 @@ TEST_F(MonsterAttackAction, BulletAndRailDraws)
 		bool Shadow;
 		int BulletDraws, RailDraws;
 		EFacing Facing;
+		int AttackSounds;  // -1: not looked at (the rail's own sounds)
 	} cases[] = {
-		{"three custom bullets", 0, true, false, 15, 0, Faced},
-		{"no bullets", 1, true, false, 0, 0, Faced},
-		{"fewer than none", 2, true, false, 0, 0, Faced},
-		{"at most 1024", 3, true, false, 5 * MaxBulletsPerAttack, 0, Faced},
-		{"aim facing keeps the angle", 4, true, false, 15, 0, Kept},
-		{"aim facing needs no target", 4, false, false, 15, 0, Kept},
-		{"no target", 0, false, false, 0, 0, Kept},
-		{"plain bullets by the damage", 5, true, false, 6, 0, Faced},
-		{"plain bullets need a target", 5, false, false, 0, 0, Kept},
-		{"a rail along the facing", 6, true, false, 0, 0, Kept},
-		{"an aimed rail leads", 7, true, false, 0, 0, Led},
-		{"an aimed rail at a shadow", 7, true, true, 0, 2, Kept},
-		{"an aimed rail needs a target", 7, false, false, 0, 0, Kept},
+		{"three custom bullets", 0, true, false, 15, 0, Faced, 1},
+		{"no bullets", 1, true, false, 0, 0, Faced, 1},
+		{"fewer than none", 2, true, false, 0, 0, Faced, 1},
+		{"at most 1024", 3, true, false, 5 * MaxBulletsPerAttack, 0, Faced, 1},
+		{"aim facing keeps the angle", 4, true, false, 15, 0, Kept, 1},
+		{"aim facing needs no target", 4, false, false, 15, 0, Kept, 1},
+		{"no target", 0, false, false, 0, 0, Kept, 0},
+		{"plain bullets by the damage", 5, true, false, 6, 0, Faced, 1},
+		{"plain bullets need a target", 5, false, false, 0, 0, Kept, 0},
+		{"a rail along the facing", 6, true, false, 0, 0, Kept, -1},
+		{"an aimed rail leads", 7, true, false, 0, 0, Led, -1},
+		{"an aimed rail at a shadow", 7, true, true, 0, 2, Kept, -1},
+		{"an aimed rail needs a target", 7, false, false, 0, 0, Kept, -1},
 	};
+	constexpr int AttackSound = 77;
 	const uint32_t bulletSeed = CustomBulletRandom.GetSeed(), railSeed = CustomRailgunRandom.GetSeed();
 	World.State.OnExit([bulletSeed, railSeed] {
 		CustomBulletRandom.SetSeed(bulletSeed);
@@ -574,6 +578,8 @@ TEST_F(MonsterAttackAction, BulletAndRailDraws)
 	AActor *shooter = SpawnNamed("Shooter", 100, 100);
 	AActor *monster = Monster(400, 160);
 	ASSERT_NE(shooter, nullptr);
+	shooter->attacksound = AttackSound;
+	World.State.Hold(SoundCalls).Hold(LoopingSounds).Hold(RecordSoundCalls, true);
 	const angle_t toMonster = R_VectorAngle(shooter->X, shooter->Y, monster->X, monster->Y);
 	const angle_t toLead = R_VectorAngle(shooter->X, shooter->Y, monster->X, monster->Y - 3 * Units(10));
 	for (const FCase &c : cases)
@@ -586,7 +592,13 @@ TEST_F(MonsterAttackAction, BulletAndRailDraws)
 		shooter->Angle = ANGLE_180;
 		monster->MomY = Units(10);
 		monster->flagword1 = (monster->flagword1 & ~uint32_t(AActor::MF_SHADOW)) | (c.Shadow ? uint32_t(AActor::MF_SHADOW) : 0u);
+		SoundCalls.clear();
 		Run(calls[c.Call], shooter);
+		if (c.AttackSounds >= 0)
+		{
+			const std::vector<FSoundCall> attack = {{"play", shooter, 1, AttackSound, ATTN_NORM}};
+			EXPECT_EQ(SoundCalls, c.AttackSounds == 1 ? attack : std::vector<FSoundCall>{});
+		}
 		EXPECT_EQ(CustomBulletRandom.GetSeed(), SeedAfterDraws(Seed, c.BulletDraws));
 		EXPECT_EQ(CustomRailgunRandom.GetSeed(), SeedAfterDraws(Seed, c.RailDraws));
 		if (c.Facing != Kept || !c.Shadow)
@@ -673,6 +685,54 @@ TEST_F(MonsterAttackAction, BulletAndRailHits)
 		{
 			EXPECT_EQ(1000 - monster->health, c.Damage);
 		}
+		shooter->Destroy();
+		monster->Destroy();
+	}
+}
+
+// The blows' sounds on the weapon channel: the hit sound when the target is
+// in reach, the miss sound (melee only) when it is not.
+TEST_F(MonsterAttackAction, MeleeSounds)
+{
+	const FActorState *calls = Define("Brawler", "", {
+		"A_CustomMeleeAttack(7, \"hit\", \"miss\")",
+		"A_CustomComboAttack(\"\", 32, 7, \"hit\")",
+		"A_BasicAttack(3, \"hit\", \"\", 32)",
+	});
+	ASSERT_NE(calls, nullptr);
+	constexpr int32_t Hit = 31, Miss = 32;
+	// The sound words hold the ids a sound table would give.
+	TArray<int32_t> &words = ActionCallWords.ActionArgumentWords;
+	const auto word = [&](int call, int n) -> int32_t & { return words[unsigned(calls[call].ParameterIndex - 1 + n)]; };
+	word(0, 1) = Hit;
+	word(0, 2) = Miss;
+	word(1, 3) = Hit;
+	word(2, 1) = Hit;
+	World.State.Hold(SoundCalls).Hold(LoopingSounds).Hold(RecordSoundCalls, true);
+	struct FCase
+	{
+		const char *Name;
+		int Call;
+		bool Near;
+		int32_t Sound;  // 0: none
+	} cases[] = {
+		{"melee hit", 0, true, Hit},
+		{"melee miss", 0, false, Miss},
+		{"combo hit", 1, true, Hit},
+		{"combo out of reach", 1, false, 0},
+		{"basic hit", 2, true, Hit},
+		{"basic out of reach", 2, false, 0},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		AActor *shooter = SpawnNamed("Brawler", 100, 100);
+		AActor *monster = Monster(c.Near ? 150 : 400, 100);
+		shooter->target = monster;
+		SoundCalls.clear();
+		Run(calls[c.Call], shooter);
+		const std::vector<FSoundCall> expected = {{"play", shooter, 1, c.Sound, ATTN_NORM}};
+		EXPECT_EQ(SoundCalls, c.Sound != 0 ? expected : std::vector<FSoundCall>{});
 		shooter->Destroy();
 		monster->Destroy();
 	}
