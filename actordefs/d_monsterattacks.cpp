@@ -324,8 +324,9 @@ constexpr int32_t BulletDamageUnit = 3;
 constexpr int BulletDamageSteps = 5;
 // The custom bullets' damage factors: 1 to 3.
 constexpr int CustomBulletDamageSteps = 3;
-// Spreads are given in 255ths of a degree per unit of the signed draw.
-constexpr double SpreadDivisor = 255.0;
+// A spread of n degrees turns each unit of the signed draw by n / 255
+// degrees, the angle divided as an unsigned number.
+constexpr angle_t SpreadDivisor = 255;
 // The spread of the railgun's aim at a SHADOW target: the signed draw
 // shifted so.
 constexpr int RailShadowShift = 21;
@@ -441,8 +442,8 @@ void A_CustomBulletAttack(AActor *actor)
 	const bool aimFacing = DEF_EvaluateExpressionInt(words[6], actor) != 0;
 	if (actor->target == nullptr && !aimFacing)
 		return;
-	const FCustomBulletCall call{AngleOfDegrees(DEF_EvaluateExpressionFloat(words[0], actor) / SpreadDivisor),
-	                             AngleOfDegrees(DEF_EvaluateExpressionFloat(words[1], actor) / SpreadDivisor),
+	const FCustomBulletCall call{AngleOfDegrees(DEF_EvaluateExpressionFloat(words[0], actor)) / SpreadDivisor,
+	                             AngleOfDegrees(DEF_EvaluateExpressionFloat(words[1], actor)) / SpreadDivisor,
 	                             BulletCount(DEF_EvaluateExpressionInt(words[2], actor)),
 	                             DEF_EvaluateExpressionInt(words[3], actor),
 	                             ActorClassAt(words[4]),
