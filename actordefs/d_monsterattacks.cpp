@@ -315,6 +315,7 @@ void Blast(AActor *actor, int32_t amount, int32_t distance, bool hurtSource, boo
 	P_BlastRadius(actor, actor->target, amount, distance, NameText(actor->damagetype), hurtSource, doDamage);
 	SplashWhenLow(actor, distance);
 }
+
 // --- Hitscans.
 
 // A_BulletAttack's bullets: the signed draw shifted so, and 3 times 1 to 5
