@@ -17,6 +17,7 @@
 #include "actordefs/d_actions.h"
 #include "actordefs/d_expressions.h"
 #include "actordefs/d_genericactions.h"
+#include "actordefs/defaults.h"
 #include "core/m_fixed.h"
 #include "core/m_misc.h"
 #include "core/name.h"
@@ -116,9 +117,20 @@ const FObjectClass *ActorClassAt(int32_t word)
 	return type;
 }
 
-const AActor *DefaultsOf(const FObjectClass *type)
+// A class's defaults are a block of bytes laid out as its actor, not a
+// constructed object: they are read only through these.
+DEFAULTS_ACCESS bool DefaultIsMissile(const FObjectClass *type)
 {
-	return type->Defaults != nullptr ? reinterpret_cast<const AActor *>(type->Defaults) : nullptr;
+	if (type == nullptr || type->Defaults == nullptr)
+		return false;
+	return (reinterpret_cast<const AActor *>(type->Defaults)->flagword1 & AActor::MF_MISSILE) != 0;
+}
+
+DEFAULTS_ACCESS int32_t DefaultDamageType(const FObjectClass *type)
+{
+	if (type == nullptr || type->Defaults == nullptr)
+		return 0;
+	return reinterpret_cast<const AActor *>(type->Defaults)->damagetype;
 }
 
 // A damage-type argument of 0 is a melee blow.
@@ -268,8 +280,7 @@ bool CountsAsMissile(AActor *actor, bool trackDead)
 		return true;
 	if (!trackDead)
 		return false;
-	const AActor *defaults = DefaultsOf(actor->FetchClass());
-	return defaults != nullptr && HasFlag1(defaults, AActor::MF_MISSILE);
+	return DefaultIsMissile(actor->FetchClass());
 }
 
 // Whoever fired the first missile of a chain of missiles firing missiles,
@@ -350,10 +361,10 @@ const FObjectClass *StandardPuffClass()
 
 FNameRef PuffDamageType(const FObjectClass *puff)
 {
-	const AActor *defaults = puff != nullptr ? DefaultsOf(puff) : nullptr;
-	if (defaults == nullptr || defaults->damagetype <= 0 || defaults->damagetype >= NameTable.Count())
+	const int32_t damageType = DefaultDamageType(puff);
+	if (damageType <= 0 || damageType >= NameTable.Count())
 		return FNameRef();
-	return FNameRef(EPredefinedName(defaults->damagetype));
+	return FNameRef(EPredefinedName(damageType));
 }
 
 struct FCustomBulletCall
