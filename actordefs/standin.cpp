@@ -40,14 +40,6 @@ void A_SpawnItemEx(AActor *) {}  // STANDIN
 void A_SpawnDebris(AActor *) {}  // STANDIN
 void A_ThrowGrenade(AActor *) {}  // STANDIN
 void A_Burst(AActor *) {}  // STANDIN
-void A_CustomMissile(AActor *) {}  // STANDIN
-void A_CustomBulletAttack(AActor *) {}  // STANDIN
-void A_CustomRailgun(AActor *) {}  // STANDIN
-void A_CustomMeleeAttack(AActor *) {}  // STANDIN
-void A_CustomComboAttack(AActor *) {}  // STANDIN
-void A_BasicAttack(AActor *) {}  // STANDIN
-void A_Explode(AActor *) {}  // STANDIN
-void A_RadiusThrust(AActor *) {}  // STANDIN
 void A_Jump(AActor *) {}  // STANDIN
 void A_JumpIf(AActor *) {}  // STANDIN
 void A_JumpIfCloser(AActor *) {}  // STANDIN
@@ -73,11 +65,8 @@ void A_SetFloat(AActor *) {}  // STANDIN
 void A_UnsetFloat(AActor *) {}  // STANDIN
 void A_Stop(AActor *) {}  // STANDIN
 void A_ClearTarget(AActor *) {}  // STANDIN
-void A_BulletAttack(AActor *) {}  // STANDIN
 void A_KillChildren(AActor *) {}  // STANDIN
 void A_KillMaster(AActor *) {}  // STANDIN
-void A_MeleeAttack(AActor *) {}  // STANDIN
-void A_MissileAttack(AActor *) {}  // STANDIN
 void A_ScreamAndUnblock(AActor *) {}  // STANDIN
 void A_ActiveAndUnblock(AActor *) {}  // STANDIN
 void A_ActiveSound(AActor *) {}  // STANDIN
