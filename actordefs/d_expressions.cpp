@@ -16,6 +16,7 @@
 #include "actordefs/d_linespecials.h"
 #include "actordefs/d_parse.h"
 #include "core/m_exitlist.h"
+#include "core/m_misc.h"
 #include "core/m_random.h"
 #include "core/objectclass.h"
 #include "core/sc_man.h"
@@ -186,13 +187,7 @@ uint32_t AngleOfDegrees(const FExpressionValue &value)
 {
 	if (!value.IsFloat)
 		return uint32_t(value.Int) * uint32_t(DegreesToAngle);
-	const double product = double(value.Float) * DegreesToAngle;
-	if (!std::isfinite(product))
-		return 0;
-	double wrapped = std::fmod(std::trunc(product), 4294967296.0);
-	if (wrapped < 0)
-		wrapped += 4294967296.0;
-	return uint32_t(wrapped);
+	return DEF_AngleOfDegrees(double(value.Float));
 }
 
 FExpressionValue Trigonometry(EExpressionOp op, const FExpressionValue &degrees)
@@ -695,6 +690,27 @@ const FExpressionNode *StoredAt(int32_t expression)
 }
 
 } // namespace
+
+uint32_t DEF_AngleOfUnits(double angleUnits)
+{
+	constexpr double Turn = 4294967296.0;
+	if (!std::isfinite(angleUnits))
+		return 0;
+	double wrapped = std::fmod(std::trunc(angleUnits), Turn);
+	if (wrapped < 0)
+		wrapped += Turn;
+	return uint32_t(wrapped);
+}
+
+uint32_t DEF_AngleOfDegrees(double degrees)
+{
+	return DEF_AngleOfUnits(degrees * DegreesToAngle);
+}
+
+int32_t DEF_FixedOfUnits(double mapUnits)
+{
+	return SaturateToInt32(mapUnits * FixedUnit);
+}
 
 int32_t DEF_TruncateToInt(double value)
 {

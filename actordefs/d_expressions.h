@@ -83,6 +83,14 @@ int32_t DEF_EvaluateExpressionInt(int32_t expression, AActor *actor, FObjectClas
 double DEF_EvaluateExpressionFloat(int32_t expression, AActor *actor, FObjectClass *cls = nullptr);
 int32_t DEF_EvaluateExpressionNot(int32_t expression, AActor *actor, FObjectClass *cls = nullptr);
 
+// How float arguments become engine numbers. Scripts may pass NaN, the
+// infinities or values far past the engine's ranges, so none of these is a
+// plain cast: angles wrap round the circle (NaN and the infinities 0), map
+// units saturate to 16.16 (NaN 0).
+uint32_t DEF_AngleOfUnits(double angleUnits);
+uint32_t DEF_AngleOfDegrees(double degrees);
+int32_t DEF_FixedOfUnits(double mapUnits);
+
 // False when the stored expression reads the actor or calls a line special,
 // so that it cannot stand for a named constant.
 bool DEF_ExpressionIsConstant(int32_t expression);

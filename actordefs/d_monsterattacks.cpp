@@ -40,8 +40,6 @@ namespace
 {
 constexpr int SoundChannelWeapon = 1;
 constexpr float FullVolume = 1.0f;
-constexpr double AngleUnitsPerDegree = 11930464.0;
-constexpr double AngleTurn = 4294967296.0;
 
 // The mode bits of the custom missile's flags and the rest of them.
 enum ECustomMissileFlags : int32_t
@@ -71,25 +69,6 @@ const int32_t *ArgumentWords(int32_t count)
 	if (index < 0)
 		return nullptr;
 	return &ActionCallWords.ActionArgumentWords[unsigned(index)];
-}
-
-// Map units to 16.16, saturating; NaN is 0.
-fixed_t DistanceOf(double units)
-{
-	return SaturateToInt32(units * FRACUNIT);
-}
-
-// Degrees to a binary angle, wrapping round the circle; NaN and the
-// infinities are 0.
-angle_t AngleOfDegrees(double degrees)
-{
-	const double product = degrees * AngleUnitsPerDegree;
-	if (!std::isfinite(product))
-		return 0;
-	double wrapped = std::fmod(std::trunc(product), AngleTurn);
-	if (wrapped < 0)
-		wrapped += AngleTurn;
-	return angle_t(wrapped);
 }
 
 fixed_t FineSineOf(angle_t angle)
@@ -454,12 +433,12 @@ void A_CustomBulletAttack(AActor *actor)
 	const bool aimFacing = DEF_EvaluateExpressionInt(words[6], actor) != 0;
 	if (actor->target == nullptr && !aimFacing)
 		return;
-	const FCustomBulletCall call{AngleOfDegrees(DEF_EvaluateExpressionFloat(words[0], actor)) / SpreadDivisor,
-	                             AngleOfDegrees(DEF_EvaluateExpressionFloat(words[1], actor)) / SpreadDivisor,
+	const FCustomBulletCall call{DEF_AngleOfDegrees(DEF_EvaluateExpressionFloat(words[0], actor)) / SpreadDivisor,
+	                             DEF_AngleOfDegrees(DEF_EvaluateExpressionFloat(words[1], actor)) / SpreadDivisor,
 	                             BulletCount(DEF_EvaluateExpressionInt(words[2], actor)),
 	                             DEF_EvaluateExpressionInt(words[3], actor),
 	                             ActorClassAt(words[4]),
-	                             DistanceOf(DEF_EvaluateExpressionFloat(words[5], actor))};
+	                             DEF_FixedOfUnits(DEF_EvaluateExpressionFloat(words[5], actor))};
 	if (actor->target != nullptr && !aimFacing)
 		A_FaceTarget(actor);
 	FireCustomBullets(actor, call);
@@ -510,11 +489,11 @@ void A_CustomMissile(AActor *actor)
 	if (type == nullptr)
 		return;
 	const FCustomMissileCall call{type,
-	                              DistanceOf(DEF_EvaluateExpressionFloat(words[1], actor)),
+	                              DEF_FixedOfUnits(DEF_EvaluateExpressionFloat(words[1], actor)),
 	                              DEF_EvaluateExpressionInt(words[2], actor),
-	                              AngleOfDegrees(DEF_EvaluateExpressionFloat(words[3], actor)),
+	                              DEF_AngleOfDegrees(DEF_EvaluateExpressionFloat(words[3], actor)),
 	                              flags,
-	                              AngleOfDegrees(DEF_EvaluateExpressionFloat(words[5], actor))};
+	                              DEF_AngleOfDegrees(DEF_EvaluateExpressionFloat(words[5], actor))};
 	AActor *missile = LaunchCustomMissile(actor, call);
 	if (missile == nullptr)
 		return;
@@ -546,7 +525,7 @@ void A_CustomComboAttack(AActor *actor)
 	const int32_t *words = ArgumentWords(CustomComboWords);
 	if (words == nullptr || actor->target == nullptr)
 		return;
-	const fixed_t height = DistanceOf(DEF_EvaluateExpressionFloat(words[1], actor));
+	const fixed_t height = DEF_FixedOfUnits(DEF_EvaluateExpressionFloat(words[1], actor));
 	const int32_t damage = DEF_EvaluateExpressionInt(words[2], actor);
 	const bool bleed = DEF_EvaluateExpressionNot(words[5], actor) != 0;
 	A_FaceTarget(actor);

@@ -44,8 +44,6 @@ constexpr float FullVolume = 1.0f;
 // One degree as an angle, and the spread arguments' unit: a 255th of it.
 constexpr double AngleUnitsPerDegree = 11930464.0;
 constexpr double SpreadSteps = 255.0;
-constexpr double AngleTurn = 4294967296.0;
-constexpr double FixedUnit = 65536.0;
 
 // A call fires at most this many bullets: the count is an expression or the
 // damage property, either of which may ask for billions.
@@ -86,28 +84,6 @@ FPlayer *PlayerOf(AActor *actor)
 	return actor != nullptr ? actor->playerrecord : nullptr;
 }
 
-// Map units as 16.16, saturating.
-fixed_t FixedOfUnits(double units)
-{
-	return SaturateToInt32(units * FixedUnit);
-}
-
-// Any real number of angle units as an angle, round the circle; NaN and the
-// infinities have no place on it and give 0.
-angle_t AngleOfUnits(double units)
-{
-	if (!std::isfinite(units))
-		return 0;
-	double wrapped = std::fmod(std::trunc(units), AngleTurn);
-	if (wrapped < 0)
-		wrapped += AngleTurn;
-	return angle_t(wrapped);
-}
-
-angle_t AngleOfDegrees(double degrees)
-{
-	return AngleOfUnits(degrees * AngleUnitsPerDegree);
-}
 
 int32_t ScaledDamage(int32_t damage, int factor)
 {
@@ -163,7 +139,7 @@ void PlayAttackSound(AActor *body, const FPlayer *player)
 // sum wrap round the circle.
 angle_t SpreadStep(double degrees, int draw)
 {
-	return AngleOfUnits(degrees * AngleUnitsPerDegree / SpreadSteps) * angle_t(draw);
+	return DEF_AngleOfUnits(degrees * AngleUnitsPerDegree / SpreadSteps) * angle_t(draw);
 }
 
 struct FBulletShot
@@ -246,7 +222,7 @@ void A_FireBullets(AActor *actor)
 	const double vertical = args.Float(1);
 	const int32_t bullets = args.Int(2);
 	const int32_t damage = args.Int(3);
-	fixed_t range = FixedOfUnits(args.Float(6));
+	fixed_t range = DEF_FixedOfUnits(args.Float(6));
 	if (range == 0)
 		range = BulletRange;
 	P_EnterMeleeState(actor);
@@ -280,11 +256,11 @@ void A_FireCustomMissile(AActor *actor)
 	const FObjectClass *type = ActorClassNamed(args.Word(0));
 	if (type == nullptr)
 		return;
-	const angle_t turn = AngleOfDegrees(args.Float(1));
+	const angle_t turn = DEF_AngleOfDegrees(args.Float(1));
 	const bool aimAtAngle = args.Int(5) != 0;
 	fixed_t x = 0, y = 0;
 	SideOffsetPoint(actor->Angle, args.Int(3), x, y);
-	const fixed_t height = FixedOfUnits(args.Float(4));
+	const fixed_t height = DEF_FixedOfUnits(args.Float(4));
 	const angle_t angle = aimAtAngle ? actor->Angle + turn : actor->Angle;
 	AActor *aimed = nullptr;
 	AActor *missile = P_SpawnPlayerMissileAngle(actor, x, y, height, type, angle, &aimed);
@@ -308,7 +284,7 @@ void A_CustomPunch(AActor *actor)
 	if (args.Int(1) == 0)
 		damage = ScaledDamage(damage, 1 + CustomWpPunchRandom.NextByte() % PunchDamageSteps);
 	const angle_t angle = actor->Angle + (angle_t(CustomWpPunchRandom.SignedSpread()) << PunchSpreadShift);
-	fixed_t range = FixedOfUnits(args.Float(4));
+	fixed_t range = DEF_FixedOfUnits(args.Float(4));
 	if (range == 0)
 		range = MeleeAttackRange;
 	const angle_t pitch = P_FindAimTarget(actor, angle, range, 0, false);
