@@ -122,3 +122,11 @@ InventoryWorld::~InventoryWorld()
 {
 	PlayedSounds.clear();
 }
+
+FBytes ArchivedItem(AInventory *item)
+{
+	FArchiveWriter writer;
+	DObject *object = item;
+	writer->ArchiveObjectRef(object, &AInventory::StaticClass);
+	return writer.Bytes();
+}

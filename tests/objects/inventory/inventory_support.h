@@ -12,6 +12,7 @@
 
 #include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
+#include "tests/core/archive_support.h"
 #include "tests/support/levelfixture.h"
 
 class ATestStack : public AInventory
@@ -113,4 +114,15 @@ inline bool IsInventoryLine(const std::string &line, const std::string &name, in
 	const size_t slash = line.find('/', at);
 	return slash != std::string::npos && line.size() >= 2 && line.compare(line.size() - 2, 2, ">\n") == 0 &&
 	       slash < line.size() - 2;
+}
+
+// The item written as the only object of an archive.
+FBytes ArchivedItem(AInventory *item);
+// The one item of such an archive read back, or null when it is no T.
+template <class T> T *ItemReadBack(const FBytes &bytes)
+{
+	FArchiveReader reader(bytes);
+	DObject *object = nullptr;
+	reader->ArchiveObjectRef(object, &AInventory::StaticClass);
+	return dynamic_cast<T *>(object);
 }

@@ -391,22 +391,6 @@ TEST_F(Powerups, NumberedDefaultsWriteByMeaning)
 
 namespace
 {
-template <class T> T *ReadBack(const FBytes &bytes)
-{
-	FArchiveReader reader(bytes);
-	DObject *object = nullptr;
-	reader->ArchiveObjectRef(object, &AInventory::StaticClass);
-	return dynamic_cast<T *>(object);
-}
-
-FBytes Written(AInventory *item)
-{
-	FArchiveWriter writer;
-	DObject *object = item;
-	writer->ArchiveObjectRef(object, &AInventory::StaticClass);
-	return writer.Bytes();
-}
-
 // Whether the colour's bytes appear alpha first.
 bool HoldsColorBytes(const FBytes &bytes, uint32_t color)
 {
@@ -421,18 +405,18 @@ TEST_F(Powerups, BothClassesComeBackFromTheArchive)
 	APowerTestGlow *power = Offer<APowerTestGlow>(-1234);
 	power->BlendColor = 0x4A3B2C1D;
 	power->Mode = FNameRef("Reflective");
-	const FBytes powerBytes = Written(power);
+	const FBytes powerBytes = ArchivedItem(power);
 	EXPECT_TRUE(HoldsColorBytes(powerBytes, 0x4A3B2C1D));
 
 	ATestGlowGiver *giver = CarryGiver<ATestGlowGiver>();
 	giver->EffectTics = -60;
 	giver->BlendColor = 0x5E6F7081;
 	giver->Mode = FNameRef("Ghost");
-	const FBytes giverBytes = Written(giver);
+	const FBytes giverBytes = ArchivedItem(giver);
 	EXPECT_TRUE(HoldsColorBytes(giverBytes, 0x5E6F7081));
 	APowerTestGlow::Calls.clear();
 
-	auto *readPower = ReadBack<APowerTestGlow>(powerBytes);
+	auto *readPower = ItemReadBack<APowerTestGlow>(powerBytes);
 	ASSERT_NE(readPower, nullptr);
 	EXPECT_EQ(readPower->EffectTics, 1234);
 	EXPECT_EQ(readPower->BlendColor, 0x4A3B2C1Du);
@@ -440,7 +424,7 @@ TEST_F(Powerups, BothClassesComeBackFromTheArchive)
 	ASSERT_NE(readPower->Owner, nullptr);
 	EXPECT_TRUE(APowerTestGlow::Calls.empty()) << "a loaded effect is not started again";
 
-	auto *readGiver = ReadBack<ATestGlowGiver>(giverBytes);
+	auto *readGiver = ItemReadBack<ATestGlowGiver>(giverBytes);
 	ASSERT_NE(readGiver, nullptr);
 	EXPECT_EQ(readGiver->PowerupType, &APowerTestGlow::StaticClass);
 	EXPECT_EQ(readGiver->EffectTics, -60);
@@ -448,7 +432,7 @@ TEST_F(Powerups, BothClassesComeBackFromTheArchive)
 	EXPECT_STREQ(readGiver->Mode.GetText(), "Ghost");
 
 	giver->PowerupType = nullptr;
-	auto *typeless = ReadBack<ATestGlowGiver>(Written(giver));
+	auto *typeless = ItemReadBack<ATestGlowGiver>(ArchivedItem(giver));
 	ASSERT_NE(typeless, nullptr);
 	EXPECT_EQ(typeless->PowerupType, nullptr);
 }
@@ -457,7 +441,7 @@ TEST_F(Powerups, AGiverOfSomethingElseRefusesTheSavegame)
 {
 	ATestGlowGiver *giver = CarryGiver<ATestGlowGiver>();
 	giver->PowerupType = &ATestStack::StaticClass;
-	const FBytes bytes = Written(giver);
+	const FBytes bytes = ArchivedItem(giver);
 	FArchiveReader reader(bytes);
 	const std::string message = RaisedMessage([&] {
 		DObject *object = nullptr;

@@ -95,21 +95,6 @@ protected:
 	ATestPawn *Mate = nullptr;
 };
 
-template <class T> T *ReadBack(const FBytes &bytes)
-{
-	FArchiveReader reader(bytes);
-	DObject *object = nullptr;
-	reader->ArchiveObjectRef(object, &AInventory::StaticClass);
-	return dynamic_cast<T *>(object);
-}
-
-FBytes Written(AInventory *item)
-{
-	FArchiveWriter writer;
-	DObject *object = item;
-	writer->ArchiveObjectRef(object, &AInventory::StaticClass);
-	return writer.Bytes();
-}
 }  // namespace
 
 TEST_F(PowerupMovement, DefaultsGiveEachKindItsDurationAndHubFlag)
@@ -242,20 +227,20 @@ TEST_F(PowerupMovement, TorchAndFlightKeepTheirFieldsInTheArchive)
 	torch->FlickerStep = -1;
 	auto *flight = Give<APowerFlight>(Body, 1000);
 	flight->IconResting = 1;
-	const FBytes torchBytes = Written(torch);
-	const FBytes flightBytes = Written(flight);
+	const FBytes torchBytes = ArchivedItem(torch);
+	const FBytes flightBytes = ArchivedItem(flight);
 
-	auto *readTorch = ReadBack<APowerTorch>(torchBytes);
+	auto *readTorch = ItemReadBack<APowerTorch>(torchBytes);
 	ASSERT_NE(readTorch, nullptr);
 	EXPECT_EQ(readTorch->EffectTics, 1000);
 	EXPECT_EQ(readTorch->FlickerTarget, 5);
 	EXPECT_EQ(readTorch->FlickerStep, -1);
-	auto *readFlight = ReadBack<APowerFlight>(flightBytes);
+	auto *readFlight = ItemReadBack<APowerFlight>(flightBytes);
 	ASSERT_NE(readFlight, nullptr);
 	EXPECT_EQ(readFlight->IconResting, 1);
 
 	torch->FlickerStep = INT32_MAX;
-	const FBytes badBytes = Written(torch);
+	const FBytes badBytes = ArchivedItem(torch);
 	FArchiveReader reader(badBytes);
 	const std::string message = RaisedMessage([&] {
 		DObject *object = nullptr;
