@@ -5,7 +5,9 @@
 // this one class.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -72,3 +74,17 @@ private:
 	TArray<FTextureSpan> Spans;
 	TArray<uint32_t> ColumnStarts;
 };
+
+// Registers a blank graphic of that size under the name (first the null
+// texture when the registry is empty) and answers it.
+inline FTexture *AddTestPicture(const char *name, int width, int height)
+{
+	if (TextureRegistry.Count() == 0)
+		TextureRegistry.Add(new FTestTexture(8, 8));
+	FTestTexture *picture = new FTestTexture(width, height);
+	std::memset(picture->Name, 0, sizeof(picture->Name));
+	std::memcpy(picture->Name, name, std::min<size_t>(std::strlen(name), 8));
+	picture->UseType = USE_Graphic;
+	TextureRegistry.Add(picture);
+	return picture;
+}

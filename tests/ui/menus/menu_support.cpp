@@ -7,6 +7,7 @@
 #include "game/d_gameprofile.h"
 #include "game/d_startup.h"
 #include "game/g_gamestate.h"
+#include "tests/support/testtexture.h"
 #include "ui/menus/m_menuparts.h"
 #include "video/v_font.h"
 #include "video/v_picture.h"
@@ -90,12 +91,5 @@ void MenuTest::OpenMainMenu()
 
 FTexture *MenuTest::AddPicture(const char *name, int width, int height)
 {
-	if (TextureRegistry.Count() == 0)
-		TextureRegistry.Add(new FTestTexture(8, 8));  // the null texture
-	FTestTexture *picture = new FTestTexture(width, height);
-	std::memset(picture->Name, 0, sizeof(picture->Name));
-	std::memcpy(picture->Name, name, std::min<size_t>(std::strlen(name), 8));
-	picture->UseType = USE_Graphic;
-	TextureRegistry.Add(picture);
-	return picture;
+	return AddTestPicture(name, width, height);
 }

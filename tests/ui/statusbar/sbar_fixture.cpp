@@ -71,14 +71,7 @@ FPagedScreen &StatusBarTest::UseScreen(int width, int height)
 
 FTexture *StatusBarTest::AddPicture(const char *name, int width, int height)
 {
-	if (TextureRegistry.Count() == 0)
-		TextureRegistry.Add(new FTestTexture(8, 8));  // the null texture
-	FTestTexture *picture = new FTestTexture(width, height);
-	std::memset(picture->Name, 0, sizeof(picture->Name));
-	std::memcpy(picture->Name, name, std::min<size_t>(std::strlen(name), 8));
-	picture->UseType = USE_Graphic;
-	TextureRegistry.Add(picture);
-	return picture;
+	return AddTestPicture(name, width, height);
 }
 
 void StatusBarTest::FillPics(FBaseStatusBar &bar)
