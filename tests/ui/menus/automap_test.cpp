@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/c_cheatguard.h"
+#include "console/c_dispatch.h"
 #include "core/m_error.h"
 #include "core/m_print.h"
 #include "game/g_gamestate.h"
@@ -434,6 +435,11 @@ TEST_F(AutomapTest, TogglesGoThroughOverlayAndFullScreen)
 		}
 		AM_Close();
 	}
+	// The command asks for the game action, which the next game tic performs.
+	C_RunCommand("togglemap", 0);
+	EXPECT_EQ(Game.PendingAction, GA_ToggleMap);
+	EXPECT_FALSE(AM_Active);
+
 	// Nothing outside a level.
 	Game.GameState = GS_Intermission;
 	AM_OpenOrClose();
