@@ -47,19 +47,8 @@ void M_QuitRow(int) {}  // STANDIN
 void FreeKeySections() {}  // STANDIN
 void M_WriteCustomKeyBindings(FConfigFile *, char *, size_t) {}  // STANDIN
 
-bool AM_Active = false;
-void (*AutomapScreenSizeHook)() = nullptr;
-bool G_ViewShown = true;
-int am_cheat = 0;
-
+// The automap drawing.
 void AM_DrawMap() {}  // STANDIN
-void AM_Tick() {}  // STANDIN
-void AM_OpenOrClose() {}  // STANDIN
-void AM_PrepareLevel() {}  // STANDIN
-void AM_Close() {}  // STANDIN
-bool AM_HandleKey(const FInputEvent *) { return false; }  // STANDIN
-void AM_SerializeMarks(FArchive &) {}  // STANDIN
-
 
 void F_BeginFinale(const char *, int, int, uint32_t, const char *, const char *, bool, bool,  // STANDIN
                    bool, bool) {}
