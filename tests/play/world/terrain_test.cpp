@@ -20,6 +20,7 @@
 #include "play/world/p_specials.h"
 #include "sound/s_soundtable.h"
 #include "tests/support/capture.h"
+#include "tests/support/objectclasses.h"
 #include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/testtexture.h"
@@ -41,6 +42,7 @@ class TerrainTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
+		RegisterClassesOnce();
 		State.Hold(Terrains).Keep(GameProfile.GameType).Hold(SoundTable);
 		GameProfile.GameType = GAME_Tesk;
 		State.OnExit([] { V_ClearTextureRegistry(); });
