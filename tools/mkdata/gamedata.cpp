@@ -205,6 +205,8 @@ std::string BuildGameData(const std::vector<std::string> &soundLumps)
 	wad.Lump("F_START");
 	for (const char *name : Flats)
 		wad.Lump(name, BuildFlat(name));
+	for (const std::string &name : TerrainFlatNames())
+		wad.Lump(name, BuildFlat(name));
 	wad.Lump("F_END");
 
 	wad.Lump("QSONG01", BuildMusSong());
