@@ -37,7 +37,7 @@ protected:
 		for (uint16_t &entry : Terrains.FlatTerrainMap)
 			entry = 0;
 		Terrains.FlatTerrainMap[WaterPicture] = 1;
-		Level.State.Keep(Room.FloorTexture);
+		// The level goes with the fixture, so its floor needs no putting back.
 		Room.FloorTexture = WaterPicture;
 	}
 
