@@ -26,6 +26,7 @@
 #include "play/actors/p_inter.h"
 #include "play/actors/p_player.h"
 #include "play/world/p_specials.h"
+#include "play/world/p_terrain.h"
 #include "sound/s_sound.h"
 
 CVAR(String, secretmessage, "A Secret is revealed!", CVF_Saved)
@@ -70,6 +71,7 @@ constexpr int32_t EveryTic = 0, Every16Tics = 15, Every32Tics = 31;
 // Damage amounts: from this on every tic whatever the feet; from the leak
 // amount on iron feet may let it through.
 constexpr int32_t ConstantDamageAmount = 50, LeakingDamageAmount = 20;
+constexpr int TerrainSoundChannel = 0;
 
 // How iron feet meet a floor's harm.
 enum EIronFeetRule : uint8_t
@@ -148,6 +150,13 @@ bool StandsOnFloor(const AActor *body)
 {
 	const FSector *sector = body->cursector;
 	return body->Z == sector->FloorPlane.HeightAt(body->X, body->Y) || body->WaterLevel != 0;
+}
+
+// A terrain hurts what sinks into it as well as what stands on it.
+bool StandsOnOrBelowFloor(const AActor *body)
+{
+	const FSector *sector = body->cursector;
+	return body->Z <= sector->FloorPlane.HeightAt(body->X, body->Y) || body->WaterLevel != 0;
 }
 
 bool WearsIronFeet(const AActor *body)
@@ -281,6 +290,20 @@ void P_ApplySectorToPlayer(FPlayer *player)
 	ApplySpecial(player, type, ironFeet);
 	ApplyDamageAmount(player, *sector, ironFeet);
 	FindSecret(player, *sector);
+}
+
+void P_CheckTerrainDamage(FPlayer *player, const FTerrainRecord &terrain)
+{
+	AActor *body = player->body;
+	if (body == nullptr || body->cursector == nullptr || !StandsOnOrBelowFloor(body))
+		return;
+	// A negative amount from a lump would heal past every maximum.
+	if (terrain.damageamount <= 0 || !OnRhythm(terrain.damagetimemask))
+		return;
+	Hurt(body, terrain.damageamount, terrain.damagetype);
+	if (terrain.splash < 0 || unsigned(terrain.splash) >= Terrains.SplashTable.Size())
+		return;
+	S_PlayId(body, TerrainSoundChannel, int(Terrains.SplashTable[terrain.splash].sound), 1.0f, ATTN_NORM);
 }
 
 int32_t P_TimeLimitTics(float minutes)

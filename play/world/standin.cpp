@@ -3,7 +3,6 @@
 // beyond those that do nothing.
 #include "play/world/p_specials.h"
 #include "play/world/po_man.h"
-#include "play/world/p_terrain.h"
 
 FPolyobject *Polyobjects = nullptr;
 int32_t PolyobjectCount = 0;
@@ -15,4 +14,3 @@ bool PO_MovePolyobj(int, fixed_t, fixed_t, bool) { return false; }  // STANDIN
 void P_CreateLevelSpecials() {}  // STANDIN
 // The line specials whose handlers are not built yet do nothing.
 int32_t LS_Standin(FLine *, AActor *, bool, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }  // STANDIN
-void P_CheckTerrainDamage(FPlayer *, const FTerrainRecord &) {}  // STANDIN

@@ -1,5 +1,6 @@
 # The sector-damage tests watch the harm, healing, splashes, level exits and
-# secret notices the sector code gives a player. The linker sends these calls
+# secret notices the sector code gives a player, and the sounds and alerts of
+# terrain damage and splashes. The linker sends these calls
 # to tests/play/world/hazard_recorders.cpp, which logs them while recording
 # and otherwise passes them on.
 set(QUORL_HAZARD_RECORDED_CALLS
@@ -8,7 +9,10 @@ set(QUORL_HAZARD_RECORDED_CALLS
   _Z19P_FloorImpactSplashP6AActor
   _Z12G_LeaveLevelib
   _Z12S_LocalSoundiPKcfi
-  _Z19C_ShowCenterMessagePKc)
+  _Z19C_ShowCenterMessagePKc
+  _Z8S_PlayIdP6AActoriifi
+  _Z17S_SoundAtPositioniiiiifi
+  _Z22P_AlertMonstersBySoundP6AActorS0_b)
 if(TARGET play_world_tests)
   foreach(symbol IN LISTS QUORL_HAZARD_RECORDED_CALLS)
     target_link_options(play_world_tests PRIVATE "LINKER:--wrap=${symbol}")

@@ -19,6 +19,9 @@ void __real__Z19P_FloorImpactSplashP6AActor(AActor *actor);
 void __real__Z12G_LeaveLevelib(int startPosition, bool keepFacing);
 void __real__Z12S_LocalSoundiPKcfi(int flags, const char *name, float volume, int attenuation);
 void __real__Z19C_ShowCenterMessagePKc(const char *text);
+void __real__Z8S_PlayIdP6AActoriifi(AActor *actor, int flags, int id, float volume, int attenuation);
+void __real__Z17S_SoundAtPositioniiiiifi(int x, int y, int z, int flags, int id, float volume, int attenuation);
+void __real__Z22P_AlertMonstersBySoundP6AActorS0_b(AActor *target, AActor *emitter, bool splash);
 
 void __wrap__Z15P_InflictDamageP6AActorS0_S0_i8FNameRefj(AActor *target, AActor *inflictor, AActor *source,
                                                     int32_t damage, FNameRef type, uint32_t flags)
@@ -65,5 +68,34 @@ void __wrap__Z19C_ShowCenterMessagePKc(const char *text)
 	if (!HazardRecorder.Recording)
 		return __real__Z19C_ShowCenterMessagePKc(text);
 	HazardRecorder.Calls.push_back(std::string("message ") + text);
+}
+
+// Sounds by id: the id, the channel, the volume and the attenuation; on an
+// actor or at a point (in map units).
+void __wrap__Z8S_PlayIdP6AActoriifi(AActor *actor, int flags, int id, float volume, int attenuation)
+{
+	if (!HazardRecorder.Recording)
+		return __real__Z8S_PlayIdP6AActoriifi(actor, flags, id, volume, attenuation);
+	HazardRecorder.Calls.push_back("play " + std::to_string(id) + " " + std::to_string(flags) + " " +
+	                               std::to_string(volume) + " " + std::to_string(attenuation) +
+	                               (actor == nullptr ? " nowhere" : ""));
+}
+
+void __wrap__Z17S_SoundAtPositioniiiiifi(int x, int y, int z, int flags, int id, float volume, int attenuation)
+{
+	if (!HazardRecorder.Recording)
+		return __real__Z17S_SoundAtPositioniiiiifi(x, y, z, flags, id, volume, attenuation);
+	HazardRecorder.Calls.push_back("play " + std::to_string(id) + " " + std::to_string(flags) + " " +
+	                               std::to_string(volume) + " " + std::to_string(attenuation) + " at " +
+	                               std::to_string(x >> 16) + "," + std::to_string(y >> 16) + "," +
+	                               std::to_string(z >> 16));
+}
+
+void __wrap__Z22P_AlertMonstersBySoundP6AActorS0_b(AActor *target, AActor *emitter, bool splash)
+{
+	if (!HazardRecorder.Recording)
+		return __real__Z22P_AlertMonstersBySoundP6AActorS0_b(target, emitter, splash);
+	HazardRecorder.Calls.push_back(std::string("alert") + (target == emitter ? " by itself" : "") +
+	                               (splash ? " splash" : ""));
 }
 }

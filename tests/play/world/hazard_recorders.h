@@ -1,7 +1,8 @@
-// What the sector-damage tests see of the calls the sector code makes: one
-// line per damage, healing, splash, level exit, centred message and local
-// sound, in order. The linker routes the calls here (hazard_recorders.cmake);
-// with Recording off they pass straight on to the engine's own functions.
+// What the sector-damage and splash tests see of the calls the code under
+// test makes: one line per damage, healing, splash, level exit, centred
+// message, local sound, sound by id and monster alert, in order. The linker
+// routes the calls here (hazard_recorders.cmake); with Recording off they
+// pass straight on to the engine's own functions.
 #pragma once
 
 #include <string>

@@ -24,6 +24,8 @@
 #include "objects/inventory/a_powerupkinds.h"
 #include "play/actors/p_player.h"
 #include "play/world/p_specials.h"
+#include "play/world/p_terrain.h"
+#include "sound/s_sound.h"
 #include "tests/play/world/hazard_recorders.h"
 #include "tests/support/capture.h"
 #include "tests/support/levelfixture.h"
@@ -301,6 +303,142 @@ TEST(SecretTest, ForceWaterMarksTheControlSectorsOnlyInALevel)
 	EXPECT_EQ(forced(), (std::vector<bool>{false, false, false}));
 	for (int i = 0; i < 6; ++i)
 		rooms[i].HeightSector = nullptr;
+}
+
+namespace
+{
+constexpr uint32_t AcidSplashSound = 7;
+constexpr int32_t AcidMask = 7;
+constexpr int LastTerrainTic = 16;
+
+// One splash with a sound, and an acid terrain using it that hurts on the
+// tics of its mask; the room's floor is acid.
+struct FAcidRoom : FHazardRoom
+{
+	FAcidRoom()
+	{
+		Level.State.Hold(Terrains);
+		FSplashRecord splash;
+		splash.name = FNameRef("Acid");
+		splash.sound = AcidSplashSound;
+		Terrains.SplashTable.Push(splash);
+		Terrains.TerrainTable.Push(FTerrainRecord{});
+		Terrains.TerrainTable.Push(Acid());
+		const int floor = Sector().FloorTexture;
+		Terrains.FlatTerrainMap.Resize(unsigned(floor + 1));
+		for (uint16_t &entry : Terrains.FlatTerrainMap)
+			entry = 0;
+		Terrains.FlatTerrainMap[floor] = 1;
+		Player.stateFlags = 0;
+	}
+
+	static FTerrainRecord Acid()
+	{
+		FTerrainRecord acid;
+		acid.name = FNameRef("Acid");
+		acid.splash = 0;
+		acid.damageamount = 5;
+		acid.damagetype = FNameRef(NAME_Slime);
+		acid.damagetimemask = AcidMask;
+		return acid;
+	}
+};
+
+std::vector<std::string> OnTheMask(const std::vector<std::string> &eachTime)
+{
+	std::vector<std::string> calls;
+	for (int tic = 0; tic <= LastTerrainTic; ++tic)
+	{
+		if ((tic & AcidMask) != 0)
+			continue;
+		for (const std::string &call : eachTime)
+			calls.push_back(std::to_string(tic) + ": " + call);
+	}
+	return calls;
+}
+}  // namespace
+
+TEST(TerrainDamageTest, HurtsOnItsMaskWithTheSplashSound)
+{
+	const std::string damage = "damage 5 Slime";
+	const std::string sound = "play " + std::to_string(AcidSplashSound) + " 0 1.000000 " + std::to_string(ATTN_NORM);
+	const struct
+	{
+		const char *Name;
+		double Height;  // above the floor
+		uint8_t WaterLevel;
+		int32_t Amount;
+		bool Splash;
+		std::vector<std::string> EachTime;
+	} cases[] = {
+		{"on the floor", 0, 0, 5, true, {damage, sound}},
+		{"sunk below the floor", -4, 0, 5, true, {damage, sound}},
+		{"one unit above", 1, 0, 5, true, {}},
+		{"above the floor in the liquid", 1, 1, 5, true, {damage, sound}},
+		{"a terrain without splash", 0, 0, 5, false, {damage}},
+		{"no amount", 0, 0, 0, true, {}},
+		{"a negative amount heals no one", 0, 0, -5, true, {}},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FAcidRoom room;
+		FTerrainRecord acid = FAcidRoom::Acid();
+		acid.damageamount = c.Amount;
+		if (!c.Splash)
+			acid.splash = NoSplash;
+		room.Body->Z += Units(c.Height);
+		room.Body->WaterLevel = c.WaterLevel;
+		std::vector<std::string> seen;
+		FHazardRecordingScope recording;
+		for (int tic = 0; tic <= LastTerrainTic; ++tic)
+		{
+			LevelState.HubTime = tic;
+			HazardRecorder.Calls.clear();
+			P_CheckTerrainDamage(&room.Player, acid);
+			for (const std::string &call : HazardRecorder.Calls)
+				seen.push_back(std::to_string(tic) + ": " + call);
+		}
+		EXPECT_EQ(seen, OnTheMask(c.EachTime));
+	}
+}
+
+// The player think asks for the terrain's damage every tic, whatever the
+// special of the sector, and never while predicting.
+TEST(TerrainDamageTest, ThePlayerThinkChecksTheFloorEveryTic)
+{
+	const std::vector<std::string> hurt =
+		OnTheMask({"damage 5 Slime", "play " + std::to_string(AcidSplashSound) + " 0 1.000000 1"});
+	const struct
+	{
+		const char *Name;
+		uint16_t Special;
+		bool Predicting;
+		std::vector<std::string> Expected;
+	} cases[] = {
+		{"a plain sector", 0, false, hurt},
+		{"a sector with a special that does nothing", 70, false, hurt},
+		{"predicting", 0, true, {}},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FAcidRoom room;
+		room.Sector().Special = c.Special;
+		if (c.Predicting)
+			room.Player.stateFlags |= PLF_PREDICTING;
+		std::vector<std::string> seen;
+		FHazardRecordingScope recording;
+		for (int tic = 0; tic <= LastTerrainTic; ++tic)
+		{
+			LevelState.HubTime = tic;
+			HazardRecorder.Calls.clear();
+			P_RunPlayerTic(&room.Player);
+			for (const std::string &call : HazardRecorder.Calls)
+				seen.push_back(std::to_string(tic) + ": " + call);
+		}
+		EXPECT_EQ(seen, c.Expected);
+	}
 }
 
 TEST(TimeLimitTest, EndsTheDeathmatchLevelAtTheLimit)
