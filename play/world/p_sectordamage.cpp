@@ -1,8 +1,8 @@
 // The harm and reward of the sector under a player's body, once a tic: the
 // classic damaging types, the generalised damage bits, the damage amount a
-// script or line gave the sector, the exit floor and secrets. Each type's
-// rule is one row of a table so that the timing, the amount and how iron
-// feet protect are read in one place.
+// script or line gave the sector, the exit floor and secrets; and the damage
+// of the floor's terrain. Each type's rule is one row of a table so that the
+// timing, the amount and how iron feet protect are read in one place.
 #include "play/world/p_sectordamage.h"
 
 #include <cmath>

@@ -1,7 +1,8 @@
 // What the sector under a player's body does to the player tic by tic: the
 // damaging floor types, the generalised damage bits, the damage amount and
 // code a script gives a sector, the exit floor, iron feet and their random
-// escapes; secrets; the forcewater setting; the damage-code table; and the
+// escapes; secrets; the forcewater setting; the damage-code table; the
+// damage of the floor's terrain, as the player think asks for it; and the
 // deathmatch time limit.
 #include "play/world/p_sectordamage.h"
 
