@@ -39,7 +39,7 @@ struct FTerrainRecord
 {
 	FNameRef name;
 	int32_t splash = NoSplash;
-	int32_t damageamount = 0;  // to a player standing on it; 0: none
+	int32_t damageamount = 0;  // to a player standing on it; 0 or less: none
 	FNameRef damagetype;
 	int32_t damagetimemask = 0;  // hurts on level tics t with (t & mask) == 0
 	fixed_t footclip = 0;        // how far FLOORCLIP actors sink in
