@@ -481,8 +481,8 @@ void FitWindow()
 	FAutomapWindow &window = Automap.Window;
 	const int64_t cx = int64_t(window.X) + window.W / 2;
 	const int64_t cy = int64_t(window.Y) + window.H / 2;
-	window.W = SaturateToInt((int64_t(Automap.FrameW) * Automap.InverseScale) >> 12);
-	window.H = SaturateToInt((int64_t(Automap.FrameH) * Automap.InverseScale) >> 12);
+	window.W = SaturateToInt(int64_t(Automap.FrameW) * Automap.InverseScale);
+	window.H = SaturateToInt(int64_t(Automap.FrameH) * Automap.InverseScale);
 	window.X = SaturateToInt(cx - window.W / 2);
 	window.Y = SaturateToInt(cy - window.H / 2);
 	window.Right = SaturateToInt(int64_t(window.X) + window.W);

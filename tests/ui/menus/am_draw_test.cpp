@@ -15,6 +15,7 @@
 #include "game/g_levelflags.h"
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
+#include "render/r_main.h"
 #include "tests/support/recordingcanvas.h"
 #include "tests/support/scopedstate.h"
 #include "ui/menus/am_automap.h"
@@ -261,6 +262,87 @@ TEST(AutomapDrawTest, NetworkGameWithoutCheatsReadsTheCheatAsOff)
 	EXPECT_EQ(AM_LineColor(f.Line, false).Slot, AMS_None);
 	sv_cheats = true;
 	EXPECT_EQ(AM_LineColor(f.Line, false).Slot, AMS_TwoSided);
+}
+
+// A screen that also records the lines and pixels drawn on it.
+class FLineScreen : public FRecordingScreen
+{
+public:
+	struct FDrawn
+	{
+		int X1, Y1, X2, Y2;
+		uint32_t Color;
+	};
+	void DrawLine(int x1, int y1, int x2, int y2, int, uint32_t color) override
+	{
+		Lines.push_back({x1, y1, x2, y2, color});
+	}
+	void DrawPixel(int x, int y, int, uint32_t color) override { Pixels.push_back({x, y, x, y, color}); }
+	void Forget()
+	{
+		Draws.clear();
+		Lines.clear();
+		Pixels.clear();
+	}
+	std::vector<FDrawn> Lines, Pixels;
+};
+
+// One seen one-sided wall from (10, 10) to (100, 10), one pixel per unit.
+TEST(AutomapDrawTest, DrawMapPaintsTheFullScreenFrameButOnlyLinesOverTheView)
+{
+	FScopedState state;
+	HoldDrawing(state);
+	FLineScreen screen;
+	state.Hold(Level)
+	    .Hold(LevelState)
+	    .Hold(ScreenFrameBuffer, &screen)
+	    .Hold(AM_Active, true)
+	    .Hold(G_ViewShown, false)
+	    .Hold(ViewAreaLeft, 0)
+	    .Hold(ViewAreaTop, 0)
+	    .Hold(ViewAreaWidth, 320)
+	    .Hold(ViewAreaHeight, 200);
+	Level.Vertices = TLevelArray<FVertex>(2);
+	Level.Vertices[0] = {10 * FRACUNIT, 10 * FRACUNIT};
+	Level.Vertices[1] = {100 * FRACUNIT, 10 * FRACUNIT};
+	Level.Sectors = TLevelArray<FSector>(1);
+	Level.Lines = TLevelArray<FLine>(1);
+	FLine &wall = Level.Lines[0];
+	wall.StartVertex = &Level.Vertices[0];
+	wall.EndVertex = &Level.Vertices[1];
+	wall.Flags = LF_Mapped;
+	wall.FrontSector = &Level.Sectors[0];
+	SetView(Unit);
+	Automap.InverseScale = Unit;
+
+	AM_DrawMap();
+	ASSERT_EQ(screen.Draws.size(), 1u);
+	EXPECT_EQ(screen.Draws[0].Kind, FRecordedDraw::Clear);
+	EXPECT_EQ(screen.Draws[0].Right, 320);
+	EXPECT_EQ(screen.Draws[0].Bottom, 200);
+	EXPECT_EQ(screen.Draws[0].Color, AutomapColors[AMS_Background].Color);
+	ASSERT_EQ(screen.Lines.size(), 1u);
+	EXPECT_EQ(screen.Lines[0].X1, 10);
+	EXPECT_EQ(screen.Lines[0].Y1, 190);
+	EXPECT_EQ(screen.Lines[0].X2, 100);
+	EXPECT_EQ(screen.Lines[0].Color, 0xFF000000u | am_wallcolor.GetColor());
+	ASSERT_EQ(screen.Pixels.size(), 1u);
+	EXPECT_EQ(screen.Pixels[0].X1, 160);
+	EXPECT_EQ(screen.Pixels[0].Y1, 100);
+	EXPECT_EQ(screen.Pixels[0].Color, AutomapColors[AMS_Crosshair].Color);
+
+	screen.Forget();
+	G_ViewShown = true;
+	AM_DrawMap();
+	EXPECT_TRUE(screen.Draws.empty());
+	EXPECT_TRUE(screen.Pixels.empty());
+	ASSERT_EQ(screen.Lines.size(), 1u);
+	EXPECT_EQ(screen.Lines[0].Color, 0xFF000000u | am_ovwallcolor.GetColor());
+
+	AM_Active = false;
+	screen.Forget();
+	AM_DrawMap();
+	EXPECT_TRUE(screen.Lines.empty());
 }
 
 }  // namespace
