@@ -71,6 +71,8 @@ constexpr uint16_t SECF_FakeFloorOnly = 0x2;
 constexpr uint16_t SECF_ClipFakePlanes = 0x4;
 constexpr uint16_t SECF_IgnoreHeightSec = 0x10;
 constexpr uint16_t SECF_UnderWater = 0x20;
+// Treated as water though not marked so (the forcewater setting).
+constexpr uint16_t SECF_ForcedUnderWater = 0x40;
 constexpr uint16_t SECF_UnderWaterMask = 0x60;
 // Set by the renderer once it has drawn the sector (the automap reads it).
 constexpr uint16_t SECF_Drawn = 0x80;

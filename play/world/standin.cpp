@@ -13,16 +13,6 @@ bool PO_RotatePolyobj(int, angle_t) { return false; }  // STANDIN
 bool PO_MovePolyobj(int, fixed_t, fixed_t, bool) { return false; }  // STANDIN
 
 void P_CreateLevelSpecials() {}  // STANDIN
-void P_ReadTerrainDefinitions() {}  // STANDIN
-void P_CheckTimeLimit() {}  // STANDIN
 // The line specials whose handlers are not built yet do nothing.
 int32_t LS_Standin(FLine *, AActor *, bool, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }  // STANDIN
-// Every floor is solid ground until the terrain table is read.
-const FTerrainRecord &P_TerrainOfFlat(int)  // STANDIN
-{
-	static const FTerrainRecord solid = {};
-	return solid;
-}
-bool P_TerrainSplash(AActor *, FSector *, fixed_t) { return false; }  // STANDIN
-void P_ApplySectorToPlayer(FPlayer *) {}  // STANDIN
 void P_CheckTerrainDamage(FPlayer *, const FTerrainRecord &) {}  // STANDIN

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -17,6 +18,7 @@
 #include "objects/a_skyviewpoint.h"
 #include "play/actors/actor.h"
 #include "tests/core/objectmodel_support.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -83,21 +85,26 @@ constexpr uint32_t ImpExtraBytes = 16;
 // actor information before they derive classes; here the tests do.
 FActorClassInfo ActorInfoForTests;
 
-void PrepareActorClass()
+// Put back when the test ends: an actor made later in the same run from
+// the pattern's defaults would follow its bytes as pointers.
+void PrepareActorClass(FScopedState &state)
 {
 	FObjectClass &actor = AActor::StaticClass;
 	if (actor.Defaults != nullptr)
 		return;
+	state.Keep(actor.Defaults).Keep(actor.ActorInfo);
 	actor.Defaults = static_cast<uint8_t *>(M_AllocChecked(actor.Size));
+	state.OnExit([defaults = actor.Defaults] { free(defaults); });
 	memset(actor.Defaults, ActorDefaultsByte, actor.Size);
 	ActorInfoForTests.Class = &actor;
 	actor.ActorInfo = &ActorInfoForTests;
 }
 
-FObjectClass *TestImpClass()
+// The class copies the defaults it derives from, so it outlives them.
+FObjectClass *TestImpClass(FScopedState &state)
 {
 	RegisterClassesOnce();
-	PrepareActorClass();
+	PrepareActorClass(state);
 	FObjectClass *imp = FObjectClass::FindClassByName(FNameRef("TestImp"));
 	if (imp != nullptr)
 		return imp;
@@ -164,7 +171,8 @@ TEST(ClassRegistry, CreateObjectStartsFromTheDefaults)
 
 TEST(ClassRegistry, DerivedClassCopiesItsParent)
 {
-	FObjectClass *imp = TestImpClass();
+	FScopedState state;
+	FObjectClass *imp = TestImpClass(state);
 	FObjectClass &actor = AActor::StaticClass;
 	ASSERT_NE(imp, nullptr);
 	EXPECT_EQ(FObjectClass::FindClassByName(FNameRef("testimp")), imp);
@@ -208,7 +216,8 @@ TEST(ClassRegistry, DerivedClassCopiesItsParent)
 
 TEST(ClassRegistryDeathTest, DerivingATakenNameIsFatal)
 {
-	TestImpClass();
+	FScopedState state;
+	TestImpClass(state);
 	EXPECT_DEATH(AActor::StaticClass.DeriveClass(FNameRef("TestImp"), AActor::StaticClass.Size),
 	             "Tried to register class 'TestImp' more than once\\.");
 }
@@ -269,7 +278,7 @@ class ClassTree : public testing::Test
 protected:
 	void SetUp() override
 	{
-		Imp = TestImpClass();
+		Imp = TestImpClass(State);
 		Total = int(FObjectClass::AllClasses().Size());
 	}
 
@@ -280,6 +289,7 @@ protected:
 	}
 
 	FObjectClass *Imp = nullptr;
+	FScopedState State;
 	int Total = 0;
 };
 

@@ -180,7 +180,8 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		size_t RecordSize;
 	};
 	// MAP01, MAP03 and MAP46 leave their nodes, blockmap and reject to the
-	// engine; MAP02 is one room whose single subsector holds every seg.
+	// engine; MAP02 and MAP41 are one room whose single subsector holds every
+	// seg.
 	const FRecordLump firstMap[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
 		{"SECTORS", 26}};
 	const FRecordLump oneRoom[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
@@ -191,7 +192,8 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		const FRecordLump *Records;
 		size_t Count;
 	} maps[] = {{"MAP01", firstMap, std::size(firstMap)}, {"MAP02", oneRoom, std::size(oneRoom)},
-		{"MAP03", firstMap, std::size(firstMap)}, {"MAP46", firstMap, std::size(firstMap)}};
+		{"MAP03", firstMap, std::size(firstMap)}, {"MAP41", oneRoom, std::size(oneRoom)},
+		{"MAP46", firstMap, std::size(firstMap)}};
 	for (const FMapCase &map : maps)
 	{
 		SCOPED_TRACE(map.Map);
@@ -243,8 +245,16 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 				"1056,320-1056,192 tag 1 QSWTCH0"}));
 			continue;
 		}
-		EXPECT_EQ(types, (std::vector<uint32_t>{1, 2, 3, 4, 5001, 5002, 11, 30000, 30001, 30002}));
 		EXPECT_EQ(data["SECTORS"].size(), 26u);
+		if (std::string(map.Map) == "MAP41")
+		{
+			// The one room's floor is the exit floor (classic type 11).
+			EXPECT_EQ(types, (std::vector<uint32_t>{1, 2, 3, 4}));
+			EXPECT_EQ(Read16(data["SECTORS"], 22), 11u);
+			EXPECT_EQ(data["SECTORS"].substr(4, 7), "QFLOOR1");
+			continue;
+		}
+		EXPECT_EQ(types, (std::vector<uint32_t>{1, 2, 3, 4, 5001, 5002, 11, 30000, 30001, 30002}));
 		EXPECT_EQ(data["NODES"].size(), 0u);
 		ASSERT_EQ(data["SSECTORS"].size(), 4u);
 		EXPECT_EQ(Read16(data["SSECTORS"], 0) * 12, data["SEGS"].size());

@@ -17,6 +17,7 @@
 #include "game/g_ticbuild.h"
 #include "ui/menus/m_menu.h"
 #include "tests/support/inputevents.h"
+#include "tests/support/scopedstate.h"
 
 namespace
 {
@@ -41,10 +42,9 @@ protected:
 		C_SetBindingText("gr_probe", KeyOtherProbe);
 		C_SetBindingText("+showscores", KeyScores);
 		C_SetBindingText("", KeyUnbound);
-		Game.PendingAction = GA_Nothing;
-		Game.GameState = GS_Level;
-		Game.DemoPlayback = false;
-		MouseMotionX = MouseMotionY = 0;
+		State.Hold(Game.PendingAction, GA_Nothing).Hold(Game.GameState, GS_Level).Hold(Game.DemoPlayback, false);
+		State.Hold(MouseMotionX).Hold(MouseMotionY);
+		State.OnExit([sensitivity = *mouse_sensitivity] { mouse_sensitivity = sensitivity; });
 	}
 
 	void TearDown() override
@@ -52,14 +52,11 @@ protected:
 		for (int key : {KeyMenuProbe, KeyOtherProbe, KeyScores, KeyUnbound})
 			C_SetBindingText("", key);
 		C_ReleaseAllButtons();
-		Game.DemoPlayback = false;
-		Game.GameState = GS_Level;
-		Game.PendingAction = GA_Nothing;
-		mouse_sensitivity = 1.0f;
-		MouseMotionX = MouseMotionY = 0;
 	}
 
 	static bool Send(const FInputEvent &event) { return G_HandleGameEvent(&event); }
+
+	FScopedState State;
 };
 }  // namespace
 

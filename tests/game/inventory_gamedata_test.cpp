@@ -13,6 +13,7 @@
 #include "core/w_wad.h"
 #include "actordefs/info.h"
 #include "game/g_cheats.h"
+#include "game/g_endseq.h"
 #include "game/g_game.h"
 #include "game/g_gamestate.h"
 #include "game/g_level.h"
@@ -53,6 +54,9 @@ protected:
 		W_AppendFileList(&files, QUORL_PACKAGE_PATH);
 		W_AppendFileList(&files, QUORL_GAMEDATA_PATH);
 		W_InitMultipleFiles(&files);
+		// The map definitions register their endings, which unloading them
+		// leaves in the table for the next test.
+		State.OnExit([] { G_FreeEndSequences(); });
 		G_ReadMapInfoText(W_FindFullName("mapinfo/tesk2.txt"));
 		G_ReadMapInfoText(W_FindLumpNum("MAPINFO"));
 		Game.GameState = GS_FullConsole;

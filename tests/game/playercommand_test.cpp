@@ -46,8 +46,7 @@ protected:
 			G_Players[i].viewTarget = nullptr;
 			G_Players[i].botDriven = 0;
 		}
-		Game.ConsolePlayerNumber = 0;
-		Game.GameState = GS_Level;
+		State.Hold(Game.ConsolePlayerNumber, 0).Hold(Game.GameState, GS_Level);
 		G_Players[0].inventoryBarTics = 0;
 		State.Keep(GameProfile.GameType);
 		ItemToUse = nullptr;

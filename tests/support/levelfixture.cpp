@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "actordefs/defaults.h"
+#include "core/m_print.h"
+#include "core/m_random.h"
 #include "core/w_wad.h"
 #include "game/d_gameprofile.h"
 #include "game/g_level.h"
@@ -132,6 +134,18 @@ FActorClassInfo LevelSkullInfo = TestClassInfo(ALevelSkull::StaticClass, SkullDe
 FActorClassInfo LevelPushableInfo = TestClassInfo(ALevelPushable::StaticClass, PushableDefaults);
 FActorClassInfo LevelDecorationInfo = TestClassInfo(ALevelDecoration::StaticClass, DecorationDefaults);
 
+namespace
+{
+// Every spawned monster draws its first player to look at from the spawn
+// stream, and the actor code draws from many more; a level that left them
+// moved would hand the next test other draws than it gets when run alone.
+void HoldRandomSeeds(FScopedState &state)
+{
+	for (FRandomStream *stream = FRandomStream::GetFirst(); stream != nullptr; stream = stream->GetNext())
+		state.OnExit([stream, seed = stream->GetSeed()] { stream->SetSeed(seed); });
+}
+}  // namespace
+
 FMapFixture PositionTestMap()
 {
 	FMapPolygon pillar;
@@ -154,6 +168,7 @@ FLevelFixture::FLevelFixture(const FMapFixture &map)
 {
 	RegisterClassesOnce();
 	State.Keep(GameProfile).Keep(ClassBeingDefined).Keep(DefaultsBeingDefined);
+	HoldRandomSeeds(State);
 	State.Hold(Level).Hold(LevelState).Hold(AActor::TIDHash);
 	GameProfile.GameType = GAME_Tesk;
 	AActor::StaticClass.ActorInfo = &AActorClassInfo;
@@ -166,7 +181,14 @@ FLevelFixture::FLevelFixture(const FMapFixture &map)
 	for (FActorClassInfo *info : FixtureInfos)
 		info->BuildDefaults();
 
-	FOutputCapture quiet(1);  // the files it adds; the map's textures are not loaded
+	// The files it adds and the map's textures, which are not loaded, are
+	// kept off the console too: its scroll-back holds only its last lines,
+	// and a fixture that filled it would push out the lines later tests
+	// look for.
+	FOutputCapture quiet(1);
+	FScopedState loading;
+	loading.OnExit([sink = C_CurrentPrintSink()] { C_SetPrintSink(sink); });
+	C_SetPrintSink(FPrintSink{});
 	P_ResetMapTranslation();
 	FZipWriter package;
 	package.Add("maptranslate/tesk.txt", PackageText("maptranslate/tesk.txt"));

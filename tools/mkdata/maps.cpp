@@ -68,6 +68,9 @@ FClassicMap RoomMap(const FRoom &room)
 	return map;
 }
 
+// The classic sector type of a floor that hurts and ends the level.
+constexpr int16_t ExitFloorSector = 11;
+
 // Player starts 1-4 around a point, facing north.
 std::vector<FMapThing> PlayerStarts(int16_t x, int16_t y, int16_t spread)
 {
@@ -316,6 +319,16 @@ FClassicMap BuildMap(const std::string &name)
 		for (const FMapThing &thing : SecondMapThings())
 			map.Things.push_back(thing);
 		return map;
+	}
+	if (name == "MAP41")
+	{
+		// One room whose whole floor is the classic exit floor: it hurts
+		// whoever stands on it and ends the level once health is low.
+		FRoom room;
+		room.Corners = {{-256, -256}, {-256, 256}, {256, 256}, {256, -256}};
+		room.Sector = {0, 128, FloorFlatName, CeilingFlatName, 160, ExitFloorSector, 0};
+		room.Starts = PlayerStarts(0, 0, 64);
+		return RoomMap(room);
 	}
 	if (name == "MAP03" || name == "MAP04")
 		return RouteMap(name == "MAP04");

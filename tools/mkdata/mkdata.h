@@ -119,3 +119,5 @@ extern const char *const CeilingFlatName;
 // The frames of the liquid, under the names of the first game's first
 // animated flat, so the package's animation definitions move them.
 extern const char *const LiquidFlatNames[3];
+// The flats of the terrain liquids (water, sludge, lava, blood) beside those.
+std::vector<std::string> TerrainFlatNames();

@@ -354,10 +354,67 @@ int CeilingPixel(int x, int y)
 	const bool lamp = px >= 12 && px < 20 && py >= 12 && py < 20;
 	return lamp ? Plain({255, 255, 200}) : Dithered({120, 120, 125}, x, y);
 }
+
+
+// The terrain liquids' flats: a set of frames per liquid, rippling between
+// a dark and a light shade of the liquid's colour.
+struct FLiquidSet
+{
+	std::string_view Prefix;  // the name without the frame number
+	int Frames;
+	FColor Dark, Light;
+};
+const FLiquidSet LiquidSets[] = {
+	{"FWATER", 4, {10, 30, 110}, {70, 120, 230}},
+	{"SWATER", 4, {20, 60, 90}, {90, 170, 210}},
+	{"SLIME0", 8, {30, 80, 10}, {120, 210, 50}},
+	{"LAVA", 4, {150, 20, 0}, {255, 170, 40}},
+	{"BLOOD", 3, {70, 0, 0}, {200, 30, 30}},
+};
+
+// The frame (from 0) of the set the name belongs to; -1 for none.
+int LiquidFrame(const FLiquidSet &set, const std::string &name)
+{
+	if (name.size() != set.Prefix.size() + 1 || name.compare(0, set.Prefix.size(), set.Prefix) != 0)
+		return -1;
+	const int frame = name.back() - '1';
+	return frame >= 0 && frame < set.Frames ? frame : -1;
+}
+
+std::string LiquidSetFlat(const FLiquidSet &set, int frame)
+{
+	std::string out;
+	for (int y = 0; y < FlatSize; ++y)
+	{
+		for (int x = 0; x < FlatSize; ++x)
+		{
+			const int ripple = std::abs(((x + 2 * y + 8 * frame) % 16) - 8);
+			out += char(Dithered(Mix(set.Dark, set.Light, ripple, 8), x, y));
+		}
+	}
+	return out;
+}
 }  // namespace
+
+std::vector<std::string> TerrainFlatNames()
+{
+	std::vector<std::string> names;
+	for (const FLiquidSet &set : LiquidSets)
+	{
+		for (int frame = 0; frame < set.Frames; ++frame)
+			names.push_back(std::string(set.Prefix) + char('1' + frame));
+	}
+	return names;
+}
 
 std::string BuildFlat(const std::string &name)
 {
+	for (const FLiquidSet &set : LiquidSets)
+	{
+		const int frame = LiquidFrame(set, name);
+		if (frame >= 0)
+			return LiquidSetFlat(set, frame);
+	}
 	struct FFlat
 	{
 		std::string_view Name;
