@@ -11,16 +11,29 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/dthinker.h"
 #include "core/palettematcher.h"
+#include "game/d_userinfotext.h"
+#include "game/g_game.h"
 #include "game/g_level.h"
 #include "game/g_levelflags.h"
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
 #include "objects/inventory/a_keys.h"
+#include "objects/inventory/a_powerupkinds.h"
 #include "play/actors/actor.h"
+#include "play/actors/p_inter.h"
+#include "play/actors/p_player.h"
+#include "render/r_blendstyle.h"
 #include "render/r_main.h"
+#include "render/r_sprites.h"
 #include "render/r_tables.h"
+#include "render/r_translate.h"
 #include "ui/menus/am_automap.h"
+#include "ui/menus/am_mapmarker.h"
+#include "video/v_draw.h"
+#include "video/v_palette.h"
+#include "video/v_texture.h"
 #include "video/v_video.h"
 
 FAutomapColor AutomapColors[AMS_Count];
@@ -445,18 +458,245 @@ void DrawLines(bool revealed)
 	}
 }
 
-void DrawPlayerArrow()
+// The turn a shape drawn at a thing's angle gets on top of that angle.
+angle_t ShapeTurn()
+{
+	return AM_Rotates() ? AM_RotationAngle() : 0;
+}
+
+void DrawShapeAt(const FAutomapShape &shape, int32_t scale, angle_t angle, const FAutomapColor &color,
+                 fixed_t worldX, fixed_t worldY)
+{
+	int32_t x = worldX >> 4;
+	int32_t y = worldY >> 4;
+	TurnAboutCentre(x, y);
+	DrawShape(shape, scale, angle, color, x, y);
+}
+
+void DrawSinglePlayerArrow()
 {
 	const AActor *camera = AM_Camera();
 	if (camera == nullptr)
 		return;
-	int32_t x = camera->X >> 4;
-	int32_t y = camera->Y >> 4;
-	TurnAboutCentre(x, y);
 	const angle_t angle = AM_Rotates() ? ANGLE_90 : camera->Angle;
 	const FAutomapShape &shape = AM_CheatLevel() != AMC_None ? AM_CheatArrow : AM_PlayerArrow;
-	DrawShape(shape, 0, angle, AutomapColors[AMS_YourArrow], x, y);
+	DrawShapeAt(shape, 0, angle, AutomapColors[AMS_YourArrow], camera->X, camera->Y);
 }
+
+int ColorComponent(float fraction)
+{
+	return std::clamp(int(fraction * 255.0f), 0, 255);
+}
+
+// The player's own colour, or almost the background for a see-through body.
+FAutomapColor PlayerArrowColor(int player, const AActor &body)
+{
+	if (body.alpha < FRACUNIT)
+		return AutomapColors[AMS_AlmostBackground];
+	float hue = 0, saturation = 0, value = 0;
+	D_GetPlayerColorHSV(player, &hue, &saturation, &value);
+	float red = 0, green = 0, blue = 0;
+	V_HSVtoRGB(&red, &green, &blue, hue, saturation, value);
+	return RgbColor(ColorComponent(red), ColorComponent(green), ColorComponent(blue));
+}
+
+// In deathmatch only teammates and the player being watched show, unless a
+// demo plays back.
+bool ShowsPlayerArrow(int player, const AActor *camera)
+{
+	if (deathmatch == 0 || Game.DemoPlayback)
+		return true;
+	const int console = Game.ConsolePlayerNumber;
+	AActor *consoleBody = console >= 0 && console < MAXPLAYERS ? G_Players[console].body : nullptr;
+	if (consoleBody != nullptr && P_IsTeammate(G_Players[player].body, consoleBody))
+		return true;
+	return camera != nullptr && camera->playerrecord == &G_Players[player];
+}
+
+void DrawMultiplayerArrows()
+{
+	const AActor *camera = AM_Camera();
+	for (int i = 0; i < MAXPLAYERS; ++i) {
+		const AActor *body = G_Players[i].body;
+		if (!G_PlayerInGame[i] || body == nullptr || !ShowsPlayerArrow(i, camera))
+			continue;
+		DrawShapeAt(AM_PlayerArrow, 0, body->Angle + ShapeTurn(), PlayerArrowColor(i, *body), body->X, body->Y);
+	}
+}
+
+void DrawPlayerArrows()
+{
+	if (Game.MultiplayerGame) {
+		DrawMultiplayerArrows();
+		return;
+	}
+	DrawSinglePlayerArrow();
+}
+
+EAutomapSlot ThingSlot(const AActor &thing)
+{
+	const bool touchPickup = (thing.flagword1 & AActor::MF_PICKUPITEM) != 0;
+	if ((thing.flagword3 & AActor::MF3_ISMONSTER) == 0)
+		return touchPickup ? AMS_ItemThing : AMS_Thing;
+	if ((thing.flagword1 & AActor::MF_CORPSE) != 0)
+		return touchPickup ? AMS_ItemThing : AMS_Thing;
+	const bool hostile = (thing.flagword1 & AActor::MF_COUNTKILL) != 0 && (thing.flagword1 & AActor::MF_FRIENDLY) == 0;
+	return hostile ? AMS_MonsterThing : AMS_FriendThing;
+}
+
+// The triangle is drawn 16 times its listed size.
+constexpr int32_t ThingTriangleScale = 16 * AutomapUnit;
+
+void DrawThingShapes()
+{
+	const bool boxes = AM_CheatLevel() > AMC_Things;
+	for (int32_t i = 0; i < Level.Sectors.Size(); ++i) {
+		for (const AActor *thing = Level.Sectors[i].ThingList; thing != nullptr; thing = thing->sectornext) {
+			const FAutomapColor &color = AutomapColors[ThingSlot(*thing)];
+			DrawShapeAt(AM_ThingTriangle, ThingTriangleScale, thing->Angle + ShapeTurn(), color, thing->X, thing->Y);
+			if (boxes)
+				DrawShapeAt(AM_ThingBox, thing->radius >> 4, ShapeTurn(), color, thing->X, thing->Y);
+		}
+	}
+}
+
+bool ScannerShowsThings(bool revealed)
+{
+	if (!revealed)
+		return false;
+	const int console = Game.ConsolePlayerNumber;
+	if (console < 0 || console >= MAXPLAYERS || G_Players[console].body == nullptr)
+		return false;
+	return G_Players[console].body->FindInventory(&APowerScanner::StaticClass) != nullptr;
+}
+
+// A picture and whether it is drawn mirrored.
+struct FMarkerPicture
+{
+	FTexture *Texture = nullptr;
+	bool Flip = false;
+};
+
+FMarkerPicture FramePicture(const FSpriteFrame *frame)
+{
+	if (frame == nullptr)
+		return {};
+	return {R_GetTexture(frame->Texture[0]), (frame->Flip & 1) != 0};
+}
+
+// The marker's own sprite frame, or the picture it names: a sprite frame's
+// picture stands for its first view. A sprite or picture number outside the
+// tables gives none.
+FMarkerPicture MarkerPicture(const AActor &marker)
+{
+	if (marker.pictureoverride == MapMarkerOwnSprite)
+		return FramePicture(R_GetSpriteFrame(marker.spriteindex, marker.frameindex));
+	FTexture *texture = TextureRegistry.Translated(marker.pictureoverride);
+	if (texture == nullptr || texture->Rotations == NoRotations)
+		return {texture, false};
+	if (texture->Rotations >= SpriteFrames.Size())
+		return {};
+	return FramePicture(&SpriteFrames[texture->Rotations]);
+}
+
+// The second argument: 0 always, 1 once the place's sector was drawn.
+bool MarkerPlaceShown(const AActor &marker, const AActor &place)
+{
+	if (marker.args[1] == 0)
+		return true;
+	return marker.args[1] == 1 && place.cursector != nullptr && (place.cursector->MoreFlags & SECF_Drawn) != 0;
+}
+
+// A fill colour only means something to a style that fills.
+int MarkerFillColor(const AActor &marker)
+{
+	if ((FBlendStyle::FromPacked(marker.renderstyle).Flags & STYLEF_FillColor) == 0)
+		return -1;
+	return int(marker.stencilcolor >> 24);
+}
+
+void DrawMarkerAt(const AActor &marker, const FMarkerPicture &picture, const AActor &place)
+{
+	if (!MarkerPlaceShown(marker, place))
+		return;
+	AM_DrawPicture(picture.Texture, place.X >> 4, place.Y >> 4, 0, picture.Flip, marker.xscale, marker.yscale,
+	               marker.translation, marker.alpha, MarkerFillColor(marker), marker.renderstyle);
+}
+
+void DrawMapMarkers()
+{
+	FThinkerWalker walker(&AMapMarker::StaticClass, STAT_MapMarker);
+	while (DThinker *thinker = walker.Next()) {
+		const AActor &marker = *static_cast<AActor *>(thinker);
+		if ((marker.flagword2 & AActor::MF2_DORMANT) != 0)
+			continue;
+		const FMarkerPicture picture = MarkerPicture(marker);
+		if (picture.Texture == nullptr)
+			continue;
+		const int32_t tid = marker.args[0];
+		if (tid == 0) {
+			DrawMarkerAt(marker, picture, marker);
+			continue;
+		}
+		for (const AActor *place = AActor::TIDHash[tid & (AActor::NumTIDChains - 1)]; place != nullptr;
+		     place = place->tidnext) {
+			if (place->TID == tid)
+				DrawMarkerAt(marker, picture, *place);
+		}
+	}
+}
+
+// The marks sit a little above their point so the digit does not hide it.
+constexpr int MarkYOffset = -3;
+
+void DrawMarks()
+{
+	for (int i = 0; i < AutomapMarkCount; ++i) {
+		const FAutomapMark &mark = Automap.Marks[i];
+		if (mark.X == AutomapEmptyMark)
+			continue;
+		AM_DrawPicture(R_GetTexture(Automap.MarkDigits[i]), mark.X, mark.Y, MarkYOffset, false, FRACUNIT, FRACUNIT,
+		               0, FRACUNIT, -1, STYLE_Normal);
+	}
+}
+
+void ClearFrame()
+{
+	const FAutomapColor &back = AutomapColors[AMS_Background];
+	ScreenFrameBuffer->ClearRect(Automap.FrameX, Automap.FrameY, Automap.FrameX + Automap.FrameW,
+	                             Automap.FrameY + Automap.FrameH, back.Index, back.Color);
+}
+
+// Tiles the background page from the scroll offset (in (-page size, 0]),
+// or clears the frame without a page.
+void PaintBackground()
+{
+	FTexture *page = Automap.Page;
+	if (page == nullptr || !am_drawmapback || page->Width == 0 || page->Height == 0) {
+		ClearFrame();
+		return;
+	}
+	for (int64_t y = Automap.ScrollY >> 12; y < Automap.FrameH; y += page->Height) {
+		for (int64_t x = Automap.ScrollX >> 12; x < Automap.FrameW; x += page->Width)
+			V_DrawTagged(ScreenFrameBuffer, page, int(x), int(y), DRAW_ClipBottom, Automap.FrameH, DRAW_TopOffset, 0,
+			             DRAW_LeftOffset, 0, DRAW_End);
+	}
+}
+
+// Picture sizes in pixels: the texture's size over its own scale (rounded
+// half up), times the clean factor and the scale. 0 when the texture scale
+// is not above 0.
+int64_t PictureSize(int size, fixed_t textureScale, int cleanFactor, fixed_t scale)
+{
+	if (textureScale <= 0)
+		return 0;
+	const int64_t scaled = (int64_t(size) * FRACUNIT + textureScale / 2) / textureScale;
+	return (int64_t(cleanFactor) * scaled * scale) >> 16;
+}
+
+// Farther than this from the frame a picture cannot reach it, and its place
+// would not fit the drawer's integers.
+constexpr int64_t PictureReach = int64_t(1) << 24;
 
 // Sets the frame the draw uses: the 3D view window under an overlay, else
 // the screen above the status bar.
@@ -566,6 +806,29 @@ FLineColor AM_LineColor(const FLine &line, bool revealed)
 	return SlotColor(cheat ? AMS_TwoSided : AMS_None);
 }
 
+void AM_DrawPicture(FTexture *texture, int32_t x, int32_t y, int yOffset, bool flip, fixed_t xScale,
+                    fixed_t yScale, uint32_t translation, fixed_t alpha, int fillColor, uint32_t style)
+{
+	if (texture == nullptr || texture->UseType == USE_Null || ScreenFrameBuffer == nullptr)
+		return;
+	TurnAboutCentre(x, y);
+	const int64_t screenX = Automap.FrameX + ((int64_t(x) - Automap.Window.X) * Automap.Scale >> 24);
+	const int64_t screenY = int64_t(Automap.FrameY) + Automap.FrameH + yOffset -
+	                        ((int64_t(y) - Automap.Window.Y) * Automap.Scale >> 24);
+	const int64_t width = PictureSize(texture->Width, texture->ScaleX, CleanXfac, xScale);
+	const int64_t height = PictureSize(texture->Height, texture->ScaleY, CleanYfac, yScale);
+	if (width < 1 || height < 1 || width > PictureReach || height > PictureReach)
+		return;
+	if (screenX < -PictureReach || screenX > PictureReach || screenY < -PictureReach || screenY > PictureReach)
+		return;
+	const FTranslationTable *table = translation != 0 ? R_GetTranslation(translation) : nullptr;
+	V_DrawTagged(ScreenFrameBuffer, texture, int(screenX), int(screenY), DRAW_Width, width, DRAW_Height, height,
+	             DRAW_ClipTop, Automap.FrameY, DRAW_ClipBottom, Automap.FrameY + Automap.FrameH, DRAW_ClipLeft,
+	             Automap.FrameX, DRAW_ClipRight, Automap.FrameX + Automap.FrameW, DRAW_FlipX, int(flip),
+	             DRAW_Translation, table != nullptr ? static_cast<const void *>(table->Remap) : nullptr, DRAW_Alpha,
+	             alpha, DRAW_FillColor, fillColor, DRAW_Style, style, DRAW_End);
+}
+
 void AM_DrawMap()
 {
 	if (!AM_Active || ScreenFrameBuffer == nullptr)
@@ -576,20 +839,21 @@ void AM_DrawMap()
 	SetFrame(overlay);
 	if (Automap.FrameW <= 0 || Automap.FrameH <= 0)
 		return;
-	if (!overlay) {
-		const FAutomapColor &back = AutomapColors[AMS_Background];
-		ScreenFrameBuffer->ClearRect(Automap.FrameX, Automap.FrameY, Automap.FrameX + Automap.FrameW,
-		                             Automap.FrameY + Automap.FrameH, back.Index, back.Color);
-	}
+	if (!overlay)
+		PaintBackground();
 	FitWindow();
 	if (Automap.Grid) {
 		DrawGridDirection(true, AutomapColors[AMS_Grid]);
 		DrawGridDirection(false, AutomapColors[AMS_Grid]);
 	}
 	DrawLines(revealed);
-	DrawPlayerArrow();
+	DrawPlayerArrows();
+	if (AM_CheatLevel() >= AMC_Things || ScannerShowsThings(revealed))
+		DrawThingShapes();
+	DrawMapMarkers();
 	if (!overlay) {
 		const FAutomapColor &dot = AutomapColors[AMS_Crosshair];
 		ScreenFrameBuffer->DrawPixel(Automap.FrameW / 2, (Automap.FrameH + 1) / 2, dot.Index, dot.Color);
 	}
+	DrawMarks();
 }

@@ -7,8 +7,10 @@
 #include <cstdint>
 
 #include "console/c_cvars.h"
+#include "core/basictypes.h"
 
 struct FLine;
+class FTexture;
 
 EXTERN_CVAR(Bool, am_usecustomcolors)
 EXTERN_CVAR(Int, am_map_secrets)
@@ -97,3 +99,11 @@ struct FLineColor
 	FAutomapColor Color;
 };
 FLineColor AM_LineColor(const FLine &line, bool revealed);
+
+// Draws a picture whose place is (x, y) in automap units, turned with the
+// map, sized by the clean factors and the scales (16.16) and clipped to the
+// frame. Nothing for a null or null-use texture, a texture scale of 0, a
+// size below one pixel or a place too far off the frame to matter. A fill
+// colour below 0 is none.
+void AM_DrawPicture(FTexture *texture, int32_t x, int32_t y, int yOffset, bool flip, fixed_t xScale,
+                    fixed_t yScale, uint32_t translation, fixed_t alpha, int fillColor, uint32_t style);

@@ -18,6 +18,7 @@
 #include "render/r_main.h"
 #include "tests/support/recordingcanvas.h"
 #include "tests/support/scopedstate.h"
+#include "tests/ui/menus/automap_support.h"
 #include "ui/menus/am_automap.h"
 
 EXTERN_CVAR(Color, am_backcolor)
@@ -263,29 +264,6 @@ TEST(AutomapDrawTest, NetworkGameWithoutCheatsReadsTheCheatAsOff)
 	sv_cheats = true;
 	EXPECT_EQ(AM_LineColor(f.Line, false).Slot, AMS_TwoSided);
 }
-
-// A screen that also records the lines and pixels drawn on it.
-class FLineScreen : public FRecordingScreen
-{
-public:
-	struct FDrawn
-	{
-		int X1, Y1, X2, Y2;
-		uint32_t Color;
-	};
-	void DrawLine(int x1, int y1, int x2, int y2, int, uint32_t color) override
-	{
-		Lines.push_back({x1, y1, x2, y2, color});
-	}
-	void DrawPixel(int x, int y, int, uint32_t color) override { Pixels.push_back({x, y, x, y, color}); }
-	void Forget()
-	{
-		Draws.clear();
-		Lines.clear();
-		Pixels.clear();
-	}
-	std::vector<FDrawn> Lines, Pixels;
-};
 
 // One seen one-sided wall from (10, 10) to (100, 10), one pixel per unit.
 TEST(AutomapDrawTest, DrawMapPaintsTheFullScreenFrameButOnlyLinesOverTheView)
