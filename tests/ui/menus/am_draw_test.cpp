@@ -7,14 +7,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "console/c_cheatguard.h"
+#include "game/d_gameprofile.h"
 #include "game/g_gamestate.h"
 #include "game/g_level.h"
 #include "game/g_levelflags.h"
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
+#include "objects/inventory/a_keys.h"
 #include "render/r_main.h"
 #include "tests/support/recordingcanvas.h"
 #include "tests/support/scopedstate.h"
@@ -245,6 +248,49 @@ TEST(AutomapDrawTest, SecretSectorsShowAsAskedBeforeAndAfterTheirDiscovery)
 		f.Line.FrontSector = &f.Front;
 		am_map_secrets = c.MapSecrets;
 		EXPECT_EQ(AM_LineColor(f.Line, false).Slot, c.Expected);
+	}
+}
+
+// A lock with a map colour draws its doors in that colour while custom
+// colours are on; the lock number is the fourth argument of special 13 and
+// the fifth of 83 and 202.
+TEST(AutomapDrawTest, LockedDoorsTakeTheirLocksMapColour)
+{
+	FScopedState state;
+	HoldDrawing(state);
+	state.Hold(LockDefs());
+	state.OnExit([] { LockDefs().Reset(); });
+	const char *const text = "lock 5 { mapcolor 10 200 30 }";
+	LockDefs().ReadText(FLockTable::LumpName, text, strlen(text), GAME_Tesk);
+	LockDefs().MarkRead();
+	ASSERT_EQ(P_LockColor(5), 0x0AC81E);
+	struct FCase
+	{
+		int Special;
+		std::array<int32_t, 5> Args;
+		bool Custom;
+		bool LockColour;
+	};
+	const FCase cases[] = {
+		{13, {0, 0, 0, 5}, true, true},
+		{83, {0, 0, 0, 0, 5}, true, true},
+		{202, {0, 0, 0, 0, 5}, true, true},
+		{13, {0, 0, 0, 5}, false, false},
+		{13, {0, 0, 0, 0, 5}, true, false},  // lock 0: the locked-door slot
+	};
+	for (const FCase &c : cases) {
+		SCOPED_TRACE(testing::Message() << "special " << c.Special << (c.Custom ? " custom" : ""));
+		FLineFixture f = MakeLine(SameHeights, LF_Mapped, c.Special, c.Args);
+		f.Line.FrontSector = &f.Front;
+		f.Line.BackSector = &f.Back;
+		am_usecustomcolors = c.Custom;
+		const FLineColor color = AM_LineColor(f.Line, false);
+		EXPECT_EQ(color.Custom, c.LockColour);
+		if (c.LockColour) {
+			EXPECT_EQ(color.Color.Color, 0xFF0AC81Eu);
+		} else {
+			EXPECT_EQ(color.Slot, AMS_LockedDoor);
+		}
 	}
 }
 
