@@ -201,6 +201,8 @@ std::string BuildGameData(const std::vector<std::string> &soundLumps)
 		snprintf(name, sizeof(name), "STCFN%03d", code);
 		AddPicture(wad, name);
 	}
+	for (int digit = 0; digit <= 9; ++digit)
+		AddPicture(wad, "AMMNUM" + std::to_string(digit));
 	for (const std::string &name : IntermissionPictureNames())
 		wad.Lump(name, BuildPictureLump(BuildIntermissionPicture(name)));
 	for (const char *name : Maps)

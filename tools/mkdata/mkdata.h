@@ -86,7 +86,7 @@ std::string BuildFlat(const std::string &name);
 // Pictures by lump name: TITLEPIC, CREDIT, HELP, M_PAUSE, the main menu's
 // M_NGAME, M_LOADG, M_SAVEG, M_OPTION, M_RDTHIS, M_QUITG, its cursor M_SKULL1
 // and M_SKULL2 and its title M_TESK, BRDR_TL ... BRDR_BR, STCFN033 ...
-// STCFN095, the wall picture, the two switch pictures and the sky.
+// STCFN095, the automap's mark digits AMMNUM0 ... AMMNUM9, the wall picture, the two switch pictures and the sky.
 FPictureImage BuildPicture(const std::string &name);
 
 // The first game's intermission pictures: its digits, signs, labels, faces

@@ -187,6 +187,15 @@ FPictureImage GlyphPicture(int code)
 	return image;
 }
 
+// The automap's mark digits: one glyph in pale yellow with a dark shadow,
+// so a mark reads on any map colour.
+FPictureImage MarkDigitPicture(int digit)
+{
+	FPictureImage image(GlyphWidth + 1, GlyphHeight + 1);
+	DrawText(image, 0, 0, 1, std::string(1, char('0' + digit)), {255, 250, 170}, {220, 200, 90}, Plain({0, 0, 0}));
+	return image;
+}
+
 // The eight 8x8 pieces of the frame around a reduced view. Each is mid grey
 // with a dark bevel on the side that faces the view; which sides those are is
 // given per piece as {right, bottom, left, top} facing the view.
@@ -480,6 +489,8 @@ FPictureImage BuildPicture(const std::string &name)
 	}
 	if (name.rfind("BRDR_", 0) == 0)
 		return BorderPicture(std::string_view(name).substr(5));
+	if (name.rfind("AMMNUM", 0) == 0 && name.size() == 7 && name[6] >= '0' && name[6] <= '9')
+		return MarkDigitPicture(name[6] - '0');
 	if (name.rfind("STCFN", 0) == 0 && name.size() == 8)
 		return GlyphPicture(atoi(name.c_str() + 5));
 	throw std::invalid_argument("no picture " + name);

@@ -14,12 +14,6 @@ const char *LoadingPictureName = nullptr;
 CVAR(Bool, show_messages, true, 0)
 CVAR(Bool, show_obituaries, true, CVF_Saved)
 CVAR(Float, mouse_sensitivity, 1.0f, CVF_Saved | CVF_Global)
-// The automap's settings the status bar reads.
-CVAR(Bool, am_showsecrets, true, CVF_Saved)
-CVAR(Bool, am_showmonsters, true, CVF_Saved)
-CVAR(Bool, am_showitems, false, CVF_Saved)
-CVAR(Bool, am_showtime, true, CVF_Saved)
-CVAR(Bool, am_showtotaltime, false, CVF_Saved)
 
 void M_KeepTestedVideoMode() {}  // STANDIN
 void M_RevertTestedVideoMode() {}  // STANDIN
@@ -46,9 +40,6 @@ void M_QuitRow(int) {}  // STANDIN
 
 void FreeKeySections() {}  // STANDIN
 void M_WriteCustomKeyBindings(FConfigFile *, char *, size_t) {}  // STANDIN
-
-// The automap drawing.
-void AM_DrawMap() {}  // STANDIN
 
 void F_BeginFinale(const char *, int, int, uint32_t, const char *, const char *, bool, bool,  // STANDIN
                    bool, bool) {}

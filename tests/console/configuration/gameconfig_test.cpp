@@ -286,22 +286,39 @@ TEST_F(GameConfigFile, ManyUnknownVariablesLoadSaveAndGoInLinearTime)
 
 TEST_F(GameConfigFile, SecondAndThirdGameDefaults)
 {
-	const char *const firstGameWalls[] = {"2889736", "8941656", "4995104"};  // the first game's defaults
-	const char *const wallNames[] = {"am_wallcolor", "am_fdwallcolor", "am_cdwallcolor"};
+	// The automap's wall colours are real colour variables: each case starts
+	// them from the first game's defaults and the test puts them back after.
+	const struct
+	{
+		const char *Name;
+		int32_t FirstGameDefault;
+	} walls[] = {{"am_wallcolor", 0x2C1808}, {"am_fdwallcolor", 0x887058}, {"am_cdwallcolor", 0x4C3820}};
+	FScopedState state;
+	for (const auto &wall : walls)
+	{
+		FBaseCVar *var = C_LookupCVar(wall.Name);
+		ASSERT_NE(var, nullptr) << wall.Name;
+		const std::string def = var->GetDefaultAs(CVAR_String).String;
+		const std::string value = var->GetText();
+		state.OnExit([var, def, value] {
+			var->SetDefaultFrom(UCVarValue::FromString(def.c_str()), CVAR_String);
+			var->SetValue(UCVarValue::FromString(value.c_str()), CVAR_String);
+		});
+	}
 	const struct
 	{
 		const char *Game;
 		const char *File;
-		const char *Wall;  // am_wallcolor before
+		const char *Wall;  // am_wallcolor before; nullptr keeps the first game's default
 		const char *CenterNotify;
 		const char *Msg0;
 		const char *WallAfter;
 		const char *Color;
 	} cases[] = {
-		{"Tesk", "", firstGameWalls[0], "false", "6", "2889736", "40 cf 00"},
-		{"Morvane", "", firstGameWalls[0], "true", "9", "5520151", "3f 60 40"},
-		{"Talvo", "", firstGameWalls[0], "true", "9", "5520151", "40 cf 00"},
-		{"Morvane", "[Morvane.ConsoleVariables]\nmsg0color=4\n", "1", "true", "4", "1", "3f 60 40"},
+		{"Tesk", "", nullptr, "false", "6", "2c 18 08", "40 cf 00"},
+		{"Morvane", "", nullptr, "true", "9", "54 3b 17", "3f 60 40"},
+		{"Talvo", "", nullptr, "true", "9", "54 3b 17", "40 cf 00"},
+		{"Morvane", "[Morvane.ConsoleVariables]\nmsg0color=4\n", "01 02 03", "true", "4", "01 02 03", "3f 60 40"},
 	};
 	for (const auto &c : cases)
 	{
@@ -313,8 +330,14 @@ TEST_F(GameConfigFile, SecondAndThirdGameDefaults)
 		playerColor->SetDefaultFrom(UCVarValue::FromInt(0x40cf00), CVAR_Int);
 		playerColor->SetValueImmediate(UCVarValue::FromInt(0), CVAR_Int);
 		playerColor->RestoreDefault();
-		for (int i = 0; i < 3; ++i)
-			Create(wallNames[i], i == 0 ? c.Wall : firstGameWalls[i]);
+		for (const auto &wall : walls)
+		{
+			FBaseCVar *var = C_LookupCVar(wall.Name);
+			var->SetDefaultFrom(UCVarValue::FromInt(wall.FirstGameDefault), CVAR_Int);
+			var->RestoreDefault();
+		}
+		if (c.Wall != nullptr)
+			C_LookupCVar("am_wallcolor")->SetValue(UCVarValue::FromString(c.Wall), CVAR_String);
 		WriteIni(c.File);
 
 		FGameConfigFile config;
@@ -323,10 +346,6 @@ TEST_F(GameConfigFile, SecondAndThirdGameDefaults)
 		EXPECT_EQ(TextOf("msg0color"), c.Msg0) << c.Game;
 		EXPECT_EQ(TextOf("am_wallcolor"), c.WallAfter) << c.Game;
 		EXPECT_EQ(TextOf("color"), c.Color) << c.Game;
-
-		for (const char *name : Created)
-			C_DeleteCVar(C_LookupCVar(name));
-		Created.clear();
 	}
 }
 

@@ -19,12 +19,18 @@
 #include "play/actors/p_player.h"
 #include "render/r_main.h"
 #include "render/r_tables.h"
+#include "core/w_wad.h"
 #include "tests/core/archive_support.h"
 #include "tests/support/inputevents.h"
+#include "tests/support/picturewriter.h"
 #include "tests/support/recordingcanvas.h"
 #include "tests/support/scopedstate.h"
+#include "tests/support/tempdir.h"
 #include "tests/support/testtexture.h"
+#include "tests/support/wadwriter.h"
 #include "ui/menus/am_automap.h"
+#include "video/v_picture.h"
+#include "video/v_texture.h"
 #include "ui/statusbar/sbar.h"
 
 namespace
@@ -279,6 +285,86 @@ TEST_F(AutomapTest, PanningIsClampedToTheMapWithAndWithoutRotation)
 		AM_Close();
 	}
 
+}
+
+// While the map turns, the limits are the box around the bounds' corners
+// turned about the window centre: with the camera facing east the map turns
+// by 90 degrees, so a centre 700 units up may stay there but must move right
+// until the turned bounds hold it.
+TEST_F(AutomapTest, PanningLimitsTurnWithTheMap)
+{
+	struct FCase
+	{
+		const char *Name;
+		int Rotate;
+		angle_t CameraAngle;
+		double X, Y;  // the window centre after one tic, map units
+	};
+	const FCase cases[] = {
+		{"not turning", 0, 0, 0, 512},
+		{"turning by 0", 1, ANGLE_90, 0, 512},
+		{"turning by 90 degrees", 1, 0, 188, 700},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		am_rotate = c.Rotate;
+		Camera.Angle = c.CameraAngle;
+		Open();
+		Automap.Follow = false;
+		FAutomapWindow &window = Automap.Window;
+		window.X = 0 - window.W / 2;
+		window.Y = 700 * AutomapUnit - window.H / 2;
+		AM_Tick();
+		EXPECT_NEAR(double(int64_t(window.X) + window.W / 2) / AutomapUnit, c.X, 0.01);
+		EXPECT_NEAR(double(int64_t(window.Y) + window.H / 2) / AutomapUnit, c.Y, 0.01);
+		AM_Close();
+	}
+}
+
+// The page is made from the lump on opening and freed on closing; the digits
+// are looked up again at each opening, so data loaded in between counts.
+TEST_F(AutomapTest, OpeningLoadsThePageAndLooksTheDigitsUp)
+{
+	FTempDir dir;
+	State.OnExit([] {
+		AM_Close();
+		V_ClearTextureRegistry();
+		Wads.Clear();
+	});
+	const auto load = [&dir](bool digits) {
+		FWadWriter wad;
+		wad.Lump("AUTOPAGE", BuildPictureLump(FPictureImage(64, 32, 5)));
+		for (int i = 0; digits && i < AutomapMarkCount; ++i)
+			wad.Lump("AMMNUM" + std::to_string(i), BuildPictureLump(FPictureImage(4, 6, 7)));
+		AM_Close();
+		V_ClearTextureRegistry();
+		Wads.Clear();
+		FWadListNode *list = nullptr;
+		W_AppendFileList(&list, dir.Write(digits ? "digits.wad" : "page.wad", wad.Build()).c_str());
+		W_InitMultipleFiles(&list);
+	};
+	load(false);
+	Open();
+	ASSERT_NE(Automap.Page, nullptr);
+	EXPECT_EQ(Automap.Page->Width, 64);
+	EXPECT_EQ(Automap.Page->Height, 32);
+	EXPECT_EQ(Automap.Page->UseType, USE_AutoPage);
+	EXPECT_EQ(Automap.MarkDigits[0], -1);
+	EXPECT_FALSE(Press(50, 'm'));
+	AM_Close();
+	EXPECT_EQ(Automap.Page, nullptr);
+
+	load(true);
+	Open();
+	for (int i = 0; i < AutomapMarkCount; ++i)
+	{
+		const FTexture *digit = R_GetTexture(Automap.MarkDigits[i]);
+		ASSERT_NE(digit, nullptr) << i;
+		EXPECT_EQ(std::string(digit->Name), "AMMNUM" + std::to_string(i));
+	}
+	EXPECT_TRUE(Press(50, 'm'));
+	EXPECT_NE(Automap.Page, nullptr);
 }
 
 TEST_F(AutomapTest, FollowMovesTheWindowAndWrapsTheBackgroundScroll)
