@@ -10,6 +10,7 @@
 
 #include "actordefs/defaults.h"
 #include "actordefs/info.h"
+#include "core/dthinker.h"
 #include "core/m_random.h"
 #include "core/name.h"
 #include "game/d_gameflags.h"
@@ -477,4 +478,24 @@ TEST(DropItem, ChanceStylesAmountsOwnActionsAndToss)
 			break;
 		}
 	}
+}
+
+TEST(DropItem, AThingThatIsNoItemIsMadeAndTossedButNotHandedBack)
+{
+	FLevelFixture level(DropRoom());
+	KeepEveryStreamSeed(level.State);
+	KeepCVar(level.State, compat_notossdrops);
+	compat_notossdrops = false;
+	AActor *source = level.Spawn<ALevelWalker>(64, 64);
+	FRandomStream::FindStream("DropItem")->SetSeed(0);
+	EXPECT_EQ(P_DropItem(source, &ALevelCrate::StaticClass, 0, 255), nullptr);
+	int crates = 0;
+	FThinkerWalker walker(&ALevelCrate::StaticClass, MAX_STATNUM + 1);
+	while (auto *crate = static_cast<AActor *>(walker.Next()))
+	{
+		++crates;
+		EXPECT_NE(crate->flagword1 & AActor::MF_DROPPED, 0u);
+		EXPECT_EQ(crate->MomZ, StreamDraws(0, 6)[5] * 1024 + 5 * FRACUNIT);
+	}
+	EXPECT_EQ(crates, 1);
 }
