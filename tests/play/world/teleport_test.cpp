@@ -24,6 +24,7 @@
 #include "play/world/p_lnspec.h"
 #include "play/world/p_tagiterate.h"
 #include "render/r_tables.h"
+#include "tests/play/world/sequence_recorders.h"
 #include "tests/support/levelfixture.h"
 
 namespace
@@ -306,6 +307,18 @@ TEST(TeleportActor, TheFlashPlaysTheRunningGamesSequence)
 		EXPECT_EQ(frames, c.Frames);
 		EXPECT_EQ(fog->flagword1, AActor::MF_NOBLOCKMAP | AActor::MF_NOGRAVITY);
 		EXPECT_EQ(fog->flagword2, AActor::MF2_NOTELEPORT);
+		// It sounds once, before its first tic, and is gone after its last
+		// state.
+		FSequenceRecordingScope recording;
+		fog->BeforeFirstTick();
+		EXPECT_EQ(SequenceRecorder.ActorSounds, (std::vector<std::string>{"misc/teleport@4/1"}));
+		int32_t tics = 0;
+		while ((fog->ObjectFlags & OF_PendingDestroy) == 0 && tics < 1000)
+		{
+			fog->Tick();
+			++tics;
+		}
+		EXPECT_EQ(tics, c.Frames * ATeleportFog::FrameTics);
 	}
 }
 
@@ -546,6 +559,20 @@ TEST(TeleportChoosers, ThroughALineToItsPartner)
 		EXPECT_EQ(walker->MomY, c.Reverse ? Units(4) : -Units(4));
 		EXPECT_TRUE(Fogs().empty());
 	}
+	// A player's view bob turns with it and its view height follows at once.
+	FTeleportLevel level;
+	FLine &source = FLevelFixture::LineBetween(0, 640, 256, 640);
+	APlayerPawn *body = level.SpawnPlayer(64, 648);
+	level.Player.bobVelX = Units(2);
+	level.Player.bobVelY = Units(1);
+	level.Player.eyeHeightSpeed = Units(1);
+	ASSERT_TRUE(P_TeleportThroughLine(&source, false, body, LineId, false));
+	EXPECT_EQ(Where(body), At(704, 632, 16));
+	EXPECT_EQ(level.Player.bobVelX, -Units(2));
+	EXPECT_EQ(level.Player.bobVelY, -Units(1));
+	EXPECT_EQ(level.Player.eyeHeightSpeed, Units(1));
+	EXPECT_GT(level.Player.eyeZ, body->Z);
+	EXPECT_EQ(body->reactiontime, 0) << "no freeze";
 }
 
 // The specials: each passes its arguments to its chooser, the classic lines
