@@ -305,6 +305,8 @@ FLine *DestinationLine(const FLine *source, int32_t id)
 bool P_TeleportActor(AActor *actor, fixed_t x, fixed_t y, fixed_t z, angle_t angle, bool destinationFog,
                      bool sourceFog, bool keepOrientation)
 {
+	if (actor == nullptr)
+		return false;
 	const fixed_t oldX = actor->X, oldY = actor->Y, oldZ = actor->Z;
 	FPlayer *player = BodyOwner(actor);
 	if (z == FloorSpawnZ)
@@ -435,10 +437,10 @@ bool P_TeleportTidGroup(int32_t groupTid, AActor *activator, int32_t sourceTid, 
 bool P_TeleportThroughLine(FLine *line, bool backSide, AActor *thing, int32_t destinationId, bool reverse)
 {
 	if (backSide || thing == nullptr || (thing->flagword2 & AActor::MF2_NOTELEPORT) != 0 || line == nullptr ||
-	    line->SideBack == -1)
+	    line->SideBack == -1 || line->BackSector == nullptr)
 		return false;
 	const FLine *target = DestinationLine(line, destinationId);
-	if (target == nullptr)
+	if (target == nullptr || target->FrontSector == nullptr)
 		return false;
 	FLinePlace place = PlaceAlong(*line, thing->X, thing->Y);
 	angle_t turn = R_VectorAngle(0, 0, target->Dx, target->Dy) - R_VectorAngle(0, 0, line->Dx, line->Dy);
