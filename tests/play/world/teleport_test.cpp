@@ -437,6 +437,34 @@ TEST(TeleportChoosers, HeightMarkersAndTurningWithTheLine)
 	EXPECT_EQ(mover->MomY, Units(4));
 }
 
+// A walking player's body stops its walk on arrival, unless it came through
+// a line with its facing and momentum kept while moving.
+TEST(TeleportChoosers, AnArrivingPlayerStandsUnlessItKeepsMoving)
+{
+	const struct
+	{
+		const char *Name;
+		bool ThroughLine;
+		fixed_t MomX;
+		bool Stands;
+	} cases[] = {{"by id", false, Units(4), true}, {"through a line, moving", true, Units(4), false},
+	             {"through a line, still", true, 0, true}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FTeleportLevel level;
+		level.Marker<ATeleportDest>(640, 128, 5, 0);
+		APlayerPawn *body = level.SpawnPlayer(128, 128);
+		body->spawnlabelstate = &ZombieStates[0];
+		body->seelabelstate = &ZombieStates[1];
+		body->curstate = &ZombieStates[1];
+		body->MomX = c.MomX;
+		FLine *line = c.ThroughLine ? &FLevelFixture::LineBetween(0, 640, 256, 640) : nullptr;
+		ASSERT_TRUE(P_TeleportByTidOrTag(5, 0, line, false, body, false, false, c.ThroughLine));
+		EXPECT_EQ(body->curstate, c.Stands ? &ZombieStates[0] : &ZombieStates[1]);
+	}
+}
+
 // Every thing of an id, the contents of tagged sectors and a group, each
 // relative to a source thing: the layout turned with the facings, height
 // markers keeping relative heights, each thing moved once.
@@ -566,6 +594,7 @@ TEST(TeleportChoosers, ThroughALineToItsPartner)
 	level.Player.bobVelX = Units(2);
 	level.Player.bobVelY = Units(1);
 	level.Player.eyeHeightSpeed = Units(1);
+	body->reactiontime = 0;
 	ASSERT_TRUE(P_TeleportThroughLine(&source, false, body, LineId, false));
 	EXPECT_EQ(Where(body), At(704, 632, 16));
 	EXPECT_EQ(level.Player.bobVelX, -Units(2));
