@@ -17,6 +17,7 @@
 #include "play/world/p_sectorspecials.h"
 #include "play/world/p_specials.h"
 #include "play/world/p_tagiterate.h"
+#include "play/world/p_teleportspecials.h"
 
 int32_t LS_DoNothing(FLine *, AActor *, bool, int32_t, int32_t, int32_t, int32_t, int32_t)
 {
@@ -146,6 +147,13 @@ constexpr FOwnHandler OwnHandlers[] = {
 	{30, LS_PillarOpen},
 	{94, LS_PillarBuildAndCrush},
 	{109, LS_LightForceLightning},
+	{LSN_Teleport, LS_Teleport},
+	{LSN_TeleportNoFog, LS_TeleportNoFog},
+	{39, LS_TeleportZombieChanger},
+	{76, LS_TeleportOther},
+	{77, LS_TeleportGroup},
+	{78, LS_TeleportInSector},
+	{LSN_TeleportLine, LS_TeleportLine},
 };
 
 constexpr std::array<LineSpecialFunc, LineSpecialCount> BuildHandlerTable()

@@ -179,9 +179,9 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		const char *Name;
 		size_t RecordSize;
 	};
-	// MAP01, MAP03 and MAP46 leave their nodes, blockmap and reject to the
-	// engine; MAP02 and MAP41 are one room whose single subsector holds every
-	// seg.
+	// MAP01, MAP03, MAP43 and MAP46 leave their nodes, blockmap and reject to
+	// the engine; MAP02 and MAP41 are one room whose single subsector holds
+	// every seg.
 	const FRecordLump firstMap[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
 		{"SECTORS", 26}};
 	const FRecordLump oneRoom[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
@@ -193,7 +193,7 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		size_t Count;
 	} maps[] = {{"MAP01", firstMap, std::size(firstMap)}, {"MAP02", oneRoom, std::size(oneRoom)},
 		{"MAP03", firstMap, std::size(firstMap)}, {"MAP41", oneRoom, std::size(oneRoom)},
-		{"MAP46", firstMap, std::size(firstMap)}};
+		{"MAP43", firstMap, std::size(firstMap)}, {"MAP46", firstMap, std::size(firstMap)}};
 	for (const FMapCase &map : maps)
 	{
 		SCOPED_TRACE(map.Map);
@@ -218,6 +218,39 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		std::vector<uint32_t> types;
 		for (size_t at = 0; at + 10 <= data["THINGS"].size(); at += 10)
 			types.push_back(Read16(data["THINGS"], at + 6));
+		if (std::string(map.Map) == "MAP43")
+		{
+			// The teleporter: one classic type-97 line of tag 1 between room A
+			// (its front) and the room beyond, and room B, tagged 1, holding
+			// the destination at (1088, 0) facing east.
+			EXPECT_EQ(types, (std::vector<uint32_t>{1, 2, 3, 4, 14}));
+			const std::string &things = data["THINGS"];
+			EXPECT_EQ(int16_t(Read16(things, 40)), 1088);
+			EXPECT_EQ(int16_t(Read16(things, 42)), 0);
+			EXPECT_EQ(Read16(things, 44), 0u);
+			const std::string &lines = data["LINEDEFS"];
+			std::vector<std::string> teleporters;
+			for (size_t at = 0; at + 14 <= lines.size(); at += 14)
+			{
+				if (Read16(lines, at + 6) == 0)
+					continue;
+				const std::string &vertexes = data["VERTEXES"];
+				auto corner = [&](size_t vertex) {
+					return std::to_string(int16_t(Read16(vertexes, vertex * 4))) + "," +
+					       std::to_string(int16_t(Read16(vertexes, vertex * 4 + 2)));
+				};
+				const size_t front = Read16(lines, at + 10);
+				teleporters.push_back(corner(Read16(lines, at)) + "-" + corner(Read16(lines, at + 2)) + " type " +
+				                      std::to_string(Read16(lines, at + 6)) + " tag " +
+				                      std::to_string(Read16(lines, at + 8)) + " front in sector " +
+				                      std::to_string(Read16(data["SIDEDEFS"], front * 30 + 28)));
+			}
+			EXPECT_EQ(teleporters, (std::vector<std::string>{"-256,-96-256,-96 type 97 tag 1 front in sector 0"}));
+			ASSERT_EQ(data["SECTORS"].size(), 3u * 26u);
+			EXPECT_EQ(Read16(data["SECTORS"], 2 * 26 + 24), 1u) << "room B's tag";
+			EXPECT_EQ(Read16(data["SECTORS"], 0 * 26 + 24), 0u);
+			continue;
+		}
 		if (map.Count < std::size(oneRoom))
 		{
 			EXPECT_EQ(types, (std::vector<uint32_t>{1, 2, 3, 4}));

@@ -26,10 +26,12 @@ const char *const MenuPictures[] = {"M_NGAME", "M_LOADG", "M_SAVEG", "M_OPTION",
 const char *const BorderPieces[] = {"BRDR_TL", "BRDR_T", "BRDR_TR", "BRDR_L", "BRDR_R", "BRDR_BL", "BRDR_B", "BRDR_BR"};
 // MAP03 and MAP04 are the routes of doors, lifts, floors and lights that
 // the route demos play, MAP31 and MAP32 the benchmark map (bench/run), MAP41
-// the room of the exit floor, MAP46 the door whose sounds the sequence checks
-// measure, MAP86 the room of an ambient sound, MAP91 the sector actions and
-// the path follower; all are outside the maps played in order.
-const char *const Maps[] = {"MAP01", "MAP02", "MAP03", "MAP04", "MAP31", "MAP32", "MAP41", "MAP46", "MAP86", "MAP91"};
+// the room of the exit floor, MAP43 the teleporter, MAP46 the door whose
+// sounds the sequence checks measure, MAP86 the room of an ambient sound,
+// MAP91 the sector actions and the path follower; all are outside the maps
+// played in order.
+const char *const Maps[] = {"MAP01", "MAP02", "MAP03", "MAP04", "MAP31", "MAP32", "MAP41", "MAP43", "MAP46",
+	"MAP86", "MAP91"};
 // An animation runs through the flats between its first and last name in
 // lump order, so the liquid's frames stay together.
 const char *const Flats[] = {"F_SKY1", "GRNROCK", "SLIME16", FloorFlatName, CeilingFlatName, LiquidFlatNames[0],
@@ -96,6 +98,14 @@ const char *const MapDefinitions =
 	"\tlevelnum 41\n"
 	"\tnext MAP02\n"
 	"\tnointermission\n"
+	"\tsky1 SKY1 0\n"
+	"\tcluster 1\n"
+	"\n"
+	"// A teleporter line between two rooms that sends whoever crosses it to a\n"
+	"// room beyond reach; reached only by warping.\n"
+	"map MAP43 \"Teleporter\"\n"
+	"\tlevelnum 43\n"
+	"\tnext endcast\n"
 	"\tsky1 SKY1 0\n"
 	"\tcluster 1\n"
 	"\n"
@@ -215,6 +225,10 @@ std::string BuildGameData(const std::vector<std::string> &soundLumps)
 	wad.Lump("SWITCHES", BuildSwitchesLump());
 	wad.Lump("ANIMDEFS", BuildAnimDefs());
 	AddIntermissionMapPictures(wad);
+	wad.Lump("S_START");
+	for (const FPackageMember &sprite : BuildGameDataSprites())
+		wad.Lump(sprite.Name, sprite.Data);
+	wad.Lump("S_END");
 
 	wad.Lump("F_START");
 	for (const char *name : Flats)

@@ -132,6 +132,33 @@ FClassicMap DoorMap()
 	return map;
 }
 
+// MAP43: the player's room A with a classic teleporter line (crossed from
+// A, repeatable, any tag-1 destination) as its north wall, open to room A'
+// beyond it, and room B, tagged 1 and reachable only by the teleporter, with
+// the destination facing east. Player 1 faces the line, the others beside.
+constexpr int16_t ClassicTeleportLine = 97;
+constexpr int16_t TeleportTag = 1;
+constexpr int16_t TeleportDestinationThing = 14;
+FClassicMap TeleportMap()
+{
+	auto room = [](std::vector<FMapVertex> corners, int16_t tag) {
+		FMapPolygon polygon;
+		polygon.Corners = std::move(corners);
+		polygon.Sector = {0, 128, FloorFlatName, CeilingFlatName, 192, 0, tag};
+		return polygon;
+	};
+	FMapPolygon start = room({{-256, -256}, {-256, -96}, {256, -96}, {256, -256}}, 0);
+	start.Edges.resize(start.Corners.size());
+	start.Edges[1].Special = ClassicTeleportLine;  // (-256, -96) - (256, -96), its front in A
+	start.Edges[1].Tag = TeleportTag;
+	FMapPolygon beyond = room({{-256, -96}, {-256, 256}, {256, 256}, {256, -96}}, 0);
+	FMapPolygon away = room({{1024, -128}, {1024, 128}, {1280, 128}, {1280, -128}}, TeleportTag);
+	FClassicMap map = MapFromPolygons({start, beyond, away}, WallPictureName);
+	map.Things = {{0, -192, 90, 1, AllSkills}, {-64, -192, 90, 2, AllSkills}, {64, -192, 90, 3, AllSkills},
+		{-128, -192, 90, 4, AllSkills}, {1088, 0, 0, TeleportDestinationThing, AllSkills}};
+	return map;
+}
+
 // MAP86: one room, player 1 at its centre facing east and ambient sound 1
 // (thing type 14001) 256 units east of it. The map where an ambient sound is
 // heard on its period.
@@ -332,6 +359,8 @@ FClassicMap BuildMap(const std::string &name)
 	}
 	if (name == "MAP03" || name == "MAP04")
 		return RouteMap(name == "MAP04");
+	if (name == "MAP43")
+		return TeleportMap();
 	if (name == "MAP46")
 		return DoorMap();
 	if (name == "MAP86")

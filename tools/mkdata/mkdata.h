@@ -15,7 +15,7 @@
 // picture, small-font glyphs, flats (three of them the frames of an animated
 // liquid), one wall picture, a switch's two pictures and their SWITCHES
 // record, the sky, a sliding door's pictures and its ANIMDEFS block, the
-// maps and their map definitions, and
+// teleport flash's sprites, the maps and their map definitions, and
 // the benchmark map twice (with and without its nodes), two songs, the OPL
 // instrument bank, and a
 // tone under each of the sound lump names given.
@@ -57,6 +57,9 @@ struct FPackageMember
 std::vector<FPackageMember> BuildFontSheets();
 // The engine's own sprite pictures, packed the same way.
 std::vector<FPackageMember> BuildSpritePictures();
+// The game data's sprites under their lump names: the first game's teleport
+// flash, TFOGA0 ... TFOGJ0.
+std::vector<FPackageMember> BuildGameDataSprites();
 // The crosshair pictures graphics/xhairs1.lmp ... xhairb3.lmp, alpha masks.
 std::vector<FPackageMember> BuildCrosshairPictures();
 
@@ -96,7 +99,7 @@ FPictureImage BuildIntermissionPicture(const std::string &name);
 
 // The maps by name: MAP01, MAP02, the route maps MAP03 (classic) and MAP04
 // (extended), the benchmark map as MAP31 (with its nodes) and MAP32
-// (without), MAP46, MAP86 and MAP91.
+// (without), MAP43, MAP46, MAP86 and MAP91.
 FClassicMap BuildMap(const std::string &name);
 // MAP91: sector actions, a path and its follower, and a sky viewpoint.
 FClassicMap BuildPathMap();
