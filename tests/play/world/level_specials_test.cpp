@@ -18,6 +18,7 @@
 #include "play/world/p_lighttransfer.h"
 #include "play/world/p_pusher.h"
 #include "play/world/p_scroll.h"
+#include "tests/play/world/script_recorders.h"
 #include "tests/play/world/scroll_rooms.h"
 #include "tests/support/generatedmap.h"
 
@@ -349,4 +350,46 @@ TEST(LevelSpecials, TheFirstMapsNicheIsItsSecret)
 	EXPECT_EQ(LevelState.TotalSecrets, 1);
 	const FSector &niche = FLevelFixture::SectorAt(192, 544);
 	EXPECT_NE(niche.Special & SECRET_MASK, 0);
+}
+
+// A classic map reaches the same specials through its translation table:
+// its scrolling wall (48) is special 100 at one unit a tic, its sector types
+// 9 and 12 the secret bit and the synchronised slow strobe.
+TEST(LevelSpecials, ClassicMapsArriveTranslated)
+{
+	struct FCase
+	{
+		int16_t SectorType, LineType;
+		std::vector<std::string> Thinkers;
+		int Secrets;
+	} cases[] = {
+		{0, 48, {"Scroller 0 1,0 on S c-1"}, 0},
+		{9, 0, {}, 1},
+		{12, 0, {"Strobe 5/35"}, 0},
+	};
+	for (FCase &c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.SectorType) + "/" + std::to_string(c.LineType));
+		FMapFixture map = ScrollRoomsMap(c.SectorType, c.LineType);
+		map.Map.Extended = false;
+		FScrollLevel level(map);
+		for (std::string &expected : c.Thinkers)
+		{
+			const size_t at = expected.find(" on S");
+			if (at != std::string::npos)
+				expected.replace(at, 5, " on " + std::to_string(SideOf(SpecialLine())));
+		}
+		EXPECT_EQ(Thinkers(), c.Thinkers);
+		EXPECT_EQ(LevelState.TotalSecrets, c.Secrets);
+	}
+}
+
+// The open scripts start once, with no activator, after every thinker of
+// the passes exists (here a floor scroller and a wind).
+TEST(LevelSpecials, TheOpenScriptsStartLast)
+{
+	FMapFixture map = ScrollRoomsMap(0x1000 | 201, 218, {RoomTag, 64, 0, 0});
+	FScriptRecordingScope recording;
+	FScrollLevel level(map);
+	EXPECT_EQ(ScriptRecorder.Calls, (std::vector<std::string>{"type 1 after 1 scrollers, 1 pushers"}));
 }
