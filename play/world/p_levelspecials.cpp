@@ -11,12 +11,10 @@
 #include <cstdlib>
 
 #include "console/c_cvars.h"
-#include "core/m_fixed.h"
 #include "game/g_level.h"
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
 #include "play/actors/actor.h"
-#include "play/actors/p_maputl.h"
 #include "play/world/a_pointpusher.h"
 #include "play/world/p_doors.h"
 #include "play/world/p_lighting.h"

@@ -16,6 +16,7 @@
 #include "play/actors/p_maputl.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_sight.h"
+#include "play/actors/p_trymove.h"
 #include "play/world/a_pointpusher.h"
 #include "play/world/p_scroll.h"
 #include "play/world/p_tagiterate.h"
@@ -37,10 +38,14 @@ constexpr int ByteAngleToFine = FineAngles / 256;
 constexpr int64_t FrictionScale = 7864;
 constexpr int64_t FrictionDivisor = 128;
 constexpr fixed_t LowestFriction = 0xD001;
-constexpr fixed_t NormalFriction = 0xE800;
 constexpr fixed_t HighestFriction = 0x10000;
 constexpr int32_t HighestFrictionMoveFactor = 602;
 constexpr int32_t LeastMoveFactor = 32;
+// The move factor's two straight lines through the friction above
+// LowestFriction: falling from the normal floor up (slippery floors move
+// slowly), rising below it (sludge).
+constexpr int64_t SlipperyTop = 12433, SlipperyShift = 10, SlipperyDivisor = 4352, SlipperyBase = 568;
+constexpr int64_t SludgeScale = 10, SludgeOffset = 28670, SludgeDivisor = 128;
 
 FSeenThings PushSeen;
 
@@ -280,8 +285,9 @@ FSectorFriction P_FrictionOfAmount(int64_t amount)
 	if (friction < 0)
 		return {0, LeastMoveFactor};
 	const int64_t above = friction - LowestFriction;
-	const int64_t moveFactor = friction >= NormalFriction ? ((12433 - above) << 10) / 4352 + 568
-	                                                      : (10 * above - 28670) / 128;
+	const int64_t moveFactor = friction >= DefaultFriction
+	                               ? ((SlipperyTop - above) << SlipperyShift) / SlipperyDivisor + SlipperyBase
+	                               : (SludgeScale * above - SludgeOffset) / SludgeDivisor;
 	return {fixed_t(friction), int32_t(std::max<int64_t>(moveFactor, LeastMoveFactor))};
 }
 
@@ -294,7 +300,7 @@ void P_SetSectorFriction(int32_t tag, int32_t amount, EFrictionFlag flag)
 		sector.MoveFactor = result.MoveFactor;
 		if (flag != FRICTION_AlterFlag)
 			return;
-		if (result.Friction == NormalFriction)
+		if (result.Friction == DefaultFriction)
 			sector.Special &= uint16_t(~FRICTION_MASK);
 		else
 			sector.Special |= FRICTION_MASK;
