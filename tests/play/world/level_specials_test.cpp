@@ -91,6 +91,7 @@ TEST(LevelSpecials, SectorTypesStartTheirThinkers)
 		int32_t Sky = 0;
 	} cases[] = {
 		{1, {"Phased"}, 0},
+		{2, {"Phased"}, 0},
 		{65, {"LightFlash"}, 0},
 		{66, {"Strobe 5/15"}, 0},
 		{67, {"Strobe 5/35"}, 0},
