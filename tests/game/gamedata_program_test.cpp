@@ -399,6 +399,42 @@ TEST(GeneratedGameData, TheRouteMapsCarryTheirGatesInBothForms)
 	EXPECT_EQ(animdefs->Data, "animatedDoor QSLDOOR\n\tpic QSLDR0\n\tpic QSLDR1\n\tpic QSLDR2\n\tpic QSLDR3\n");
 }
 
+// MAP42 in the extended form: one room of sector type 79 and tag 1 whose
+// north wall carries the carrying floor scroller (223, args 1 0 1 144 128),
+// four starts, and the empty script module.
+TEST(GeneratedGameData, TheConveyorMapCarriesItsRoomEast)
+{
+	const std::vector<FLump> lumps = ReadWad(ReadFileText(QUORL_GAMEDATA_PATH));
+	const auto map = std::find_if(lumps.begin(), lumps.end(), [](const FLump &lump) { return lump.Name == "MAP42"; });
+	ASSERT_GE(lumps.end() - map, 10);
+	const char *const names[] = {"THINGS", "LINEDEFS", "SIDEDEFS", "VERTEXES", "SEGS", "SSECTORS", "NODES", "SECTORS",
+		"BEHAVIOR"};
+	for (size_t i = 0; i < std::size(names); ++i)
+		EXPECT_EQ(map[ptrdiff_t(i) + 1].Name, names[i]);
+	const std::string &things = map[1].Data, &lines = map[2].Data, &vertexes = map[4].Data, &sectors = map[8].Data;
+	ASSERT_EQ(things.size(), 4u * 20);
+	for (size_t at = 0; at < things.size(); at += 20)
+		EXPECT_EQ(Read16(things, at + 8), 90u) << "facing north";
+	std::vector<std::string> specials;
+	for (size_t at = 0; at + 16 <= lines.size(); at += 16)
+	{
+		const uint32_t special = uint8_t(lines[at + 6]);
+		if (special == 0)
+			continue;
+		std::string line = std::to_string(int16_t(Read16(vertexes, size_t(Read16(lines, at)) * 4 + 2))) + " special " +
+		                   std::to_string(special) + " (";
+		for (size_t arg = 0; arg < 5; ++arg)
+			line += std::to_string(uint8_t(lines[at + 7 + arg])) + (arg < 4 ? " " : ")");
+		specials.push_back(line);
+	}
+	EXPECT_EQ(specials, (std::vector<std::string>{"256 special 223 (1 0 1 144 128)"}));
+	ASSERT_EQ(sectors.size(), 26u);
+	EXPECT_EQ(sectors.substr(4, 7), "QFLOOR1");
+	EXPECT_EQ(Read16(sectors, 22), 79u);
+	EXPECT_EQ(Read16(sectors, 24), 1u);
+	EXPECT_EQ(map[9].Data.size(), 32u);
+}
+
 // The sounds the package's first-game definitions name, as short tones in the
 // headed 8-bit form (the engine package's own test loads every one of them).
 TEST(GeneratedGameData, CarriesATonePerSoundLumpThePackageNames)

@@ -560,9 +560,9 @@ TEST_F(BuiltinMapInfo, MatchesTheGeneratedGameData)
 
 	for (const std::string &map : maps)
 		EXPECT_STREQ(G_FindLevelDef(map.c_str())->MapName, map.c_str());
-	// The door map, the teleporter and the route maps are reached only by
-	// warping and end the game.
-	for (const char *warpOnly : {"MAP03", "MAP04", "MAP43", "MAP46"})
+	// The door map, the conveyor, the teleporter and the route maps are
+	// reached only by warping and end the game.
+	for (const char *warpOnly : {"MAP03", "MAP04", "MAP42", "MAP43", "MAP46"})
 	{
 		ASSERT_TRUE(maps.count(warpOnly)) << warpOnly;
 		EXPECT_TRUE(G_IsEndSequenceRef(G_FindLevelDef(warpOnly)->NextMap)) << G_FindLevelDef(warpOnly)->NextMap;

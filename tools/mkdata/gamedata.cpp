@@ -26,11 +26,11 @@ const char *const MenuPictures[] = {"M_NGAME", "M_LOADG", "M_SAVEG", "M_OPTION",
 const char *const BorderPieces[] = {"BRDR_TL", "BRDR_T", "BRDR_TR", "BRDR_L", "BRDR_R", "BRDR_BL", "BRDR_B", "BRDR_BR"};
 // MAP03 and MAP04 are the routes of doors, lifts, floors and lights that
 // the route demos play, MAP31 and MAP32 the benchmark map (bench/run), MAP41
-// the room of the exit floor, MAP43 the teleporter, MAP46 the door whose
-// sounds the sequence checks measure, MAP86 the room of an ambient sound,
-// MAP91 the sector actions and the path follower; all are outside the maps
-// played in order.
-const char *const Maps[] = {"MAP01", "MAP02", "MAP03", "MAP04", "MAP31", "MAP32", "MAP41", "MAP43", "MAP46",
+// the room of the exit floor, MAP42 the icy room of a carrying floor, MAP43
+// the teleporter, MAP46 the door whose sounds the sequence checks measure,
+// MAP86 the room of an ambient sound, MAP91 the sector actions and the path
+// follower; all are outside the maps played in order.
+const char *const Maps[] = {"MAP01", "MAP02", "MAP03", "MAP04", "MAP31", "MAP32", "MAP41", "MAP42", "MAP43", "MAP46",
 	"MAP86", "MAP91"};
 // An animation runs through the flats between its first and last name in
 // lump order, so the liquid's frames stay together.
@@ -98,6 +98,14 @@ const char *const MapDefinitions =
 	"\tlevelnum 41\n"
 	"\tnext MAP02\n"
 	"\tnointermission\n"
+	"\tsky1 SKY1 0\n"
+	"\tcluster 1\n"
+	"\n"
+	"// One icy room whose floor carries its things east; reached only by\n"
+	"// warping.\n"
+	"map MAP42 \"Conveyor Room\"\n"
+	"\tlevelnum 42\n"
+	"\tnext endcast\n"
 	"\tsky1 SKY1 0\n"
 	"\tcluster 1\n"
 	"\n"

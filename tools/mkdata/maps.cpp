@@ -287,6 +287,34 @@ FClassicMap RouteMap(bool extended)
 	return map;
 }
 
+// MAP42: one room of low friction (extended sector type 79, tag 1) whose
+// north wall carries a floor scroller special (223) that only carries: the
+// things on the floor move half a unit a tic to the east, the flat stays.
+constexpr int16_t IceSector = 79;
+constexpr int16_t ConveyorTag = 1;
+constexpr uint8_t ExtendedFloorScroller = 223;
+// Tag, no control or acceleration, carrying only, x speed 128 + 16 (16 x
+// 1/32 of a unit), y speed 128 (none).
+constexpr uint8_t ConveyorArgs[5] = {ConveyorTag, 0, 1, 144, 128};
+// Edge 1 of a room whose corners go clockwise from the south-west.
+constexpr size_t NorthEdge = 1;
+
+FClassicMap ConveyorMap()
+{
+	FRoom room;
+	room.Corners = {{-256, -256}, {-256, 256}, {256, 256}, {256, -256}};
+	room.Sector = {0, 128, FloorFlatName, CeilingFlatName, 160, IceSector, ConveyorTag};
+	room.Starts = PlayerStarts(-128, -128, 32);
+	for (FMapThing &start : room.Starts)
+		start.Flags = ExtendedEveryGame;
+	FClassicMap map = RoomMap(room);
+	map.Extended = true;
+	FMapLinedef &north = map.Linedefs[NorthEdge];
+	north.Special = ExtendedFloorScroller;
+	std::copy(std::begin(ConveyorArgs), std::end(ConveyorArgs), north.Args);
+	return map;
+}
+
 FClassicMap FirstMap()
 {
 	auto room = [](std::vector<FMapVertex> corners, int16_t floor, int16_t ceiling, const char *ceilingFlat,
@@ -357,6 +385,8 @@ FClassicMap BuildMap(const std::string &name)
 		room.Starts = PlayerStarts(0, 0, 64);
 		return RoomMap(room);
 	}
+	if (name == "MAP42")
+		return ConveyorMap();
 	if (name == "MAP03" || name == "MAP04")
 		return RouteMap(name == "MAP04");
 	if (name == "MAP43")

@@ -99,7 +99,7 @@ FPictureImage BuildIntermissionPicture(const std::string &name);
 
 // The maps by name: MAP01, MAP02, the route maps MAP03 (classic) and MAP04
 // (extended), the benchmark map as MAP31 (with its nodes) and MAP32
-// (without), MAP43, MAP46, MAP86 and MAP91.
+// (without), MAP41, MAP42, MAP43, MAP46, MAP86 and MAP91.
 FClassicMap BuildMap(const std::string &name);
 // MAP91: sector actions, a path and its follower, and a sky viewpoint.
 FClassicMap BuildPathMap();
