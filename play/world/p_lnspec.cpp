@@ -17,6 +17,7 @@
 #include "play/world/p_sectorspecials.h"
 #include "play/world/p_specials.h"
 #include "play/world/p_tagiterate.h"
+#include "play/world/po_actions.h"
 
 int32_t LS_DoNothing(FLine *, AActor *, bool, int32_t, int32_t, int32_t, int32_t, int32_t)
 {
@@ -146,6 +147,16 @@ constexpr FOwnHandler OwnHandlers[] = {
 	{30, LS_PillarOpen},
 	{94, LS_PillarBuildAndCrush},
 	{109, LS_LightForceLightning},
+	{2, LS_PolyRotateLeft},
+	{3, LS_PolyRotateRight},
+	{4, LS_PolyMove},
+	{6, LS_PolyMoveTimes8},
+	{7, LS_PolyDoorSwing},
+	{8, LS_PolyDoorSlide},
+	{90, LS_PolyOrRotateLeft},
+	{91, LS_PolyOrRotateRight},
+	{92, LS_PolyOrMove},
+	{93, LS_PolyOrMoveTimes8},
 };
 
 constexpr std::array<LineSpecialFunc, LineSpecialCount> BuildHandlerTable()

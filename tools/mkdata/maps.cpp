@@ -332,6 +332,8 @@ FClassicMap BuildMap(const std::string &name)
 	}
 	if (name == "MAP03" || name == "MAP04")
 		return RouteMap(name == "MAP04");
+	if (name == "MAP44")
+		return BuildPolyobjectDoorMap();
 	if (name == "MAP46")
 		return DoorMap();
 	if (name == "MAP86")
