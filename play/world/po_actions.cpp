@@ -52,6 +52,13 @@ int32_t WrapNegate(int32_t value)
 	return int32_t(0u - uint32_t(value));
 }
 
+// The fine index of the opposite slide; wrapping, since a savegame may hold
+// any index (no movement reads it).
+int32_t ReversedIndex(int32_t index)
+{
+	return int32_t(uint32_t(LastFineIndex) - uint32_t(index));
+}
+
 // value with the sign of like.
 int32_t WithSignOf(int32_t value, int32_t like)
 {
@@ -319,7 +326,8 @@ void DPolyDoor::Tick()
 		return;
 	if (waitLeft != 0)
 	{
-		if (--waitLeft == 0)
+		waitLeft = int32_t(uint32_t(waitLeft) - 1);
+		if (waitLeft == 0)
 			StartSequence(poly, closing);
 		return;
 	}
@@ -334,7 +342,7 @@ void DPolyDoor::Reopen(FPolyobject *poly)
 {
 	if (doorType == PODOOR_Slide)
 	{
-		doorDirection = LastFineIndex - doorDirection;
+		doorDirection = ReversedIndex(doorDirection);
 		speedX = WrapNegate(speedX);
 		speedY = WrapNegate(speedY);
 		remaining = Saturate32(int64_t(totalDistance) - remaining);
@@ -360,7 +368,7 @@ void DPolyDoor::EndLeg(FPolyobject *poly)
 	{
 		speedX = WrapNegate(speedX);
 		speedY = WrapNegate(speedY);
-		doorDirection = LastFineIndex - doorDirection;
+		doorDirection = ReversedIndex(doorDirection);
 	}
 	else
 	{

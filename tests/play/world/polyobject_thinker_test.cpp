@@ -15,6 +15,7 @@
 #include "maps/p_level.h"
 #include "maps/p_saveg.h"
 #include "play/world/p_lnspec.h"
+#include "play/world/p_specials.h"
 #include "play/world/po_man.h"
 #include "render/r_tables.h"
 #include "render/r_interpolate.h"
@@ -265,6 +266,11 @@ TEST(PolyobjectThinker, SwingingDoorsTurnTheirWayAndASwingAboveHalfATurnEndsEach
 
 TEST(PolyobjectThinker, LineSpecialsConvertTheirArgumentsAndReportBusyPolyobjects)
 {
+	for (int special : {2, 3, 4, 6, 7, 8, 90, 91, 92, 93})
+	{
+		EXPECT_NE(LineSpecialHandlers[size_t(special)], LS_Standin) << special;
+		EXPECT_NE(LineSpecialHandlers[size_t(special)], LS_DoNothing) << special;
+	}
 	FPolyLevel level(SlabRoomMap({FSlab()}));
 	EXPECT_FALSE(PO_IsBusy(1));
 	EXPECT_FALSE(PO_IsBusy(99));
