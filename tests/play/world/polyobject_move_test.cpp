@@ -205,3 +205,24 @@ TEST(PolyobjectMove, AFarMoveLeavesEveryCellAndComesBack)
 	AActor *walker = level.Spawn<ALevelWalker>(-100, -100);
 	EXPECT_FALSE(P_TestThingPosition(walker, Units(64), Units(50)));
 }
+
+// The things of a cell are taken before any is pushed: one killed (and
+// unlinked) by its push leaves the others of the cell to be pushed too.
+TEST(PolyobjectMove, ThingsKilledByAPushLeaveTheRestOfTheirCellToBePushed)
+{
+	FSlabLevel level(PolySpawnHurtType);
+	std::vector<AActor *> things;
+	for (double x : {40.0, 64.0, 88.0})
+	{
+		AActor *thing = level.Spawn<ALevelWalker>(x, 44);
+		thing->health = PolyCrushDamage;
+		things.push_back(thing);
+	}
+	EXPECT_FALSE(PO_MovePolyobj(1, 0, Units(-1), false));
+	for (AActor *thing : things)
+	{
+		EXPECT_EQ(thing->MomY, -FRACUNIT);
+		EXPECT_LE(thing->health, 0);
+	}
+	RunTic();
+}
