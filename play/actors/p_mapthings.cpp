@@ -336,9 +336,8 @@ void P_PlaceMapThing(FThingRecord *thing, int32_t startPosition)
 		thing->Args[0] = uint8_t(thing->Type - 117);
 		thing->Type = 1;
 	}
-	if (GameProfile.GameType == GAME_Talvo && thing->Type >= PolyAnchorTypeTalvo &&
-	    thing->Type <= PolyAnchorTypeTalvo + (PolySpawnCrushType - PolyAnchorType))
-		thing->Type = int16_t(thing->Type + (PolyAnchorType - PolyAnchorTypeTalvo));
+	if (GameProfile.GameType == GAME_Talvo && thing->Type >= PolyTalvoFirstType && thing->Type <= PolyTalvoLastType)
+		thing->Type = int16_t(thing->Type + (PolyAnchorType - PolyTalvoFirstType));
 	if (thing->Type >= PolyAnchorType && thing->Type <= PolySpawnLastType)
 	{
 		AddPolySpot(*thing);

@@ -11,6 +11,7 @@
 
 #include "core/basictypes.h"
 #include "maps/r_defs.h"
+#include "play/world/po_move.h"
 
 class DPolyAction;
 
@@ -61,8 +62,10 @@ constexpr int32_t PolySpawnFirstType = 9301;  // pushes only
 constexpr int32_t PolySpawnCrushType = 9302;
 constexpr int32_t PolySpawnHurtType = 9303;
 constexpr int32_t PolySpawnLastType = 9303;
-// The third game's maps number the first three from here.
-constexpr int32_t PolyAnchorTypeTalvo = 3000;
+// The third game's maps number the anchor and the first two start spots
+// from here.
+constexpr int32_t PolyTalvoFirstType = 3000;
+constexpr int32_t PolyTalvoLastType = 3002;
 
 // Line specials that build polyobjects (PO_Init consumes them).
 constexpr uint8_t PolyStartLineSpecial = 1;
@@ -107,6 +110,3 @@ bool PO_ForEachInCell(int32_t cell, Fn &&fn)
 	}
 	return true;
 }
-
-// Movement (po_move.cpp).
-#include "play/world/po_move.h"
