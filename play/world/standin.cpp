@@ -1,6 +1,6 @@
-// Stand-ins for the world mechanics until they are built: no special
-// thinker, no terrain table, no line-special handler beyond those that do
-// nothing.
+// Stand-ins for the world mechanics until they are built: no
+// special thinker, no terrain table, no line-special handler
+// beyond those that do nothing.
 #include "play/world/p_specials.h"
 #include "play/world/p_terrain.h"
 
