@@ -95,9 +95,12 @@ TEST(PolyobjectDoorProgram, TheClosedDoorStopsThePlayerAndTheOpenedOneLetsItThro
 		EXPECT_LE(y, EightUnits);
 	// Use on the third tic: a button down at the first one counts as held
 	// from before the spawn.
-	const std::vector<long long> opened = PlayerYs(DoorDemo(210, {{2, 0, 2}, {3, 0, 0}, {70, 6400, 0}}));
+	const std::string openDemo = DoorDemo(210, {{2, 0, 2}, {3, 0, 0}, {70, 6400, 0}});
+	const std::vector<long long> opened = PlayerYs(openDemo);
 	ASSERT_GE(opened.size(), 200u);
 	EXPECT_GT(opened.back(), SixtyFourUnits);
+	// The door's course is the same in a second run.
+	EXPECT_EQ(PlayerYs(openDemo), opened);
 }
 
 TEST(PolyobjectDoorProgram, TheFirstFrameShowsTheDoorInItsDoorway)
