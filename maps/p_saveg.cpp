@@ -19,6 +19,7 @@
 #include "objects/decals.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
+#include "play/world/po_actions.h"
 #include "play/world/po_man.h"
 #include "platform/i_error.h"
 #include "sound/s_environment.h"
@@ -189,6 +190,8 @@ void UnarchivePolyobjs(FArchive &arc)
 		PO_RotatePolyobj(tag, angle);
 		PO_MovePolyobj(tag, x - poly.SpotX, y - poly.SpotY, true);
 	}
+	if (arc.IsLoading())
+		PO_RestoreMovers();
 }
 
 void P_ArchiveSoundsAndMusic(FArchive &arc)

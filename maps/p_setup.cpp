@@ -159,6 +159,7 @@ void P_ReleaseLevelData()
 	FScriptModule::UnloadAll();
 	P_FreeDialogues();
 	DThinker::ClearAllThinkers();
+	PO_ReleasePolyobjects();
 	P_ReleaseMapThings();
 	P_FreeMapGeometry();
 }

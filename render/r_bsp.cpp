@@ -11,6 +11,7 @@
 
 #include "game/g_level.h"
 #include "maps/p_level.h"
+#include "play/world/po_man.h"
 #include "render/r_planes.h"
 #include "render/r_segs.h"
 #include "render/r_things.h"
@@ -413,10 +414,21 @@ void RenderSubsector(int index)
 	}
 	R_AddParticles(&sub);
 
+	// A polyobject stands inside the subsector that holds its middle, in
+	// front of the subsector's own walls; its segs wherever the node builder
+	// put them are drawn only here, where the polyobject is now.
+	if (sub.Polyobj != nullptr)
+	{
+		for (const FSeg *seg : sub.Polyobj->SegList)
+			AddLine(*seg);
+	}
 	const int32_t first = std::max(sub.FirstSeg, 0);
 	const int32_t end = std::min<int64_t>(int64_t(sub.FirstSeg) + sub.SegCount, Level.Segs.Size());
 	for (int32_t i = first; i < end; ++i)
-		AddLine(Level.Segs[i]);
+	{
+		if ((Level.Segs[i].Flags & SEGF_Polyobject) == 0)
+			AddLine(Level.Segs[i]);
+	}
 }
 
 void RenderNode(uint32_t child, int depthLeft)

@@ -40,9 +40,6 @@ FPolySpot *PolySpotList = nullptr;
 namespace
 {
 constexpr int16_t DeathmatchStartType = 11;
-constexpr int16_t PolyAnchorType = 9300;
-constexpr int16_t PolySpawnFirstType = 9301;
-constexpr int16_t PolySpawnLastType = 9303;
 constexpr int16_t SoundSequenceFirstType = 1400;
 constexpr int16_t SoundSequenceLastType = 1409;
 constexpr int16_t SoundSequenceArgType = 1411;
@@ -339,8 +336,8 @@ void P_PlaceMapThing(FThingRecord *thing, int32_t startPosition)
 		thing->Args[0] = uint8_t(thing->Type - 117);
 		thing->Type = 1;
 	}
-	if (GameProfile.GameType == GAME_Talvo && thing->Type >= 3000 && thing->Type <= 3002)
-		thing->Type = int16_t(thing->Type + (PolyAnchorType - 3000));
+	if (GameProfile.GameType == GAME_Talvo && thing->Type >= PolyTalvoFirstType && thing->Type <= PolyTalvoLastType)
+		thing->Type = int16_t(thing->Type + (PolyAnchorType - PolyTalvoFirstType));
 	if (thing->Type >= PolyAnchorType && thing->Type <= PolySpawnLastType)
 	{
 		AddPolySpot(*thing);

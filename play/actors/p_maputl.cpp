@@ -12,6 +12,7 @@
 #include "core/m_wideint.h"
 #include "maps/p_level.h"
 #include "play/actors/actor.h"
+#include "play/world/po_man.h"
 #include "render/r_main.h"
 
 TRecordPool<FBlockLink, &FBlockLink::thingNext> FreeBlockLinks;
@@ -633,12 +634,38 @@ void P_StartLineWalk()
 	Level.WalkStamp = int32_t(uint32_t(Level.WalkStamp) + 1);
 }
 
+namespace
+{
+// The lines of the polyobjects linked into the cell come first: they stand
+// in front of the cell's own walls.
+bool ForEachPolyobjectLine(int32_t cell, uint32_t stamp, const TWalkCallback<bool(FLine *)> &fn)
+{
+	return PO_ForEachInCell(cell, [&](FPolyobject *poly) {
+		if (poly->WalkStamp == stamp)
+			return true;
+		poly->WalkStamp = stamp;
+		for (FSeg *seg : poly->SegList)
+		{
+			FLine *line = seg->Linedef;
+			if (line == nullptr || line->WalkStamp == stamp)
+				continue;
+			line->WalkStamp = stamp;
+			if (!fn(line))
+				return false;
+		}
+		return true;
+	});
+}
+}  // namespace
+
 bool P_ForEachLineInBlock(int64_t column, int64_t row, TWalkCallback<bool(FLine *)> fn)
 {
 	if (!ValidCell(column, row))
 		return true;
 	const FLevelBlockmap &blockmap = Level.Blockmap;
 	const uint32_t stamp = uint32_t(Level.WalkStamp);
+	if (!ForEachPolyobjectLine(CellIndex(column, row), stamp, fn))
+		return false;
 	const int32_t *entry = &blockmap.LineLists[size_t(blockmap.CellStarts[size_t(CellIndex(column, row))]) + 1];
 	for (; *entry != -1; ++entry)
 	{

@@ -18,6 +18,7 @@
 #include "play/world/p_specials.h"
 #include "play/world/p_tagiterate.h"
 #include "play/world/p_teleportspecials.h"
+#include "play/world/po_actions.h"
 
 int32_t LS_DoNothing(FLine *, AActor *, bool, int32_t, int32_t, int32_t, int32_t, int32_t)
 {
@@ -154,6 +155,16 @@ constexpr FOwnHandler OwnHandlers[] = {
 	{77, LS_TeleportGroup},
 	{78, LS_TeleportInSector},
 	{LSN_TeleportLine, LS_TeleportLine},
+	{2, LS_PolyRotateLeft},
+	{3, LS_PolyRotateRight},
+	{4, LS_PolyMove},
+	{6, LS_PolyMoveTimes8},
+	{7, LS_PolyDoorSwing},
+	{8, LS_PolyDoorSlide},
+	{90, LS_PolyOrRotateLeft},
+	{91, LS_PolyOrRotateRight},
+	{92, LS_PolyOrMove},
+	{93, LS_PolyOrMoveTimes8},
 };
 
 constexpr std::array<LineSpecialFunc, LineSpecialCount> BuildHandlerTable()

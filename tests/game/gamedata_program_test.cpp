@@ -639,3 +639,41 @@ TEST(GameDataTool, RefusesSoundDefinitionsItCannotRead)
 }
 
 }  // namespace
+
+// MAP44's polyobject door: the slab drawn round (1024, 1024) with a used,
+// repeatable slide on its south face and the start line on its west face,
+// both faces in QDOOR1; the anchor on the drawing and the start spot in the
+// doorway, both for polyobject 1.
+TEST(GeneratedGameData, ThePolyobjectMapDrawsItsDoorWithItsSpots)
+{
+	const std::vector<FLump> lumps = ReadWad(ReadFileText(QUORL_GAMEDATA_PATH));
+	const auto map = std::find_if(lumps.begin(), lumps.end(), [](const FLump &lump) { return lump.Name == "MAP44"; });
+	ASSERT_GE(lumps.end() - map, 7);
+	const std::string &things = map[1].Data, &lines = map[2].Data, &sides = map[3].Data;
+	std::vector<std::string> spots;
+	for (size_t at = 0; at + 20 <= things.size(); at += 20)
+	{
+		const int type = int16_t(Read16(things, at + 10));
+		if (type < 9300 || type > 9303)
+			continue;
+		spots.push_back(std::to_string(type) + " at (" + std::to_string(int16_t(Read16(things, at + 2))) + ", " +
+			std::to_string(int16_t(Read16(things, at + 4))) + ") angle " +
+			std::to_string(int16_t(Read16(things, at + 8))));
+	}
+	EXPECT_EQ(spots, (std::vector<std::string>{"9300 at (1024, 1024) angle 1", "9301 at (0, 32) angle 1"}));
+	std::vector<std::string> specials;
+	for (size_t at = 0; at + 16 <= lines.size(); at += 16)
+	{
+		if (lines[at + 6] == 0)
+			continue;
+		char flags[16];
+		snprintf(flags, sizeof(flags), "0x%x", Read16(lines, at + 4));
+		std::string text = "special " + std::to_string(uint8_t(lines[at + 6])) + " (";
+		for (size_t arg = 0; arg < 5; ++arg)
+			text += std::to_string(uint8_t(lines[at + 7 + arg])) + (arg < 4 ? " " : ") flags ");
+		const std::string middle = sides.substr(size_t(Read16(lines, at + 12)) * 30 + 20, 8);
+		specials.push_back(text + flags + " " + middle.substr(0, middle.find('\0')));
+	}
+	EXPECT_EQ(specials, (std::vector<std::string>{"special 8 (1 16 0 128 105) flags 0x601 QDOOR1",
+		"special 1 (1 0 0 0 0) flags 0x1 QDOOR1"}));
+}

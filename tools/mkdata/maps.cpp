@@ -391,6 +391,8 @@ FClassicMap BuildMap(const std::string &name)
 		return RouteMap(name == "MAP04");
 	if (name == "MAP43")
 		return TeleportMap();
+	if (name == "MAP44")
+		return BuildPolyobjectDoorMap();
 	if (name == "MAP46")
 		return DoorMap();
 	if (name == "MAP86")

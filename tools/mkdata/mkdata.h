@@ -99,10 +99,12 @@ FPictureImage BuildIntermissionPicture(const std::string &name);
 
 // The maps by name: MAP01, MAP02, the route maps MAP03 (classic) and MAP04
 // (extended), the benchmark map as MAP31 (with its nodes) and MAP32
-// (without), MAP41, MAP42, MAP43, MAP46, MAP86 and MAP91.
+// (without), MAP41, MAP42, MAP43, MAP44, MAP46, MAP86 and MAP91.
 FClassicMap BuildMap(const std::string &name);
 // MAP91: sector actions, a path and its follower, and a sky viewpoint.
 FClassicMap BuildPathMap();
+// MAP44: two rooms and a doorway closed by a sliding polyobject door.
+FClassicMap BuildPolyobjectDoorMap();
 // The benchmark map: about 9,000 lines and 1,600 sectors.
 FClassicMap BuildBenchmarkMap(bool withNodes);
 
@@ -117,6 +119,8 @@ constexpr int SlidingDoorFrameCount = 4;
 constexpr int SlidingDoorGapStep = 16;
 extern const char *const SlidingDoorPictureName;
 extern const char *const SlidingDoorFrameNames[SlidingDoorFrameCount];
+// MAP44's polyobject door.
+extern const char *const PolyDoorPictureName;
 extern const char *const FloorFlatName;
 extern const char *const CeilingFlatName;
 // The frames of the liquid, under the names of the first game's first

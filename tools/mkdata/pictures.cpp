@@ -15,6 +15,7 @@ const char *const SkyPictureName = "SKY1";
 const char *const SwitchPictureNames[2] = {"QSWTCH0", "QSWTCH1"};
 const char *const SlidingDoorPictureName = "QSLDOOR";
 const char *const SlidingDoorFrameNames[SlidingDoorFrameCount] = {"QSLDR0", "QSLDR1", "QSLDR2", "QSLDR3"};
+const char *const PolyDoorPictureName = "QDOOR1";
 const char *const FloorFlatName = "QFLOOR1";
 const char *const CeilingFlatName = "QCEIL1";
 const char *const LiquidFlatNames[3] = {"NUKAGE1", "NUKAGE2", "NUKAGE3"};
@@ -288,6 +289,21 @@ FPictureImage SlidingDoorPicture(int gap)
 	return image;
 }
 
+// MAP44's polyobject door: plain panels in a magenta no other wall has, so
+// a view tells at a glance whether the door stands in front.
+FPictureImage PolyDoorPicture()
+{
+	FPictureImage image(64, 128);
+	const FColor panel{200, 50, 200}, frame{120, 30, 120};
+	for (int y = 0; y < image.Height; ++y)
+		for (int x = 0; x < image.Width; ++x)
+		{
+			const bool edge = x % 32 == 0 || y % 64 == 0;
+			image.At(x, y) = int16_t(Dithered(edge ? frame : panel, x, y));
+		}
+	return image;
+}
+
 // The sky behind open ceilings: a dusk gradient with soft bands of cloud, as
 // wide as a quarter turn of view so it repeats four times around.
 FPictureImage SkyPicture()
@@ -482,6 +498,8 @@ FPictureImage BuildPicture(const std::string &name)
 	}
 	if (name == SlidingDoorPictureName)
 		return SlidingDoorPicture(0);
+	if (name == PolyDoorPictureName)
+		return PolyDoorPicture();
 	for (int frame = 0; frame < SlidingDoorFrameCount; ++frame)
 	{
 		if (name == SlidingDoorFrameNames[frame])
