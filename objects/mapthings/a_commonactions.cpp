@@ -163,6 +163,16 @@ void DetachFrozenHead(AActor *actor)
 }
 }  // namespace
 
+void AActor::FaceMovementDirection()
+{
+	// One movement direction's turn: 45 degrees.
+	constexpr angle_t DirectionStep = 0x20000000;
+	constexpr uint8_t DirectionCount = 8;
+	if (movedir >= DirectionCount)
+		return;
+	Angle = angle_t(movedir) * DirectionStep;
+}
+
 void A_SetFloorClip(AActor *actor)
 {
 	actor->flagword2 |= AActor::MF2_FLOORCLIP;

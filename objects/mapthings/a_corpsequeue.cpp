@@ -62,7 +62,7 @@ DCorpsePointer::DCorpsePointer() : DThinker(STAT_CORPSEPOINTER) {}
 DCorpsePointer::DCorpsePointer(AActor *corpse) : DThinker(STAT_CORPSEPOINTER), Corpse(corpse)
 {
 	DCorpsePointer *first = P_FirstCorpseEntry();
-	if (first == this)
+	if (first == this || first == nullptr)
 	{
 		Count = 1;
 		return;

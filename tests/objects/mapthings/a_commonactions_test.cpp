@@ -99,6 +99,26 @@ TEST(FlagSwitch, GravityAndFloorClipSwitchesSetTheirValues)
 	EXPECT_EQ(monster->footclip, 0);
 }
 
+TEST(FlagSwitch, FacingTheMovementDirectionTurnsBy45DegreesAStep)
+{
+	FCommonLevel level;
+	ACommonMonster *monster = level.Monster();
+	const struct
+	{
+		uint8_t Direction;
+		angle_t Expect;
+	} cases[] = {{0, 0}, {1, 0x20000000}, {2, 0x40000000}, {5, 0xA0000000}, {7, 0xE0000000},
+	             {8, 0x12345678}, {200, 0x12345678}};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(int(c.Direction));
+		monster->Angle = 0x12345678;
+		monster->movedir = c.Direction;
+		monster->FaceMovementDirection();
+		EXPECT_EQ(monster->Angle, c.Expect);
+	}
+}
+
 TEST(NoBlockingDropItem, TheListDropsInOrderElseTheClassDropsAndPlayersDropNothing)
 {
 	FCommonLevel level;
