@@ -11,6 +11,19 @@ enum : uint32_t
 	LEVEL_NoIntermission = 0x1,
 	LEVEL_NoInventoryBar = 0x2,
 	LEVEL_DoubleSky = 0x4,
+	// The boss-death actions: which monster's last death sets them off.
+	LEVEL_Map07Special = 0x10,
+	LEVEL_BaronSpecial = 0x20,
+	LEVEL_CyberdemonSpecial = 0x40,
+	LEVEL_SpiderMastermindSpecial = 0x80,
+	// What the boss death does besides ending the level: a two-bit choice.
+	LEVEL_SpecialActionMask = 0x300,
+	LEVEL_SpecialLowerFloor = 0x100,
+	LEVEL_SpecialOpenDoor = 0x200,
+	LEVEL_IronlichSpecial = 0x100000,
+	LEVEL_MinotaurSpecial = 0x200000,
+	LEVEL_DSparilSpecial = 0x400000,
+	LEVEL_SpecialKillMonsters = 0x800000,
 	LEVEL_AllowMonsterTelefrags = 0x400,
 	LEVEL_ActivateOwnDeathSpecials = 0x800,  // a death special acts for the dying actor, not its killer
 	LEVEL_HasFadeTable = 0x8,

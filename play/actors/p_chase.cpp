@@ -26,6 +26,7 @@
 #include "play/actors/p_map.h"
 #include "play/actors/p_maputl.h"
 #include "play/actors/p_mobj.h"
+#include "play/actors/p_monsteractions.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_sight.h"
 #include "play/actors/p_trymove.h"
@@ -52,8 +53,6 @@ constexpr int32_t StrafeSteps = 3;
 constexpr int FrightenedAttackDraw = 42;
 constexpr int HandOverDraw = 79;
 constexpr int ActiveSoundDraw = 2;
-constexpr fixed_t MeleeMissileOffset = 64 * FRACUNIT;
-constexpr fixed_t MissileOffset = 192 * FRACUNIT;
 constexpr int BodyChannel = 1;
 constexpr int RaiseSoundChannel = 4;
 // The argument words of the chase actions.
@@ -237,22 +236,7 @@ bool Attack(AActor *actor, const FChaseOptions &options)
 		P_EnterState(actor, options.Melee);
 		return true;
 	}
-	if (options.Missile == nullptr || (!IsFast(actor) && actor->movesteps != 0) ||
-	    !P_HasLineOfSight(actor, actor->target, SIGHT_OnlyImpactScriptLines))
-		return false;
-	bool fire;
-	if (Has(actor, &AActor::flagword1, AActor::MF_JUSTHIT))
-	{
-		actor->flagword1 &= ~uint32_t(AActor::MF_JUSTHIT);
-		fire = true;
-	}
-	else
-	{
-		const fixed_t offset = actor->meleelabelstate != nullptr ? MeleeMissileOffset : MissileOffset;
-		fire = actor->reactiontime == 0 &&
-		       actor->SuggestMissileAttack(fixed_t(int64_t(DistanceBetween(actor, actor->target)) - offset));
-	}
-	if (!fire)
+	if (options.Missile == nullptr || (!IsFast(actor) && actor->movesteps != 0) || !P_CanFireMissile(actor))
 		return false;
 	P_EnterState(actor, options.Missile);
 	actor->flagword1 |= AActor::MF_JUSTATTACKED;

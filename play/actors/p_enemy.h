@@ -12,6 +12,10 @@ struct FActorState;
 // Spreads a sound the target made from the emitter's sector; with splash set,
 // monsters that ignore splashes stay asleep.
 void P_AlertMonstersBySound(AActor *target, AActor *emitter, bool splash);
+// The spread itself, from the sector on; soundblocks counts the
+// sound-blocking lines the sound has passed.
+struct FSector;
+void P_FloodSoundAlert(FSector *sector, AActor *target, bool splash, int32_t soundblocks);
 
 // Looks for a player (or the hated actors, or a friendly monster's enemies)
 // to take as the monster's target; with allAround, also behind it. True when

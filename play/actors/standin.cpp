@@ -75,7 +75,6 @@ void AActor::Serialize(FArchive &arc)  // STANDIN
 {
 	Super::Serialize(arc);
 }
-AInventory *P_DropItem(AActor *, const FObjectClass *, int32_t, int32_t) { return nullptr; }  // STANDIN
 void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
 
 void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
@@ -104,10 +103,4 @@ bool AnnounceSpree(AActor *) { return false; }  // STANDIN
 bool AnnounceSpreeEnd(AActor *) { return false; }  // STANDIN
 bool AnnounceMultiKill(AActor *) { return false; }  // STANDIN
 
-void A_MonsterRail(AActor *) {}  // STANDIN
-void A_Pain(AActor *) {}  // STANDIN
-void A_XScream(AActor *) {}  // STANDIN
-void A_Scream(AActor *) {}  // STANDIN
-void A_BossDeath(AActor *) {}  // STANDIN
-void A_Die(AActor *) {}  // STANDIN
-void A_Detonate(AActor *) {}  // STANDIN
+void P_FloodSoundAlert(FSector *, AActor *, bool, int32_t) {}  // STANDIN

@@ -48,7 +48,17 @@ set(QUORL_PLAY_RECORDED_CALLS
   # tests/play/actors/weaponlayers_test.cpp
   _Z22P_AlertMonstersBySoundP6AActorS0_b
   # tests/play/actors/movement_support.cpp
-  _Z11S_PlayNamedP6AActoriPKcfi)
+  _Z11S_PlayNamedP6AActoriPKcfi
+  # tests/play/actors/monsteractions_test.cpp
+  _Z13P_BlastRadiusP6AActorS0_iiPKcbb
+  _Z19P_FloorImpactSplashP6AActor
+  _Z17P_FloodSoundAlertP7FSectorP6AActorbi
+  _Z10P_FireRailP6AActorRK11FRailAttack
+  # tests/play/actors/bossdeath_test.cpp
+  _Z13EV_StartFloor10EFloorTypeP5FLineiiiii
+  _Z12EV_StartDoor9EDoorKindP5FLineP6AActoriiiii
+  _Z12G_LeaveLevelib
+  _Z17P_KillAllMonstersv)
 if(TARGET play_actors_tests)
   foreach(symbol IN LISTS QUORL_PLAY_RECORDED_CALLS)
     target_link_options(play_actors_tests PRIVATE "LINKER:--wrap=${symbol}")
