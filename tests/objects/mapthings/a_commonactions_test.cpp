@@ -156,6 +156,21 @@ TEST(NoBlockingDropItem, TheListDropsInOrderElseTheClassDropsAndPlayersDropNothi
 	EXPECT_EQ(body->flagword1 & AActor::MF_SOLID, 0u);
 }
 
+TEST(NoBlockingDropItem, AListedItemIsMadeBesideTheCorpse)
+{
+	FCommonLevel level;
+	level.Recording.PassOn = true;
+	DEF_SetItemList(&ACommonMonster::StaticClass, {{FNameRef("CommonItem"), 255, 3, nullptr}});
+	ACommonMonster *monster = level.Monster(300, 400);
+	A_NoBlocking(monster);
+	const std::vector<AActor *> items = FCommonLevel::ActorsOf(ACommonItem::StaticClass);
+	ASSERT_EQ(items.size(), 1u);
+	EXPECT_EQ(items[0]->X, monster->X);
+	EXPECT_EQ(items[0]->Y, monster->Y);
+	EXPECT_NE(items[0]->flagword1 & AActor::MF_DROPPED, 0u);
+	EXPECT_EQ(static_cast<AInventory *>(items[0])->Amount, 3);
+}
+
 TEST(NoBlockingDropItem, AStealthyCorpseTurnsFullyVisible)
 {
 	FCommonLevel level;

@@ -7,12 +7,12 @@ class AInventory;
 
 namespace
 {
-FActionRecord *Recording = nullptr;
+FActionRecording *Recording = nullptr;
 }  // namespace
 
 FActionRecording::FActionRecording()
 {
-	Recording = &Calls;
+	Recording = this;
 }
 
 FActionRecording::~FActionRecording()
@@ -32,24 +32,23 @@ AInventory *__wrap__Z10P_DropItemP6AActorPK12FObjectClassii(AActor *source, cons
 {
 	if (Recording == nullptr)
 		return __real__Z10P_DropItemP6AActorPK12FObjectClassii(source, type, amount, chance);
-	Recording->Drops.push_back({source, type, amount, chance});
-	return nullptr;
+	Recording->Calls.Drops.push_back({source, type, amount, chance});
+	return Recording->PassOn ? __real__Z10P_DropItemP6AActorPK12FObjectClassii(source, type, amount, chance)
+	                         : nullptr;
 }
 
 void __wrap__Z11A_BossDeathP6AActor(AActor *actor)
 {
-	if (Recording == nullptr)
-	{
+	if (Recording != nullptr)
+		Recording->Calls.BossDeaths.push_back(actor);
+	if (Recording == nullptr || Recording->PassOn)
 		__real__Z11A_BossDeathP6AActor(actor);
-		return;
-	}
-	Recording->BossDeaths.push_back(actor);
 }
 
 void __wrap__Z11S_PlayNamedP6AActoriPKcfi(AActor *actor, int flags, const char *name, float volume, int attenuation)
 {
 	if (Recording != nullptr)
-		Recording->Sounds.push_back({actor, flags, name != nullptr ? name : "", volume, attenuation});
+		Recording->Calls.Sounds.push_back({actor, flags, name != nullptr ? name : "", volume, attenuation});
 	__real__Z11S_PlayNamedP6AActoriPKcfi(actor, flags, name, volume, attenuation);
 }
 }

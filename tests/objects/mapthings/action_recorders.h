@@ -1,7 +1,7 @@
 // What the common actions handed on while a test recorded: the items they
 // asked to drop, the boss deaths they ran and the sounds they played by name.
 // Recording starts with FActionRecording and stops when it goes; outside it
-// every call passes on to the engine.
+// every call passes on to the engine, and inside it too when asked.
 #pragma once
 
 #include <cstdint>
@@ -44,4 +44,7 @@ public:
 	FActionRecording &operator=(const FActionRecording &) = delete;
 
 	FActionRecord Calls;
+	// While set, the calls still go on to the engine after they are logged
+	// (the drops are then the engine's).
+	bool PassOn = false;
 };
