@@ -277,6 +277,17 @@ TEST_F(Death, TheDeathStateFollowsTypeHealthAndFlags)
 		}
 		EXPECT_EQ(monster->curstate, c.State);
 		EXPECT_EQ(monster->health, c.HealthAfter);
+		if (c.State == &AActorStates[AActor::S_ActorFreezeDeath])
+		{
+			// The ice death stands a frozen corpse up again: shootable, at
+			// its class's height (16), for tics of its own.
+			constexpr uint32_t Frozen = AActor::MF_SHOOTABLE | AActor::MF_CORPSE | AActor::MF_ICECORPSE;
+			EXPECT_EQ(monster->flagword1 & Frozen, Frozen);
+			EXPECT_EQ(monster->height, 16 * FRACUNIT);
+			EXPECT_GE(monster->statetics, 75);
+			EXPECT_NE(draws->GetSeed(), 77u);
+			continue;
+		}
 		EXPECT_EQ(monster->flagword1 & (AActor::MF_SHOOTABLE | AActor::MF_CORPSE), AActor::MF_CORPSE);
 		EXPECT_EQ(monster->height, 14 * FRACUNIT);
 		if (c.State->GetTics() > 0)
