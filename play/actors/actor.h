@@ -374,6 +374,9 @@ public:
 	virtual bool UpdateWaterLevel(fixed_t oldZ, bool splash);
 	// The foot clip of the terrain the actor stands on.
 	void AdjustFloorClip();
+	// Turns the actor to its movement direction; without one it keeps its
+	// angle.
+	void FaceMovementDirection();
 
 	// The TID hash: 128 chains by TID & 127, each linked through tidnext
 	// with tidprevlink pointing at the link that points at the actor.
