@@ -22,17 +22,21 @@
 #include "core/m_random.h"
 #include "core/name.h"
 #include "game/g_level.h"
+#include "game/g_levelflags.h"
 #include "maps/p_level.h"
 #include "maps/r_defs.h"
 #include "play/actors/p_aim.h"
 #include "play/actors/p_bullet.h"
 #include "play/actors/p_map.h"
 #include "play/actors/p_mobj.h"
+#include "play/actors/p_player.h"
+#include "play/world/p_terrain.h"
 #include "render/r_blendstyle.h"
 #include "render/r_main.h"
 #include "render/r_tables.h"
 #include "tests/play/actors/actors_support.h"
 #include "tests/play/actors/recorders.h"
+#include "tests/play/actors/movement_support.h"
 #include "tests/support/levelfixture.h"
 
 EXTERN_CVAR(Bool, cl_missiledecals)
@@ -142,7 +146,7 @@ protected:
 	static FObjectClass *BallClass() { return &AMslBall::StaticClass; }
 	static AActor &BallDefaultsToChange() { return *reinterpret_cast<AActor *>(AMslBall::StaticClass.Defaults); }
 
-	FLevelFixture World;
+	FMoveLevel World;
 };
 }  // namespace
 
@@ -273,11 +277,14 @@ TEST_F(Missiles, LaunchSounds)
 		const char *Name;
 		uint16_t Sound;
 		bool SoundSource;
+		bool NoShooter, SilentSector;
 		std::vector<std::string> Log;
 	} const cases[] = {
-		{"the missile's own", BallSeeSound, false, {"sound 2 11 attenuation 1"}},
-		{"the shooter's voice", BallSeeSound, true, {"sound 1 11 attenuation 1"}},
-		{"none", 0, false, {}},
+		{"the missile's own", BallSeeSound, false, false, false, {"sound 2 11 attenuation 1"}},
+		{"the shooter's voice", BallSeeSound, true, false, false, {"sound 1 11 attenuation 1"}},
+		{"none", 0, false, false, false, {}},
+		{"no shooter: at the missile's point", BallSeeSound, true, true, false, {"sound at point 1 11 attenuation 1"}},
+		{"no shooter in a silent sector", BallSeeSound, true, true, true, {}},
 	};
 	for (const FCase &c : cases)
 	{
@@ -286,10 +293,16 @@ TEST_F(Missiles, LaunchSounds)
 		defaults.seesound = c.Sound;
 		defaults.flagword1 = c.SoundSource ? defaults.flagword1 | AActor::MF_SPAWNSOUNDSOURCE
 		                                   : defaults.flagword1 & ~uint32_t(AActor::MF_SPAWNSOUNDSOURCE);
+		FSector &room = FLevelFixture::SectorAt(100, 256);
+		room.MoreFlags = uint16_t(c.SilentSector ? room.MoreFlags | SECF_SilentOrigin
+		                                         : room.MoreFlags & ~SECF_SilentOrigin);
 		std::vector<std::string> sounds;
 		{
 			FRecordingScope recording;
-			P_FireProjectileAt(shooter, destination, BallClass());
+			if (c.NoShooter)
+				P_SpawnMissilyXYZ(shooter->X, shooter->Y, Units(32), nullptr, destination, BallClass());
+			else
+				P_FireProjectileAt(shooter, destination, BallClass());
 			for (const std::string &line : PlayRecorder.Log)
 				if (line.rfind("sound", 0) == 0)
 					sounds.push_back(line);
@@ -338,6 +351,49 @@ TEST_F(Missiles, PlayerLaunchAutoAim)
 	EXPECT_NE(lastMissile->ObjectFlags & OF_PendingDestroy, 0u);
 	DObject::DestroyPendingObjects();
 	EXPECT_EQ(lastMissile, nullptr);
+}
+
+// A player's body launches from its shots' height less 4 units (scaled by
+// its crouch); a player aiming by free look with at most half a degree of
+// auto-aim keeps the first aim, others try the sides.
+TEST_F(Missiles, PlayerBodyLaunch)
+{
+	AMovePawn *body = World.SpawnPlayer(100, 256);
+	body->Angle = 0;
+	body->attackzoffset = Units(8);
+	FPlayer &player = *body->playerrecord;
+	AActor *target = Shooter(100 + 600 * std::cos(-5.625 * M_PI / 180), 256 + 600 * std::sin(-5.625 * M_PI / 180));
+	const angle_t right = angle_t(0) - AutoAimRetryAngle;
+	struct FCase
+	{
+		const char *Name;
+		fixed_t CrouchScale;
+		bool FreeLook;
+		angle_t AimDistance;
+		angle_t Angle;
+		double LaunchZ;
+	} const cases[] = {
+		{"standing", FRACUNIT, false, FreeAimAutoAimLimit, right, 32},
+		{"crouched", FRACUNIT / 2, false, FreeAimAutoAimLimit, right, 30},
+		{"free look, little auto-aim", FRACUNIT, true, FreeAimAutoAimLimit, 0, 32},
+		{"free look, more auto-aim", FRACUNIT, true, FreeAimAutoAimLimit + 1, right, 32},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		player.crouchScale = c.CrouchScale;
+		player.playerInfo.AimDistance = c.AimDistance;
+		LevelState.Flags &= ~uint32_t(LEVEL_AllowFreelook | LEVEL_NoFreelook);
+		LevelState.Flags |= c.FreeLook ? LEVEL_AllowFreelook : LEVEL_NoFreelook;
+		AActor *found = nullptr;
+		AActor *missile = P_SpawnPlayerMissileAngle(body, 0, 0, 0, BallClass(), 0, &found);
+		ASSERT_NE(missile, nullptr);
+		EXPECT_EQ(missile->Angle, c.Angle);
+		EXPECT_EQ(found, c.Angle == right ? target : nullptr);
+		EXPECT_EQ(missile->target, body);
+		EXPECT_NEAR(ToUnits(missile->Z) - ToUnits(missile->MomZ) / 2, c.LaunchZ, 0.01);
+		missile->Destroy();
+	}
 }
 
 // The first step: half the flight ahead, an eighth at 100 units a tic and
@@ -620,6 +676,52 @@ TEST_F(Missiles, PlaneBounces)
 	EXPECT_EQ(morvane->Angle, ANGLE_90);
 	EXPECT_EQ(morvane->curstate, &BallDeath);
 	EXPECT_EQ(morvane->flagword1 & AActor::MF_INFLOAT, 0u);
+}
+
+// A bounce on a liquid floor: an EXPLODEONWATER missile explodes, one that
+// cannot bounce on water is gone, one that can bounces; above the floor the
+// liquid does not matter.
+TEST_F(Missiles, BouncesOnLiquid)
+{
+	World.State.Hold(Terrains);
+	FSector &room = FLevelFixture::SectorAt(500, 256);
+	Terrains.Reset(room.FloorTexture);
+	FTerrainRecord water;
+	water.name = FNameRef("TestWater");
+	water.liquid = 1;
+	Terrains.TerrainTable.Push(water);
+	Terrains.FlatTerrainMap[uint32_t(room.FloorTexture)] = 1;
+	struct FCase
+	{
+		const char *Name;
+		fixed_t Z;
+		uint32_t Flags3, Flags5;
+		bool Gone, Exploded;
+	} const cases[] = {
+		{"explodes", 0, 0, AActor::MF5_EXPLODEONWATER, false, true},
+		{"sinks", 0, 0, 0, true, false},
+		{"bounces on water", 0, AActor::MF3_CANBOUNCEWATER, 0, false, false},
+		{"above the floor", Units(64), 0, 0, false, false},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		AActor *missile = Ball(500, 256, c.Z);
+		missile->flagword2 |= AActor::MF2_TESKBOUNCE;
+		missile->flagword3 |= c.Flags3;
+		missile->flagword5 |= c.Flags5;
+		missile->bouncefactor = FRACUNIT;
+		missile->bouncecount = -1;
+		missile->curstate = &BallStates[0];
+		missile->MomZ = Units(-4);
+		missile->BouncePlane(&room.FloorPlane);
+		EXPECT_EQ((missile->ObjectFlags & OF_PendingDestroy) != 0, c.Gone);
+		EXPECT_EQ(missile->curstate == &BallDeath, c.Exploded);
+		if (!c.Gone && !c.Exploded)
+		{
+			EXPECT_EQ(missile->MomZ, Units(4)) << "bounced";
+		}
+	}
 }
 
 // Which way and how far to turn: the short way round, half a circle
