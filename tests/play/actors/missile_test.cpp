@@ -579,6 +579,8 @@ TEST_F(Missiles, DetonationSoundAndDecal)
 		{"the east wall", &east, 1018, 100.5, true, true, false, false, 1024, 100.5, "sound 2 12 attenuation 1"},
 		{"past the south wall's end", &south, 1030, 4, true, true, false, true, 1024, 0, "sound 2 12 attenuation 0"},
 		{"before its start", &south, -5, 4, true, true, false, false, 0, 0, "sound 2 12 attenuation 1"},
+		{"behind the wall: its only side", &east, 1030, 300, true, true, false, false, 1024, 300,
+		 "sound 2 12 attenuation 1"},
 		{"decals off", &east, 1018, 100, false, true, false, false, -1, -1, "sound 2 12 attenuation 1"},
 		{"no decal", &east, 1018, 100, true, false, false, false, -1, -1, "sound 2 12 attenuation 1"},
 		{"the horizon", &east, 1018, 100, true, true, true, false, -1, -1, ""},
