@@ -69,23 +69,30 @@ fixed_t Sine(angle_t angle)
 	return FineSineTable[angle >> AngleToFineShift];
 }
 
-DEFAULTS_ACCESS const AActor *DefaultsOf(const FObjectClass *type)
+// What the launchers read of a class before its missile exists. The
+// default instance is never constructed, hence the access attribute.
+struct FClassTraits
+{
+	uint32_t Flags3 = 0;
+	fixed_t Speed = 0;
+};
+
+DEFAULTS_ACCESS FClassTraits TraitsOf(const FObjectClass *type)
 {
 	if (type == nullptr || type->Defaults == nullptr || type->Size < sizeof(AActor))
-		return nullptr;
-	return reinterpret_cast<const AActor *>(type->Defaults);
+		return {};
+	const AActor *defaults = reinterpret_cast<const AActor *>(type->Defaults);
+	return {defaults->flagword3, defaults->speed};
 }
 
 uint32_t ClassFlags3(const FObjectClass *type)
 {
-	const AActor *defaults = DefaultsOf(type);
-	return defaults != nullptr ? defaults->flagword3 : 0;
+	return TraitsOf(type).Flags3;
 }
 
 fixed_t ClassSpeed(const FObjectClass *type)
 {
-	const AActor *defaults = DefaultsOf(type);
-	return defaults != nullptr ? defaults->speed : 0;
+	return TraitsOf(type).Speed;
 }
 
 bool IsPlaneMarker(fixed_t z)

@@ -233,6 +233,7 @@ std::vector<uint64_t> Replay(uint32_t seed)
 	state.Hold(lastMissile);
 	KeepEveryStreamSeed(state);
 	level.UseClass(MissileInfo);
+	DestroyStateLabels(MissileInfo.StateLabels);
 	MissileInfo.StateLabels = MakeLabels({{NAME_Spawn, &ReplayStates[0], {}}, {NAME_Death, &ReplayStates[1], {}}});
 	LevelState.Gravity = 800;
 	LevelState.AirFriction = FRACUNIT;

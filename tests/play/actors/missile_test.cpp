@@ -113,9 +113,12 @@ class Missiles : public testing::Test
 protected:
 	Missiles() : World(MissileRoom())
 	{
-		// The fixture frees the labels with the built defaults.
+		// The labels the defaults built give way to the test's; the fixture
+		// frees those with the built defaults.
 		World.UseClass(BallInfo);
 		World.UseClass(BareInfo);
+		DestroyStateLabels(BallInfo.StateLabels);
+		DestroyStateLabels(BareInfo.StateLabels);
 		BallInfo.StateLabels = MakeLabels({{NAME_Spawn, &BallStates[0], {}},
 		                                   {NAME_Crash, &BallCrash, {}},
 		                                   {NAME_Death, &BallDeath, {{NAME_Extreme, &BallExtreme, {}}}}});
@@ -144,7 +147,13 @@ protected:
 	}
 
 	static FObjectClass *BallClass() { return &AMslBall::StaticClass; }
-	static AActor &BallDefaultsToChange() { return *reinterpret_cast<AActor *>(AMslBall::StaticClass.Defaults); }
+	// A field of the ball's default instance, for the launches that read the
+	// class before the missile exists.
+	template <typename T>
+	static T &BallDefault(T AActor::*field)
+	{
+		return DefaultFieldToChange(AMslBall::StaticClass, field);
+	}
 
 	FMoveLevel World;
 };
@@ -171,7 +180,7 @@ TEST_F(Missiles, PointLaunches)
 		{"the foot clip lowers the launch",
 		 [](AActor *shooter, AActor *) { shooter->footclip = Units(10); }, 32, 20, 0, 0, 22, 0},
 		{"a floor hugger flies flat on the floor",
-		 [](AActor *, AActor *) { BallDefaultsToChange().flagword3 |= AActor::MF3_FLOORHUGGER; }, FloorSpawnZ, 20, 0, 0,
+		 [](AActor *, AActor *) { BallDefault(&AActor::flagword3) |= AActor::MF3_FLOORHUGGER; }, FloorSpawnZ, 20, 0, 0,
 		 0, 0},
 		{"a SHADOW destination scatters the flight",
 		 [](AActor *, AActor *destination) {
@@ -202,7 +211,7 @@ TEST_F(Missiles, PointLaunches)
 		EXPECT_EQ(missile->Angle, R_VectorAngle(0, 0, missile->MomX, missile->MomY));
 		EXPECT_EQ(stream->GetSeed(), StreamSeedAfter(seed, c.SpawnMissileDraws));
 		DThinker::ClearAllThinkers();
-		BallDefaultsToChange().flagword3 &= ~uint32_t(AActor::MF3_FLOORHUGGER);
+		BallDefault(&AActor::flagword3) &= ~uint32_t(AActor::MF3_FLOORHUGGER);
 	}
 }
 
@@ -254,7 +263,7 @@ TEST_F(Missiles, AngledLaunches)
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.Name);
-		BallDefaultsToChange().speed = c.Speed;
+		BallDefault(&AActor::speed) = c.Speed;
 		AActor *missile = c.Aimed ? P_SpawnAngledMissileAimed(shooter, Units(32), destination, BallClass())
 		                          : P_SpawnAngledMissileZ(shooter, Units(32), BallClass(), 0, Units(3));
 		ASSERT_NE(missile, nullptr);
@@ -289,10 +298,9 @@ TEST_F(Missiles, LaunchSounds)
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.Name);
-		AActor &defaults = BallDefaultsToChange();
-		defaults.seesound = c.Sound;
-		defaults.flagword1 = c.SoundSource ? defaults.flagword1 | AActor::MF_SPAWNSOUNDSOURCE
-		                                   : defaults.flagword1 & ~uint32_t(AActor::MF_SPAWNSOUNDSOURCE);
+		BallDefault(&AActor::seesound) = c.Sound;
+		uint32_t &flags = BallDefault(&AActor::flagword1);
+		flags = c.SoundSource ? flags | AActor::MF_SPAWNSOUNDSOURCE : flags & ~uint32_t(AActor::MF_SPAWNSOUNDSOURCE);
 		FSector &room = FLevelFixture::SectorAt(100, 256);
 		room.MoreFlags = uint16_t(c.SilentSector ? room.MoreFlags | SECF_SilentOrigin
 		                                         : room.MoreFlags & ~SECF_SilentOrigin);
