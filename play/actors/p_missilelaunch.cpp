@@ -43,7 +43,6 @@ FRandomStream SpawnMissileRandom("SpawnMissile");
 constexpr int MissileSoundChannel = 2;
 constexpr int ShooterSoundChannel = 1;
 constexpr uint8_t HorizonSpecial = 9;
-constexpr fixed_t MidLaunchHeight = 32 * FRACUNIT;
 // A player's missile leaves this far below its bullets; anything else's
 // this far above its middle.
 constexpr fixed_t PlayerMissileDrop = 4 * FRACUNIT;
@@ -315,7 +314,7 @@ AActor *P_SpawnAngledMissileMid(AActor *shooter, const FObjectClass *type, angle
 {
 	if (shooter == nullptr)
 		return nullptr;
-	const fixed_t z = ClippedHeight(ClampToInt32(int64_t(shooter->Z) + MidLaunchHeight), 0);
+	const fixed_t z = ClippedHeight(ClampToInt32(int64_t(shooter->Z) + MissileLaunchHeight), 0);
 	return P_SpawnAngledMissile(shooter, z, type, angle, momZ, ClassSpeed(type), nullptr);
 }
 
@@ -381,7 +380,7 @@ AActor *P_FireProjectileAt(AActor *shooter, AActor *destination, const FObjectCl
 {
 	if (shooter == nullptr)
 		return nullptr;
-	const fixed_t z = ClippedHeight(ClampToInt32(int64_t(shooter->Z) + MidLaunchHeight), 0);
+	const fixed_t z = ClippedHeight(ClampToInt32(int64_t(shooter->Z) + MissileLaunchHeight), 0);
 	return P_SpawnMissilyXYZ(shooter->X, shooter->Y, z, shooter, destination, type);
 }
 

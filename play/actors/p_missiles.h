@@ -15,6 +15,9 @@ class FObjectClass;
 // readable until the end of the tic.
 extern AActor *lastMissile;
 
+// P_FireProjectileAt launches this far above the shooter's feet; launch
+// heights given from the feet leave it out.
+constexpr fixed_t MissileLaunchHeight = 32 * FRACUNIT;
 // A missile at or above this speed starts an eighth of its momentum ahead
 // of the shooter instead of half.
 constexpr fixed_t FastMissileSpeed = 100 * FRACUNIT;
