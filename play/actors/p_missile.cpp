@@ -37,7 +37,6 @@ namespace
 FRandomStream ExplodeMissileRandom("ExplodeMissile");
 
 constexpr int MissileSoundChannel = 2;
-constexpr uint8_t HorizonSpecial = 9;
 // A TESKBOUNCE missile under gravity stops bouncing once it leaves a bounce
 // slower than this.
 constexpr fixed_t BounceStopSpeed = 3 * FRACUNIT;

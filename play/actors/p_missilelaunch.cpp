@@ -42,7 +42,6 @@ FRandomStream SpawnMissileRandom("SpawnMissile");
 
 constexpr int MissileSoundChannel = 2;
 constexpr int ShooterSoundChannel = 1;
-constexpr uint8_t HorizonSpecial = 9;
 // A player's missile leaves this far below its bullets; anything else's
 // this far above its middle.
 constexpr fixed_t PlayerMissileDrop = 4 * FRACUNIT;

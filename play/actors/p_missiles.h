@@ -5,6 +5,8 @@
 // first step. The explosion is P_DetonateMissile (p_mobj.h).
 #pragma once
 
+#include <cstdint>
+
 #include "core/basictypes.h"
 
 class AActor;
@@ -18,6 +20,9 @@ extern AActor *lastMissile;
 // P_FireProjectileAt launches this far above the shooter's feet; launch
 // heights given from the feet leave it out.
 constexpr fixed_t MissileLaunchHeight = 32 * FRACUNIT;
+// The line special of horizon lines: a missile that meets one vanishes
+// without exploding.
+constexpr uint8_t HorizonSpecial = 9;
 // A missile at or above this speed starts an eighth of its momentum ahead
 // of the shooter instead of half.
 constexpr fixed_t FastMissileSpeed = 100 * FRACUNIT;
