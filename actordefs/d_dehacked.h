@@ -16,6 +16,10 @@ void CreateDehackedPickups();
 // order, so that tests can see which patches start-up chose.
 extern std::vector<std::string> DehackedPatchesGiven;
 
+// No patch set the explosion style; two thirds translucent.
+constexpr int32_t NoPatchExplosionStyle = 255;
+constexpr int32_t DefaultExplosionAlpha = 43690;
+
 struct FDehackedMiscValues
 {
 	int32_t GodHealth = 100;
@@ -24,6 +28,10 @@ struct FDehackedMiscValues
 	int32_t GreenArmorClass = 1;
 	// "No Autofreeze": nothing dies the ice death unless its class has one.
 	int32_t NoAutofreeze = 0;
+	// The render style of exploding DEHEXPLOSION missiles (an index of the
+	// render-style table) and their alpha.
+	int32_t ExplosionStyle = NoPatchExplosionStyle;
+	int32_t ExplosionAlpha = DefaultExplosionAlpha;
 };
 
 extern FDehackedMiscValues DehackedMiscValues;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/basictypes.h"
+#include "play/actors/p_missiles.h"
 
 class AActor;
 
@@ -16,8 +17,6 @@ constexpr int32_t MaxBulletsPerAttack = 1024;
 // Target links a missile follows to find who fired the first one: scripts
 // can make them a cycle.
 constexpr int32_t MaxOwnerLinks = 256;
-// Launch heights are given from the feet; the launcher adds this itself.
-constexpr fixed_t MissileLaunchHeight = 32 * FRACUNIT;
 // What the explosion and thrust actions use for a damage, force or distance
 // left at 0.
 constexpr int32_t DefaultBlastAmount = 128;

@@ -15,9 +15,11 @@
 #include "objects/mapthings/a_icechunk.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_actionfunctions.h"
+#include "play/actors/p_enemy.h"
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
 #include "play/world/p_lnspec.h"
+#include "render/r_tables.h"
 #include "render/r_things.h"
 #include "sound/s_sound.h"
 
@@ -165,12 +167,9 @@ void DetachFrozenHead(AActor *actor)
 
 void AActor::FaceMovementDirection()
 {
-	// One movement direction's turn: 45 degrees.
-	constexpr angle_t DirectionStep = 0x20000000;
-	constexpr uint8_t DirectionCount = 8;
-	if (movedir >= DirectionCount)
+	if (movedir >= DI_None)
 		return;
-	Angle = angle_t(movedir) * DirectionStep;
+	Angle = ANGLE_45 * angle_t(movedir);
 }
 
 void A_SetFloorClip(AActor *actor)

@@ -374,8 +374,8 @@ public:
 	virtual bool UpdateWaterLevel(fixed_t oldZ, bool splash);
 	// The foot clip of the terrain the actor stands on.
 	void AdjustFloorClip();
-	// Turns the actor to its movedir (45 degrees a step); no direction keeps
-	// the angle. Built with the common actions (objects/mapthings).
+	// Turns the actor to its movement direction; without one it keeps its
+	// angle.
 	void FaceMovementDirection();
 
 	// The TID hash: 128 chains by TID & 127, each linked through tidnext

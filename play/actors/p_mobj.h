@@ -113,5 +113,6 @@ AInventory *P_DropItem(AActor *source, const FObjectClass *type, int32_t amount,
 // Explodes a missile that hit the line and/or the actor (either may be null).
 void P_DetonateMissile(AActor *missile, FLine *line, AActor *target);
 
-// Fires a missile of the class along the body's facing, with auto-aim.
-void P_FirePlayerProjectile(AActor *body, const FObjectClass *type);
+// Fires a missile of the class along the body's facing, with auto-aim; the
+// missile, or null when it exploded on its first step.
+AActor *P_FirePlayerProjectile(AActor *body, const FObjectClass *type);

@@ -14,7 +14,6 @@
 #include "play/actors/p_enemy.h"
 #include "play/actors/p_inter.h"
 #include "play/actors/p_map.h"
-#include "play/actors/p_missiles.h"
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_playerpawn.h"
@@ -38,46 +37,11 @@ fixed_t ChaseCameraX, ChaseCameraY, ChaseCameraZ;
 FSector *ChaseCameraSector;
 void P_PlaceChaseCamera(AActor *) {}  // STANDIN
 
-void P_FirePlayerProjectile(AActor *, const FObjectClass *) {}  // STANDIN
-
-FMissileLaunchHook MissileLaunchHook = nullptr;
-namespace
-{
-AActor *HandToLaunchHook(const FMissileLaunch &launch)
-{
-	return MissileLaunchHook != nullptr ? MissileLaunchHook(launch) : nullptr;
-}
-}  // namespace
-AActor *P_FireProjectileAt(AActor *shooter, AActor *destination, const FObjectClass *type)  // STANDIN
-{
-	return HandToLaunchHook({EMissileLauncher::FireProjectileAt, shooter, destination, type, 0, 0, 0, 0, 0});
-}
-AActor *P_SpawnMissilyXYZ(fixed_t x, fixed_t y, fixed_t z, AActor *shooter, AActor *destination,
-                          const FObjectClass *type)  // STANDIN
-{
-	return HandToLaunchHook({EMissileLauncher::SpawnMissilyXYZ, shooter, destination, type, x, y, z, 0, 0});
-}
-AActor *P_SpawnAngledMissileZ(AActor *shooter, fixed_t z, const FObjectClass *type, angle_t angle,
-                              fixed_t momZ)  // STANDIN
-{
-	return HandToLaunchHook({EMissileLauncher::SpawnAngledMissileZ, shooter, nullptr, type, 0, 0, z, angle, momZ});
-}
-AActor *P_SpawnPlayerMissileAngle(AActor *shooter, fixed_t xOffset, fixed_t yOffset, fixed_t zOffset,
-                                  const FObjectClass *type, angle_t angle, AActor **aimTarget)  // STANDIN
-{
-	if (aimTarget != nullptr)
-		*aimTarget = nullptr;
-	return HandToLaunchHook({EMissileLauncher::SpawnPlayerMissileAngle, shooter, nullptr, type, xOffset, yOffset,
-	                         zOffset, angle, 0, aimTarget});
-}
-
 void AActor::Serialize(FArchive &arc)  // STANDIN
 {
 	Super::Serialize(arc);
 }
-void AActor::BouncePlane(const FSectorPlane *) {}  // STANDIN
 
-void P_DetonateMissile(AActor *, FLine *, AActor *) {}  // STANDIN
 void P_AlertMonstersBySound(AActor *, AActor *, bool) {}  // STANDIN
 
 void P_ParticleBurst(AActor *) {}  // STANDIN

@@ -1,6 +1,6 @@
 // The monster attack actions run from parsed definitions on a one-room
-// level: the custom missile's aim modes and its owner through chains of
-// missiles (over the launchers' test hook), the melee, combo and basic
+// level: the custom missile's aim modes and the real flights they give, its
+// owner through chains of missiles, the melee, combo and basic
 // attacks with their draws and metadata, and the explosion and thrust reach.
 #include <gtest/gtest.h>
 
@@ -29,12 +29,19 @@
 #include "tests/actordefs/sound_seam.h"
 #include "tests/support/levelfixture.h"
 
+enum class ELauncher
+{
+	FireProjectileAt,
+	SpawnMissilyXYZ,
+	SpawnAngledMissileZ,
+};
+
 namespace
 {
 // What a launcher was asked, with where the shooter stood at that moment.
 struct FLaunchRecord
 {
-	EMissileLauncher Launcher;
+	ELauncher Launcher;
 	fixed_t ShooterX, ShooterY, ShooterZ;
 	AActor *Destination;
 	const FObjectClass *Type;
@@ -42,39 +49,50 @@ struct FLaunchRecord
 	angle_t Angle;
 };
 std::vector<FLaunchRecord> Launches;
+// While set, the launchers' calls are recorded on their way to the engine.
+bool RecordLaunches = false;
 
-fixed_t Cosine(angle_t angle)
+void Record(ELauncher launcher, AActor *shooter, AActor *destination, const FObjectClass *type, fixed_t x,
+            fixed_t y, fixed_t z, angle_t angle)
 {
-	return FineSineTable[(angle >> AngleToFineShift) + FineAngles / 4];
+	if (RecordLaunches)
+		Launches.push_back({launcher, shooter->X, shooter->Y, shooter->Z, destination, type, x, y, z, angle});
 }
-fixed_t Sine(angle_t angle)
-{
-	return FineSineTable[angle >> AngleToFineShift];
-}
+}  // namespace
 
-// Makes the missile as a launcher would: at the shooter, owned by it, flying
-// along the angle or toward the destination at its speed.
-AActor *LaunchForTest(const FMissileLaunch &launch)
+// The monster launchers reach the engine's own through these recorders.
+extern "C" {
+AActor *__real__Z18P_FireProjectileAtP6AActorS0_PK12FObjectClass(AActor *, AActor *, const FObjectClass *);
+AActor *__real__Z17P_SpawnMissilyXYZiiiP6AActorS0_PK12FObjectClass(fixed_t, fixed_t, fixed_t, AActor *, AActor *,
+                                                                   const FObjectClass *);
+AActor *__real__Z21P_SpawnAngledMissileZP6AActoriPK12FObjectClassji(AActor *, fixed_t, const FObjectClass *, angle_t,
+                                                                    fixed_t);
+
+AActor *__wrap__Z18P_FireProjectileAtP6AActorS0_PK12FObjectClass(AActor *shooter, AActor *destination,
+                                                                 const FObjectClass *type)
 {
-	AActor *shooter = launch.Shooter;
-	Launches.push_back({launch.Launcher, shooter->X, shooter->Y, shooter->Z, launch.Destination, launch.Type, launch.X,
-	                    launch.Y, launch.Z, launch.Angle});
-	AActor *missile = P_CreateActor(launch.Type, shooter->X, shooter->Y, shooter->Z, false);
-	if (missile == nullptr)
-		return nullptr;
-	const bool fromPoint = launch.Launcher == EMissileLauncher::SpawnMissilyXYZ;
-	const fixed_t x = fromPoint ? launch.X : shooter->X, y = fromPoint ? launch.Y : shooter->Y;
-	const angle_t angle = launch.Destination != nullptr
-	                          ? R_VectorAngle(x, y, launch.Destination->X, launch.Destination->Y)
-	                          : launch.Angle;
-	missile->target = shooter;
-	missile->Angle = angle;
-	missile->MomX = FixedMul(missile->speed, Cosine(angle));
-	missile->MomY = FixedMul(missile->speed, Sine(angle));
-	missile->MomZ = launch.MomZ;
-	return missile;
+	Record(ELauncher::FireProjectileAt, shooter, destination, type, 0, 0, 0, 0);
+	return __real__Z18P_FireProjectileAtP6AActorS0_PK12FObjectClass(shooter, destination, type);
 }
 
+AActor *__wrap__Z17P_SpawnMissilyXYZiiiP6AActorS0_PK12FObjectClass(fixed_t x, fixed_t y, fixed_t z, AActor *shooter,
+                                                                   AActor *destination, const FObjectClass *type)
+{
+	Record(ELauncher::SpawnMissilyXYZ, shooter, destination, type, x, y, z, 0);
+	return __real__Z17P_SpawnMissilyXYZiiiP6AActorS0_PK12FObjectClass(x, y, z, shooter, destination, type);
+}
+
+AActor *__wrap__Z21P_SpawnAngledMissileZP6AActoriPK12FObjectClassji(AActor *shooter, fixed_t z,
+                                                                    const FObjectClass *type, angle_t angle,
+                                                                    fixed_t momZ)
+{
+	Record(ELauncher::SpawnAngledMissileZ, shooter, nullptr, type, 0, 0, z, angle);
+	return __real__Z21P_SpawnAngledMissileZP6AActoriPK12FObjectClassji(shooter, z, type, angle, momZ);
+}
+}
+
+namespace
+{
 std::string PackageActions()
 {
 	std::ifstream file(std::string(QUORL_SOURCE_DIR) + "/package/actors/actions.txt", std::ios::binary);
@@ -117,7 +135,7 @@ protected:
 		PrepareActorInfoOnce();
 		FScopedState &state = World.State;
 		state.Hold(CurrentActionState).Hold(ActionCallWords).Hold(Launches);
-		state.Hold(MissileLaunchHook, &LaunchForTest);
+		state.Hold(RecordLaunches, true);
 		state.Keep(LastHitDamageType);
 		const uint32_t meleeSeed = CustomMeleeRandom.GetSeed();
 		state.OnExit([meleeSeed] { CustomMeleeRandom.SetSeed(meleeSeed); });
@@ -206,21 +224,26 @@ TEST_F(MonsterAttackAction, CustomMissileModes)
 		const char *Name;
 		int Call;
 		bool HasTarget;
-		EMissileLauncher Launcher;
+		ELauncher Launcher;
 		double ShooterY, ShooterZ;  // where the shooter stood for the launcher
 		double PointY, PointZ;      // the launch point mode 1 and 2 give
 		double MomX, MomY, MomZ;    // the missile's flight after
 		int32_t Health;
 	} cases[] = {
-		{"mode 0 from the offset point", 0, true, EMissileLauncher::FireProjectileAt, 90, 8, 0, 0, 20, 0, 0, 1000},
-		{"mode 1 from the spawn point", 1, true, EMissileLauncher::SpawnMissilyXYZ, 100, 0, 90, 40, 20, 0, 0, 1000},
-		{"mode 2 needs no target", 2, false, EMissileLauncher::SpawnAngledMissileZ, 100, 0, 0, 40, 20, 0, 0, 1000},
-		{"mode 2 at a pitch", 3, true, EMissileLauncher::SpawnAngledMissileZ, 100, 0, 0, 40, 17.32, 0, 10, 1000},
-		{"turned a quarter", 4, true, EMissileLauncher::SpawnMissilyXYZ, 100, 0, 90, 40, 0, 20, 0, 1000},
-		{"spectral", 5, true, EMissileLauncher::FireProjectileAt, 90, 8, 0, 0, 20, 0, 0, -2},
+		// The flight leaves from the shooter's feet: 8 above the target's, 300 away.
+		{"mode 0 from the offset point", 0, true, ELauncher::FireProjectileAt, 90, 8, 0, 0, 20, 0, -0.53, 1000},
+		// Made at the offset point, aimed from the shooter, 10 to the side.
+		{"mode 1 from the spawn point", 1, true, ELauncher::SpawnMissilyXYZ, 100, 0, 90, 40, 20, -0.67, 0, 1000},
+		{"mode 2 needs no target", 2, false, ELauncher::SpawnAngledMissileZ, 100, 0, 0, 40, 20, 0, 0, 1000},
+		{"mode 2 at a pitch", 3, true, ELauncher::SpawnAngledMissileZ, 100, 0, 0, 40, 17.32, 0, 10, 1000},
+		{"turned a quarter", 4, true, ELauncher::SpawnMissilyXYZ, 100, 0, 90, 40, 0.67, 20, 0, 1000},
+		{"spectral", 5, true, ELauncher::FireProjectileAt, 90, 8, 0, 0, 20, 0, -0.53, -2},
 		// Angles wrap round the circle; heights saturate.
-		{"turned back a quarter", 7, true, EMissileLauncher::SpawnMissilyXYZ, 100, 0, 90, 40, 0, -20, 0, 1000},
-		{"a height past the map", 8, true, EMissileLauncher::SpawnMissilyXYZ, 100, 0, 90, 32767.99, 20, 0, 0, 1000},
+		{"turned back a quarter", 7, true, ELauncher::SpawnMissilyXYZ, 100, 0, 90, 40, -0.67, -20, 0, 1000},
+		// Made under the ceiling (124) and aimed from there at the target's
+		// top (56).
+		{"a height past the map", 8, true, ELauncher::SpawnMissilyXYZ, 100, 0, 90, 32767.99, 19.49, -0.66, -4.42,
+		 1000},
 	};
 	AActor *shooter = SpawnNamed("Gunner", 100, 100);
 	// In line with the offset point, 10 units to the right of the shooter.
@@ -239,13 +262,13 @@ TEST_F(MonsterAttackAction, CustomMissileModes)
 		EXPECT_NEAR(ToUnits(launch.ShooterX), 100, 0.1);
 		EXPECT_NEAR(ToUnits(launch.ShooterY), c.ShooterY, 0.1);
 		EXPECT_NEAR(ToUnits(launch.ShooterZ), c.ShooterZ, 0.1);
-		EXPECT_EQ(launch.Destination, c.Launcher == EMissileLauncher::SpawnAngledMissileZ ? nullptr : monster);
-		if (c.Launcher == EMissileLauncher::SpawnMissilyXYZ)
+		EXPECT_EQ(launch.Destination, c.Launcher == ELauncher::SpawnAngledMissileZ ? nullptr : monster);
+		if (c.Launcher == ELauncher::SpawnMissilyXYZ)
 		{
 			EXPECT_NEAR(ToUnits(launch.X), 100, 0.1);
 			EXPECT_NEAR(ToUnits(launch.Y), c.PointY, 0.1);
 		}
-		if (c.Launcher != EMissileLauncher::FireProjectileAt)
+		if (c.Launcher != ELauncher::FireProjectileAt)
 		{
 			EXPECT_NEAR(ToUnits(launch.Z), c.PointZ, 0.1);
 		}
@@ -417,7 +440,7 @@ TEST_F(MonsterAttackAction, MeleeAndComboAttacks)
 		ASSERT_EQ(Launches.size(), c.LaunchZ < 0 ? 0u : 1u);
 		if (!Launches.empty())
 		{
-			EXPECT_EQ(Launches[0].Launcher, EMissileLauncher::FireProjectileAt);
+			EXPECT_EQ(Launches[0].Launcher, ELauncher::FireProjectileAt);
 			EXPECT_EQ(Launches[0].Destination, monster);
 			EXPECT_NEAR(ToUnits(Launches[0].ShooterZ), c.LaunchZ, 0.01);
 		}

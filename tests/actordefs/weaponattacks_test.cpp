@@ -105,10 +105,10 @@ struct FAttackSeam
 	std::optional<FAimAnswer> Aim;
 	// Runs inside each hitscan, where its damage would run actions.
 	std::function<void()> OnShot;
-	// The launch's answer: the missile (momentum along the launch angle at
-	// LaunchSpeed), what its aim found, and what a later aim leaves behind.
+	// The missile the last launch made (null when it was lost on its first
+	// step), and what an aim after the launch's own (the first step's
+	// actions may aim again) leaves behind.
 	AActor *Missile = nullptr;
-	AActor *LaunchAimed = nullptr;
 	AActor *AimAfterLaunch = nullptr;
 };
 FAttackSeam Seam;
@@ -124,26 +124,6 @@ fixed_t Sine(angle_t angle)
 	return FineSineTable[angle >> AngleToFineShift];
 }
 
-AActor *RecordLaunch(const FMissileLaunch &launch)
-{
-	if (launch.Launcher != EMissileLauncher::SpawnPlayerMissileAngle)
-	{
-		ADD_FAILURE() << "a launch other than the player's";
-		return nullptr;
-	}
-	Seam.Launches.push_back({launch.X, launch.Y, launch.Z, launch.Type, launch.Angle});
-	if (launch.AimTarget != nullptr)
-		*launch.AimTarget = Seam.LaunchAimed;
-	// The missile's first step may run actions that aim again.
-	AimTarget = Seam.AimAfterLaunch;
-	if (AActor *missile = Seam.Missile)
-	{
-		missile->Angle = launch.Angle;
-		missile->MomX = FixedMul(LaunchSpeed, Cosine(launch.Angle));
-		missile->MomY = FixedMul(LaunchSpeed, Sine(launch.Angle));
-	}
-	return Seam.Missile;
-}
 }  // namespace
 
 extern "C" {
@@ -151,6 +131,25 @@ angle_t __real__Z15P_FindAimTargetP6AActorjijb(AActor *, angle_t, fixed_t, angle
 AActor *__real__Z13P_FireHitscanP6AActorjiji8FNameRefPK12FObjectClass(AActor *, angle_t, fixed_t, angle_t, int32_t,
                                                                        FNameRef, const FObjectClass *);
 void __real__Z10P_FireRailP6AActorRK11FRailAttack(AActor *, const FRailAttack &);
+AActor *__real__Z25P_SpawnPlayerMissileAngleP6AActoriiiPK12FObjectClassjPS0_(AActor *, fixed_t, fixed_t, fixed_t,
+                                                                              const FObjectClass *, angle_t,
+                                                                              AActor **);
+
+// The engine's launch, recorded; afterwards the global aim result is
+// overwritten as a first step's actions might.
+AActor *__wrap__Z25P_SpawnPlayerMissileAngleP6AActoriiiPK12FObjectClassjPS0_(AActor *shooter, fixed_t x, fixed_t y,
+                                                                              fixed_t z, const FObjectClass *type,
+                                                                              angle_t angle, AActor **aimTarget)
+{
+	AActor *missile =
+	    __real__Z25P_SpawnPlayerMissileAngleP6AActoriiiPK12FObjectClassjPS0_(shooter, x, y, z, type, angle, aimTarget);
+	if (!Seam.Recording)
+		return missile;
+	Seam.Launches.push_back({x, y, z, type, angle});
+	Seam.Missile = missile;
+	AimTarget = Seam.AimAfterLaunch;
+	return missile;
+}
 
 angle_t __wrap__Z15P_FindAimTargetP6AActorjijb(AActor *shooter, angle_t angle, fixed_t distance, angle_t vrange,
                                                 bool atFriends)
@@ -248,7 +247,6 @@ protected:
 		state.Hold(G_Players).Hold(G_PlayerInGame).Hold(CurrentActionState).Hold(ActionCallWords);
 		state.Hold(Seam).Hold(Seam.Recording, true).Hold(AimTarget).Hold(AimPitch);
 		state.Hold(SoundCalls).Hold(LoopingSounds).Hold(RecordSoundCalls, true);
-		state.Hold(MissileLaunchHook, RecordLaunch);
 		const uint32_t bulletSeed = CustomWpBulletRandom.GetSeed();
 		const uint32_t punchSeed = CustomWpPunchRandom.GetSeed();
 		state.OnExit([bulletSeed, punchSeed] {
@@ -445,7 +443,6 @@ TEST_F(WeaponAttackActions, RefusedSpendsAndOtherActorsFireNothing)
 		},
 		"ACTOR TestMissile\n{\n}\n");
 	ASSERT_NE(states, nullptr);
-	Seam.Missile = World.Spawn(*ClassNamed("TestMissile"), 100, 64);
 	Seam.Aim = FAimAnswer{Monster, 0};
 	auto attacks = [] { return Seam.Shots.size() + Seam.Rails.size() + Seam.Launches.size(); };
 	struct FCase
@@ -512,9 +509,13 @@ TEST_F(WeaponAttackActions, FireCustomMissileTurnsSeeksAndMarksSpectral)
 			"A_FireCustomMissile(\"TestGhost\", -10)",
 			"A_FireCustomMissile(\"NoSuchMissile\")",
 			"A_FireCustomMissile(\"TestMissile\", 8589935616.0)",
+			"A_FireCustomMissile(\"TestWide\")",
 		},
-		"ACTOR TestMissile\n{\n}\nACTOR TestSeeker\n{\n +SEEKERMISSILE\n}\n"
-		"ACTOR TestGhost\n{\n +SPECTRAL\n}\n");
+		"ACTOR TestMissile\n{\n Radius 4\n Height 4\n Speed 20\n Health 1000\n +MISSILE\n +NOGRAVITY\n}\n"
+		"ACTOR TestSeeker : TestMissile\n{\n +SEEKERMISSILE\n}\n"
+		"ACTOR TestGhost : TestMissile\n{\n +SPECTRAL\n}\n"
+		// Wider than the corridor: its first step is blocked.
+		"ACTOR TestWide : TestMissile\n{\n Radius 100\n}\n");
 	ASSERT_NE(states, nullptr);
 	AActor *other = World.Spawn<ALevelWalker>(300, 200);
 	const angle_t right = BodyAngle - ANGLE_90;
@@ -540,7 +541,7 @@ TEST_F(WeaponAttackActions, FireCustomMissileTurnsSeeksAndMarksSpectral)
 		{"a spectral missile", 3, "TestGhost", true, nullptr, {0, 0, 0, nullptr, BodyAngle}, BodyAngle - 10 * Degree,
 		 -1},
 		{"an unknown class", 4, nullptr, false, nullptr, {}, 0, 0},
-		{"a missile gone on its first step", 0, "TestMissile", false, nullptr, {0, 0, 0, nullptr, BodyAngle}, 0, 0},
+		{"a missile gone on its first step", 6, "TestWide", false, nullptr, {0, 0, 0, nullptr, BodyAngle}, 0, 0},
 		// 2^33 + 2^10 degrees: the 2^33 make whole turns, the 2^10 leave
 		// 1024 degrees' units less four turns.
 		{"an angle of many turns", 5, "TestMissile", true, nullptr, {0, 0, 0, nullptr, BodyAngle},
@@ -551,14 +552,13 @@ TEST_F(WeaponAttackActions, FireCustomMissileTurnsSeeksAndMarksSpectral)
 		SCOPED_TRACE(c.Name);
 		Forget();
 		const FObjectClass *type = c.Type != nullptr ? ClassNamed(c.Type) : nullptr;
-		AActor *missile = c.MissileMade ? World.Spawn(*const_cast<FObjectClass *>(type), 100, 64) : nullptr;
-		if (missile != nullptr)
-			missile->health = 1000;
-		Seam.Missile = missile;
+		Seam.Missile = nullptr;
 		Ammo->Amount = 5;
-		Seam.LaunchAimed = c.LaunchAimed;
+		Seam.Aim = FAimAnswer{c.LaunchAimed, 0};
 		Seam.AimAfterLaunch = other;
 		Run(states[c.State]);
+		AActor *missile = Seam.Missile;
+		EXPECT_EQ(missile != nullptr, c.MissileMade);
 		std::vector<FLaunch> launches;
 		if (c.Type != nullptr)
 		{
@@ -581,10 +581,10 @@ TEST_F(WeaponAttackActions, FireCustomMissileTurnsSeeksAndMarksSpectral)
 	}
 	// Without the launch's aim a seeker seeks nothing, whatever is left over.
 	Forget();
-	Seam.Missile = World.Spawn(*ClassNamed("TestSeeker"), 100, 64);
-	Seam.LaunchAimed = nullptr;
-	AimTarget = Monster;
+	Seam.Aim = FAimAnswer{nullptr, 0};
+	Seam.AimAfterLaunch = Monster;
 	Run(states[2]);
+	ASSERT_NE(Seam.Missile, nullptr);
 	EXPECT_EQ(Seam.Missile->seektarget, nullptr);
 }
 

@@ -361,8 +361,9 @@ TEST_F(Death, MissilesExplodeInstead)
 	ADeathDummy *missile = Monster();
 	missile->flagword1 |= AActor::MF_MISSILE;
 	missile->Die(nullptr, nullptr);
-	EXPECT_EQ(missile->curstate, &SpawnState);
-	EXPECT_NE(missile->flagword1 & AActor::MF_SHOOTABLE, 0u);
+	EXPECT_EQ(missile->curstate, &PlainDeath) << "exploded";
+	EXPECT_EQ(missile->flagword1 & AActor::MF_MISSILE, 0u);
+	EXPECT_NE(missile->flagword1 & AActor::MF_SHOOTABLE, 0u) << "no corpse";
 }
 
 TEST_F(Death, KillsAndFragsAreCounted)
