@@ -24,12 +24,11 @@
 #include "core/objectclass.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_actionfunctions.h"
-#include "play/actors/p_actortic.h"
 #include "play/actors/p_aim.h"
-#include "play/actors/p_blastradius.h"
 #include "play/actors/p_effect.h"
 #include "play/actors/p_inter.h"
 #include "play/actors/p_missiles.h"
+#include "play/actors/p_monsteractions.h"
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
 #include "render/r_main.h"
@@ -118,13 +117,6 @@ FNameRef DamageTypeAt(int32_t word)
 	if (word <= 0 || word >= NameTable.Count())
 		return FNameRef(NAME_Melee);
 	return FNameRef(EPredefinedName(word));
-}
-
-const char *NameText(int32_t name)
-{
-	if (name <= 0 || name >= NameTable.Count())
-		return "";
-	return NameTable.TextAt(name);
 }
 
 void PlayWeaponSound(AActor *actor, int32_t sound)
@@ -290,20 +282,6 @@ void SetMissileOwner(AActor *actor, AActor *missile, int32_t flags)
 	// A projectile's seeker passes on what the projectile itself was seeking.
 	if (HasFlag2(missile, AActor::MF2_SEEKERMISSILE))
 		missile->seektarget = actor->seektarget;
-}
-
-// --- Explosions.
-
-void SplashWhenLow(AActor *actor, int32_t distance)
-{
-	if (int64_t(actor->Z) <= int64_t(actor->FloorZ) + (int64_t(distance) << FRACBITS))
-		P_FloorImpactSplash(actor);
-}
-
-void Blast(AActor *actor, int32_t amount, int32_t distance, bool hurtSource, bool doDamage)
-{
-	P_BlastRadius(actor, actor->target, amount, distance, NameText(actor->damagetype), hurtSource, doDamage);
-	SplashWhenLow(actor, distance);
 }
 
 // --- Hitscans.
@@ -617,7 +595,7 @@ void A_Explode(AActor *actor)
 		distance = meta.GetInt(ACMETA_ExplosionRadius, damage);
 		hurtSource = meta.GetInt(ACMETA_DontHurtShooter, 0) == 0;
 	}
-	Blast(actor, damage, distance, hurtSource, true);
+	P_ExplodeAround(actor, damage, distance, hurtSource, true);
 }
 
 void A_RadiusThrust(AActor *actor)
@@ -634,5 +612,5 @@ void A_RadiusThrust(AActor *actor)
 		if (distance == 0)
 			distance = force;
 	}
-	Blast(actor, force, distance, affectSource, false);
+	P_ExplodeAround(actor, force, distance, affectSource, false);
 }

@@ -33,12 +33,6 @@ void SplashWhenLow(AActor *actor, int32_t distance)
 		P_FloorImpactSplash(actor);
 }
 
-void Blast(AActor *actor, int32_t damage, int32_t distance, bool hurtSource)
-{
-	P_BlastRadius(actor, actor->target, damage, distance, DamageTypeText(actor->damagetype), hurtSource, true);
-	SplashWhenLow(actor, distance);
-}
-
 // The explosion after the actor's PreExplode hook, with the parameters its
 // class may change.
 void Explode(AActor *actor)
@@ -48,9 +42,15 @@ void Explode(AActor *actor)
 	int32_t distance = DefaultExplosionDistance;
 	bool hurtSource = true;
 	actor->GetExplodeParms(damage, distance, hurtSource);
-	Blast(actor, damage, distance, hurtSource);
+	P_ExplodeAround(actor, damage, distance, hurtSource, true);
 }
 }  // namespace
+
+void P_ExplodeAround(AActor *actor, int32_t amount, int32_t distance, bool hurtSource, bool doDamage)
+{
+	P_BlastRadius(actor, actor->target, amount, distance, DamageTypeText(actor->damagetype), hurtSource, doDamage);
+	SplashWhenLow(actor, distance);
+}
 
 void P_DoExplosion(AActor *actor)
 {
@@ -70,5 +70,5 @@ void A_ExplodeAlerting(AActor *actor)
 void A_Detonate(AActor *actor)
 {
 	const int32_t damage = actor->GetMissileDamage(0, 1);
-	Blast(actor, damage, damage, true);
+	P_ExplodeAround(actor, damage, damage, true, true);
 }

@@ -26,6 +26,11 @@ EXTERN_CVAR(Bool, cl_missiledecals)
 // The first game's explosions are drawn additively rather than translucent.
 EXTERN_CVAR(Bool, addrocketexplosion)
 
+// The explosions' common steps: the amount as damage (or, without doDamage,
+// only as thrust) around the actor on behalf of its target, then a floor
+// splash when the blast reaches down to the floor.
+void P_ExplodeAround(AActor *actor, int32_t amount, int32_t distance, bool hurtSource, bool doDamage);
+
 // Whether the drops of this game follow the fourth game's style.
 bool P_UsesVendilDropStyle();
 

@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "core/dthinker.h"
 #include "core/farchive.h"
 #include "core/fcompressedfile.h"
+#include "tests/core/error_support.h"
 #include "tests/core/objectmodel_support.h"
 #include "tests/support/fileholders.h"
 
@@ -70,4 +73,34 @@ inline FBytes Concat(std::initializer_list<FBytes> parts)
 	for (const FBytes &part : parts)
 		all.insert(all.end(), part.begin(), part.end());
 	return all;
+}
+
+// A thinker archived on its own; read back (the caller destroys it); and the
+// message reading it back raises ("(nothing raised)" when none; the objects
+// read are destroyed either way).
+inline FBytes WriteThinker(DThinker *thinker)
+{
+	FArchiveWriter writer;
+	DObject *object = thinker;
+	writer->ArchiveObjectRef(object, &DThinker::StaticClass);
+	return writer.Bytes();
+}
+
+inline DThinker *ReadThinker(const FBytes &bytes)
+{
+	FArchiveReader reader(bytes);
+	DObject *object = nullptr;
+	reader->ArchiveObjectRef(object, &DThinker::StaticClass);
+	return static_cast<DThinker *>(object);
+}
+
+inline std::string ThinkerRefusal(const FBytes &bytes)
+{
+	FArchiveReader reader(bytes);
+	const std::string message = RaisedMessage([&] {
+		DObject *object = nullptr;
+		reader->ArchiveObjectRef(object, &DThinker::StaticClass);
+	});
+	reader->DestroyObjectsRead();
+	return message;
 }

@@ -131,25 +131,6 @@ FMapPolygon Pillar(int column, int row)
 	return pillar;
 }
 
-// The world's own draws: momentum and places, apart from the engine's
-// streams so that the engine's draws are the same whatever is spawned.
-class FWorldStream
-{
-public:
-	explicit FWorldStream(uint32_t seed) : State(seed * 2654435761u + 1) {}
-	uint32_t Next()
-	{
-		State ^= State << 13;
-		State ^= State >> 17;
-		State ^= State << 5;
-		return State;
-	}
-	int32_t Between(int32_t low, int32_t high) { return low + int32_t(Next() % uint32_t(high - low + 1)); }
-
-private:
-	uint32_t State;
-};
-
 uint64_t Mix(uint64_t hash, uint64_t value)
 {
 	for (int i = 0; i < 8; ++i)

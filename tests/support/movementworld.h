@@ -23,6 +23,25 @@ constexpr int MovementBenchRoomSize = 512;
 // level is loaded (the map format has no friction or sloped planes).
 FMapFixture MovementBenchMap();
 
+// The world's own draws: momentum and places, apart from the engine's
+// streams so that the engine's draws are the same whatever is spawned.
+class FWorldStream
+{
+public:
+	explicit FWorldStream(uint32_t seed) : State(seed * 2654435761u + 1) {}
+	uint32_t Next()
+	{
+		State ^= State << 13;
+		State ^= State >> 17;
+		State ^= State << 5;
+		return State;
+	}
+	int32_t Between(int32_t low, int32_t high) { return low + int32_t(Next() % uint32_t(high - low + 1)); }
+
+private:
+	uint32_t State;
+};
+
 constexpr int MovementBenchKinds = 4;
 // The record of a mover class (0 walker, 1 floater, 2 stacker, 3 bouncer),
 // for linking to its class and building its defaults after the object

@@ -84,24 +84,6 @@ void MissileDefaults()
 FActorClassInfo MissileInfo = {&AReplayMissile::StaticClass, ReplayStates, nullptr, nullptr, ReplayStateCount,
                                GAMEFILTER_Any, 0, -1, nullptr, nullptr, nullptr, MissileDefaults};
 
-// The replay's own draws, apart from the engine's streams.
-class FReplayStream
-{
-public:
-	explicit FReplayStream(uint32_t seed) : State(seed * 2654435761u + 1) {}
-	uint32_t Next()
-	{
-		State ^= State << 13;
-		State ^= State >> 17;
-		State ^= State << 5;
-		return State;
-	}
-	int32_t Between(int32_t low, int32_t high) { return low + int32_t(Next() % uint32_t(high - low + 1)); }
-
-private:
-	uint32_t State;
-};
-
 enum EKind
 {
 	Aimed,
@@ -117,7 +99,7 @@ enum EKind
 
 // Launches one missile of the kind from the shooter, through the launcher
 // that kind is usually fired with.
-void Launch(EKind kind, AActor *shooter, AActor *destination, angle_t angle, FReplayStream &stream)
+void Launch(EKind kind, AActor *shooter, AActor *destination, angle_t angle, FWorldStream &stream)
 {
 	const FObjectClass *type = &AReplayMissile::StaticClass;
 	const fixed_t z = shooter->Z + 32 * FRACUNIT;
@@ -240,7 +222,7 @@ std::vector<uint64_t> Replay(uint32_t seed)
 	MW_ApplySurfaces();
 	RandomGlobalSeed = seed;
 	FRandomStream::SeedAll();
-	FReplayStream stream(seed);
+	FWorldStream stream(seed);
 	// Each shooter with its target in the same room.
 	std::vector<AActor *> shooters, targets;
 	for (int i = 0; i < Shooters; ++i)

@@ -43,25 +43,6 @@ std::string SideLight(int32_t index)
 	const FSide &side = Side(index);
 	return std::to_string(int(uint8_t(side.Light))) + "/" + std::to_string(side.Flags);
 }
-
-std::string ThinkerRefusal(const FBytes &bytes)
-{
-	FArchiveReader reader(bytes);
-	const std::string message = RaisedMessage([&] {
-		DObject *object = nullptr;
-		reader->ArchiveObjectRef(object, &DThinker::StaticClass);
-	});
-	reader->DestroyObjectsRead();
-	return message;
-}
-
-FBytes WriteThinker(DThinker *thinker)
-{
-	FArchiveWriter writer;
-	DObject *object = thinker;
-	writer->ArchiveObjectRef(object, &DThinker::StaticClass);
-	return writer.Bytes();
-}
 }  // namespace
 
 // The west room (200) lights the north room's floor or ceiling: the signed

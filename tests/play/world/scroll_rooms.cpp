@@ -79,33 +79,6 @@ int32_t FScrollLevel::LineIndex(int x1, int y1, int x2, int y2)
 	return int32_t(&LineBetween(x1, y1, x2, y2) - Level.Lines.begin());
 }
 
-FBytes WriteThinker(DThinker *thinker)
-{
-	FArchiveWriter writer;
-	DObject *object = thinker;
-	writer->ArchiveObjectRef(object, &DThinker::StaticClass);
-	return writer.Bytes();
-}
-
-std::string ThinkerRefusal(const FBytes &bytes)
-{
-	FArchiveReader reader(bytes);
-	const std::string message = RaisedMessage([&] {
-		DObject *object = nullptr;
-		reader->ArchiveObjectRef(object, &DThinker::StaticClass);
-	});
-	reader->DestroyObjectsRead();
-	return message;
-}
-
-DThinker *ReadThinker(const FBytes &bytes)
-{
-	FArchiveReader reader(bytes);
-	DObject *object = nullptr;
-	reader->ArchiveObjectRef(object, &DThinker::StaticClass);
-	return static_cast<DThinker *>(object);
-}
-
 std::vector<std::string> ThinkerClasses(int statnum)
 {
 	std::vector<std::string> names;

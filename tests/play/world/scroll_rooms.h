@@ -50,11 +50,5 @@ public:
 	static int32_t LineIndex(int x1, int y1, int x2, int y2);
 };
 
-// A thinker archived on its own, and the message reading it back raises
-// ("(nothing raised)" when none; the objects read are destroyed either way).
-FBytes WriteThinker(DThinker *thinker);
-std::string ThinkerRefusal(const FBytes &bytes);
-// Reads it back; the caller destroys it.
-DThinker *ReadThinker(const FBytes &bytes);
 // The class names of the thinkers of the stat, in list order.
 std::vector<std::string> ThinkerClasses(int statnum);
