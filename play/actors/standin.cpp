@@ -19,7 +19,6 @@
 #include "play/actors/p_player.h"
 #include "play/actors/p_playerpawn.h"
 #include "play/actors/p_playerdefaults.h"
-#include "play/actors/b_announcer.h"
 #include "play/actors/p_actionfunctions.h"
 #include "render/r_main.h"
 
@@ -97,12 +96,6 @@ void DTavinMaster::ClearPlayerBotFields(FPlayer *) {}  // STANDIN
 void DTavinMaster::ClaimStoredBot(int32_t, const char *) {}  // STANDIN
 
 void P_InitParticleColors() {}  // STANDIN
-void AnnounceLevelStart() {}  // STANDIN
-bool AnnounceKill(AActor *, AActor *) { return false; }  // STANDIN
-bool AnnounceTelefrag(AActor *, AActor *) { return false; }  // STANDIN
-bool AnnounceSpree(AActor *) { return false; }  // STANDIN
-bool AnnounceSpreeEnd(AActor *) { return false; }  // STANDIN
-bool AnnounceMultiKill(AActor *) { return false; }  // STANDIN
 
 void A_MonsterRail(AActor *) {}  // STANDIN
 void A_Pain(AActor *) {}  // STANDIN

@@ -48,7 +48,9 @@ set(QUORL_PLAY_RECORDED_CALLS
   # tests/play/actors/weaponlayers_test.cpp
   _Z22P_AlertMonstersBySoundP6AActorS0_b
   # tests/play/actors/movement_support.cpp
-  _Z11S_PlayNamedP6AActoriPKcfi)
+  _Z11S_PlayNamedP6AActoriPKcfi
+  # tests/play/actors/announcer_test.cpp
+  _Z12S_LocalSoundiPKcfi)
 if(TARGET play_actors_tests)
   foreach(symbol IN LISTS QUORL_PLAY_RECORDED_CALLS)
     target_link_options(play_actors_tests PRIVATE "LINKER:--wrap=${symbol}")
