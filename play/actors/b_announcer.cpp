@@ -10,6 +10,8 @@
 // a demo or a network game never goes out of step over them.
 #include "play/actors/b_announcer.h"
 
+#include <iterator>
+
 #include "core/m_print.h"
 #include "core/m_random.h"
 #include "core/stringtable.h"
@@ -97,12 +99,6 @@ constexpr const char *SpreeEndSounds[] = {"VO17.SFX", "VO18.SFX", "VO37.SFX"};
 constexpr const char *TelefragSounds[] = {"VO29.SFX", "VO34.SFX", "VO40.SFX", "VO42.SFX",
                                           "VO43.SFX", "VO38.SFX", "VO14.SFX"};
 
-template <typename T, size_t N>
-constexpr int CountOf(const T (&)[N])
-{
-	return int(N);
-}
-
 // A player's record, or null for a body no player drives.
 const FPlayer *RecordOf(const AActor *actor)
 {
@@ -143,10 +139,10 @@ FChosenLine ChooseKillLine(int draw, const AActor *killer, const AActor *victim,
 {
 	const bool male = victimRecord.playerInfo.Gender == MaleGender;
 	if (killer == nullptr)
-		return {&NoKillerLines[male ? draw % CountOf(NoKillerLines) : draw & 1], nullptr};
+		return {&NoKillerLines[male ? draw % int(std::size(NoKillerLines)) : draw & 1], nullptr};
 	if (killer == victim)
 		return {&SuicideLines[draw & 3], victimRecord.playerInfo.Name};
-	const int choices = CountOf(KilledByPlayerLines) - (male ? 0 : 1);
+	const int choices = int(std::size(KilledByPlayerLines)) - (male ? 0 : 1);
 	return {&KilledByPlayerLines[draw % choices], RecordOf(killer)->playerInfo.Name};
 }
 }  // namespace
@@ -184,7 +180,7 @@ bool AnnounceTelefrag(AActor *killer, AActor *killee)
 	const FPlayer *killerRecord = RecordOf(killer);
 	PrintExpanded("OB_MPTELEFRAG", *victim, killerRecord != nullptr ? killerRecord->playerInfo.Name : nullptr);
 	if (SeenByConsolePlayer(killee) || SeenByConsolePlayer(killer))
-		Speak(TelefragSounds[draw % CountOf(TelefragSounds)]);
+		Speak(TelefragSounds[draw % int(std::size(TelefragSounds))]);
 	return true;
 }
 
@@ -196,13 +192,13 @@ bool AnnounceSpree(AActor *)
 bool AnnounceSpreeEnd(AActor *who)
 {
 	if (cl_bbannounce && SeenByConsolePlayer(who))
-		Speak(SpreeEndSounds[LocalAnnounceRandom.NextByte() % CountOf(SpreeEndSounds)]);
+		Speak(SpreeEndSounds[LocalAnnounceRandom.NextByte() % int(std::size(SpreeEndSounds))]);
 	return false;
 }
 
 bool AnnounceMultiKill(AActor *who)
 {
 	if (cl_bbannounce && SeenByConsolePlayer(who))
-		Speak(MultiKillSounds[LocalAnnounceRandom.NextByte() % CountOf(MultiKillSounds)]);
+		Speak(MultiKillSounds[LocalAnnounceRandom.NextByte() % int(std::size(MultiKillSounds))]);
 	return false;
 }
