@@ -185,7 +185,7 @@ void ScoreFrag(FPlayer *killer, FPlayer *victim)
 	}
 	if (victim->fragStreak > 4)
 	{
-		AnnounceSpreeEnd(killer->body);
+		AnnounceSpreeEnd(victim->body);
 		ShowScoreMessage("SPREEOVER", victim, killer, true);
 	}
 }

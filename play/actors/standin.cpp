@@ -18,7 +18,6 @@
 #include "play/actors/p_player.h"
 #include "play/actors/p_playerpawn.h"
 #include "play/actors/p_playerdefaults.h"
-#include "play/actors/b_announcer.h"
 #include "play/actors/p_actionfunctions.h"
 #include "render/r_main.h"
 
@@ -60,11 +59,5 @@ void DTavinMaster::ClearPlayerBotFields(FPlayer *) {}  // STANDIN
 void DTavinMaster::ClaimStoredBot(int32_t, const char *) {}  // STANDIN
 
 void P_InitParticleColors() {}  // STANDIN
-void AnnounceLevelStart() {}  // STANDIN
-bool AnnounceKill(AActor *, AActor *) { return false; }  // STANDIN
-bool AnnounceTelefrag(AActor *, AActor *) { return false; }  // STANDIN
-bool AnnounceSpree(AActor *) { return false; }  // STANDIN
-bool AnnounceSpreeEnd(AActor *) { return false; }  // STANDIN
-bool AnnounceMultiKill(AActor *) { return false; }  // STANDIN
 
 void P_FloodSoundAlert(FSector *, AActor *, bool, int32_t) {}  // STANDIN

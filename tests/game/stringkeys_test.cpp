@@ -2,7 +2,7 @@
 // own package, so no message shows up as its raw key. The keys are collected
 // from the sources: the literal argument of every LANG_Lookup call, and every
 // literal of the key families that reach the string table through tables and
-// helpers (cheat messages, menu texts).
+// helpers (cheat messages, menu texts, the announcer's lines).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -54,7 +54,7 @@ void CollectKeys(const std::string &text, std::set<std::string> &keys)
 		if (!literal.empty() && after != std::string::npos && text[after] == ')')
 			keys.insert(literal);
 	}
-	static const char *const families[] = {"\"STSTR_", "\"TXT_", "\"MNU_"};
+	static const char *const families[] = {"\"STSTR_", "\"TXT_", "\"MNU_", "\"BBA_"};
 	for (const char *family : families)
 		for (size_t at = text.find(family); at != std::string::npos; at = text.find(family, at + 1))
 		{
@@ -89,6 +89,7 @@ TEST(StringKeys, EveryKeyTheCodeNamesHasATextInThePackage)
 	// The collection itself works: keys of each kind are found.
 	ASSERT_TRUE(keys.count("GGSAVED"));
 	ASSERT_TRUE(keys.count("STSTR_BEHOLDX"));
+	ASSERT_TRUE(keys.count("BBA_CASTRA"));
 
 	FWadListNode *files = nullptr;
 	W_AppendFileList(&files, QUORL_PACKAGE_PATH);

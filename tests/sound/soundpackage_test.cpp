@@ -57,6 +57,15 @@ const FSoundInfo *Played(const FSoundInfo &record)
 	return nullptr;
 }
 
+// The announcer's voice lines are named in every game but not recorded yet:
+// they play the empty sound on purpose.
+bool IsUnrecordedVoice(const FSoundInfo &record)
+{
+	const std::string name = record.Name.GetChars();
+	return record.Lump >= 0 && record.Lump == SoundChannels.EmptyLump && name.size() > 4 &&
+		name.compare(name.size() - 4, 4, ".SFX") == 0;
+}
+
 bool LoadsASample(const FSoundInfo &record)
 {
 	if (record.Lump < 0)
@@ -94,12 +103,12 @@ TEST_F(SoundPackageTest, EveryNameOfTheFirstGameLoadsASample)
 		}
 		const FSoundInfo *played = Played(record);
 		ASSERT_NE(played, nullptr);
-		if (played->IsPlayerSound())
+		if (played->IsPlayerSound() || IsUnrecordedVoice(*played))
 			continue;
 		EXPECT_TRUE(LoadsASample(*played));
 	}
 	for (const char *name : {"weapons/pistol", "doors/dr1_open", "switches/normbutn", "plats/pt1_strt",
-		     "menu/activate", "misc/chat", "menu/quit1"})
+		     "menu/activate", "misc/chat", "menu/quit1", "VO1.SFX", "CASTRA.SFX"})
 		EXPECT_NE(S_SoundIdOf(name), 0u) << name;
 }
 
@@ -109,7 +118,10 @@ TEST_F(SoundPackageTest, OtherGamesReadNoneOfTheFirstGamesNames)
 	{
 		GameProfile.GameType = game;
 		S_LoadSoundDefs();
-		EXPECT_EQ(SoundTable.Count(), 1u) << game;
+		uint32_t named = 0;
+		for (uint32_t id = 1; id < SoundTable.Count(); ++id)
+			named += IsUnrecordedVoice(SoundTable.Records[id]) ? 0 : 1;
+		EXPECT_EQ(named, 0u) << game;
 	}
 }
 bool Defines(int32_t nameIndex)

@@ -58,7 +58,9 @@ set(QUORL_PLAY_RECORDED_CALLS
   _Z13EV_StartFloor10EFloorTypeP5FLineiiiii
   _Z12EV_StartDoor9EDoorKindP5FLineP6AActoriiiii
   _Z12G_LeaveLevelib
-  _Z17P_KillAllMonstersv)
+  _Z17P_KillAllMonstersv
+  # tests/play/actors/announcer_test.cpp
+  _Z12S_LocalSoundiPKcfi)
 if(TARGET play_actors_tests)
   foreach(symbol IN LISTS QUORL_PLAY_RECORDED_CALLS)
     target_link_options(play_actors_tests PRIVATE "LINKER:--wrap=${symbol}")
