@@ -63,8 +63,12 @@ TEST(SoundSequenceProgram, AUsedDoorIsHeardUnlessItsSequenceIsSilent)
 		dir.Write("d.lmp", DoorDemo());
 		dir.Write("q/sndseq.txt", ":DoorNormal\nend\n");
 		FProgramRun run;
-		run.Args = {"-frontend", "/nonexistent/menu", "-timedemo", "d"};
+		// Played at the normal pace, not timed: a timed run can open the door
+		// and end its sequence before a busy machine lets the audio thread
+		// mix a single buffer.
+		run.Args = {"-frontend", "/nonexistent/menu", "-playdemo", "d"};
 		run.Args.insert(run.Args.end(), c.Extra.begin(), c.Extra.end());
+		run.StopWhen = OutputHas("Demo ended.");
 		run.Environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIODELAY=2", "SDL_DISKAUDIOFILE=" + dir.File("o.raw")};
 		const FProgramResult result = RunInstalledQuorl(dir, run);
 		ASSERT_EQ(result.ExitStatus, 0) << result.Out << result.Err;
