@@ -212,6 +212,17 @@ TEST_F(JumpActions, EachConditionJumpsOnlyWhenItHolds)
 		return scene;
 	};
 
+	// A player's body means by its target whatever its auto-aim finds.
+	auto aiming = [](double degrees, double distance, bool hasTarget) {
+		FScene scene;
+		scene.PlayerBody = true;
+		scene.PlayerInGame = true;
+		scene.TargetDegrees = degrees;
+		scene.TargetDistance = distance;
+		scene.HasTarget = hasTarget;
+		return scene;
+	};
+
 	const FCase cases[] = {
 		{"chance 256 draws nothing", "A_Jump(256, \"Yes\")", plain, "Yes", 0},
 		{"chance 0 draws one and stays", "A_Jump(0, \"Yes\")", plain, nullptr, 1},
@@ -223,6 +234,9 @@ TEST_F(JumpActions, EachConditionJumpsOnlyWhenItHolds)
 		{"health at the value", "A_JumpIfHealthLower(1000, \"Yes\")", health(1000), nullptr, 0},
 		{"a target closer", "A_JumpIfCloser(100, \"Yes\")", at(0, 64), "Yes", 0},
 		{"a target farther", "A_JumpIfCloser(100, \"Yes\")", at(0, 150), nullptr, 0},
+		{"a player's aim finds one closer", "A_JumpIfCloser(100, \"Yes\")", aiming(0, 64, false), "Yes", 0},
+		{"a player's aim finds one farther", "A_JumpIfCloser(50, \"Yes\")", aiming(0, 64, false), nullptr, 0},
+		{"a player's aim past his target", "A_JumpIfCloser(100, \"Yes\")", aiming(180, 64, true), nullptr, 0},
 		{"closer without a target", "A_JumpIfCloser(100, \"Yes\")", noTarget, nullptr, 0},
 		{"enough carried", "A_JumpIfInventory(\"JumpActItem\", 3, \"Yes\")", carrying(3), "Yes", 0},
 		{"too few carried", "A_JumpIfInventory(\"JumpActItem\", 3, \"Yes\")", carrying(2), nullptr, 0},
@@ -240,6 +254,10 @@ TEST_F(JumpActions, EachConditionJumpsOnlyWhenItHolds)
 		{"field 720 is a full turn", "A_JumpIfTargetInLOS(\"Yes\", 720)", at(170), "Yes", 0},
 		{"field 359 still limits", "A_JumpIfTargetInLOS(\"Yes\", 359)", at(180), nullptr, 0},
 		{"a negative field is 0", "A_JumpIfTargetInLOS(\"Yes\", -90)", at(170), "Yes", 0},
+		{"a player's aim ignores the field", "A_JumpIfTargetInLOS(\"Yes\", 1)", aiming(4, 64, false), "Yes", 0},
+		{"a monster's field of 1 degree", "A_JumpIfTargetInLOS(\"Yes\", 1)", at(4), nullptr, 0},
+		{"a player's aim finds nothing behind", "A_JumpIfTargetInLOS(\"Yes\", 0)", aiming(180, 64, true), nullptr,
+		 0},
 		{"in view without a target", "A_JumpIfTargetInLOS(\"Yes\", 0)", noTarget, nullptr, 0},
 		{"on the floor", "A_CheckFloor(\"Yes\")", plain, "Yes", 0},
 		{"above the floor", "A_CheckFloor(\"Yes\")", lifted, nullptr, 0},
