@@ -420,3 +420,44 @@ TEST_F(JumpActions, TheFieldOfViewStaysInsideOneTurn)
 		EXPECT_EQ(DEF_HalfFieldOfView(c.Degrees), c.Half);
 	}
 }
+
+// Only the ready weapon of a player's body counts, and never from inside a
+// chain: an item's chain has no weapon of its own to run out of.
+TEST_F(JumpActions, NoAmmoAsksThePlayersReadyWeapon)
+{
+	const FActorState *states = Define({"A_JumpIfNoAmmo(\"Yes\")"});
+	ASSERT_NE(states, nullptr);
+	ASSERT_EQ(ParseDefinitions("ACTOR JumpActGun : Weapon {}\n", "DECORATE"), "");
+	const struct
+	{
+		const char *Name;
+		int32_t Ammo;
+		bool InChain;
+		bool Jumps;
+	} cases[] = {
+		{"empty", 0, false, true},
+		{"one shot left", 1, false, false},
+		{"empty, inside a chain", 0, true, false},
+	};
+	for (const auto &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FScene scene;
+		scene.PlayerBody = true;
+		scene.PlayerInGame = true;
+		scene.Carried = c.Ammo;
+		AActor *mover = Stage(scene);
+		const FActorState *spawn = mover->curstate;
+		auto *gun = static_cast<AWeapon *>(World.Spawn(*ClassNamed("JumpActGun"), 0, 0));
+		gun->JoinOwner(mover);
+		gun->Ammo1 = mover->FindInventory(ClassNamed("JumpActItem"));
+		gun->AmmoUse1 = 1;
+		G_Players[0].activeWeapon = gun;
+		auto *calling = const_cast<FActorState *>(states);
+		StateChainRecord chain{calling, mover, 1};
+		FActiveStateChainScope scope(c.InChain ? &chain : nullptr);
+		Run(*states, mover);
+		EXPECT_EQ(mover->curstate, c.Jumps ? Label("Yes") : spawn);
+		EXPECT_EQ(chain.State, calling);
+	}
+}
