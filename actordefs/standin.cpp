@@ -40,17 +40,6 @@ void A_SpawnItemEx(AActor *) {}  // STANDIN
 void A_SpawnDebris(AActor *) {}  // STANDIN
 void A_ThrowGrenade(AActor *) {}  // STANDIN
 void A_Burst(AActor *) {}  // STANDIN
-void A_Jump(AActor *) {}  // STANDIN
-void A_JumpIf(AActor *) {}  // STANDIN
-void A_JumpIfCloser(AActor *) {}  // STANDIN
-void A_JumpIfHealthLower(AActor *) {}  // STANDIN
-void A_JumpIfInventory(AActor *) {}  // STANDIN
-void A_JumpIfInTargetInventory(AActor *) {}  // STANDIN
-void A_JumpIfTargetInLOS(AActor *) {}  // STANDIN
-void A_JumpIfNoAmmo(AActor *) {}  // STANDIN
-void A_CheckFloor(AActor *) {}  // STANDIN
-void A_CheckSight(AActor *) {}  // STANDIN
-void A_PlayerSkinCheck(AActor *) {}  // STANDIN
 void A_FadeIn(AActor *) {}  // STANDIN
 void A_FadeOut(AActor *) {}  // STANDIN
 void A_Recoil(AActor *) {}  // STANDIN
