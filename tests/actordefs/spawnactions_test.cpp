@@ -27,6 +27,7 @@
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_playerpawn.h"
+#include "render/r_blendstyle.h"
 #include "render/r_main.h"
 #include "render/r_tables.h"
 #include "tests/actordefs/actordefs_support.h"
@@ -693,4 +694,42 @@ TEST_F(SpawnAction, BurstChunks)
 		EXPECT_EQ(Live("SpawnActGib").size(), expected);
 		EXPECT_TRUE(Live(c.Class).empty()) << "the burst actor goes";
 	}
+}
+
+// Each chunk lies within the actor's radius and its class's height (not the
+// height it had shrunk to), rises the faster the higher it starts, and takes
+// the actor's look and side.
+TEST_F(SpawnAction, BurstChunkFlight)
+{
+	const FActorState *call = Define("SpawnActBurster", " Radius 20\n Height 64\n", {"A_Burst(\"SpawnActGib\")"});
+	ASSERT_NE(call, nullptr);
+	AActor *actor = SpawnNamed("SpawnActBurster", 256, 128);
+	ASSERT_NE(actor, nullptr);
+	actor->height = Units(32);
+	actor->renderstyle = STYLE_Translucent;
+	actor->alpha = FRACUNIT / 2;
+	actor->flagword1 |= AActor::MF_FRIENDLY;
+	AActor *enemy = World.Spawn<ALevelWalker>(450, 64);
+	actor->target = enemy;
+	Run(*call, actor);
+	const std::vector<AActor *> chunks = Live("SpawnActGib");
+	ASSERT_FALSE(chunks.empty());
+	double highest = 0;
+	for (const AActor *chunk : chunks)
+	{
+		EXPECT_LE(std::abs(ToUnits(chunk->X) - 256), 20);
+		EXPECT_LE(std::abs(ToUnits(chunk->Y) - 128), 20);
+		const double z = ToUnits(chunk->Z);
+		EXPECT_GE(z, 0);
+		EXPECT_LE(z, 64);
+		highest = std::max(highest, z);
+		EXPECT_NEAR(ToUnits(chunk->MomZ), 4 * z / 64, 0.01);
+		EXPECT_LE(std::abs(ToUnits(chunk->MomX)), 2);
+		EXPECT_LE(std::abs(ToUnits(chunk->MomY)), 2);
+		EXPECT_EQ(chunk->renderstyle, STYLE_Translucent);
+		EXPECT_EQ(chunk->alpha, FRACUNIT / 2);
+		EXPECT_NE(chunk->flagword1 & AActor::MF_FRIENDLY, 0u);
+		EXPECT_EQ(chunk->target, enemy);
+	}
+	EXPECT_GT(highest, 32) << "the class's height, not the shrunk one";
 }
