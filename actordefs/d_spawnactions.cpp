@@ -493,7 +493,8 @@ void A_ThrowGrenade(AActor *actor)
 	grenade->MomX = ClampToInt32(int64_t(grenade->MomX) + actor->MomX / 2);
 	grenade->MomY = ClampToInt32(int64_t(grenade->MomY) + actor->MomY / 2);
 	grenade->target = actor;
-	if ((grenade->flagword4 & AActor::MF4_RANDOMIZE) != 0)
+	// A first state that lasts for ever stays so: it has no tics to shorten.
+	if ((grenade->flagword4 & AActor::MF4_RANDOMIZE) != 0 && grenade->statetics > 0)
 		grenade->statetics = std::max(1, grenade->statetics - (ThrowGrenadeRandom.NextByte() & GrenadeTicsMask));
 	P_FirstMissileStep(grenade);
 }

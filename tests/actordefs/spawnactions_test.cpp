@@ -70,6 +70,7 @@ constexpr const char *Classes =
 	"ACTOR SpawnActGrenade\n{\n Radius 4\n Height 4\n Speed 10\n +MISSILE\n +NOGRAVITY\n States\n {\n"
 	" Spawn:\n  TNT1 A 10\n  Stop\n }\n}\n"
 	"ACTOR SpawnActShuffled : SpawnActGrenade { +RANDOMIZE }\n"
+	"ACTOR SpawnActLingering : SpawnActShuffled\n{\n States\n {\n Spawn:\n  TNT1 A -1\n  Stop\n }\n}\n"
 	"ACTOR SpawnActDebris\n{\n Health 5\n Radius 2\n Height 2\n +NOBLOCKMAP\n +NOGRAVITY\n States\n {\n"
 	" Spawn:\n  TNT1 A -1\n  Stop\n Other:\n  TNT1 B -1\n  Stop\n }\n}\n"
 	"ACTOR SpawnActGib\n{\n Radius 2\n Height 2\n +NOBLOCKMAP\n +NOGRAVITY\n States\n {\n Spawn:\n"
@@ -114,6 +115,15 @@ public:
 private:
 	FRandomStream Copy;
 };
+
+// The grenade stream's seed after one more draw.
+uint32_t ThrowGrenadeRandomSeedAfterOne()
+{
+	FRandomStream copy;
+	copy.SetSeed(ThrowGrenadeRandom.GetSeed());
+	copy.NextByte();
+	return copy.GetSeed();
+}
 
 class SpawnAction : public testing::Test
 {
@@ -569,6 +579,7 @@ TEST_F(SpawnAction, ThrowGrenadeFlight)
 		"A_ThrowGrenade(\"SpawnActGrenade\", 8, 15, 4)",
 		"A_ThrowGrenade(\"SpawnActGrenade\", 8, 0, 4)",
 		"A_ThrowGrenade(\"SpawnActShuffled\")",
+		"A_ThrowGrenade(\"SpawnActLingering\")",
 	});
 	ASSERT_NE(calls, nullptr);
 	AActor *thrower = SpawnNamed("SpawnActThrower", 100, 128);
@@ -583,10 +594,12 @@ TEST_F(SpawnAction, ThrowGrenadeFlight)
 		double Pitch;  // degrees
 		double Speed;
 		double MomZ;
+		int32_t Tics;
 	} cases[] = {
-		{"level, given speed", 0, "SpawnActGrenade", 0, 15, 4},
-		{"pitched up, own speed", 1, "SpawnActGrenade", 30, 10, 5},
-		{"randomized", 2, "SpawnActShuffled", 0, 10, 0},
+		{"level, given speed", 0, "SpawnActGrenade", 0, 15, 4, 10},
+		{"pitched up, own speed", 1, "SpawnActGrenade", 30, 10, 5, 10},
+		{"randomized", 2, "SpawnActShuffled", 0, 10, 0, 10},
+		{"randomized, a state for ever", 3, "SpawnActLingering", 0, 10, 0, -1},
 	};
 	for (const FCase &c : cases)
 	{
@@ -596,6 +609,7 @@ TEST_F(SpawnAction, ThrowGrenadeFlight)
 		const int turn = (draws.Byte() & 7) - 4;
 		const bool shuffled = c.Call == 2;
 		const int shortened = shuffled ? draws.Byte() & 3 : 0;
+		const uint32_t seedAfter = shuffled ? 0 : ThrowGrenadeRandomSeedAfterOne();
 		Run(calls[c.Call], thrower);
 		AActor *grenade = Newest(c.Class);
 		ASSERT_NE(grenade, nullptr);
@@ -606,7 +620,11 @@ TEST_F(SpawnAction, ThrowGrenadeFlight)
 		EXPECT_NEAR(ToUnits(grenade->MomY), c.Speed * std::sin(radians) - 1, 0.01);
 		EXPECT_NEAR(ToUnits(grenade->MomZ), c.MomZ, 0.01);
 		EXPECT_EQ(grenade->target, thrower);
-		EXPECT_EQ(grenade->statetics, 10 - shortened);
+		EXPECT_EQ(grenade->statetics, c.Tics - shortened);
+		if (!shuffled)
+		{
+			EXPECT_EQ(ThrowGrenadeRandom.GetSeed(), seedAfter) << "one draw, for the angle";
+		}
 		grenade->Destroy();
 	}
 }
