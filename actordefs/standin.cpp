@@ -35,11 +35,6 @@ void ApplyDehackedPatch(const char *fileName, bool)  // STANDIN
 void CreateDehackedPickups() {}  // STANDIN
 
 // The generic actions, each a later family's work.
-void A_SpawnItem(AActor *) {}  // STANDIN
-void A_SpawnItemEx(AActor *) {}  // STANDIN
-void A_SpawnDebris(AActor *) {}  // STANDIN
-void A_ThrowGrenade(AActor *) {}  // STANDIN
-void A_Burst(AActor *) {}  // STANDIN
 void A_FadeIn(AActor *) {}  // STANDIN
 void A_FadeOut(AActor *) {}  // STANDIN
 void A_Recoil(AActor *) {}  // STANDIN
