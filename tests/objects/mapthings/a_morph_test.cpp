@@ -199,6 +199,21 @@ TEST(MorphMonster, HidesTheTrueFormAndHandsOverItsTID)
 	EXPECT_EQ(monster->health, 100);
 }
 
+TEST(MorphMonster, TicksAsItselfUntilItsTimeThenChangesBack)
+{
+	FMorphLevel level;
+	ACommonMonster *monster = level.Monster();
+	AMorphTestChicken *chicken = level.MorphMonster(monster);
+	ASSERT_NE(chicken, nullptr);
+	LevelState.HubTime = chicken->RestoreTime - 1;
+	chicken->Tick();
+	EXPECT_FALSE(IsDestroyed(chicken));
+	LevelState.HubTime = chicken->RestoreTime;
+	chicken->Tick();
+	EXPECT_TRUE(IsDestroyed(chicken));
+	EXPECT_FALSE(Has1(monster, AActor::MF_SUSPENDED));
+}
+
 TEST(MorphMonster, RestoreWaitsForRoomAndNeverComesWhenStayingMorphed)
 {
 	FMorphLevel level;
