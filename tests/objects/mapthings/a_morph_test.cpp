@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "actordefs/defaults.h"
+#include "actordefs/classmeta.h"
 #include "core/dthinker.h"
 #include "game/g_level.h"
 #include "objects/a_morph.h"
@@ -436,5 +437,27 @@ TEST(MorphPlayer, LeavingTheLevelForcesTheRestore)
 	EXPECT_EQ(player.body, level.Own);
 	EXPECT_EQ(player.morphTimeLeft, 0);
 	EXPECT_EQ(player.activeWeapon, level.Sword);
+}
+// Each body's class gives the slot armour's base: the pig's while morphed,
+// the own class's again after; the weapon-level power does not survive the
+// change back.
+TEST(MorphPlayer, SlotArmourBaseFollowsTheBodyClassAndThePowerGoes)
+{
+	FPlayerMorphLevel level;
+	FPlayer &player = level.Player;
+	AMorphTestPig::StaticClass.Meta.SetFixed(APMETA_Armor0, 3 * FRACUNIT);
+	ACommonBody::StaticClass.Meta.SetFixed(APMETA_Armor0, 9 * FRACUNIT);
+	level.State.OnExit([] {
+		AMorphTestPig::StaticClass.Meta.Clear();
+		ACommonBody::StaticClass.Meta.Clear();
+	});
+	auto *talvo = Give<ATalvoArmor>(level.Own);
+	ASSERT_TRUE(P_TransformPlayer(&player, &AMorphTestPig::StaticClass));
+	EXPECT_EQ(talvo->SlotValues[ATalvoArmor::ClassSlot], 3 * FRACUNIT);
+	AInventory *power = Give<APowerWeaponLevel2>(player.body);
+	ASSERT_TRUE(P_RestorePlayerForm(&player, false));
+	EXPECT_EQ(talvo->Owner, level.Own);
+	EXPECT_EQ(talvo->SlotValues[ATalvoArmor::ClassSlot], 9 * FRACUNIT);
+	EXPECT_TRUE(IsDestroyed(power));
 }
 }  // namespace
