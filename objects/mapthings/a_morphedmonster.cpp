@@ -75,7 +75,7 @@ constexpr uint32_t RestoredSides4 = AActor::MF4_NOHATEPLAYERS;
 
 }  // namespace
 
-int32_t ClassDefaultHealth(AActor *actor)
+DEFAULTS_ACCESS int32_t ClassDefaultHealth(AActor *actor)
 {
 	const uint8_t *defaults = actor->FetchClass()->Defaults;
 	return defaults != nullptr ? reinterpret_cast<const AActor *>(defaults)->health : actor->health;
