@@ -12,6 +12,7 @@
 // which clears the references to them before deleting them in turn. The
 // clean-up ends when a round queues nothing more.
 #include "core/dobject.h"
+#include "core/d_teardown.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -269,6 +270,11 @@ void DObject::ResetDestroyStats()
 void DObject::StaticShutdown()
 {
 	ShutdownBegun = true;
+}
+
+bool D_ShutdownBegun()
+{
+	return ShutdownBegun;
 }
 
 unsigned int DObject::ObjectSlotCount()

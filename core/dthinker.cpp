@@ -7,6 +7,7 @@
 // move the thinker after it and the run still visits every other thinker of the
 // list exactly once.
 #include "core/dthinker.h"
+#include "core/d_teardown.h"
 
 #include <cstddef>
 #include <initializer_list>
@@ -237,8 +238,25 @@ void DThinker::TickAllThinkers()
 	} while (ran != 0);
 }
 
+namespace
+{
+constinit bool ClearingThinkers = false;
+
+struct FClearingScope
+{
+	FClearingScope() { ClearingThinkers = true; }
+	~FClearingScope() { ClearingThinkers = false; }
+};
+}  // namespace
+
+bool D_TearingDown()
+{
+	return ClearingThinkers || D_ShutdownBegun();
+}
+
 void DThinker::ClearAllThinkers()
 {
+	FClearingScope clearing;
 	DObject::ResetDestroyStats();
 	DestroyAllStatsBut(STAT_TRAVELLING);
 	DObject::DestroyPendingObjects();
@@ -246,6 +264,7 @@ void DThinker::ClearAllThinkers()
 
 void DThinker::ClearThinkersKeepTravellers()
 {
+	FClearingScope clearing;
 	DObject::ResetDestroyStats();
 	for (FList *list : {&MainList(STAT_HUB_TRAVELLERS), &FreshList(STAT_HUB_TRAVELLERS)})
 	{

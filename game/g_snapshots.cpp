@@ -183,6 +183,20 @@ void ReadScriptTranslations(FArchive &arc)
 	}
 }
 
+// A morphed player's own body waits, unlinked from the player, as the tracer
+// of the body the player wears.
+bool IsReservedTrueBody(const DThinker *pawn)
+{
+	for (int number = 0; number < MAXPLAYERS; ++number)
+	{
+		const FPlayer &player = G_Players[number];
+		if (G_PlayerInGame[number] && player.morphTimeLeft != 0 && player.body != nullptr &&
+		    player.body->seektarget == pawn)
+			return true;
+	}
+	return false;
+}
+
 // Bodies that no present player owns any longer: the snapshot stored them
 // for players who have since left or lost them.
 void DestroyOrphanPlayerBodies()
@@ -193,7 +207,8 @@ void DestroyOrphanPlayerBodies()
 	{
 		const FPlayer *player = static_cast<APlayerPawn *>(thinker)->playerrecord;
 		const ptrdiff_t number = player != nullptr ? player - G_Players : -1;
-		if (number < 0 || number >= MAXPLAYERS || player->body == nullptr || !G_PlayerInGame[number])
+		const bool orphan = number < 0 || number >= MAXPLAYERS || player->body == nullptr || !G_PlayerInGame[number];
+		if (orphan && !IsReservedTrueBody(thinker))
 			orphans.push_back(thinker);
 	}
 	for (DThinker *thinker : orphans)

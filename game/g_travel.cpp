@@ -16,6 +16,7 @@
 #include "game/g_game.h"
 #include "game/g_gamevars.h"
 #include "maps/p_setup.h"
+#include "objects/a_morph.h"
 #include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
 #include "play/actors/b_bot.h"
@@ -112,6 +113,9 @@ void ArriveInLevel(APlayerPawn *traveller, FPlayer *player, int playerNumber)
 void G_PlayerLeaveLevel(int playerNumber, int changeMode, bool resetInventory)
 {
 	FPlayer &player = G_Players[playerNumber];
+	// A player never takes a borrowed body to the next level.
+	if (player.morphTimeLeft != 0)
+		P_RestorePlayerForm(&player, true);
 	AActor *body = player.body;
 	if (body == nullptr)
 		return;

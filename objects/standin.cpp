@@ -1,12 +1,8 @@
-// Stand-ins for the shared game objects until they are built: morphing
-// fails and decals and lightning do not appear.
+// Stand-ins for the shared game objects until they are built: decals and
+// lightning do not appear.
 #include "objects/a_itemdefaults.h"
 #include "objects/a_lightning.h"
-#include "objects/a_morph.h"
 #include "objects/decals.h"
-
-bool P_TransformPlayer(FPlayer *, FObjectClass *) { return false; }  // STANDIN
-bool P_RestorePlayerForm(FPlayer *, bool) { return false; }  // STANDIN
 
 void FDecalCatalog::Clear() {}  // STANDIN
 void FDecalCatalog::ReadDecalDefinitions() {}  // STANDIN

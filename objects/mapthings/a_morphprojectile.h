@@ -11,4 +11,8 @@ class AMorphProjectile : public AActor
 public:
 	FNameRef PlayerClass;   // the player-pawn class a hit player becomes
 	FNameRef MonsterClass;  // the morphed-monster class a hit monster becomes
+
+	void Serialize(FArchive &arc) override;
+	// Morphs the target instead of hurting it: always -1, no damage.
+	int32_t ApplySpecialDamage(AActor *target, int32_t damage) override;
 };
