@@ -458,6 +458,10 @@ TEST_F(LifeAction, RespawnAtTheMapSpot)
 		actor->flagword1 = (actor->flagword1 & ~(AActor::MF_SOLID | AActor::MF_SHOOTABLE | AActor::MF_COUNTKILL)) |
 		                   AActor::MF_CORPSE | (c.Friendly ? AActor::MF_FRIENDLY : 0u);
 		actor->drawflags |= RF_Invisible;
+		// Its side stays its own; what its class does not set goes.
+		actor->flagword2 |= AActor::MF2_DORMANT;
+		actor->flagword3 |= AActor::MF3_NOSIGHTCHECK | AActor::MF3_HUNTPLAYERS;
+		actor->flagword4 |= AActor::MF4_NOHATEPLAYERS;
 		P_EnterState(actor, actor->FindState(NAME_Death));
 		AActor *blocker = c.Occupied ? World.Spawn<ALevelCrate>(100, 100) : nullptr;
 		const int32_t total = LevelState.TotalMonsters;
@@ -480,16 +484,41 @@ TEST_F(LifeAction, RespawnAtTheMapSpot)
 			EXPECT_EQ(actor->flagword1 & AActor::MF_CORPSE, 0u);
 			EXPECT_EQ(actor->drawflags & RF_Invisible, 0u);
 			EXPECT_EQ(actor->curstate, actor->spawnlabelstate);
+			EXPECT_EQ(actor->flagword2 & AActor::MF2_DORMANT, 0u);
+			EXPECT_EQ(actor->flagword3 & (AActor::MF3_NOSIGHTCHECK | AActor::MF3_HUNTPLAYERS),
+			          AActor::MF3_NOSIGHTCHECK | AActor::MF3_HUNTPLAYERS);
+			EXPECT_NE(actor->flagword4 & AActor::MF4_NOHATEPLAYERS, 0u);
 		}
 		else
 		{
 			EXPECT_EQ(actor->health, -5);
 			EXPECT_EQ(actor->flagword1 & AActor::MF_SOLID, 0u) << "may try again later";
 			EXPECT_EQ(actor->curstate, actor->FindState(NAME_Death));
+			blocker->Destroy();
+			Run(calls[size_t(c.Call)], actor);
+			EXPECT_EQ(actor->health, 60) << "the next try, with the spot free";
 		}
 		actor->Destroy();
-		if (blocker != nullptr)
-			blocker->Destroy();
 		DObject::DestroyPendingObjects();
 	}
+}
+
+// These actions change the actor, never the answer of a running chain.
+TEST_F(LifeAction, NothingReachesARunningChain)
+{
+	const auto calls = Define("LifeQuiet", " Health 50\n +SHOOTABLE\n",
+	                          {"A_SetSolid", "A_Stop", "A_ClearTarget", "A_FadeIn", "A_SetTranslucent(0.5)",
+	                           "A_SetGravity(0.5)", "A_Recoil(2)", "A_SeekerMissile(10, 10)", "A_CountdownArg(1)",
+	                           "A_KillChildren", "A_KillMaster"});
+	AActor *actor = SpawnNamed("LifeQuiet", 100, 100);
+	actor->args[0] = 5;
+	for (const FActorState *call : calls)
+	{
+		StateChainRecord chain{nullptr, nullptr, 2};
+		FActiveStateChainScope scope(&chain);
+		Run(call, actor);
+		EXPECT_EQ(chain.Result, 2) << call - calls[0];
+	}
+	EXPECT_EQ(actor->args[0], 4);
+	EXPECT_EQ(actor->health, 50);
 }
