@@ -128,12 +128,23 @@ void EndCountdown(AActor *actor)
 		P_EnterState(actor, death);
 }
 
-const AActor *ClassDefaults(AActor *actor)
+// What A_Respawn takes back from the class's default actor.
+struct FRespawnDefaults
+{
+	uint32_t Flags1, Flags2, Flags3, Flags4, Flags5;
+	int32_t Health;
+	fixed_t Height;
+};
+
+// The defaults are a block of fields, not a constructed actor.
+DEFAULTS_ACCESS bool ReadRespawnDefaults(AActor *actor, FRespawnDefaults &out)
 {
 	const FObjectClass *type = actor->FetchClass();
 	if (type == nullptr || type->Defaults == nullptr)
-		return nullptr;
-	return reinterpret_cast<const AActor *>(type->Defaults);
+		return false;
+	const auto *d = reinterpret_cast<const AActor *>(type->Defaults);
+	out = {d->flagword1, d->flagword2, d->flagword3, d->flagword4, d->flagword5, d->health, d->height};
+	return true;
 }
 
 uint32_t Restored(uint32_t own, uint32_t defaults, uint32_t kept)
@@ -142,14 +153,14 @@ uint32_t Restored(uint32_t own, uint32_t defaults, uint32_t kept)
 }
 
 // Puts the actor at its map spot on the floor there with its class's height.
-void MoveToSpawnSpot(AActor *actor, const AActor *defaults)
+void MoveToSpawnSpot(AActor *actor, const FRespawnDefaults &defaults)
 {
 	const fixed_t x = fixed_t(actor->spawnspotx) * FRACUNIT;
 	const fixed_t y = fixed_t(actor->spawnspoty) * FRACUNIT;
 	const FSubsector *where = R_SubsectorAtPoint(x, y);
 	const fixed_t floor = where != nullptr && where->Sector != nullptr ? where->Sector->FloorPlane.HeightAt(x, y) : 0;
 	P_MoveThingTo(actor, x, y, floor);
-	actor->height = defaults->height;
+	actor->height = defaults.Height;
 }
 
 void SpawnRespawnFog(const AActor *actor)
@@ -291,8 +302,8 @@ void A_KillMaster(AActor *actor)
 
 void A_Respawn(AActor *actor)
 {
-	const AActor *defaults = ClassDefaults(actor);
-	if (defaults == nullptr)
+	FRespawnDefaults defaults;
+	if (!ReadRespawnDefaults(actor, defaults))
 		return;
 	const int32_t *words = ArgumentWords(1);
 	const bool fog = words == nullptr || DEF_EvaluateExpressionNot(words[0], actor) != 0;
@@ -304,12 +315,12 @@ void A_Respawn(AActor *actor)
 		actor->flagword1 &= ~AActor::MF_SOLID;
 		return;
 	}
-	actor->flagword1 = Restored(actor->flagword1, defaults->flagword1, RespawnKeptBits1);
-	actor->flagword2 = defaults->flagword2;
-	actor->flagword3 = Restored(actor->flagword3, defaults->flagword3, RespawnKeptBits3);
-	actor->flagword4 = Restored(actor->flagword4, defaults->flagword4, RespawnKeptBits4);
-	actor->flagword5 = defaults->flagword5;
-	actor->health = defaults->health;
+	actor->flagword1 = Restored(actor->flagword1, defaults.Flags1, RespawnKeptBits1);
+	actor->flagword2 = defaults.Flags2;
+	actor->flagword3 = Restored(actor->flagword3, defaults.Flags3, RespawnKeptBits3);
+	actor->flagword4 = Restored(actor->flagword4, defaults.Flags4, RespawnKeptBits4);
+	actor->flagword5 = defaults.Flags5;
+	actor->health = defaults.Health;
 	if (!P_EnterState(actor, actor->spawnlabelstate))
 		return;  // the spawn state removed it
 	actor->drawflags &= ~RF_Invisible;
