@@ -35,22 +35,6 @@ void ApplyDehackedPatch(const char *fileName, bool)  // STANDIN
 void CreateDehackedPickups() {}  // STANDIN
 
 // The generic actions, each a later family's work.
-void A_FadeIn(AActor *) {}  // STANDIN
-void A_FadeOut(AActor *) {}  // STANDIN
-void A_Recoil(AActor *) {}  // STANDIN
-void A_SetGravity(AActor *) {}  // STANDIN
-void A_SetTranslucent(AActor *) {}  // STANDIN
-void A_SeekerMissile(AActor *) {}  // STANDIN
-void A_CountdownArg(AActor *) {}  // STANDIN
-void A_Respawn(AActor *) {}  // STANDIN
-void A_SetSolid(AActor *) {}  // STANDIN
-void A_UnsetSolid(AActor *) {}  // STANDIN
-void A_SetFloat(AActor *) {}  // STANDIN
-void A_UnsetFloat(AActor *) {}  // STANDIN
-void A_Stop(AActor *) {}  // STANDIN
-void A_ClearTarget(AActor *) {}  // STANDIN
-void A_KillChildren(AActor *) {}  // STANDIN
-void A_KillMaster(AActor *) {}  // STANDIN
 void A_ScreamAndUnblock(AActor *) {}  // STANDIN
 void A_ActiveAndUnblock(AActor *) {}  // STANDIN
 void A_ActiveSound(AActor *) {}  // STANDIN
