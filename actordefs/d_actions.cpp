@@ -8,6 +8,7 @@
 // both nest only to a fixed depth, so such text stalls one actor instead of
 // overflowing the stack.
 #include "actordefs/d_actions.h"
+#include "actordefs/d_actionargs.h"
 
 #include <string>
 
@@ -278,4 +279,22 @@ void A_CallSpecial(AActor *actor)
 	const int32_t acted = handler(nullptr, actor, false, args[0], args[1], args[2], args[3], args[4]);
 	if (ActiveStateChain != nullptr)
 		ActiveStateChain->Result = acted != 0 ? 1 : 0;
+}
+
+FActionArguments DEF_ActionArguments(AActor *actor, int32_t count, FActorState **callingState)
+{
+	const int32_t index = DEF_GetActionParamIndex(count, callingState);
+	if (index < 0)
+		return {nullptr, actor};
+	return {&ActionCallWords.ActionArgumentWords[unsigned(index)], actor};
+}
+
+const FObjectClass *DEF_ActorClassOfName(int32_t word)
+{
+	if (word <= 0 || word >= NameTable.Count())
+		return nullptr;
+	const FObjectClass *type = FObjectClass::FindClassByName(FNameRef(EPredefinedName(word)));
+	if (type == nullptr || !type->IsDescendantOf(&AActor::StaticClass))
+		return nullptr;
+	return type;
 }

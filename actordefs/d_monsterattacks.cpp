@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "actordefs/classmeta.h"
+#include "actordefs/d_actionargs.h"
 #include "actordefs/d_actions.h"
 #include "actordefs/d_expressions.h"
 #include "actordefs/d_genericactions.h"
@@ -85,16 +86,6 @@ fixed_t SaturatedSum(int64_t a, int64_t b)
 }
 
 // The actor class a class argument or metadata value names, or null.
-const FObjectClass *ActorClassAt(int32_t word)
-{
-	if (word <= 0 || word >= NameTable.Count())
-		return nullptr;
-	const FObjectClass *type = FObjectClass::FindClassByName(FNameRef(EPredefinedName(word)));
-	if (type == nullptr || !type->IsDescendantOf(&AActor::StaticClass))
-		return nullptr;
-	return type;
-}
-
 // A class's defaults are a block of bytes laid out as its actor, not a
 // constructed object: they are read only through these.
 DEFAULTS_ACCESS bool DefaultIsMissile(const FObjectClass *type)
@@ -313,7 +304,7 @@ int32_t BulletCount(int32_t requested)
 // makes no puff and hits just the same.
 const FObjectClass *StandardPuffClass()
 {
-	return ActorClassAt(NAME_BulletPuff);
+	return DEF_ActorClassOfName(NAME_BulletPuff);
 }
 
 FNameRef PuffDamageType(const FObjectClass *puff)
@@ -415,7 +406,7 @@ void A_CustomBulletAttack(AActor *actor)
 	                             DEF_AngleOfDegrees(DEF_EvaluateExpressionFloat(words[1], actor)) / SpreadDivisor,
 	                             BulletCount(DEF_EvaluateExpressionInt(words[2], actor)),
 	                             DEF_EvaluateExpressionInt(words[3], actor),
-	                             ActorClassAt(words[4]),
+	                             DEF_ActorClassOfName(words[4]),
 	                             DEF_FixedOfUnits(DEF_EvaluateExpressionFloat(words[5], actor))};
 	if (actor->target != nullptr && !aimFacing)
 		A_FaceTarget(actor);
@@ -438,7 +429,7 @@ void A_CustomRailgun(AActor *actor)
 	rail.color2 = RailColor(words[3]);
 	rail.silent = DEF_EvaluateExpressionInt(words[4], actor) != 0;
 	rail.maxDiff = RailDrift(DEF_EvaluateExpressionFloat(words[6], actor));
-	rail.puffClass = ActorClassAt(words[7]);
+	rail.puffClass = DEF_ActorClassOfName(words[7]);
 	if (HasFlag1(actor, AActor::MF_STEALTH))
 		actor->fadedir = 1;
 	actor->flagword1 &= ~uint32_t(AActor::MF_AMBUSH);
@@ -463,7 +454,7 @@ void A_CustomMissile(AActor *actor)
 			P_EnterState(actor, actor->seelabelstate);
 		return;
 	}
-	const FObjectClass *type = ActorClassAt(words[0]);
+	const FObjectClass *type = DEF_ActorClassOfName(words[0]);
 	if (type == nullptr)
 		return;
 	const FCustomMissileCall call{type,
@@ -513,7 +504,7 @@ void A_CustomComboAttack(AActor *actor)
 		StrikeTarget(actor, damage, DamageTypeAt(words[4]), bleed);
 		return;
 	}
-	const FObjectClass *type = ActorClassAt(words[0]);
+	const FObjectClass *type = DEF_ActorClassOfName(words[0]);
 	if (type == nullptr)
 		return;
 	if (AActor *missile = FireFromHeight(actor, type, height))
@@ -552,7 +543,7 @@ void DEF_MonsterBasicAttack(AActor *actor, bool meleeAllowed, bool missileAllowe
 	}
 	if (!missileAllowed)
 		return;
-	const FObjectClass *type = ActorClassAt(missileName);
+	const FObjectClass *type = DEF_ActorClassOfName(missileName);
 	if (type == nullptr)
 		return;
 	if (AActor *missile = FireFromHeight(actor, type, missileHeight))

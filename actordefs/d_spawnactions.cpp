@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "actordefs/d_actionargs.h"
 #include "actordefs/d_actions.h"
 #include "actordefs/d_expressions.h"
 #include "actordefs/d_monsterattacks.h"
@@ -88,28 +89,6 @@ constexpr int BurstDriftShift = 9;
 constexpr int64_t BurstRise = 4;
 constexpr int ByteCentre = 128;
 
-struct FArguments
-{
-	const int32_t *Words;
-	AActor *Actor;
-
-	explicit operator bool() const { return Words != nullptr; }
-	int32_t Int(int n) const { return DEF_EvaluateExpressionInt(Words[n], Actor); }
-	bool Flag(int n) const { return DEF_EvaluateExpressionNot(Words[n], Actor) != 0; }
-	double Float(int n) const { return DEF_EvaluateExpressionFloat(Words[n], Actor); }
-	fixed_t Units(int n) const { return DEF_FixedOfUnits(Float(n)); }
-	int32_t Word(int n) const { return Words[n]; }
-};
-
-// The running action's block of count words, and the state that called it.
-FArguments ArgumentsOf(AActor *actor, int32_t count, FActorState **callingState)
-{
-	const int32_t index = DEF_GetActionParamIndex(count, callingState);
-	if (index < 0)
-		return {nullptr, actor};
-	return {&ActionCallWords.ActionArgumentWords[unsigned(index)], actor};
-}
-
 bool IsGone(const AActor *actor)
 {
 	return (actor->ObjectFlags & OF_PendingDestroy) != 0;
@@ -140,16 +119,6 @@ fixed_t SaturatedProduct(int64_t a, int64_t b)
 fixed_t WrappedSum(fixed_t a, int64_t b)
 {
 	return fixed_t(uint32_t(a) + uint32_t(uint64_t(b)));
-}
-
-const FObjectClass *ActorClassAt(int32_t word)
-{
-	if (word <= 0 || word >= NameTable.Count())
-		return nullptr;
-	const FObjectClass *type = FObjectClass::FindClassByName(FNameRef(EPredefinedName(word)));
-	if (type == nullptr || !type->IsDescendantOf(&AActor::StaticClass))
-		return nullptr;
-	return type;
 }
 
 // A class's defaults are a block laid out as its actor, never constructed.
@@ -367,7 +336,7 @@ void ScatterPiece(AActor *piece, const FObjectClass *type, int32_t index, fixed_
 }
 
 // A factor argument: 1.0 unless it is at least one 16.16 step.
-fixed_t DebrisFactor(const FArguments &args, int n)
+fixed_t DebrisFactor(const FActionArguments &args, int n)
 {
 	const fixed_t factor = args.Units(n);
 	return factor < 1 ? FRACUNIT : factor;
@@ -406,10 +375,10 @@ void MakeBurstChunk(AActor *actor, const FObjectClass *type)
 void A_SpawnItem(AActor *actor)
 {
 	FActorState *callingState = nullptr;
-	const FArguments args = ArgumentsOf(actor, SpawnItemWords, &callingState);
+	const FActionArguments args = DEF_ActionArguments(actor, SpawnItemWords, &callingState);
 	if (!args)
 		return;
-	const FObjectClass *type = ActorClassAt(args.Word(0));
+	const FObjectClass *type = DEF_ActorClassOfName(args.Word(0));
 	if (type == nullptr)
 	{
 		ClearChainResult();
@@ -437,10 +406,10 @@ void A_SpawnItem(AActor *actor)
 
 void A_SpawnItemEx(AActor *actor)
 {
-	const FArguments args = ArgumentsOf(actor, SpawnItemExWords, nullptr);
+	const FActionArguments args = DEF_ActionArguments(actor, SpawnItemExWords, nullptr);
 	if (!args)
 		return;
-	const FObjectClass *type = ActorClassAt(args.Word(0));
+	const FObjectClass *type = DEF_ActorClassOfName(args.Word(0));
 	if (type == nullptr)
 	{
 		ClearChainResult();
@@ -461,10 +430,10 @@ void A_SpawnItemEx(AActor *actor)
 void A_ThrowGrenade(AActor *actor)
 {
 	FActorState *callingState = nullptr;
-	const FArguments args = ArgumentsOf(actor, ThrowGrenadeWords, &callingState);
+	const FActionArguments args = DEF_ActionArguments(actor, ThrowGrenadeWords, &callingState);
 	if (!args)
 		return;
-	const FObjectClass *type = ActorClassAt(args.Word(0));
+	const FObjectClass *type = DEF_ActorClassOfName(args.Word(0));
 	if (type == nullptr)
 		return;
 	const fixed_t height = args.Units(1);
@@ -501,10 +470,10 @@ void A_ThrowGrenade(AActor *actor)
 
 void A_SpawnDebris(AActor *actor)
 {
-	const FArguments args = ArgumentsOf(actor, SpawnDebrisWords, nullptr);
+	const FActionArguments args = DEF_ActionArguments(actor, SpawnDebrisWords, nullptr);
 	if (!args)
 		return;
-	const FObjectClass *type = ActorClassAt(args.Word(0));
+	const FObjectClass *type = DEF_ActorClassOfName(args.Word(0));
 	if (type == nullptr)
 		return;
 	const bool copyTranslation = args.Int(1) != 0;
@@ -530,10 +499,10 @@ void A_SpawnDebris(AActor *actor)
 
 void A_Burst(AActor *actor)
 {
-	const FArguments args = ArgumentsOf(actor, BurstWords, nullptr);
+	const FActionArguments args = DEF_ActionArguments(actor, BurstWords, nullptr);
 	if (!args)
 		return;
-	const FObjectClass *type = ActorClassAt(args.Word(0));
+	const FObjectClass *type = DEF_ActorClassOfName(args.Word(0));
 	if (type == nullptr)
 		return;
 	actor->MomX = actor->MomY = actor->MomZ = 0;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "actordefs/d_actionargs.h"
 #include "actordefs/d_actions.h"
 #include "actordefs/d_expressions.h"
 #include "actordefs/defaults.h"
@@ -58,27 +59,6 @@ constexpr int PunchSpreadShift = 18;
 constexpr int32_t BulletsAccurate = 0;
 constexpr int32_t BulletsOneSpread = -1;
 
-struct FArguments
-{
-	const int32_t *Words;
-	AActor *Actor;
-
-	explicit operator bool() const { return Words != nullptr; }
-	int32_t Int(int n) const { return DEF_EvaluateExpressionInt(Words[n], Actor); }
-	bool Flag(int n) const { return DEF_EvaluateExpressionNot(Words[n], Actor) != 0; }
-	double Float(int n) const { return DEF_EvaluateExpressionFloat(Words[n], Actor); }
-	int32_t Word(int n) const { return Words[n]; }
-};
-
-// The running action's argument block of count words, or an empty one.
-FArguments ArgumentsOf(AActor *actor, int32_t count)
-{
-	const int32_t index = DEF_GetActionParamIndex(count);
-	if (index < 0)
-		return {nullptr, actor};
-	return {&ActionCallWords.ActionArgumentWords[unsigned(index)], actor};
-}
-
 FPlayer *PlayerOf(AActor *actor)
 {
 	return actor != nullptr ? actor->playerrecord : nullptr;
@@ -90,21 +70,11 @@ int32_t ScaledDamage(int32_t damage, int factor)
 	return ClampToInt32(int64_t(damage) * factor);
 }
 
-const FObjectClass *ActorClassNamed(int32_t word)
-{
-	if (word <= 0 || word >= NameTable.Count())
-		return nullptr;
-	const FObjectClass *type = FObjectClass::FindClassByName(FNameRef(EPredefinedName(word)));
-	if (type == nullptr || !type->IsDescendantOf(&AActor::StaticClass))
-		return nullptr;
-	return type;
-}
-
 // The puff a hitscan argument names, the bullet puff when it names none;
 // null when neither exists.
 const FObjectClass *PuffClassOf(int32_t word)
 {
-	if (const FObjectClass *type = ActorClassNamed(word))
+	if (const FObjectClass *type = DEF_ActorClassOfName(word))
 		return type;
 	const FObjectClass *type = FObjectClass::FindClassByName(FNameRef(NAME_BulletPuff));
 	return type != nullptr && type->IsDescendantOf(&AActor::StaticClass) ? type : nullptr;
@@ -213,7 +183,7 @@ int32_t TrailColor(int32_t word)
 void A_FireBullets(AActor *actor)
 {
 	FPlayer *player = PlayerOf(actor);
-	const FArguments args = ArgumentsOf(actor, 7);
+	const FActionArguments args = DEF_ActionArguments(actor, 7);
 	if (player == nullptr || !args)
 		return;
 	if (!SpendShot(player, args.Flag(5)))
@@ -248,12 +218,12 @@ void A_FireBullets(AActor *actor)
 void A_FireCustomMissile(AActor *actor)
 {
 	FPlayer *player = PlayerOf(actor);
-	const FArguments args = ArgumentsOf(actor, 6);
+	const FActionArguments args = DEF_ActionArguments(actor, 6);
 	if (player == nullptr || !args)
 		return;
 	if (!SpendShot(player, args.Flag(2)))
 		return;
-	const FObjectClass *type = ActorClassNamed(args.Word(0));
+	const FObjectClass *type = DEF_ActorClassOfName(args.Word(0));
 	if (type == nullptr)
 		return;
 	const angle_t turn = DEF_AngleOfDegrees(args.Float(1));
@@ -277,7 +247,7 @@ void A_FireCustomMissile(AActor *actor)
 void A_CustomPunch(AActor *actor)
 {
 	FPlayer *player = PlayerOf(actor);
-	const FArguments args = ArgumentsOf(actor, 5);
+	const FActionArguments args = DEF_ActionArguments(actor, 5);
 	if (player == nullptr || !args)
 		return;
 	int32_t damage = args.Int(0);
@@ -303,7 +273,7 @@ void A_CustomPunch(AActor *actor)
 void A_RailAttack(AActor *actor)
 {
 	FPlayer *player = PlayerOf(actor);
-	const FArguments args = ArgumentsOf(actor, 8);
+	const FActionArguments args = DEF_ActionArguments(actor, 8);
 	if (player == nullptr || !args)
 		return;
 	if (!SpendShot(player, args.Flag(2)))
@@ -315,6 +285,6 @@ void A_RailAttack(AActor *actor)
 	rail.color2 = TrailColor(args.Word(4));
 	rail.silent = args.Int(5) != 0;
 	rail.maxDiff = FiniteFloat(args.Float(6));
-	rail.puffClass = ActorClassNamed(args.Word(7));
+	rail.puffClass = DEF_ActorClassOfName(args.Word(7));
 	P_FireRail(actor, rail);
 }

@@ -1,9 +1,14 @@
 // The native test classes and their records.
 #include "tests/actordefs/actordefs_support.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "actordefs/defaults.h"
 #include "core/m_error.h"
+#include "core/m_random.h"
 #include "core/sc_man.h"
+#include "tests/support/levelfixture.h"
 
 DEFINE_OBJECT_CLASS(ATestTrooper)
 DEFINE_OBJECT_CLASS(ATestSergeant)
@@ -94,4 +99,27 @@ std::string ErrorText(const std::string &message)
 FObjectClass *ClassNamed(const char *name)
 {
 	return FObjectClass::FindClassNamed(name);
+}
+
+std::string PackageActions()
+{
+	std::ifstream file(std::string(QUORL_SOURCE_DIR) + "/package/actors/actions.txt", std::ios::binary);
+	std::ostringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+FMapFixture ActionRoomMap()
+{
+	std::vector<FMapPolygon> rooms = {TestRoom(0, 0, 512, 256, 0)};
+	return {"room", rooms, MapFromPolygons(rooms, "WALL")};
+}
+
+uint32_t SeedAfterDraws(uint32_t seed, int draws)
+{
+	FRandomStream scratch;
+	scratch.SetSeed(seed);
+	for (int i = 0; i < draws; ++i)
+		scratch.NextByte();
+	return scratch.GetSeed();
 }

@@ -11,6 +11,7 @@
 #include "actordefs/info.h"
 #include "core/objectclass.h"
 #include "play/actors/actor.h"
+#include "tests/support/mapwriter.h"
 #include "tests/support/objectclasses.h"
 #include "tests/support/scopedstate.h"
 
@@ -74,3 +75,10 @@ std::string ParseDefinitions(const std::string &text, const char *name = "TEST")
 std::string ErrorText(const std::string &message);
 // The class of that name, null when there is none.
 FObjectClass *ClassNamed(const char *name);
+
+// The package's declarations of the generic actions, as its lump holds them.
+std::string PackageActions();
+// One 512 x 256 room for the action tests.
+FMapFixture ActionRoomMap();
+// The seed a stream reaches from seed after that many draws.
+uint32_t SeedAfterDraws(uint32_t seed, int draws);

@@ -28,29 +28,6 @@
 
 namespace
 {
-std::string PackageActions()
-{
-	std::ifstream file(std::string(QUORL_SOURCE_DIR) + "/package/actors/actions.txt", std::ios::binary);
-	std::ostringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
-
-FMapFixture RoomMap()
-{
-	std::vector<FMapPolygon> rooms = {TestRoom(0, 0, 512, 256, 0)};
-	return {"room", rooms, MapFromPolygons(rooms, "WALL")};
-}
-
-uint32_t SeedAfterDraws(uint32_t seed, int draws)
-{
-	FRandomStream scratch;
-	scratch.SetSeed(seed);
-	for (int i = 0; i < draws; ++i)
-		scratch.NextByte();
-	return scratch.GetSeed();
-}
-
 constexpr uint32_t FixedSeed = 0x1234567;
 constexpr double MoverX = 100, MoverY = 128;
 
@@ -83,7 +60,7 @@ struct FCase
 class JumpActions : public testing::Test
 {
 protected:
-	JumpActions() : World(RoomMap())
+	JumpActions() : World(ActionRoomMap())
 	{
 		PrepareActorInfoOnce();
 		FScopedState &state = World.State;

@@ -62,20 +62,6 @@ void PawnDefaults()
 FActorClassInfo WardInfo = TestClassInfo(ALifeActWard::StaticClass, nullptr);
 FActorClassInfo PawnInfo = TestClassInfo(ALifeActPawn::StaticClass, PawnDefaults);
 
-std::string PackageActions()
-{
-	std::ifstream file(std::string(QUORL_SOURCE_DIR) + "/package/actors/actions.txt", std::ios::binary);
-	std::ostringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
-
-FMapFixture RoomMap()
-{
-	std::vector<FMapPolygon> rooms = {TestRoom(0, 0, 512, 256, 0)};
-	return {"room", rooms, MapFromPolygons(rooms, "WALL")};
-}
-
 bool IsGone(const DObject *object)
 {
 	return (object->ObjectFlags & OF_PendingDestroy) != 0;
@@ -93,7 +79,7 @@ int LiveActorsOf(const FObjectClass *type)
 class LifeAction : public testing::Test
 {
 protected:
-	LifeAction() : World(RoomMap())
+	LifeAction() : World(ActionRoomMap())
 	{
 		PrepareActorInfoOnce();
 		FScopedState &state = World.State;

@@ -93,30 +93,6 @@ AActor *__wrap__Z21P_SpawnAngledMissileZP6AActoriPK12FObjectClassji(AActor *shoo
 
 namespace
 {
-std::string PackageActions()
-{
-	std::ifstream file(std::string(QUORL_SOURCE_DIR) + "/package/actors/actions.txt", std::ios::binary);
-	std::ostringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
-
-FMapFixture RoomMap()
-{
-	std::vector<FMapPolygon> rooms = {TestRoom(0, 0, 512, 256, 0)};
-	return {"room", rooms, MapFromPolygons(rooms, "WALL")};
-}
-
-// The seed a stream reaches from seed after that many draws.
-uint32_t SeedAfterDraws(uint32_t seed, int draws)
-{
-	FRandomStream scratch;
-	scratch.SetSeed(seed);
-	for (int i = 0; i < draws; ++i)
-		scratch.NextByte();
-	return scratch.GetSeed();
-}
-
 double ToUnits(fixed_t value)
 {
 	return double(value) / FRACUNIT;
@@ -130,7 +106,7 @@ constexpr const char *Projectiles = "ACTOR AtkBall\n{\n Radius 4\n Height 4\n Sp
 class MonsterAttackAction : public testing::Test
 {
 protected:
-	MonsterAttackAction() : World(RoomMap())
+	MonsterAttackAction() : World(ActionRoomMap())
 	{
 		PrepareActorInfoOnce();
 		FScopedState &state = World.State;

@@ -42,14 +42,6 @@ void ShownMessages(const FBaseStatusBar &bar, std::vector<std::string> &texts, s
 	}
 }
 
-std::string PackageActions()
-{
-	std::ifstream file(std::string(QUORL_SOURCE_DIR) + "/package/actors/actions.txt", std::ios::binary);
-	std::ostringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
-
 class SoundActions : public testing::Test
 {
 protected:

@@ -76,20 +76,6 @@ constexpr const char *Classes =
 	"ACTOR SpawnActGib\n{\n Radius 2\n Height 2\n +NOBLOCKMAP\n +NOGRAVITY\n States\n {\n Spawn:\n"
 	"  TNT1 A -1\n  Stop\n }\n}\n";
 
-std::string PackageActions()
-{
-	std::ifstream file(std::string(QUORL_SOURCE_DIR) + "/package/actors/actions.txt", std::ios::binary);
-	std::ostringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
-
-FMapFixture RoomMap()
-{
-	std::vector<FMapPolygon> rooms = {TestRoom(0, 0, 512, 256, 0)};
-	return {"room", rooms, MapFromPolygons(rooms, "WALL")};
-}
-
 double ToUnits(fixed_t value)
 {
 	return double(value) / FRACUNIT;
@@ -128,7 +114,7 @@ uint32_t ThrowGrenadeRandomSeedAfterOne()
 class SpawnAction : public testing::Test
 {
 protected:
-	SpawnAction() : World(RoomMap())
+	SpawnAction() : World(ActionRoomMap())
 	{
 		PrepareActorInfoOnce();
 		FScopedState &state = World.State;

@@ -207,14 +207,6 @@ constexpr int WeaponChannel = 1;
 constexpr angle_t Degree = 11930464;
 constexpr angle_t BodyAngle = 0x10000000;
 
-std::string PackageActions()
-{
-	std::ifstream file(std::string(QUORL_SOURCE_DIR) + "/package/actors/actions.txt", std::ios::binary);
-	std::ostringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
-
 // The next draws of a stream from its seed, without moving it.
 class FDrawReplay
 {
