@@ -71,9 +71,12 @@ FNameRef ReplacedClassName(AActor *actor)
 	                                                         : actor->FetchClass()->TypeName;
 }
 
+// A special action's number is one byte: every value has a table row.
+static_assert(LineSpecialCount > 255);
+
 void RunSpecialAction(AActor *actor, const FSpecialAction &action)
 {
-	if (action.Special >= LineSpecialHandlers.size() || LineSpecialHandlers[action.Special] == nullptr)
+	if (LineSpecialHandlers[action.Special] == nullptr)
 		return;
 	LineSpecialHandlers[action.Special](nullptr, actor, false, action.Args[0], action.Args[1], action.Args[2],
 	                                    action.Args[3], action.Args[4]);
