@@ -63,7 +63,7 @@ TEST(PackageSprites, EveryNamedFrameIsDrawnOnceBesideTheDatasOwn)
 	                              "\tSpawn: Spawn2:\n\t\t\"WXYZ\" \"B\" 4 A_Look\n\t\tWXYZ AB 2 BRIGHT A_SpawnItemEx(\"X\",\n"
 	                              "\t\t\t1, 2)\n\t\tTNT1 A -1\n\t\t#### # 0\n\t\tgoto Spawn+1\n\t}\n}\n");
 	dir.Write("pkg/actors/one.txt", "/* a comment\n states { ABCD Q 1 } */\nACTOR One\n{\n\tstates\n\t{\n"
-	                                "\tSpawn:\n\t\tTFOG A 1\n\t\tonee c 5 // QQQQ A 1\n\t\tstop\n\t}\n}\n");
+	                                "\tSpawn:\n\t\tTFOG A 1\n\t\tonee c[ 5 // QQQQ A 1\n\t\tstop\n\t}\n}\n");
 	const FProgramResult result = RunGenerator(dir);
 	ASSERT_EQ(result.ExitStatus, 0) << result.Err;
 	std::vector<std::string> sprites = SpriteSection(ReadFileText(dir.File("out.wad")));
@@ -72,7 +72,7 @@ TEST(PackageSprites, EveryNamedFrameIsDrawnOnceBesideTheDatasOwn)
 	sprites.erase(std::remove_if(sprites.begin(), sprites.end(), [](const std::string &name) {
 		return name.rfind("TFOG", 0) == 0;
 	}), sprites.end());
-	EXPECT_EQ(sprites, (std::vector<std::string>{"ONEEC0", "WXYZB0", "WXYZA0"}));
+	EXPECT_EQ(sprites, (std::vector<std::string>{"ONEEC0", "ONEE[0", "WXYZB0", "WXYZA0"}));
 }
 
 TEST(PackageSprites, RefusesStatesItCannotRead)
@@ -85,8 +85,8 @@ TEST(PackageSprites, RefusesStatesItCannotRead)
 	} cases[] = {
 		{"a short sprite name", "ACTOR A\n{\n\tstates\n\t{\n\tSpawn:\n\t\tPOS A 1\n\t}\n}\n",
 			"decorate.txt:6: sprite name \"POS\""},
-		{"a frame with no lump letter", "ACTOR A\n{\n\tstates\n\t{\n\tSpawn:\n\t\tPOSS A[ 1\n\t}\n}\n",
-			"frame '['"},
+		{"a frame with no lump letter", "ACTOR A\n{\n\tstates\n\t{\n\tSpawn:\n\t\tPOSS A! 1\n\t}\n}\n",
+			"frame '!'"},
 		{"a duration that is no number", "ACTOR A\n{\n\tstates\n\t{\n\t\tPOSS A random(1,2)\n\t}\n}\n",
 			"is not a number"},
 		{"a state line cut short", "ACTOR A\n{\n\tstates\n\t{\n\t\tPOSS A\n\t}\n}\n", "needs a sprite"},

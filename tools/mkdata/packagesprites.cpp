@@ -130,6 +130,12 @@ bool IsNumber(const std::string &word)
 	});
 }
 
+// The frames a sprite lump can name: A-Z and the three after them.
+bool IsFrameLetter(char frame)
+{
+	return (frame >= 'A' && frame <= 'Z') || frame == '[' || frame == '\\' || frame == ']';
+}
+
 bool IsPictureless(const std::string &sprite)
 {
 	return std::any_of(std::begin(PicturelessSprites), std::end(PicturelessSprites),
@@ -283,9 +289,9 @@ bool FSpriteScanner::ScanStateLine(const std::string &file, size_t line, std::ve
 		return Fail(file, line, "sprite " + sprite + " has no frames");
 	for (char frame : frames)
 	{
-		if (frame < 'A' || frame > 'Z')
+		if (!IsFrameLetter(frame))
 			return Fail(file, line, std::string("frame '") + frame + "' of sprite " + sprite +
-			                            " is not a letter A-Z, which this tool draws");
+			                            " is none of A-Z, [, \\ and ], which this tool draws");
 		AddFrame(sprite, frame);
 	}
 	return true;
