@@ -299,7 +299,9 @@ bool FSpriteScanner::ScanStateLine(const std::string &file, size_t line, std::ve
 
 void FSpriteScanner::AddFrame(const std::string &sprite, char frame)
 {
-	const std::string lump = sprite + frame + "0";
+	// "BFGGA0" is one of the lumps by which start-up knows a full first-game
+	// file; drawn as the front view only, the frame shows the same everywhere.
+	const std::string lump = sprite + frame + (sprite + frame == "BFGGA" ? "1" : "0");
 	if (Seen.insert(lump).second)
 		Lumps.push_back(lump);
 }

@@ -68,6 +68,10 @@ TEST(WeaponSlotsProgram, GameDataNeedsASectionBeforeSetslot)
 	EXPECT_EQ(result.ExitStatus, 0) << result.Err;
 	EXPECT_NE(result.Out.find("You need to use weaponsection before using setslot\n"), std::string::npos)
 		<< result.Out;
-	EXPECT_NE(result.Out.find("\n Slot 3:\n"), std::string::npos) << result.Out;
+	// The refused command leaves slot 3 as the game's defaults fill it.
+	const size_t slot = result.Out.find("\n Slot 3:");
+	ASSERT_NE(slot, std::string::npos) << result.Out;
+	EXPECT_EQ(result.Out.substr(slot, result.Out.find('\n', slot + 1) - slot).find("QGunA"), std::string::npos)
+		<< result.Out;
 }
 }  // namespace
