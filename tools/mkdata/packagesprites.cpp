@@ -283,9 +283,10 @@ bool FSpriteScanner::ScanStateLine(const std::string &file, size_t line, std::ve
 		return Fail(file, line, "sprite " + sprite + " has no frames");
 	for (char frame : frames)
 	{
-		if (frame < 'A' || frame > 'Z')
+		// The three frames after Z are the characters that follow it.
+		if (frame < 'A' || frame > ']')
 			return Fail(file, line, std::string("frame '") + frame + "' of sprite " + sprite +
-			                            " is not a letter A-Z, which this tool draws");
+			                            " is not a letter A-Z, [, \\ or ], which this tool draws");
 		AddFrame(sprite, frame);
 	}
 	return true;
