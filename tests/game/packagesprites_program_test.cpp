@@ -85,8 +85,8 @@ TEST(PackageSprites, RefusesStatesItCannotRead)
 	} cases[] = {
 		{"a short sprite name", "ACTOR A\n{\n\tstates\n\t{\n\tSpawn:\n\t\tPOS A 1\n\t}\n}\n",
 			"decorate.txt:6: sprite name \"POS\""},
-		{"a frame with no lump letter", "ACTOR A\n{\n\tstates\n\t{\n\tSpawn:\n\t\tPOSS A[ 1\n\t}\n}\n",
-			"frame '['"},
+		{"a frame with no lump letter", "ACTOR A\n{\n\tstates\n\t{\n\tSpawn:\n\t\tPOSS A^ 1\n\t}\n}\n",
+			"frame '^'"},
 		{"a duration that is no number", "ACTOR A\n{\n\tstates\n\t{\n\t\tPOSS A random(1,2)\n\t}\n}\n",
 			"is not a number"},
 		{"a state line cut short", "ACTOR A\n{\n\tstates\n\t{\n\t\tPOSS A\n\t}\n}\n", "needs a sprite"},
