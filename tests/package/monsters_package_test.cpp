@@ -3,7 +3,9 @@
 // classes the engine's code names resolve to fitting classes, the states the
 // cast call counts its attack sounds by belong to the class, the texts and
 // sounds the classes name exist, and on a map each monster stands in its
-// Spawn state until a killing hit puts it into its Death state.
+// Spawn state until a killing hit puts it into its Death state. On the long
+// hall of the second map a monster wakes to the player in front of it, and
+// a raisable monster's corpse comes to rest as a healer needs it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,7 +18,9 @@
 #include "core/stringtable.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_inter.h"
+#include "play/actors/p_mobj.h"
 #include "play/actors/p_playerpawn.h"
+#include "render/r_tables.h"
 #include "sound/s_soundtable.h"
 #include "tests/package/package_world.h"
 
@@ -35,6 +39,7 @@ enum class ERaise : uint8_t
 {
 	Never,
 	Raisable,
+	Vanishes,  // a Raise run, but the death leaves no corpse to raise
 };
 
 struct FMonsterRow
@@ -59,7 +64,7 @@ const FMonsterRow Monsters[] = {
 	{"HellKnight", ATK_Both, ERaise::Raisable},
 	{"BaronOfHell", ATK_Both, ERaise::Raisable},
 	{"Arachnotron", ATK_Missile, ERaise::Raisable},
-	{"PainElemental", ATK_Missile, ERaise::Raisable},
+	{"PainElemental", ATK_Missile, ERaise::Vanishes},
 	{"Revenant", ATK_Both, ERaise::Raisable},
 	{"Fatso", ATK_Missile, ERaise::Raisable},
 	{"Archvile", ATK_Missile, ERaise::Never},
@@ -102,7 +107,7 @@ TEST_F(MonstersPackage, EachMonsterHasTheLabelsItsCallersLookUp)
 		}
 		EXPECT_EQ(info->FindState(NAME_Melee) != nullptr, (row.Attacks & ATK_Melee) != 0);
 		EXPECT_EQ(info->FindState(NAME_Missile) != nullptr, (row.Attacks & ATK_Missile) != 0);
-		EXPECT_EQ(info->FindState(NAME_Raise) != nullptr, row.Raise == ERaise::Raisable);
+		EXPECT_EQ(info->FindState(NAME_Raise) != nullptr, row.Raise != ERaise::Never);
 		const AActor *defaults = DefaultsOf(info);
 		EXPECT_NE(defaults->flagword1 & AActor::MF_SHOOTABLE, 0u);
 		EXPECT_GT(defaults->health, 0);
@@ -379,4 +384,55 @@ TEST_F(MonstersPackage, ASpawnedMonsterWaitsAndAKillingHitReachesDeath)
 	EXPECT_EQ(keg->curstate, barrel->FindState(NAME_Spawn));
 	P_InflictDamage(keg, body, body, keg->health, NAME_None, 0);
 	EXPECT_EQ(keg->curstate, barrel->FindState(NAME_Death));
+}
+
+// On the long hall of the second map, each monster that hunts, put in front
+// of the player and facing it, sees the player within a few of its looks,
+// takes the body for its target and leaves its Spawn run for the hunt.
+TEST(MonstersPackageHall, AMonsterFacingThePlayerWakesAndHuntsIt)
+{
+	constexpr int LookTics = 3 * 10 + 1;
+	for (const FMonsterRow &row : Monsters)
+	{
+		if (row.Attacks == ATK_None)
+			continue;
+		SCOPED_TRACE(row.Class);
+		FPackageWorld world("MAP02");
+		APlayerPawn *body = world.Body();
+		ASSERT_NE(body, nullptr);
+		const FActorClassInfo *info = ClassInfo(row.Class);
+		ASSERT_NE(info, nullptr);
+		AActor *monster = world.Spawn(row.Class, 128, 0);
+		ASSERT_NE(monster, nullptr);
+		monster->Angle = ANGLE_180;
+		world.RunTics(LookTics);
+		EXPECT_EQ(monster->target, body);
+		EXPECT_FALSE(P_StateInRun(info->FindState(NAME_Spawn), monster->curstate));
+	}
+}
+
+// A healer raises only a corpse that has come to rest: the CORPSE flag, a
+// state that lasts for ever and a Raise label. Each raisable monster's death
+// run ends that way, with the corpse no longer in the way.
+TEST(MonstersPackageHall, ARaisableMonstersCorpseComesToRestForTheHealer)
+{
+	constexpr int DeathTics = 10 * 35;
+	for (const FMonsterRow &row : Monsters)
+	{
+		if (row.Raise != ERaise::Raisable)
+			continue;
+		SCOPED_TRACE(row.Class);
+		FPackageWorld world("MAP02");
+		const FActorClassInfo *info = ClassInfo(row.Class);
+		ASSERT_NE(info, nullptr);
+		AActor *monster = world.Spawn(row.Class, 128, 0);
+		ASSERT_NE(monster, nullptr);
+		P_InflictDamage(monster, nullptr, nullptr, monster->health, NAME_None, 0);
+		world.RunTics(DeathTics);
+		EXPECT_NE(monster->flagword1 & AActor::MF_CORPSE, 0u);
+		EXPECT_EQ(monster->flagword1 & AActor::MF_SOLID, 0u);
+		EXPECT_EQ(monster->statetics, -1);
+		EXPECT_TRUE(P_StateInRun(info->FindState(NAME_Death), monster->curstate));
+		EXPECT_NE(monster->FindState(NAME_Raise), nullptr);
+	}
 }
