@@ -301,7 +301,7 @@ TEST_F(MapSets, TheGeneratedDataKeepsItsOwnMaps)
 	Load(1, {QUORL_GAMEDATA_PATH});
 	// The package's 32 maps and the data's own exit-floor, conveyor,
 	// teleporter, polyobject-door, door, ambient-sound and path maps; the
-	// data's MAP01 to MAP04 replace the package's.
+	// data's MAP01 to MAP04 and MAP06 replace the package's.
 	EXPECT_EQ(Defined().size(), 39u);
 	EXPECT_EQ(EndType(Def("MAP43").NextMap), END_Cast);
 	EXPECT_EQ(EndType(Def("MAP44").NextMap), END_Cast);
@@ -314,7 +314,8 @@ TEST_F(MapSets, TheGeneratedDataKeepsItsOwnMaps)
 	EXPECT_EQ(EndType(Def("MAP02").NextMap), END_Cast);
 	EXPECT_EQ(std::string(G_LevelDisplayName(&Def("MAP03")).GetChars()), "Classic Route");
 	EXPECT_EQ(EndType(Def("MAP04").NextMap), END_Cast);
-	EXPECT_EQ(std::string(G_LevelDisplayName(&Def("MAP06")).GetChars()), "The Crusher");
+	EXPECT_EQ(std::string(G_LevelDisplayName(&Def("MAP05")).GetChars()), "The Waste Tunnels");
+	EXPECT_EQ(std::string(G_LevelDisplayName(&Def("MAP06")).GetChars()), "Armoury");
 	ASSERT_EQ(G_EpisodeCount, 1);
 	EXPECT_STREQ(G_Episodes[0].Name, "Quorl Proving Grounds");
 	EXPECT_TRUE(G_IsEpisodeOffered(0));

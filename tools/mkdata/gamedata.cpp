@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <set>
 
 #include "tests/support/texturewriter.h"
 #include "tests/support/wadwriter.h"
@@ -25,14 +26,14 @@ const char *const MenuPictures[] = {"M_NGAME", "M_LOADG", "M_SAVEG", "M_OPTION",
 	"M_SKULL1", "M_SKULL2"};
 const char *const BorderPieces[] = {"BRDR_TL", "BRDR_T", "BRDR_TR", "BRDR_L", "BRDR_R", "BRDR_BL", "BRDR_B", "BRDR_BR"};
 // MAP03 and MAP04 are the routes of doors, lifts, floors and lights that
-// the route demos play, MAP31 and MAP32 the benchmark map (bench/run), MAP41
-// the room of the exit floor, MAP42 the icy room of a carrying floor, MAP43
+// the route demos play, MAP06 the first game's pickups and locked doors,
+// MAP31 and MAP32 the benchmark map (bench/run), MAP41 the room of the exit floor, MAP42 the icy room of a carrying floor, MAP43
 // the teleporter, MAP44 the polyobject door, MAP46 the door whose sounds the
 // sequence checks measure, MAP86 the room of an ambient sound, MAP91 the
 // sector actions and the path follower; all are outside the maps played in
 // order.
-const char *const Maps[] = {"MAP01", "MAP02", "MAP03", "MAP04", "MAP31", "MAP32", "MAP41", "MAP42", "MAP43", "MAP44",
-	"MAP46", "MAP86", "MAP91"};
+const char *const Maps[] = {"MAP01", "MAP02", "MAP03", "MAP04", "MAP06", "MAP31", "MAP32", "MAP41", "MAP42", "MAP43",
+	"MAP44", "MAP46", "MAP86", "MAP91"};
 // An animation runs through the flats between its first and last name in
 // lump order, so the liquid's frames stay together.
 const char *const Flats[] = {"F_SKY1", "GRNROCK", "SLIME16", FloorFlatName, CeilingFlatName, LiquidFlatNames[0],
@@ -76,6 +77,14 @@ const char *const MapDefinitions =
 	"\n"
 	"map MAP04 \"Extended Route\"\n"
 	"\tlevelnum 4\n"
+	"\tnext endcast\n"
+	"\tsky1 SKY1 0\n"
+	"\tcluster 1\n"
+	"\n"
+	"// One of each pickup, key and weapon of the first game, its locked doors\n"
+	"// and a few monsters; reached only by warping.\n"
+	"map MAP06 \"Armoury\"\n"
+	"\tlevelnum 6\n"
 	"\tnext endcast\n"
 	"\tsky1 SKY1 0\n"
 	"\tcluster 1\n"
@@ -211,7 +220,7 @@ void AddWallTextures(FWadWriter &wad)
 }
 }  // namespace
 
-std::string BuildGameData(const std::vector<std::string> &soundLumps)
+std::string BuildGameData(const std::vector<std::string> &soundLumps, const std::vector<std::string> &spriteLumps)
 {
 	FWadWriter wad("IWAD");
 	wad.Lump("PLAYPAL", BuildPlaypalLump(GamePalettes()));
@@ -243,8 +252,15 @@ std::string BuildGameData(const std::vector<std::string> &soundLumps)
 	wad.Lump("ANIMDEFS", BuildAnimDefs());
 	AddIntermissionMapPictures(wad);
 	wad.Lump("S_START");
+	std::set<std::string> drawn;
 	for (const FPackageMember &sprite : BuildGameDataSprites())
+	{
 		wad.Lump(sprite.Name, sprite.Data);
+		drawn.insert(sprite.Name);
+	}
+	for (const std::string &name : spriteLumps)
+		if (drawn.insert(name).second)
+			wad.Lump(name, BuildPackageSprite(name));
 	wad.Lump("S_END");
 
 	wad.Lump("F_START");

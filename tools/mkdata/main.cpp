@@ -8,7 +8,8 @@
 // of MAP03 and MAP04.
 //
 // SNDINFO is the package's sndinfo.txt: the game data carries a sound for
-// every lump its first game's section names.
+// every lump its first game's section names, and a picture for every sprite
+// frame the actor definitions beside it (decorate.txt and its includes) name.
 //
 // The output is written to a temporary name beside it and renamed into place,
 // so a failed run never leaves half a file that a later build would take as
@@ -73,7 +74,11 @@ bool BuildGameDataFile(const std::string &sndinfoPath, std::string &bytes, std::
 		error = sndinfoPath + ": " + error;
 		return false;
 	}
-	bytes = BuildGameData(soundLumps);
+	const std::string packageDir = std::filesystem::path(sndinfoPath).parent_path().string();
+	std::vector<std::string> spriteLumps;
+	if (!PackageSpriteLumps(packageDir.empty() ? "." : packageDir, spriteLumps, error))
+		return false;
+	bytes = BuildGameData(soundLumps, spriteLumps);
 	return true;
 }
 

@@ -389,6 +389,8 @@ FClassicMap BuildMap(const std::string &name)
 		return ConveyorMap();
 	if (name == "MAP03" || name == "MAP04")
 		return RouteMap(name == "MAP04");
+	if (name == "MAP06")
+		return BuildItemMap();
 	if (name == "MAP43")
 		return TeleportMap();
 	if (name == "MAP44")

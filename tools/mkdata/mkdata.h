@@ -17,9 +17,19 @@
 // record, the sky, a sliding door's pictures and its ANIMDEFS block, the
 // teleport flash's sprites, the maps and their map definitions, and
 // the benchmark map twice (with and without its nodes), two songs, the OPL
-// instrument bank, and a
-// tone under each of the sound lump names given.
-std::string BuildGameData(const std::vector<std::string> &soundLumps);
+// instrument bank, a
+// tone under each of the sound lump names given, and a picture under each of
+// the sprite lump names given that the data does not draw already.
+std::string BuildGameData(const std::vector<std::string> &soundLumps, const std::vector<std::string> &spriteLumps);
+
+// The sprite lumps ("POSSA0") of every frame that a state of the package's
+// actor definitions names: decorate.txt in packageDir and the files it
+// includes. False with a message in error when a file cannot be read or a
+// states block holds a line this tool does not read.
+bool PackageSpriteLumps(const std::string &packageDir, std::vector<std::string> &lumps, std::string &error);
+// The picture lump of such a sprite frame: its colour from the sprite's
+// name, its frame's letter drawn on it, standing on the floor.
+std::string BuildPackageSprite(const std::string &lump);
 
 // The route demo of MAP03 or MAP04: player 1's tic commands along the route,
 // in the engine's demo form.
@@ -98,11 +108,14 @@ std::vector<std::string> IntermissionPictureNames();
 FPictureImage BuildIntermissionPicture(const std::string &name);
 
 // The maps by name: MAP01, MAP02, the route maps MAP03 (classic) and MAP04
-// (extended), the benchmark map as MAP31 (with its nodes) and MAP32
-// (without), MAP41, MAP42, MAP43, MAP44, MAP46, MAP86 and MAP91.
+// (extended), the pickups and locked doors MAP06, the benchmark map as MAP31
+// (with its nodes) and MAP32 (without), MAP41, MAP42, MAP43, MAP44, MAP46, MAP86 and MAP91.
 FClassicMap BuildMap(const std::string &name);
 // MAP91: sector actions, a path and its follower, and a sky viewpoint.
 FClassicMap BuildPathMap();
+// MAP06: one of each pickup, key and weapon of the first game in a row, its
+// six classic locked doors, and a sealed pen of monsters.
+FClassicMap BuildItemMap();
 // MAP44: two rooms and a doorway closed by a sliding polyobject door.
 FClassicMap BuildPolyobjectDoorMap();
 // The benchmark map: about 9,000 lines and 1,600 sectors.
