@@ -368,14 +368,14 @@ DEFAULTS_ACCESS bool P_SpawnProjectilesAtSpots(int32_t spotTid, AActor *activato
 	const AActor *defaults = ClassDefaults(type);
 	if (defaults == nullptr || IsDisabledMonster(type))
 		return false;
+	std::vector<AActor *> targets;
+	if (targetTid != 0)
+		targets = SpotsOf(targetTid, nullptr);
+	else
+		targets.push_back(forcedTarget);
 	bool launched = false;
 	for (AActor *spot : SpotsOf(spotTid, activator))
 	{
-		std::vector<AActor *> targets;
-		if (targetTid != 0)
-			targets = SpotsOf(targetTid, nullptr);
-		else
-			targets.push_back(forcedTarget);
 		for (AActor *target : targets)
 		{
 			if (IsGone(spot) || (target != nullptr && IsGone(target)))

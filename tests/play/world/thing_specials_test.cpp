@@ -16,6 +16,7 @@
 #include "objects/inventory/a_inventory.h"
 #include "play/actors/p_player.h"
 #include "play/world/p_lnspec.h"
+#include "render/r_translate.h"
 #include "tests/support/levelfixture.h"
 
 namespace
@@ -440,4 +441,80 @@ TEST(ThingSpecialGoal, SetGoalNeedsATidAndFindsNoPatrolPointInAGameWithout)
 	EXPECT_EQ(walker->reactiontime, 2 * TICRATE);
 	EXPECT_NE(walker->flagword5 & AActor::MF5_CHASEGOAL, 0u);
 	EXPECT_EQ(RunSpecial(229, nullptr, nullptr, {9, 4, 2, 1}), 0);
+}
+
+TEST(ThingSpecialDestroy, TidZeroKillsEveryMonsterAndATidHurtsItsShootableThings)
+{
+	FThingLevel level;
+	AActor *first = level.Monster(200, 200, 0);
+	AActor *second = level.Monster(400, 200, 3);
+	AActor *crate = level.Thing(ALevelCrate::StaticClass, 600, 200, 3);
+	second->health = 25;
+	EXPECT_EQ(RunSpecial(133, nullptr, nullptr, {3, 0}), 1);
+	EXPECT_LE(second->health, 0) << "damage equal to its health";
+	EXPECT_EQ(first->health, 40);
+	EXPECT_FALSE(IsGone(crate)) << "not shootable";
+	EXPECT_EQ(RunSpecial(133, nullptr, nullptr, {0}), 1);
+	EXPECT_LE(first->health, 0);
+}
+
+TEST(ThingSpecialTranslation, ScriptTranslationsTheActivatorsOrTheClassDefault)
+{
+	struct FCase
+	{
+		int32_t Value;
+		bool WithActivator;
+		uint32_t Expect;
+	};
+	const uint32_t scripted = uint32_t(TRANSLATION_LevelScripted) << 16;
+	const FCase cases[] = {{1, false, scripted},          {65534, false, scripted | 65533},
+	                       {-1, true, 0x30007},           {-1, false, 0},
+	                       {0, true, 0},                  {65535, true, 0},
+	                       {INT_MIN, true, 0}};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Value);
+		FThingLevel level;
+		AActor *activator = level.Monster(200, 200, 0);
+		AActor *thing = level.Monster(400, 200, 3);
+		activator->translation = 0x30007;
+		thing->translation = 0x10002;
+		EXPECT_EQ(RunSpecial(180, nullptr, c.WithActivator ? activator : nullptr, {3, c.Value}), 1);
+		EXPECT_EQ(thing->translation, c.Expect);
+	}
+	FThingLevel level;
+	EXPECT_EQ(RunSpecial(180, nullptr, nullptr, {3, 1}), 0) << "no thing of the tid";
+}
+
+// A conversation starts only with a living talker out of combat that has a
+// node, for a living player's own body; a refusal keeps a line's special.
+TEST(ThingSpecialConversation, StartsOnlyForALivingPlayerAndAWillingTalker)
+{
+	struct FCase
+	{
+		const char *Name;
+		int32_t Health;
+		bool InCombat, Node, PlayerActivator, DeadPlayer;
+		int32_t Expect;
+	};
+	const FCase cases[] = {
+		{"willing", 40, false, true, true, false, 1},    {"in combat", 40, true, true, true, false, 0},
+		{"no node", 40, false, false, true, false, 0},   {"dead talker", 0, false, true, true, false, 0},
+		{"monster user", 40, false, true, false, false, 0}, {"dead user", 40, false, true, true, true, 0},
+	};
+	alignas(8) static char node[64];
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		FThingLevel level;
+		AActor *talker = level.Monster(400, 400, 3);
+		talker->health = c.Health;
+		if (c.InCombat)
+			talker->flagword4 |= AActor::MF4_INCOMBAT;
+		talker->dialoguenode = c.Node ? reinterpret_cast<FConversationNode *>(node) : nullptr;
+		AActor *user = c.PlayerActivator ? static_cast<AActor *>(level.Player(0, 200, 200)) : level.Monster(200, 200, 0);
+		user->health = c.DeadPlayer ? 0 : 100;
+		EXPECT_EQ(RunSpecial(18, nullptr, user, {3, 1}), c.Expect);
+		EXPECT_EQ(RunSpecial(18, nullptr, user, {0, 1}), 0) << "tid 0 names no talker";
+	}
 }
