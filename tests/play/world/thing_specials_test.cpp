@@ -518,3 +518,20 @@ TEST(ThingSpecialConversation, StartsOnlyForALivingPlayerAndAWillingTalker)
 		EXPECT_EQ(RunSpecial(18, nullptr, user, {0, 1}), 0) << "tid 0 names no talker";
 	}
 }
+
+// Rows that need a class of another game or an item the activator lacks
+// refuse: no "Communicator" class here, no puzzle item carried.
+TEST(ThingSpecialRefusal, MessagesAndPuzzlesRefuseWhatTheActivatorCannotUse)
+{
+	FThingLevel level;
+	APlayerPawn *body = level.Player(0, 200, 200);
+	ASSERT_EQ(FObjectClass::FindClassNamed("Communicator"), nullptr);
+	for (bool backSide : {false, true})
+	{
+		EXPECT_EQ(P_ExecuteLineSpecial(174, &level.Line, body, backSide, 3, 1, 0, 0, 0), 0);
+		EXPECT_EQ(P_ExecuteLineSpecial(174, nullptr, body, backSide, 3, 0, 1, 1, 0), 0);
+	}
+	EXPECT_EQ(RunSpecial(129, nullptr, body, {4}), 0);
+	AActor *monster = level.Monster(400, 400, 0);
+	EXPECT_EQ(RunSpecial(174, nullptr, monster, {3}), 0) << "no player record";
+}
