@@ -18,6 +18,7 @@
 #include "play/world/p_specials.h"
 #include "play/world/p_tagiterate.h"
 #include "play/world/p_teleportspecials.h"
+#include "play/world/p_thingspecials.h"
 #include "play/world/po_actions.h"
 
 int32_t LS_DoNothing(FLine *, AActor *, bool, int32_t, int32_t, int32_t, int32_t, int32_t)
@@ -165,6 +166,29 @@ constexpr FOwnHandler OwnHandlers[] = {
 	{91, LS_PolyOrRotateRight},
 	{92, LS_PolyOrMove},
 	{93, LS_PolyOrMoveTimes8},
+	// Things by thing id.
+	{17, LS_ThingRaise},
+	{18, LS_StartConversation},
+	{19, LS_ThingStop},
+	{33, LS_ForceField},
+	{72, LS_ThrustThing},
+	{73, LS_DamageThing},
+	{127, LS_ThingSetSpecial},
+	{128, LS_ThrustThingZ},
+	{129, LS_UsePuzzleItem},
+	{130, LS_ThingActivate},
+	{131, LS_ThingDeactivate},
+	{132, LS_ThingRemove},
+	{133, LS_ThingDestroy},
+	{173, LS_NoiseAlert},
+	{174, LS_CommunicatorMessage},
+	{176, LS_ThingChangeTid},
+	{177, LS_ThingHate},
+	{180, LS_ThingSetTranslation},
+	{191, LS_SetPlayerProperty},
+	{229, LS_ThingSetGoal},
+	{237, LS_ChangeCamera},
+	{248, LS_HealThing},
 };
 
 constexpr std::array<LineSpecialFunc, LineSpecialCount> BuildHandlerTable()
