@@ -398,9 +398,9 @@ void DEF_ParseLump(FScriptScanner &sc)
 		case TK_Const: DEF_ParseConstant(sc, AActor::StaticClass.Symbols, &AActor::StaticClass); break;
 		case TK_Enum: DEF_ParseEnum(sc, AActor::StaticClass.Symbols, &AActor::StaticClass); break;
 		case TK_Class: DEF_ParseNativeClass(sc); break;
-		case TK_Pickup: DEF_ParseOldDecoration(sc, 2); break;
-		case TK_Breakable: DEF_ParseOldDecoration(sc, 1); break;
-		case TK_Projectile: DEF_ParseOldDecoration(sc, 3); break;
+		case TK_Pickup: DEF_ParseOldDecoration(sc, OLDDECO_Pickup); break;
+		case TK_Breakable: DEF_ParseOldDecoration(sc, OLDDECO_Breakable); break;
+		case TK_Projectile: DEF_ParseOldDecoration(sc, OLDDECO_Projectile); break;
 		case TK_Include: ParseInclude(sc); break;
 		case ';': sc.SC_RaiseScriptError("Unexpected ';'");
 		default:
@@ -410,7 +410,7 @@ void DEF_ParseLump(FScriptScanner &sc)
 				break;
 			}
 			sc.SC_RewindTo(start);
-			DEF_ParseOldDecoration(sc, 0);
+			DEF_ParseOldDecoration(sc, OLDDECO_Plain);
 			break;
 		}
 	}

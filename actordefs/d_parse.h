@@ -13,6 +13,7 @@
 
 class AActor;
 class FClassSymbolTable;
+struct FActorState;
 class FScriptScanner;
 struct FActionRow;
 struct FActorClassInfo;
@@ -75,9 +76,23 @@ void DEF_ParseActorProperty(FScriptScanner &sc, ActorParseRecord &record);
 void DEF_FinishActorStates(FScriptScanner &sc, ActorParseRecord &record);
 // One flag line after its '+' or '-' (sign +1 or -1).
 void DEF_ParseActorFlag(FScriptScanner &sc, ActorParseRecord &record, int sign);
-// An old-style decoration block of kind 0 (plain), 1 (breakable), 2
-// (pickup) or 3 (projectile).
-void DEF_ParseOldDecoration(FScriptScanner &sc, int kind);
+// The kinds of old-style decoration block: the plain one has no keyword.
+enum EOldDecorationKind : uint8_t
+{
+	OLDDECO_Plain = 0,
+	OLDDECO_Breakable = 1,
+	OLDDECO_Pickup = 2,
+	OLDDECO_Projectile = 3,
+};
+// A frame without a rate in a frames string lasts this long.
+constexpr int32_t OldDecorationFrameTics = 4;
+// The states one old-style block may define with its frames strings.
+constexpr int32_t MaxOldDecorationStates = 1024;
+// One old-style block, after its keyword (at its class name for a plain one).
+void DEF_ParseOldDecoration(FScriptScanner &sc, EOldDecorationKind kind);
+// The next token, a frames string, appended to states as states with their
+// frame, brightness and duration (no sprite, action or next state yet).
+void DEF_ParseFrameList(std::vector<FActorState> &states, FScriptScanner &sc);
 // The checks that run after the last lump.
 void DEF_FinishDefinitions();
 

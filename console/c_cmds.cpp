@@ -252,6 +252,21 @@ CONSOLE_COMMAND(items)
 	}
 }
 
+// The living enemies of the level: a corpse or a friend is no monster to hunt.
+CONSOLE_COMMAND(monster)
+{
+	if (C_CheatsForbidden())
+		return;
+	FThinkerWalker walker(&AActor::StaticClass, 128);
+	while (DThinker *thinker = walker.Next())
+	{
+		AActor *actor = static_cast<AActor *>(thinker);
+		const bool monster = (actor->flagword3 & AActor::MF3_ISMONSTER) != 0;
+		if (monster && (actor->flagword1 & (AActor::MF_CORPSE | AActor::MF_FRIENDLY)) == 0)
+			PrintActorLine(actor);
+	}
+}
+
 CONSOLE_COMMAND(linetarget)
 {
 	if (C_CheatsForbidden())

@@ -33,6 +33,7 @@
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
 #include "render/r_main.h"
+#include "render/r_translate.h"
 
 using namespace CheatItems;
 
@@ -133,11 +134,21 @@ void Resurrect(int player)
 	}
 	record.lifeState = PST_Live;
 	SetHealth(player, body, DefaultHealth(body));
+	record.eyeHeight = P_ClassViewHeight(body->FetchClass());
 	if (const AActor *defaults = ClassDefaults(body->FetchClass()))
 	{
 		body->flagword1 = defaults->flagword1;
+		body->flagword2 = defaults->flagword2;
+		body->flagword3 = defaults->flagword3;
+		body->flagword4 = defaults->flagword4;
 		body->height = defaults->height;
 	}
+	// The killing blow's kind would still pick death states for it.
+	body->damagetype = 0;
+	if (body->spawnlabelstate != nullptr)
+		P_EnterState(body, body->spawnlabelstate);
+	body->translation = uint32_t(TRANSLATION_Players) << 16 | uint32_t(player);
+	P_ResetWeaponLayers(&record);
 	if (record.morphTimeLeft != 0)
 		P_RestorePlayerForm(&record, false);
 }
@@ -204,9 +215,21 @@ bool NeedsMet(ECheatNeeds needs, const FCheatTarget &target)
 const char *FlipGod(const FCheatTarget &t) { return FlipCheatBit(t.Record, PLF_GODMODE, "STSTR_DQDON", "STSTR_DQDOFF"); }
 const char *FlipNoClip(const FCheatTarget &t) { return FlipCheatBit(t.Record, PLF_NOCLIP, "STSTR_NCON", "STSTR_NCOFF"); }
 const char *FlipNoTarget(const FCheatTarget &t) { return FlipCheatBit(t.Record, PLF_NOTARGET, "notarget ON", "notarget OFF"); }
+// The body flies as the flight power-up makes it fly, and stops as it does.
 const char *FlipFly(const FCheatTarget &t)
 {
-	return FlipCheatBit(t.Record, PLF_FLYCHEAT, "You feel lighter", "Gravity weighs you down");
+	const char *message = FlipCheatBit(t.Record, PLF_FLYCHEAT, "You feel lighter", "Gravity weighs you down");
+	if ((t.Record.stateFlags & PLF_FLYCHEAT) != 0)
+	{
+		t.Body->flagword1 |= AActor::MF_NOGRAVITY;
+		t.Body->flagword2 |= AActor::MF2_FLIGHTMODE;
+	}
+	else
+	{
+		t.Body->flagword1 &= ~AActor::MF_NOGRAVITY;
+		t.Body->flagword2 &= ~AActor::MF2_FLIGHTMODE;
+	}
+	return message;
 }
 const char *FlipOgreArmor(const FCheatTarget &t)
 {

@@ -15,6 +15,7 @@
 #include "console/c_cmds.h"
 #include "console/c_console.h"
 #include "console/c_print.h"
+#include "core/m_misc.h"
 #include "core/name.h"
 #include "core/objectclass.h"
 #include "game/d_gameprofile.h"
@@ -95,6 +96,43 @@ bool TogglePowerup(int player, AActor *body, const char *className)
 	}
 	G_CheatGiveOne(player, type, 0);
 	return FindItem(body, type) != nullptr;
+}
+
+AInventory *SpawnCheatItem(AActor *body, FObjectClass *type)
+{
+	AActor *spawned = P_CreateActor(type, body->X, body->Y, body->Z, false);
+	if (spawned == nullptr)
+		return nullptr;
+	if (!spawned->FetchClass()->IsDescendantOf(&AInventory::StaticClass))
+	{
+		spawned->Destroy();
+		return nullptr;
+	}
+	return static_cast<AInventory *>(spawned);
+}
+
+// Armour counts its points, not its items: an amount multiplies them.
+void ScaleCheatItem(AInventory *item, int amount)
+{
+	if (IsKindOf(item, &ABasicArmorPickup::StaticClass))
+	{
+		auto *armor = static_cast<ABasicArmorPickup *>(item);
+		armor->SaveAmount = SaturateToInt32(double(armor->SaveAmount) * amount);
+		return;
+	}
+	if (IsKindOf(item, &ABasicArmorBonus::StaticClass))
+	{
+		auto *bonus = static_cast<ABasicArmorBonus *>(item);
+		bonus->SaveAmount = SaturateToInt32(double(bonus->SaveAmount) * amount);
+		return;
+	}
+	item->Amount = std::min(amount, item->MaxAmount);
+}
+
+void OfferToBody(AInventory *item, AActor *body)
+{
+	if (!item->PickUpBy(body))
+		item->Destroy();
 }
 
 void GiveNamed(int player, const char *className, int amount)
@@ -216,15 +254,37 @@ void GivePuzzlePieces(int player, int amount)
 	});
 }
 
+// The save fractions of the armour the cheat gives.
+constexpr fixed_t MorvaneCheatArmorPercent = FRACUNIT * 3 / 4;
+constexpr fixed_t OtherCheatArmorPercent = FRACUNIT / 2;
+constexpr int32_t CheatArmorPointsPerClass = 100;
+
+// Every slot of the third game's armour filled (a piece of amount 0 fills
+// its slot), else the green armour of the patchable class.
 void GiveArmor(int player)
 {
+	AActor *body = HealthyBody(player);
+	if (body == nullptr)
+		return;
 	if (GameProfile.GameType == GAME_Talvo)
 	{
-		for (int slot = 0; slot < 4; ++slot)
-			GiveNamed(player, "TalvoArmor", 0);
+		for (int slot = 0; slot < ATalvoArmor::NumPieces; ++slot)
+		{
+			AInventory *piece = SpawnCheatItem(body, &ATalvoArmor::StaticClass);
+			if (piece == nullptr)
+				continue;
+			piece->health = slot;
+			piece->Amount = 0;
+			OfferToBody(piece, body);
+		}
 		return;
 	}
-	GiveNamed(player, "BasicArmorPickup", 0);
+	auto *armor = static_cast<ABasicArmorPickup *>(SpawnCheatItem(body, &ABasicArmorPickup::StaticClass));
+	if (armor == nullptr)
+		return;
+	armor->SavePercent = GameProfile.GameType == GAME_Morvane ? MorvaneCheatArmorPercent : OtherCheatArmorPercent;
+	armor->SaveAmount = SaturateToInt32(double(CheatArmorPointsPerClass) * DehackedMiscValues.GreenArmorClass);
+	OfferToBody(armor, body);
 }
 
 void GiveHealth(int player, AActor *body, int amount)
@@ -424,19 +484,12 @@ void G_CheatGiveOne(int player, FObjectClass *type, int amount)
 	AActor *body = HealthyBody(player);
 	if (body == nullptr || type == nullptr)
 		return;
-	AActor *spawned = P_CreateActor(type, body->X, body->Y, body->Z, false);
-	if (spawned == nullptr)
+	AInventory *item = SpawnCheatItem(body, type);
+	if (item == nullptr)
 		return;
-	if (!spawned->FetchClass()->IsDescendantOf(&AInventory::StaticClass))
-	{
-		spawned->Destroy();
-		return;
-	}
-	auto *item = static_cast<AInventory *>(spawned);
 	if (amount >= 1)
-		item->Amount = std::min(amount, item->MaxAmount);
-	if (!item->PickUpBy(body))
-		item->Destroy();
+		ScaleCheatItem(item, amount);
+	OfferToBody(item, body);
 }
 
 void G_CheatTake(int player, const char *name, int amount)

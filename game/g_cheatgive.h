@@ -47,6 +47,13 @@ int32_t DefaultHealth(AActor *body);
 void SetHealth(int player, AActor *body, int32_t health);
 // Removes the power-up when carried, else gives it; true when it was given.
 bool TogglePowerup(int player, AActor *body, const char *className);
+// An item of the inventory class spawned at the body, or null (a class that
+// is no item is removed again).
+AInventory *SpawnCheatItem(AActor *body, FObjectClass *type);
+// Applies a give amount of 1 or more to a spawned item.
+void ScaleCheatItem(AInventory *item, int amount);
+// The body tries to pick the item up; an item not taken is destroyed.
+void OfferToBody(AInventory *item, AActor *body);
 // Gives one item of the inventory class of that name, when there is one.
 void GiveNamed(int player, const char *className, int amount);
 // Gives the categories of the list; the body must be alive.

@@ -23,6 +23,7 @@
 #include "play/actors/p_map.h"
 #include "play/actors/p_mobj.h"
 #include "play/actors/p_player.h"
+#include "render/r_blendstyle.h"
 #include "scripting/p_script.h"
 
 namespace
@@ -48,14 +49,20 @@ void StripForReset(AActor *body)
 	}
 }
 
+// The protection tints no screen; the marker, set after the power-up's own
+// start cleared it, tells its blinking apart from an invulnerability pickup.
 void GiveRespawnProtection(AActor *body)
 {
 	P_GiveNewItem(body, &APowerInvulnerable::StaticClass);
 	for (AInventory *item = body->invchain; item != nullptr; item = item->invchain)
 	{
-		if (IsKindOf(item, &APowerInvulnerable::StaticClass))
-			static_cast<APowerup *>(item)->EffectTics = RespawnProtectionTics;
+		if (!IsKindOf(item, &APowerInvulnerable::StaticClass))
+			continue;
+		auto *protection = static_cast<APowerup *>(item);
+		protection->EffectTics = RespawnProtectionTics;
+		protection->BlendColor = 0;
 	}
+	body->effectbits |= APowerInvulnerable::RespawnProtectionMarker;
 }
 
 // A travelling body takes the place of the one map loading spawned for its
@@ -97,8 +104,11 @@ void ArriveInLevel(APlayerPawn *traveller, FPlayer *player, int playerNumber)
 		temporary->Destroy();
 
 	P_LinkThingIntoMap(traveller);
+	traveller->LinkToTIDHash();
 	if (temporary == nullptr)
 		P_TakeSectorFloorAndCeiling(traveller);
+	if (traveller->spawnlabelstate != nullptr)
+		P_EnterState(traveller, traveller->spawnlabelstate);
 	for (AInventory *item = traveller->invchain; item != nullptr; item = item->invchain)
 	{
 		item->MoveToStatList(STAT_ARRIVED_ITEMS);
@@ -128,6 +138,10 @@ void G_PlayerLeaveLevel(int playerNumber, int changeMode, bool resetInventory)
 	AWeapon *ready = player.activeWeapon;
 	if (ready != nullptr && (ready->WeaponFlags & AWeapon::POWERED_UP) && ready->SisterWeapon == player.nextWeapon)
 		player.activeWeapon = player.nextWeapon;
+	// Invisibility and fading belong to the level being left too.
+	body->renderstyle = STYLE_Normal;
+	body->flagword1 &= ~AActor::MF_SHADOW;
+	body->alpha = FRACUNIT;
 	// Screen flashes, lighting and poison belong to the level being left.
 	player.inventoryBarTics = 0;
 	player.painFlashCount = player.pickupFlashCount = 0;
@@ -214,6 +228,10 @@ void G_PrepareTravel()
 			continue;
 		P_UnlinkThing(body);
 		P_FreeSavedSectorList();
+		// The TID goes with the body and is linked again on arrival.
+		const int16_t tid = body->TID;
+		body->UnlinkFromTIDHash();
+		body->TID = tid;
 		body->MoveToStatList(STAT_TRAVELLING);
 		for (AInventory *item = body->invchain; item != nullptr; item = item->invchain)
 		{
@@ -239,7 +257,9 @@ void G_CompleteTravel()
 		const int playerNumber = player != nullptr ? int(player - G_Players) : -1;
 		if (playerNumber < 0 || playerNumber >= MAXPLAYERS || player->body == nullptr)
 		{
-			// Map loading found no start for its player.
+			// Map loading found no start for its player. The body is in no
+			// sector or blockmap list of this level to leave.
+			traveller->flagword1 |= AActor::MF_NOSECTOR | AActor::MF_NOBLOCKMAP;
 			traveller->Destroy();
 			continue;
 		}

@@ -91,8 +91,9 @@ TEST_F(DefinitionLanguage, HeadersDeriveTheirClassOrAreRefusedWithTheirLine)
 		 Error(1, "\"inventory.color\" is an unknown actor property\n")},
 		{"ACTOR Foo { weapon.MODE x }", nullptr, nullptr, 0, Error(1, "\"weapon.mode\" is an unknown actor property\n")},
 		{"\n;", nullptr, nullptr, 0, Error(2, "Unexpected ';'")},
-		{"Foo\n{\n}\n", nullptr, nullptr, 0, Error(1, "Old-style decorations are not supported yet")},
-		{"pickup Foo {}", nullptr, nullptr, 0, Error(1, "Old-style decorations are not supported yet")},
+		// Any other first word starts an old-style block.
+		{"Foo\n{\n}\n", nullptr, nullptr, 0, Error(3, "Foo does not define any animation frames")},
+		{"pickup Foo {}", nullptr, nullptr, 0, Error(1, "Foo does not define any animation frames")},
 	};
 	for (const FHeaderCase &test : cases)
 	{

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "actordefs/info.h"
 #include "console/c_console.h"
 #include "console/c_dispatch.h"
 #include "core/dthinker.h"
@@ -467,6 +468,19 @@ void PlaceTemporaryBody(FThingRecord *, bool temporary)
 	G_Players[0].body = body;
 }
 
+constexpr int16_t TravellerTID = 9;
+
+bool InTIDHash(const AActor *wanted)
+{
+	for (const AActor *actor = AActor::TIDHash[wanted->TID & (AActor::NumTIDChains - 1)]; actor != nullptr;
+	     actor = actor->tidnext)
+	{
+		if (actor == wanted)
+			return true;
+	}
+	return false;
+}
+
 bool InStat(const FObjectClass *type, int stat, const DThinker *wanted)
 {
 	FThinkerWalker walker(type, stat);
@@ -489,6 +503,9 @@ TEST_F(LevelFlow, ALivingPlayersBodyTravelsWithItsInventoryToTheStart)
 	body->Pitch = 7;
 	body->invchain = item;
 	body->playerrecord = &G_Players[0];
+	body->TID = TravellerTID;
+	body->LinkToTIDHash();
+	body->spawnlabelstate = &AActorStates[AActor::S_ActorNone];
 	item->invchain = nullptr;
 	item->Owner = body;
 	G_Players[0].body = body;
@@ -497,6 +514,9 @@ TEST_F(LevelFlow, ALivingPlayersBodyTravelsWithItsInventoryToTheStart)
 	G_PrepareTravel();
 	EXPECT_TRUE(InStat(&APlayerPawn::StaticClass, STAT_TRAVELLING, body));
 	EXPECT_TRUE(InStat(&AInventory::StaticClass, STAT_TRAVELLING, item));
+	// Out of the hash, the TID kept for the next level.
+	EXPECT_FALSE(InTIDHash(body));
+	EXPECT_EQ(body->TID, TravellerTID);
 
 	PlacePlayerWatcher = PlaceTemporaryBody;
 	GameFlow.KeepFacing = true;
@@ -515,6 +535,24 @@ TEST_F(LevelFlow, ALivingPlayersBodyTravelsWithItsInventoryToTheStart)
 	EXPECT_EQ(body->CeilingZ, 128 * FRACUNIT);
 	ASSERT_GT(Level.Sectors.Size(), 0);
 	EXPECT_EQ(body->floorsource, &Level.Sectors[0]);
+	EXPECT_TRUE(InTIDHash(body));
+	EXPECT_EQ(body->curstate, &AActorStates[AActor::S_ActorNone]);
+}
+
+TEST_F(LevelFlow, ATravellerWhosePlayerFoundNoStartIsRemovedFromNoList)
+{
+	StartOn("MAP01");
+	APlayerPawn *body = new APlayerPawn;
+	body->playerrecord = &G_Players[0];
+	G_Players[0].body = body;
+	G_Players[0].lifeState = 0;
+	G_PrepareTravel();
+	G_Players[0].body = nullptr;
+
+	G_CompleteTravel();
+	EXPECT_NE(body->ObjectFlags & OF_PendingDestroy, 0u);
+	EXPECT_EQ(body->flagword1 & (AActor::MF_NOSECTOR | AActor::MF_NOBLOCKMAP),
+	          AActor::MF_NOSECTOR | AActor::MF_NOBLOCKMAP);
 }
 
 namespace

@@ -6,10 +6,12 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "console/c_cheatguard.h"
 #include "console/c_cvars.h"
 #include "console/c_dispatch.h"
+#include "core/dthinker.h"
 #include "game/d_gameflags.h"
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
@@ -21,6 +23,7 @@
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
 #include "tests/console/console_support.h"
+#include "tests/support/levelfixture.h"
 #include "tests/support/objectclasses.h"
 #include "tests/support/scopedstate.h"
 #include "tests/support/tempdir.h"
@@ -112,6 +115,41 @@ TEST_F(Commands, CheatCommandsSendTheirNumbersUnlessGuarded)
 	EXPECT_EQ(Sent("chase"), Bytes({NCMD_CHEAT, 20}));
 	sv_cheats.SetValueImmediate(UCVarValue::FromBool(true), CVAR_Bool);
 	EXPECT_EQ(Sent("god"), Bytes({NCMD_CHEAT, 0}));
+}
+
+// Two living monsters are listed; a corpse, a friend and a thing that is no
+// monster are not.
+TEST_F(Commands, MonsterListsTheLivingEnemiesOfTheLevel)
+{
+	std::vector<FMapPolygon> rooms = {TestRoom(0, 0, 512, 256, 0)};
+	FLevelFixture world({"room", rooms, MapFromPolygons(rooms, "WALL")});
+	world.State.OnExit([] { DThinker::ClearAllThinkers(); });
+	struct FThing
+	{
+		double X, Y;
+		uint32_t Flags1;
+		bool Monster;
+	} things[] = {
+		{64, 32, 0, true},
+		{128, 48, AActor::MF_CORPSE, true},
+		{192, 64, AActor::MF_FRIENDLY, true},
+		{256, 80, 0, false},
+		{320, 96, 0, true},
+	};
+	for (const FThing &thing : things)
+	{
+		AActor *actor = world.Spawn<ALevelWalker>(thing.X, thing.Y);
+		actor->flagword1 |= thing.Flags1;
+		if (thing.Monster)
+			actor->flagword3 |= AActor::MF3_ISMONSTER;
+		else
+			actor->flagword3 &= ~AActor::MF3_ISMONSTER;
+	}
+	const std::string listed = ConsoleOutput("monster");
+	EXPECT_EQ(listed, "LevelWalker at (64,32,0)\nLevelWalker at (320,96,0)\n");
+
+	Game.NetworkGame = true;
+	EXPECT_EQ(ConsoleOutput("monster"), "sv_cheats must be true to enable this command.\n");
 }
 
 TEST_F(Commands, WarpNeedsALevelAndTwoNumbers)

@@ -17,6 +17,7 @@
 #include "objects/decals.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_player.h"
+#include "render/r_blendstyle.h"
 #include "play/actors/p_playerclasses.h"
 #include "tests/core/archive_support.h"
 #include "tests/support/playerclasses.h"
@@ -217,10 +218,18 @@ TEST_F(PlayerRecord, LeavingTheLevelClearsWhatBelongsToIt)
 		FPlayer &player = G_Players[1];
 		player = FilledRecord(false);
 		player.body = new APlayerPawn;
+		player.body->renderstyle = STYLE_Translucent;
+		player.body->flagword1 = AActor::MF_SHADOW | AActor::MF_SOLID;
+		player.body->alpha = FRACUNIT / 4;
 		player.weaponBeforeMorph = Fake<AWeapon>(0x1000);
 		player.nextWeapon = nullptr;
 
 		G_PlayerLeaveLevel(1, 0, resetInventory);
+
+		// The body arrives seen as it normally is.
+		EXPECT_EQ(player.body->renderstyle, STYLE_Normal);
+		EXPECT_EQ(player.body->flagword1, uint32_t(AActor::MF_SOLID));
+		EXPECT_EQ(player.body->alpha, FRACUNIT);
 
 		EXPECT_EQ(player.inventoryBarTics, 0);
 		EXPECT_EQ(player.painFlashCount, 0);
