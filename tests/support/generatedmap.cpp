@@ -38,11 +38,6 @@
 FGeneratedMap::FGeneratedMap(const char *map, const FGeneratedMapOptions &options)
 {
 	RegisterClassesOnce();
-	static const bool prepared = [] {
-		InitActorInfo();
-		return true;
-	}();
-	(void)prepared;
 	State.Hold(Level).Hold(G_Players).Hold(G_PlayerInGame).Hold(LevelState).Hold(Game, FGameState{});
 	State.Keep(GameProfile).Keep(AActor::TIDHash).Keep(SpawnIDClasses);
 	State.Keep(MapDefinitionSet).Keep(GameMode).Keep(GameDataSet);
@@ -68,6 +63,16 @@ FGeneratedMap::FGeneratedMap(const char *map, const FGeneratedMapOptions &option
 	W_AppendFileList(&files, QUORL_PACKAGE_PATH);
 	W_AppendFileList(&files, QUORL_GAMEDATA_PATH);
 	W_InitMultipleFiles(&files);
+	// The package's classes come from its definitions, which its lock and
+	// sound definitions name: they are read once the files are there, as
+	// start-up reads them.
+	static const bool defined = [] {
+		FOutputCapture capture(1);
+		S_LoadSoundDefs();
+		InitActorInfo();
+		return true;
+	}();
+	(void)defined;
 	FOutputCapture quiet(1);
 	if (options.PlayStartup)
 	{
