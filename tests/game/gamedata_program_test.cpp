@@ -179,9 +179,9 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		const char *Name;
 		size_t RecordSize;
 	};
-	// MAP01, MAP03, MAP43 and MAP46 leave their nodes, blockmap and reject to
-	// the engine; MAP02 and MAP41 are one room whose single subsector holds
-	// every seg.
+	// MAP01, MAP03, MAP06, MAP43 and MAP46 leave their nodes, blockmap and
+	// reject to the engine; MAP02 and MAP41 are one room whose single
+	// subsector holds every seg.
 	const FRecordLump firstMap[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
 		{"SECTORS", 26}};
 	const FRecordLump oneRoom[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
@@ -192,8 +192,9 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		const FRecordLump *Records;
 		size_t Count;
 	} maps[] = {{"MAP01", firstMap, std::size(firstMap)}, {"MAP02", oneRoom, std::size(oneRoom)},
-		{"MAP03", firstMap, std::size(firstMap)}, {"MAP41", oneRoom, std::size(oneRoom)},
-		{"MAP43", firstMap, std::size(firstMap)}, {"MAP46", firstMap, std::size(firstMap)}};
+		{"MAP03", firstMap, std::size(firstMap)}, {"MAP06", firstMap, std::size(firstMap)},
+		{"MAP41", oneRoom, std::size(oneRoom)}, {"MAP43", firstMap, std::size(firstMap)},
+		{"MAP46", firstMap, std::size(firstMap)}};
 	for (const FMapCase &map : maps)
 	{
 		SCOPED_TRACE(map.Map);
