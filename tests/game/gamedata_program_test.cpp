@@ -252,6 +252,21 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 			EXPECT_EQ(Read16(data["SECTORS"], 0 * 26 + 24), 0u);
 			continue;
 		}
+		if (std::string(map.Map) == "MAP06")
+		{
+			// The pickups map: its starts first, and in its walls the first
+			// game's six locked doors, each once.
+			ASSERT_GE(types.size(), 4u);
+			EXPECT_EQ(std::vector<uint32_t>(types.begin(), types.begin() + 4), (std::vector<uint32_t>{1, 2, 3, 4}));
+			std::vector<uint32_t> lineTypes;
+			const std::string &lines = data["LINEDEFS"];
+			for (size_t at = 0; at + 14 <= lines.size(); at += 14)
+				if (Read16(lines, at + 6) != 0)
+					lineTypes.push_back(Read16(lines, at + 6));
+			std::sort(lineTypes.begin(), lineTypes.end());
+			EXPECT_EQ(lineTypes, (std::vector<uint32_t>{26, 27, 28, 32, 33, 34}));
+			continue;
+		}
 		if (map.Count < std::size(oneRoom))
 		{
 			EXPECT_EQ(types, (std::vector<uint32_t>{1, 2, 3, 4}));
