@@ -62,6 +62,32 @@ int32_t Carried(AActor *body, const char *name)
 }
 }  // namespace
 
+// Each use of the first tries stands before its door's opening (each door
+// spans 64 units from x = 128 + 160 n), and no door moves.
+TEST(ItemMap, WithNoKeyEveryLockedDoorStaysShut)
+{
+	FPackageWorld world("MAP06");
+	const FItemRoute route = ItemMapRoute();
+	const std::vector<FSector *> doors = DoorSectors();
+	ASSERT_EQ(doors.size(), 6u);
+	std::vector<int> raised(doors.size(), 0);
+	size_t door = 0;
+	for (size_t step = 0; step < route.FirstTriesEnd; ++step)
+	{
+		const std::vector<int> rose = RunSteps(route, step, step + 1, doors);
+		for (size_t d = 0; d < doors.size(); ++d)
+			raised[d] = std::max(raised[d], rose[d]);
+		if (route.Steps[step].Buttons == 0)
+			continue;
+		const double x = world.Body()->X / 65536.0;
+		EXPECT_GT(x, 128 + 160 * int(door) + 16) << "door " << door;
+		EXPECT_LT(x, 192 + 160 * int(door) - 16) << "door " << door;
+		++door;
+	}
+	EXPECT_EQ(door, doors.size());
+	EXPECT_EQ(raised, std::vector<int>(doors.size(), 0));
+}
+
 // Enabled by the lead once the other content files are merged: the pickups
 // and keys of the row are their classes.
 TEST(ItemMap, DISABLED_TheDoorsOpenOnlyAfterTheWalkOverEveryPickup)

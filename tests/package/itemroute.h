@@ -44,7 +44,7 @@ inline FItemRoute ItemMapRoute()
 	auto tryDoors = [&](std::vector<FRouteStep> &steps) {
 		for (int door = 0; door < DoorCount; ++door)
 		{
-			const int strafe = door == 0 ? 17 : door % 2 == 1 ? 19 : 20;
+			const int strafe = door == 0 || door % 2 == 1 ? 19 : 20;
 			steps.push_back({strafe, 0, Walk, 0, 0});
 			steps.push_back({16, 0, 0, 0, 0});
 			steps.push_back({1, 0, 0, 0, Use});
