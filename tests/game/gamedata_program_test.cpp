@@ -179,9 +179,9 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		const char *Name;
 		size_t RecordSize;
 	};
-	// MAP01, MAP03, MAP43 and MAP46 leave their nodes, blockmap and reject to
-	// the engine; MAP02 and MAP41 are one room whose single subsector holds
-	// every seg.
+	// MAP01, MAP03, MAP06, MAP43 and MAP46 leave their nodes, blockmap and
+	// reject to the engine; MAP02 and MAP41 are one room whose single
+	// subsector holds every seg.
 	const FRecordLump firstMap[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
 		{"SECTORS", 26}};
 	const FRecordLump oneRoom[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
@@ -192,8 +192,9 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		const FRecordLump *Records;
 		size_t Count;
 	} maps[] = {{"MAP01", firstMap, std::size(firstMap)}, {"MAP02", oneRoom, std::size(oneRoom)},
-		{"MAP03", firstMap, std::size(firstMap)}, {"MAP41", oneRoom, std::size(oneRoom)},
-		{"MAP43", firstMap, std::size(firstMap)}, {"MAP46", firstMap, std::size(firstMap)}};
+		{"MAP03", firstMap, std::size(firstMap)}, {"MAP06", firstMap, std::size(firstMap)},
+		{"MAP41", oneRoom, std::size(oneRoom)}, {"MAP43", firstMap, std::size(firstMap)},
+		{"MAP46", firstMap, std::size(firstMap)}};
 	for (const FMapCase &map : maps)
 	{
 		SCOPED_TRACE(map.Map);
@@ -249,6 +250,21 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 			ASSERT_EQ(data["SECTORS"].size(), 3u * 26u);
 			EXPECT_EQ(Read16(data["SECTORS"], 2 * 26 + 24), 1u) << "room B's tag";
 			EXPECT_EQ(Read16(data["SECTORS"], 0 * 26 + 24), 0u);
+			continue;
+		}
+		if (std::string(map.Map) == "MAP06")
+		{
+			// The pickups map: its starts first, and in its walls the first
+			// game's six locked doors, each once.
+			ASSERT_GE(types.size(), 4u);
+			EXPECT_EQ(std::vector<uint32_t>(types.begin(), types.begin() + 4), (std::vector<uint32_t>{1, 2, 3, 4}));
+			std::vector<uint32_t> lineTypes;
+			const std::string &lines = data["LINEDEFS"];
+			for (size_t at = 0; at + 14 <= lines.size(); at += 14)
+				if (Read16(lines, at + 6) != 0)
+					lineTypes.push_back(Read16(lines, at + 6));
+			std::sort(lineTypes.begin(), lineTypes.end());
+			EXPECT_EQ(lineTypes, (std::vector<uint32_t>{26, 27, 28, 32, 33, 34}));
 			continue;
 		}
 		if (map.Count < std::size(oneRoom))

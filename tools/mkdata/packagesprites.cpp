@@ -189,7 +189,7 @@ bool FSpriteScanner::ScanFile(const std::string &name, int depth)
 	int openParens = 0;
 	for (size_t index = 0; index < lines.size(); ++index)
 	{
-		std::vector<std::string> words = Words(lines[index]);
+		const std::vector<std::string> words = Words(lines[index]);
 		if (!inStates && !words.empty() && words[0] == "#include")
 		{
 			if (!ScanInclude(name, index, words, depth))
@@ -254,9 +254,7 @@ bool FSpriteScanner::ScanInclude(const std::string &file, size_t line, const std
 	const std::string target = Unquoted(words[1]);
 	if (target.find("..") != std::string::npos || target.empty() || target[0] == '/')
 		return Fail(file, line, "#include \"" + target + "\" does not name a file of the package");
-	if (!ScanFile(target, depth + 1))
-		return false;
-	return true;
+	return ScanFile(target, depth + 1);
 }
 
 bool FSpriteScanner::ScanStateLine(const std::string &file, size_t line, std::vector<std::string> words)
