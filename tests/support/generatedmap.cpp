@@ -31,6 +31,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/levelfixture.h"
 #include "tests/support/objectclasses.h"
+#include "tests/support/packageclasses.h"
 #include "ui/menus/m_menu.h"
 #include "ui/statusbar/sbar.h"
 #include "video/v_texture.h"
@@ -63,16 +64,8 @@ FGeneratedMap::FGeneratedMap(const char *map, const FGeneratedMapOptions &option
 	W_AppendFileList(&files, QUORL_PACKAGE_PATH);
 	W_AppendFileList(&files, QUORL_GAMEDATA_PATH);
 	W_InitMultipleFiles(&files);
-	// The package's classes come from its definitions, which its lock and
-	// sound definitions name: they are read once the files are there, as
-	// start-up reads them.
-	static const bool defined = [] {
-		FOutputCapture capture(1);
-		S_LoadSoundDefs();
-		InitActorInfo();
-		return true;
-	}();
-	(void)defined;
+	// The package's lock and sound definitions name the package's classes.
+	DefinePackageClassesOnce();
 	FOutputCapture quiet(1);
 	if (options.PlayStartup)
 	{
