@@ -18,6 +18,7 @@
 #include "game/g_skill.h"
 #include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
+#include "play/actors/p_actionfunctions.h"
 #include "play/actors/p_player.h"
 #include "render/r_sprites.h"
 #include "tests/package/package_world.h"
@@ -209,6 +210,43 @@ TEST(WeaponsPackage, EveryWeaponsReadyFrameHasAPicture)
 		ASSERT_LT(ready->Sprite, SpriteTable.Count);
 		const FSpriteRecord &sprite = SpriteTable.Records[ready->Sprite];
 		EXPECT_LT(ready->GetFrame(), sprite.NumFrames) << sprite.Name;
+	}
+}
+
+// A flash that ran out without putting the light back would leave the level
+// lit after the shot; the chaingun picks its second flash frame, and the
+// plasma rifle one of two at random, as the state after Flash when that
+// state shows the same sprite, else Flash itself every time.
+TEST(WeaponsPackage, EveryFlashEndsInTheDarkAndTheTwoFrameFlashesHaveTheirSecondFrame)
+{
+	FPackageWorld world;
+	constexpr int MaxFlashLength = 16;
+	for (const char *name : Weapons)
+	{
+		SCOPED_TRACE(name);
+		const FObjectClass *type = ClassNamed(name);
+		ASSERT_NE(type, nullptr);
+		const FActorState *flash = type->ActorInfo->FindState(NAME_Flash);
+		if (flash == nullptr)
+			continue;
+		const FActorState *state = flash;
+		int length = 1;
+		for (; state->NextState != nullptr && length < MaxFlashLength; ++length)
+			state = state->NextState;
+		EXPECT_EQ(state->NextState, nullptr) << "the flash loops";
+		EXPECT_EQ(state->Action, &A_Light0);
+		EXPECT_EQ(state->GetTics(), 0);
+	}
+	for (const char *name : {"Chaingun", "PlasmaRifle"})
+	{
+		SCOPED_TRACE(name);
+		const FActorClassInfo *info = ClassNamed(name)->ActorInfo;
+		const FActorState *flash = info->FindState(NAME_Flash);
+		ASSERT_NE(flash, nullptr);
+		ASSERT_TRUE(info->OwnsState(flash + 1));
+		EXPECT_EQ(flash[1].Sprite, flash->Sprite);
+		EXPECT_NE(flash[1].GetFrame(), flash->GetFrame());
+		EXPECT_EQ(flash[1].NextState, flash->NextState) << "both frames end the same way";
 	}
 }
 
