@@ -18,6 +18,7 @@
 #include "game/g_skill.h"
 #include "objects/inventory/a_inventory.h"
 #include "play/actors/actor.h"
+#include "play/actors/p_actionfunctions.h"
 #include "play/actors/p_player.h"
 #include "render/r_sprites.h"
 #include "tests/package/package_world.h"
@@ -31,10 +32,33 @@ const FObjectClass *ClassNamed(const char *name)
 	return type;
 }
 
-template <class T>
-DEFAULTS_ACCESS const T *DefaultsOf(const FObjectClass *type)
+// The class defaults' values, copied out where the sanitizer lets a default
+// instance be read as its class.
+struct FWeaponDefaults
 {
-	return reinterpret_cast<const T *>(type->Defaults);
+	const FObjectClass *AmmoType;
+	int32_t AmmoGive;
+	int32_t AmmoUse;
+};
+
+DEFAULTS_ACCESS FWeaponDefaults WeaponDefaults(const FObjectClass *type)
+{
+	const auto *weapon = reinterpret_cast<const AWeapon *>(type->Defaults);
+	return {weapon->AmmoType1, weapon->AmmoGive1, weapon->AmmoUse1};
+}
+
+struct FAmmoDefaults
+{
+	int32_t Amount;
+	int32_t MaxAmount;
+	int32_t BackpackAmount;
+	int32_t BackpackMaxAmount;
+};
+
+DEFAULTS_ACCESS FAmmoDefaults AmmoDefaults(const FObjectClass *type)
+{
+	const auto *ammo = reinterpret_cast<const AAmmo *>(type->Defaults);
+	return {ammo->Amount, ammo->MaxAmount, ammo->BackpackAmount, ammo->BackpackMaxAmount};
 }
 
 int32_t CarriedAmount(APlayerPawn *body, const FObjectClass *type)
@@ -87,8 +111,8 @@ TEST(WeaponsPackage, TouchingAWeaponGivesTheWeaponAndFeedsTheAmmunitionItFires)
 		const FObjectClass *weaponType = ClassNamed(row.Weapon);
 		ASSERT_NE(weaponType, nullptr);
 		const FObjectClass *ammoType = row.Ammo != nullptr ? ClassNamed(row.Ammo) : nullptr;
-		const auto *defaults = DefaultsOf<AWeapon>(weaponType);
-		EXPECT_EQ(defaults->AmmoType1, ammoType);
+		const FWeaponDefaults defaults = WeaponDefaults(weaponType);
+		EXPECT_EQ(defaults.AmmoType, ammoType);
 
 		const int32_t before = ammoType != nullptr ? CarriedAmount(body, ammoType) : 0;
 		world.Touch(SpawnAtBody(world, row.Weapon));
@@ -103,11 +127,11 @@ TEST(WeaponsPackage, TouchingAWeaponGivesTheWeaponAndFeedsTheAmmunitionItFires)
 		AInventory *ammo = body->FindInventory(ammoType);
 		ASSERT_NE(ammo, nullptr);
 		EXPECT_EQ(carried->Ammo1, ammo);
-		EXPECT_GT(defaults->AmmoGive1, 0);
-		EXPECT_EQ(ammo->Amount, std::min(ammo->MaxAmount, before + ScaledForSkill(defaults->AmmoGive1)));
+		EXPECT_GT(defaults.AmmoGive, 0);
+		EXPECT_EQ(ammo->Amount, std::min(ammo->MaxAmount, before + ScaledForSkill(defaults.AmmoGive)));
 		// Every shot the weapon makes is one its pickup paid for.
-		EXPECT_GE(defaults->AmmoGive1, defaults->AmmoUse1);
-		EXPECT_GT(defaults->AmmoUse1, 0);
+		EXPECT_GE(defaults.AmmoGive, defaults.AmmoUse);
+		EXPECT_GT(defaults.AmmoUse, 0);
 	}
 }
 
@@ -139,8 +163,8 @@ TEST(WeaponsPackage, AmmunitionPickupsFillTheirKindUpToItsMaximum)
 		ASSERT_NE(kind, nullptr);
 		ASSERT_NE(pickup, nullptr);
 		EXPECT_EQ(AMMO_BaseClass(pickup), kind);
-		const int32_t maximum = DefaultsOf<AInventory>(kind)->MaxAmount;
-		const int32_t each = ScaledForSkill(DefaultsOf<AInventory>(pickup)->Amount);
+		const int32_t maximum = AmmoDefaults(kind).MaxAmount;
+		const int32_t each = ScaledForSkill(AmmoDefaults(pickup).Amount);
 		ASSERT_GT(each, 0);
 		ASSERT_GT(maximum, each);
 
@@ -177,18 +201,18 @@ TEST(WeaponsPackage, TheBackpackDoublesEveryMaximumAndBringsSomeOfEachKind)
 	{
 		SCOPED_TRACE(AmmoKinds[i]);
 		const FObjectClass *kind = ClassNamed(AmmoKinds[i]);
-		const auto *defaults = DefaultsOf<AAmmo>(kind);
+		const FAmmoDefaults defaults = AmmoDefaults(kind);
 		const AInventory *carried = body->FindInventory(kind);
 		ASSERT_NE(carried, nullptr);
-		EXPECT_EQ(carried->MaxAmount, 2 * defaults->MaxAmount);
-		EXPECT_EQ(defaults->BackpackMaxAmount, 2 * defaults->MaxAmount);
-		EXPECT_GT(defaults->BackpackAmount, 0);
-		EXPECT_EQ(carried->Amount, before[i] + ScaledForSkill(defaults->BackpackAmount));
+		EXPECT_EQ(carried->MaxAmount, 2 * defaults.MaxAmount);
+		EXPECT_EQ(defaults.BackpackMaxAmount, 2 * defaults.MaxAmount);
+		EXPECT_GT(defaults.BackpackAmount, 0);
+		EXPECT_EQ(carried->Amount, before[i] + ScaledForSkill(defaults.BackpackAmount));
 	}
 
 	// With the backpack a kind fills past its old maximum.
 	const FObjectClass *shell = ClassNamed("Shell");
-	const int32_t oldMaximum = DefaultsOf<AInventory>(shell)->MaxAmount;
+	const int32_t oldMaximum = AmmoDefaults(shell).MaxAmount;
 	for (int i = 0; i < 2 * oldMaximum && CarriedAmount(body, shell) <= oldMaximum; ++i)
 		world.Touch(SpawnAtBody(world, "ShellBox"));
 	EXPECT_GT(CarriedAmount(body, shell), oldMaximum);
@@ -209,6 +233,43 @@ TEST(WeaponsPackage, EveryWeaponsReadyFrameHasAPicture)
 		ASSERT_LT(ready->Sprite, SpriteTable.Count);
 		const FSpriteRecord &sprite = SpriteTable.Records[ready->Sprite];
 		EXPECT_LT(ready->GetFrame(), sprite.NumFrames) << sprite.Name;
+	}
+}
+
+// A flash that ran out without putting the light back would leave the level
+// lit after the shot; the chaingun picks its second flash frame, and the
+// plasma rifle one of two at random, as the state after Flash when that
+// state shows the same sprite, else Flash itself every time.
+TEST(WeaponsPackage, EveryFlashEndsInTheDarkAndTheTwoFrameFlashesHaveTheirSecondFrame)
+{
+	FPackageWorld world;
+	constexpr int MaxFlashLength = 16;
+	for (const char *name : Weapons)
+	{
+		SCOPED_TRACE(name);
+		const FObjectClass *type = ClassNamed(name);
+		ASSERT_NE(type, nullptr);
+		const FActorState *flash = type->ActorInfo->FindState(NAME_Flash);
+		if (flash == nullptr)
+			continue;
+		const FActorState *state = flash;
+		int length = 1;
+		for (; state->NextState != nullptr && length < MaxFlashLength; ++length)
+			state = state->NextState;
+		EXPECT_EQ(state->NextState, nullptr) << "the flash loops";
+		EXPECT_EQ(state->Action, &A_Light0);
+		EXPECT_EQ(state->GetTics(), 0);
+	}
+	for (const char *name : {"Chaingun", "PlasmaRifle"})
+	{
+		SCOPED_TRACE(name);
+		const FActorClassInfo *info = ClassNamed(name)->ActorInfo;
+		const FActorState *flash = info->FindState(NAME_Flash);
+		ASSERT_NE(flash, nullptr);
+		ASSERT_TRUE(info->OwnsState(flash + 1));
+		EXPECT_EQ(flash[1].Sprite, flash->Sprite);
+		EXPECT_NE(flash[1].GetFrame(), flash->GetFrame());
+		EXPECT_EQ(flash[1].NextState, flash->NextState) << "both frames end the same way";
 	}
 }
 
