@@ -38,11 +38,6 @@
 FGeneratedMap::FGeneratedMap(const char *map, const FGeneratedMapOptions &options)
 {
 	RegisterClassesOnce();
-	static const bool prepared = [] {
-		InitActorInfo();
-		return true;
-	}();
-	(void)prepared;
 	State.Hold(Level).Hold(G_Players).Hold(G_PlayerInGame).Hold(LevelState).Hold(Game, FGameState{});
 	State.Keep(GameProfile).Keep(AActor::TIDHash).Keep(SpawnIDClasses);
 	State.Keep(MapDefinitionSet).Keep(GameMode).Keep(GameDataSet);
@@ -68,6 +63,14 @@ FGeneratedMap::FGeneratedMap(const char *map, const FGeneratedMapOptions &option
 	W_AppendFileList(&files, QUORL_PACKAGE_PATH);
 	W_AppendFileList(&files, QUORL_GAMEDATA_PATH);
 	W_InitMultipleFiles(&files);
+	// The package's definitions, read once as start-up reads them: its
+	// lock definitions name their key classes.
+	static const bool prepared = [] {
+		FOutputCapture startup(1);
+		InitActorInfo();
+		return true;
+	}();
+	(void)prepared;
 	FOutputCapture quiet(1);
 	if (options.PlayStartup)
 	{
