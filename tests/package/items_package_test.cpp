@@ -9,14 +9,19 @@
 
 #include "core/objectclass.h"
 #include "core/stringtable.h"
+#include "game/d_ticcmd.h"
 #include "game/g_level.h"
 #include "game/g_levelflags.h"
+#include "maps/r_defs.h"
 #include "objects/inventory/a_inventory.h"
 #include "objects/inventory/a_keys.h"
 #include "play/actors/actor.h"
+#include "play/actors/p_maputl.h"
 #include "play/actors/p_player.h"
+#include "play/actors/p_tick.h"
 #include "sound/s_soundtable.h"
 #include "tests/package/package_world.h"
+#include "tests/support/levelfixture.h"
 
 namespace
 {
@@ -32,6 +37,9 @@ const FObjectClass *ClassNamed(const char *name)
 class TeskItems : public testing::Test
 {
 protected:
+	TeskItems() = default;
+	explicit TeskItems(const char *map) : World(map) {}
+
 	// A pickup of the class spawned at the player's feet and touched.
 	void Take(const char *className)
 	{
@@ -83,6 +91,33 @@ protected:
 	}
 
 	FPackageWorld World;
+};
+
+// The pickups map, with its six locked doors in the hall's north wall.
+class TeskDoors : public TeskItems
+{
+protected:
+	static constexpr double DoorWest = 128, DoorStep = 160, DoorMiddle = 32, WallY = 512, Before = 40;
+	static constexpr angle_t North = 0x40000000;
+
+	TeskDoors() : TeskItems("MAP06") {}
+
+	static double DoorX(int door) { return DoorWest + DoorStep * door + DoorMiddle; }
+	static fixed_t DoorCeiling(int door) { return FLevelFixture::SectorAt(DoorX(door), WallY + 8).CeilingPlane.HeightAt(0, 0); }
+
+	// Player 1 before the door, facing it, presses use once and waits.
+	void TryDoor(int door)
+	{
+		APlayerPawn *body = World.Body();
+		ASSERT_NE(body, nullptr);
+		P_MoveThingTo(body, Units(DoorX(door)), Units(WallY - Before), body->FloorZ);
+		body->Angle = North;
+		body->MomX = body->MomY = body->MomZ = 0;
+		World.RunTics(1);
+		World.Player().ticCmd.UserCmd.ButtonBits = BT_Use;
+		P_AdvanceWorldTic();
+		World.RunTics(35);
+	}
 };
 
 // Healing stops at the item's own cap: the player's maximum for the kits,
@@ -297,5 +332,32 @@ TEST_F(TeskItems, TheLockMatrix)
 		}
 	}
 	LANG_FreeData(texts);
+}
+
+// A locked door refuses a key of another colour and opens for either key
+// of its own: the cards at the doors that close again, the skulls at the
+// doors that stay open.
+TEST_F(TeskDoors, EachLockedDoorOpensOnlyForItsColour)
+{
+	const struct
+	{
+		int Door;
+		const char *Wrong;
+		const char *Right;
+	} rows[] = {
+		{0, "RedCard", "BlueCard"},     {1, "BlueSkull", "YellowCard"}, {2, "YellowCard", "RedCard"},
+		{3, "RedSkull", "BlueSkull"},   {4, "BlueCard", "YellowSkull"}, {5, "YellowSkull", "RedSkull"},
+	};
+	for (const auto &row : rows)
+	{
+		const fixed_t closed = DoorCeiling(row.Door);
+		DropKeys();
+		Take(row.Wrong);
+		TryDoor(row.Door);
+		EXPECT_EQ(DoorCeiling(row.Door), closed) << "door " << row.Door << " with " << row.Wrong;
+		Take(row.Right);
+		TryDoor(row.Door);
+		EXPECT_GT(DoorCeiling(row.Door), closed) << "door " << row.Door << " with " << row.Right;
+	}
 }
 }  // namespace
