@@ -245,9 +245,10 @@ TEST_F(TeskItems, BerserkSelectsTheFist)
 		GTEST_SKIP() << "the package has no Fist yet";
 	AInventory *carried = World.Body()->FindInventory(fist);
 	ASSERT_NE(carried, nullptr) << "the player starts without the fist";
-	Take("Berserk");
 	const FPlayer &player = World.Player();
-	EXPECT_TRUE(player.nextWeapon == carried || player.activeWeapon == carried);
+	ASSERT_NE(player.activeWeapon, carried) << "the player starts with the fist up";
+	Take("Berserk");
+	EXPECT_EQ(player.nextWeapon, carried);
 }
 
 // Every key is carried once touched, and every key has a number: the
