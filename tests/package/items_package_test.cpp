@@ -199,8 +199,26 @@ TEST_F(TeskItems, ArmorBonusStopsAtItsCap)
 	EXPECT_EQ(ArmorAmount(), 200);
 }
 
-// Each giver starts its power on the player at once; the timed ones run
-// out, the strength stays for the level.
+// Each giver starts its power on the player at once, and the player shows
+// it where the power has a mark of its own; the timed ones run out and
+// take the mark with them, the strength stays for the level.
+using FPowerMark = bool (*)(const APlayerPawn &, const FPlayer &);
+
+bool Invulnerable(const APlayerPawn &body, const FPlayer &)
+{
+	return (body.flagword2 & AActor::MF2_INVULNERABLE) != 0;
+}
+
+bool Shadowed(const APlayerPawn &body, const FPlayer &)
+{
+	return (body.flagword1 & AActor::MF_SHADOW) != 0;
+}
+
+bool LitView(const APlayerPawn &, const FPlayer &player)
+{
+	return player.fixedLightmap != 0;
+}
+
 TEST_F(TeskItems, PowerupsStartAndRunOut)
 {
 	const struct
@@ -208,12 +226,13 @@ TEST_F(TeskItems, PowerupsStartAndRunOut)
 		const char *Item;
 		const char *Power;
 		bool Timed;
+		FPowerMark Mark;  // null: none to see
 	} rows[] = {
-		{"InvulnerabilitySphere", "PowerInvulnerable", true},
-		{"BlurSphere", "PowerInvisibility", true},
-		{"RadSuit", "PowerIronFeet", true},
-		{"Infrared", "PowerLightAmp", true},
-		{"Berserk", "PowerStrength", false},
+		{"InvulnerabilitySphere", "PowerInvulnerable", true, Invulnerable},
+		{"BlurSphere", "PowerInvisibility", true, Shadowed},
+		{"RadSuit", "PowerIronFeet", true, nullptr},
+		{"Infrared", "PowerLightAmp", true, LitView},
+		{"Berserk", "PowerStrength", false, nullptr},
 	};
 	for (const auto &row : rows)
 	{
@@ -221,10 +240,13 @@ TEST_F(TeskItems, PowerupsStartAndRunOut)
 		auto *power = static_cast<APowerup *>(Carried(row.Power));
 		ASSERT_NE(power, nullptr) << row.Item;
 		EXPECT_GT(power->EffectTics, 0) << row.Item;
+		World.RunTics(1);
+		EXPECT_TRUE(row.Mark == nullptr || row.Mark(*World.Body(), World.Player())) << row.Item;
 		if (!row.Timed)
 			continue;
 		World.RunTics(power->EffectTics + 1);
 		EXPECT_EQ(Carried(row.Power), nullptr) << row.Item;
+		EXPECT_TRUE(row.Mark == nullptr || !row.Mark(*World.Body(), World.Player())) << row.Item;
 	}
 	World.RunTics(APowerup::BlinkTics);
 	EXPECT_NE(Carried("PowerStrength"), nullptr);
