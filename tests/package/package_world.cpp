@@ -35,19 +35,36 @@
 #include "tests/support/capture.h"
 #include "tests/support/levelfixture.h"
 #include "tests/support/objectclasses.h"
-#include "tests/support/packageclasses.h"
 #include "ui/menus/m_menu.h"
 #include "ui/statusbar/sbar.h"
 #include "video/v_texture.h"
 
 namespace
 {
+std::string ActorStartupText;
+
 void LoadPackageAndData()
 {
 	FWadListNode *files = nullptr;
 	W_AppendFileList(&files, QUORL_PACKAGE_PATH);
 	W_AppendFileList(&files, QUORL_GAMEDATA_PATH);
 	W_InitMultipleFiles(&files);
+}
+
+// The actor start-up as the program runs it on the first game's data: the
+// native records, then the package's definitions. The definitions take their
+// sounds' numbers from the sound definitions read before them, as in the
+// program.
+void DefineClassesOnce()
+{
+	static const bool defined = [] {
+		FOutputCapture capture(1);
+		S_LoadSoundDefs();
+		InitActorInfo();
+		ActorStartupText = capture.Finish();
+		return true;
+	}();
+	(void)defined;
 }
 }  // namespace
 
@@ -75,7 +92,7 @@ FPackageWorld::FPackageWorld(const char *map)
 	GameProfile.GameType = GAME_Tesk;
 	LoadPackageAndData();
 	LANG_ReloadAll();
-	DefinePackageClassesOnce();
+	DefineClassesOnce();
 	FOutputCapture quiet(1);
 	PlayerClassList.clear();
 	P_SetupBuiltinPlayerClasses();
@@ -135,5 +152,5 @@ APlayerPawn *FPackageWorld::Body()
 
 const std::string &FPackageWorld::StartupText()
 {
-	return DefinePackageClassesOnce();
+	return ActorStartupText;
 }

@@ -16,29 +16,59 @@
 #include "game/g_skill.h"
 #include "maps/p_level.h"
 #include "maps/p_setup.h"
+#include "objects/inventory/a_keys.h"
 #include "play/actors/actor.h"
 #include "play/actors/b_bot.h"
+#include "play/actors/p_effect.h"
 #include "play/actors/p_maputl.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_tick.h"
 #include "play/world/p_slidingdoors.h"
+#include "play/world/p_specials.h"
 #include "play/world/p_switches.h"
+#include "render/r_anim.h"
 #include "render/r_interpolate.h"
 #include "render/r_main.h"
+#include "render/r_particles.h"
+#include "render/r_sprites.h"
 #include "sound/s_ambient.h"
 #include "sound/s_sndinfo.h"
 #include "sound/s_soundtable.h"
 #include "tests/support/capture.h"
 #include "tests/support/levelfixture.h"
 #include "tests/support/objectclasses.h"
-#include "tests/support/packageclasses.h"
 #include "ui/menus/m_menu.h"
 #include "ui/statusbar/sbar.h"
 #include "video/v_texture.h"
 
+namespace
+{
+// The play start-up of P_InitPlaySim but for the lock definitions: the
+// package's locks name its key classes, which its actor definitions make,
+// and those are not read here. The table is left read and empty, so every
+// lock refuses, as it did before the package had locks.
+void InitPlaySimWithoutLocks()
+{
+	R_InitParticles();
+	P_InitParticleColors();
+	P_InitAnimDefs();
+	P_LoadSwitchTable();
+	P_ReadTerrainDefinitions();
+	P_ClearLockDefs();
+	LockDefs().MarkRead();
+	R_InitSprites();
+	R_InitSkins();
+}
+}  // namespace
+
 FGeneratedMap::FGeneratedMap(const char *map, const FGeneratedMapOptions &options)
 {
 	RegisterClassesOnce();
+	static const bool prepared = [] {
+		InitActorInfo();
+		return true;
+	}();
+	(void)prepared;
 	State.Hold(Level).Hold(G_Players).Hold(G_PlayerInGame).Hold(LevelState).Hold(Game, FGameState{});
 	State.Keep(GameProfile).Keep(AActor::TIDHash).Keep(SpawnIDClasses);
 	State.Keep(MapDefinitionSet).Keep(GameMode).Keep(GameDataSet);
@@ -64,14 +94,12 @@ FGeneratedMap::FGeneratedMap(const char *map, const FGeneratedMapOptions &option
 	W_AppendFileList(&files, QUORL_PACKAGE_PATH);
 	W_AppendFileList(&files, QUORL_GAMEDATA_PATH);
 	W_InitMultipleFiles(&files);
-	// The package's lock and sound definitions name the package's classes.
-	DefinePackageClassesOnce();
 	FOutputCapture quiet(1);
 	if (options.PlayStartup)
 	{
 		R_InitTextureManager();
 		S_LoadSoundDefs();
-		P_InitPlaySim();
+		InitPlaySimWithoutLocks();
 	}
 	else if (options.SoundDefinitions)
 		S_LoadSoundDefs();
