@@ -88,9 +88,8 @@ TEST(ItemMap, WithNoKeyEveryLockedDoorStaysShut)
 	EXPECT_EQ(raised, std::vector<int>(doors.size(), 0));
 }
 
-// Enabled by the lead once the other content files are merged: the pickups
-// and keys of the row are their classes.
-TEST(ItemMap, DISABLED_TheDoorsOpenOnlyAfterTheWalkOverEveryPickup)
+// The pickups and keys of the row are the package's classes.
+TEST(ItemMap, TheDoorsOpenOnlyAfterTheWalkOverEveryPickup)
 {
 	FPackageWorld world("MAP06");
 	const FItemRoute route = ItemMapRoute();

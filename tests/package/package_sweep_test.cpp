@@ -30,8 +30,10 @@ struct FNumberedClass
 };
 
 // The first game's editor numbers and the classes that stand for them: the
-// teleport destination, the decorations and the effects' own.
-const FNumberedClass FurnishingNumbers[] = {
+// teleport destination, the decorations, the weapons and their ammunition,
+// the items and keys, the monsters, the boss brain and the barrel.
+const FNumberedClass FirstGameNumbers[] = {
+	// the teleport destination and the decorations
 	{14, "TeleportDest"},
 	{2028, "Column"}, {30, "TallGreenColumn"}, {31, "ShortGreenColumn"}, {32, "TallRedColumn"},
 	{33, "ShortRedColumn"}, {36, "HeartColumn"}, {37, "SkullColumn"}, {48, "TechPillar"},
@@ -48,14 +50,6 @@ const FNumberedClass FurnishingNumbers[] = {
 	{15, "DeadTeskPlayer"}, {10, "GibbedTeskPlayer"}, {12, "GibbedTeskPlayer2"}, {18, "DeadZombieMan"},
 	{19, "DeadShotgunGuy"}, {20, "DeadTeskImp"}, {21, "DeadDemon"}, {22, "DeadCacodemon"}, {23, "DeadLostSoul"},
 	{24, "Gibs"}, {79, "ColonGibs"}, {80, "SmallBloodPool"}, {81, "BrainStem"},
-};
-
-// ---- TO FINISH AFTER MERGING ----
-// The rest of the first game's editor numbers: the classes of the player's,
-// the items' and the monsters' content files, written beside this one. The
-// test over them below is disabled until those files are merged; the lead
-// enables it (drops "DISABLED_") and moves these rows up into the table above.
-const FNumberedClass ContentNumbers[] = {
 	// weapons and ammunition
 	{2005, "Chainsaw"}, {2001, "Shotgun"}, {82, "SuperShotgun"}, {2002, "Chaingun"}, {2003, "RocketLauncher"},
 	{2004, "PlasmaRifle"}, {2006, "BFG9000"},
@@ -78,14 +72,12 @@ const FNumberedClass ContentNumbers[] = {
 
 // The class names the engine's code spawns or looks up in a game of the
 // first game's: the hit effects, the flashes, the crush remains, the
-// teleport's landing spot.
+// teleport's landing spot, the player.
 const char *const EngineClassLiterals[] = {"BulletPuff", "Blood", "TeleportFog", "ItemFog", "RealGibs",
-	"TeleportDest", "TeskPlayer"};
-// ---- TO FINISH AFTER MERGING ----
-// The same for the other content files' classes (the boss deaths, the
-// cheats, the pickups that the no-health and no-armour settings leave out,
-// the healer the monsters look for); checked by a disabled test until merged.
-const char *const ContentClassLiterals[] = {"Fatso", "Arachnotron", "BaronOfHell", "Cyberdemon",
+	"TeleportDest", "TeskPlayer",
+	// the boss deaths, the cheats, the pickups the no-health and no-armour
+	// settings leave out, the healer the monsters look for
+	"Fatso", "Arachnotron", "BaronOfHell", "Cyberdemon",
 	"SpiderMastermind", "Archvile", "Chainsaw", "Backpack", "Berserk", "Soulsphere", "Megasphere"};
 
 // The properties whose value is a sound name, and the actions whose first
@@ -227,26 +219,14 @@ std::set<std::string> NamedLanguageKeys(const std::vector<std::string> &texts)
 }
 }  // namespace
 
-TEST(PackageSweep, TheFirstGamesFurnishingNumbersPlaceTheirClasses)
+TEST(PackageSweep, TheFirstGamesEditorNumbersPlaceTheirClasses)
 {
-	ExpectNumbersPlaceTheirClasses(FurnishingNumbers, std::size(FurnishingNumbers));
-}
-
-// Enabled by the lead once the other content files are merged (see above).
-TEST(PackageSweep, DISABLED_TheFirstGamesContentNumbersPlaceTheirClasses)
-{
-	ExpectNumbersPlaceTheirClasses(ContentNumbers, std::size(ContentNumbers));
+	ExpectNumbersPlaceTheirClasses(FirstGameNumbers, std::size(FirstGameNumbers));
 }
 
 TEST(PackageSweep, ClassesTheEngineNamesForTheFirstGameExist)
 {
 	ExpectClassesExist(EngineClassLiterals, std::size(EngineClassLiterals));
-}
-
-// Enabled by the lead once the other content files are merged (see above).
-TEST(PackageSweep, DISABLED_ClassesTheEngineNamesForTheContentExist)
-{
-	ExpectClassesExist(ContentClassLiterals, std::size(ContentClassLiterals));
 }
 
 TEST(PackageSweep, ActorStartUpAndNumbersGiveNoWarning)
