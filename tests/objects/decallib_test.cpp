@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "actordefs/defaults.h"
 #include "core/objectclass.h"
 #include "objects/decalanimators.h"
 #include "tests/objects/decal_support.h"
@@ -19,6 +20,12 @@ const FDecalTemplate *TemplateNamed(const char *name)
 {
 	const FDecalBase *entry = FDecalCatalog::FindByName(name);
 	return entry == nullptr ? nullptr : entry->AsTemplate();
+}
+
+// A class's defaults are an image, not a constructed object.
+DEFAULTS_ACCESS DBaseDecal *&DecalFieldOf(FObjectClass *type)
+{
+	return reinterpret_cast<AActor *>(type->Defaults)->decal;
 }
 
 const FDecalGroup *GroupNamed(const char *name)
@@ -162,19 +169,19 @@ TEST(DecalLibrary, GeneratorsSetTheClassDecal)
 	FDecalLibraryScope library;
 	FObjectClass *walker = FObjectClass::FindClassNamed("LevelWalker");
 	ASSERT_NE(walker, nullptr);
-	AActor *defaults = reinterpret_cast<AActor *>(walker->Defaults);
-	world.State.Keep(defaults->decal);
+	DBaseDecal *&decal = DecalFieldOf(walker);
+	world.State.Keep(decal);
 	ASSERT_EQ(ReadDecalText("decal Chip { } generator LevelWalker Chip"), "");
 	const int32_t chipName = FNameRef("Chip").GetIndex();
-	EXPECT_EQ(reinterpret_cast<uintptr_t>(defaults->decal), uintptr_t(chipName));
+	EXPECT_EQ(reinterpret_cast<uintptr_t>(decal), uintptr_t(chipName));
 	// Redefined, the entry keeps its users.
 	ASSERT_EQ(ReadDecalText("decal Chip { x-scale 3 }"), "");
 	const FDecalBase *chip = FDecalCatalog::FindByName("Chip");
 	ASSERT_EQ(chip->Users.size(), 1u);
 	EXPECT_EQ(chip->Users[0], walker);
-	EXPECT_EQ(reinterpret_cast<uintptr_t>(defaults->decal), uintptr_t(chipName));
+	EXPECT_EQ(reinterpret_cast<uintptr_t>(decal), uintptr_t(chipName));
 	ASSERT_EQ(ReadDecalText("generator LevelWalker none"), "");
-	EXPECT_EQ(defaults->decal, nullptr);
+	EXPECT_EQ(decal, nullptr);
 	EXPECT_NE(ReadDecalText("generator LevelWalker Unknown").find("Unknown has not been defined."), std::string::npos);
 }
 
