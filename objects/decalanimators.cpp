@@ -5,9 +5,7 @@
 #include "objects/decalanimators.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
-#include <strings.h>
 
 #include "console/c_print.h"
 #include "core/farchive.h"

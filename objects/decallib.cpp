@@ -10,7 +10,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
