@@ -209,11 +209,10 @@ void P_ArchiveSoundsAndMusic(FArchive &arc)
 }
 
 // The impact decals are thinkers and come back with them; the count that caps
-// them must start over or the restored ones would be counted twice.
+// them starts over and each one read back counts itself.
 void P_SerializeThinkersAndDecals(FArchive &arc, bool returning)
 {
-	if (arc.IsLoading())
-		ImpactDecalCount = 0;
+	ResetImpactDecalCounter(arc);
 	DThinker::ArchiveAllThinkers(arc, returning);
 }
 

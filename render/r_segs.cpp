@@ -734,17 +734,16 @@ void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal
 	const FColumnDrawer drawer = mode.Kind == BLEND_Opaque && !fill ? R_DrawColumnTranslated : R_PickColumnDrawer(mode, true, fill);
 	if (drawer == nullptr)
 		return;
-	// The ramp (ramp 0 is none) and the light at the middle of the decal make
-	// one table for all its columns.
+	// The ramp and the light at the middle of the decal make one table for
+	// all its columns.
 	const FWallColumn middle = ColumnOf(wall, (x1 + x2) / 2);
 	const uint8_t *light = R_LightTable(colormap,
 		(decal.RenderFlags & DECAL_FullBright) ? 0 : R_WallLightLevel(sideLight, middle.LightScale));
 	static uint8_t combined[256];
-	const FTranslationTable *ramp = decal.Ramp != 0 ? R_GetTranslation(decal.Ramp) : nullptr;
-	if (ramp != nullptr && ramp->Remap != nullptr && ramp->NumEntries >= 256)
+	if (decal.Ramp != nullptr)
 	{
 		for (int i = 0; i < 256; ++i)
-			combined[i] = light[ramp->Remap[i]];
+			combined[i] = light[decal.Ramp[i]];
 		light = combined;
 	}
 	tex->FreshColumns();
@@ -752,6 +751,7 @@ void DrawDecal(const FWallSetup &wall, int x1, int x2, const FDecalSprite &decal
 	args.Colormap = light;
 	args.SrcTable = GamePalette.BlendTables[std::clamp(mode.SrcWeight, 0, 64)];
 	args.DestTable = GamePalette.BlendTables[std::clamp(mode.DestWeight, 0, 64)];
+	args.Color = light[decal.Color];
 
 	static constexpr ETier ClipTiers[4] = {TIER_Middle, TIER_Upper, TIER_Open, TIER_Lower};
 	const ETier tier = ClipTiers[(decal.RenderFlags & DECAL_ClipMask) >> DecalClipShift];

@@ -63,8 +63,8 @@ constexpr int DecalClipShift = 10;
 
 // A decal as the decal code gives it: its picture, its anchor on the wall
 // (the map point and the absolute height, 16.16), scales, render flags
-// (EDecalRenderFlags), style, opacity and colour ramp (a packed translation;
-// 0 none).
+// (EDecalRenderFlags), style, opacity, colour ramp (256 bytes, or null for
+// none) and the palette index a shaded style fills with.
 struct FDecalSprite
 {
 	int Picture = -1;
@@ -73,7 +73,8 @@ struct FDecalSprite
 	uint32_t RenderFlags = 0;
 	uint32_t Style = 0x02030201;
 	fixed_t Alpha = FRACUNIT;
-	uint32_t Ramp = 0;
+	const uint8_t *Ramp = nullptr;
+	uint8_t Color = 0;
 };
 // Reads one decal of a side's list and gives the next one. The decal code
 // supplies it; without one no decal is drawn.

@@ -300,14 +300,15 @@ TEST_F(MapSets, TheGeneratedDataKeepsItsOwnMaps)
 {
 	Load(1, {QUORL_GAMEDATA_PATH});
 	// The package's 32 maps and the data's own exit-floor, conveyor,
-	// teleporter, polyobject-door, door, ambient-sound and path maps; the
-	// data's MAP01 to MAP04 and MAP06 replace the package's.
-	EXPECT_EQ(Defined().size(), 39u);
+	// teleporter, polyobject-door, door, ambient-sound, path and decal maps;
+	// the data's MAP01 to MAP04 and MAP06 replace the package's.
+	EXPECT_EQ(Defined().size(), 40u);
 	EXPECT_EQ(EndType(Def("MAP43").NextMap), END_Cast);
 	EXPECT_EQ(EndType(Def("MAP44").NextMap), END_Cast);
 	EXPECT_EQ(FieldName(Def("MAP41").NextMap), "MAP02");
 	EXPECT_EQ(EndType(Def("MAP42").NextMap), END_Cast);
 	EXPECT_EQ(EndType(Def("MAP91").NextMap), END_Cast);
+	EXPECT_EQ(EndType(Def("MAP92").NextMap), END_Cast);
 	EXPECT_EQ(EndType(Def("MAP46").NextMap), END_Cast);
 	EXPECT_FALSE(Def("MAP01").Flags & LEVEL_LookupName);
 	EXPECT_EQ(std::string(G_LevelDisplayName(&Def("MAP01")).GetChars()), "Octagon Hall");

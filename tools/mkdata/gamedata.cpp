@@ -27,13 +27,14 @@ const char *const MenuPictures[] = {"M_NGAME", "M_LOADG", "M_SAVEG", "M_OPTION",
 const char *const BorderPieces[] = {"BRDR_TL", "BRDR_T", "BRDR_TR", "BRDR_L", "BRDR_R", "BRDR_BL", "BRDR_B", "BRDR_BR"};
 // MAP03 and MAP04 are the routes of doors, lifts, floors and lights that
 // the route demos play, MAP06 the first game's pickups and locked doors,
-// MAP31 and MAP32 the benchmark map (bench/run), MAP41 the room of the exit floor, MAP42 the icy room of a carrying floor, MAP43
-// the teleporter, MAP44 the polyobject door, MAP46 the door whose sounds the
+// MAP31 and MAP32 the benchmark map (bench/run), MAP41 the room of the exit
+// floor, MAP42 the icy room of a carrying floor, MAP43 the teleporter, MAP44
+// the polyobject door, MAP46 the door whose sounds the
 // sequence checks measure, MAP86 the room of an ambient sound, MAP91 the
-// sector actions and the path follower; all are outside the maps played in
-// order.
+// sector actions and the path follower, MAP92 the wall decals; all are
+// outside the maps played in order.
 const char *const Maps[] = {"MAP01", "MAP02", "MAP03", "MAP04", "MAP06", "MAP31", "MAP32", "MAP41", "MAP42", "MAP43",
-	"MAP44", "MAP46", "MAP86", "MAP91"};
+	"MAP44", "MAP46", "MAP86", "MAP91", "MAP92"};
 // An animation runs through the flats between its first and last name in
 // lump order, so the liquid's frames stay together.
 const char *const Flats[] = {"F_SKY1", "GRNROCK", "SLIME16", FloorFlatName, CeilingFlatName, LiquidFlatNames[0],
@@ -152,6 +153,13 @@ const char *const MapDefinitions =
 	"// warping.\n"
 	"map MAP91 \"Paths and Thresholds\"\n"
 	"\tlevelnum 91\n"
+	"\tnext endcast\n"
+	"\tsky1 SKY1 0\n"
+	"\tcluster 1\n"
+	"\n"
+	"// A long wall of three lines and a decal thing; reached only by warping.\n"
+	"map MAP92 \"Marked Walls\"\n"
+	"\tlevelnum 92\n"
 	"\tnext endcast\n"
 	"\tsky1 SKY1 0\n"
 	"\tcluster 1\n"

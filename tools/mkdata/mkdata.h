@@ -72,6 +72,8 @@ std::vector<FPackageMember> BuildSpritePictures();
 std::vector<FPackageMember> BuildGameDataSprites();
 // The crosshair pictures graphics/xhairs1.lmp ... xhairb3.lmp, alpha masks.
 std::vector<FPackageMember> BuildCrosshairPictures();
+// The decal pictures graphics/q*.lmp that the package's DECALDEF names.
+std::vector<FPackageMember> BuildDecalPictures();
 
 // The zip package of every regular file below dir, member names being the
 // paths below dir in lower case, and of the generated palette "playpal.lmp"
@@ -109,7 +111,8 @@ FPictureImage BuildIntermissionPicture(const std::string &name);
 
 // The maps by name: MAP01, MAP02, the route maps MAP03 (classic) and MAP04
 // (extended), the pickups and locked doors MAP06, the benchmark map as MAP31
-// (with its nodes) and MAP32 (without), MAP41, MAP42, MAP43, MAP44, MAP46, MAP86 and MAP91.
+// (with its nodes) and MAP32 (without), MAP41, MAP42, MAP43, MAP44, MAP46,
+// MAP86, MAP91 and MAP92.
 FClassicMap BuildMap(const std::string &name);
 // MAP91: sector actions, a path and its follower, and a sky viewpoint.
 FClassicMap BuildPathMap();
@@ -118,6 +121,8 @@ FClassicMap BuildPathMap();
 FClassicMap BuildItemMap();
 // MAP44: two rooms and a doorway closed by a sliding polyobject door.
 FClassicMap BuildPolyobjectDoorMap();
+// MAP92: a long wall of three lines and a decal thing in view of player 1.
+FClassicMap BuildDecalMap();
 // The benchmark map: about 9,000 lines and 1,600 sectors.
 FClassicMap BuildBenchmarkMap(bool withNodes);
 

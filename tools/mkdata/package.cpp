@@ -43,6 +43,8 @@ std::vector<FPackageFile> GeneratedMembers()
 		members.push_back({sprite.Name, {}, std::move(sprite.Data)});
 	for (FPackageMember &crosshair : BuildCrosshairPictures())
 		members.push_back({crosshair.Name, {}, std::move(crosshair.Data)});
+	for (FPackageMember &decal : BuildDecalPictures())
+		members.push_back({decal.Name, {}, std::move(decal.Data)});
 	// The main menu's title: the first game's data has none of its own.
 	members.push_back({"graphics/m_tesk.lmp", {}, BuildPictureLump(BuildPicture("M_TESK"))});
 	return members;
