@@ -18,6 +18,7 @@
 #include "game/g_skill.h"
 #include "maps/p_level.h"
 #include "maps/p_setup.h"
+#include "objects/decals.h"
 #include "objects/inventory/a_keys.h"
 #include "play/actors/actor.h"
 #include "play/actors/b_bot.h"
@@ -33,6 +34,7 @@
 #include "sound/s_sndinfo.h"
 #include "sound/s_soundtable.h"
 #include "tests/support/capture.h"
+#include "tests/support/generatedmap.h"
 #include "tests/support/levelfixture.h"
 #include "tests/support/objectclasses.h"
 #include "ui/menus/m_menu.h"
@@ -99,6 +101,10 @@ FPackageWorld::FPackageWorld(const char *map)
 	R_InitTextureManager();
 	S_LoadSoundDefs();
 	P_InitPlaySim();
+	// The decal library, read once the classes its generators name exist.
+	State.OnExit([] { FDecalCatalog::Clear(); });
+	FDecalCatalog::Clear();
+	FDecalCatalog::ReadDecalDefinitions();
 	G_ParseMapInfo();
 	InitActorNumbers();
 	G_PlayerInGame[0] = 1;
@@ -129,6 +135,11 @@ void FPackageWorld::Touch(AActor *item)
 	ASSERT_NE(item, nullptr);
 	ASSERT_NE(Body(), nullptr);
 	P_TryTouchItem(item, Body());
+}
+
+AActor *FPackageWorld::Place(double x, double y, angle_t angle)
+{
+	return PlaceFirstPlayer(x, y, angle);
 }
 
 void FPackageWorld::RunTics(int count)

@@ -1,7 +1,7 @@
 // The real package and generated game data set up in-process the way the
 // program sets them up before a game: build/quorl.pk3 and build/tesk2.wad
 // loaded, the actor definitions read by the actor start-up, the player
-// classes, sound definitions, lock definitions and sprites read, and a map
+// classes, sound definitions, lock definitions, sprites and decals read, and a map
 // begun with player 1 in the game. Tests of the package's content spawn its
 // classes by name, let the player touch them and run tics.
 //
@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "core/basictypes.h"
 #include "tests/support/scopedstate.h"
 
 class AActor;
@@ -32,6 +33,8 @@ public:
 	AActor *Spawn(const char *className, double x, double y);
 	// The item touched by player 1's body, as walking into it does.
 	void Touch(AActor *item);
+	// Player 1's body moved to map units on the floor, turned to the angle.
+	AActor *Place(double x, double y, angle_t angle);
 	// Runs tics with nothing pressed.
 	void RunTics(int count);
 

@@ -114,7 +114,7 @@ FGeneratedMap::FGeneratedMap(const char *map, const FGeneratedMapOptions &option
 	Game.GameState = GS_Level;
 }
 
-AActor *FGeneratedMap::Place(double x, double y, angle_t angle)
+AActor *PlaceFirstPlayer(double x, double y, angle_t angle)
 {
 	AActor *body = G_Players[0].body;
 	EXPECT_NE(body, nullptr);
@@ -125,6 +125,11 @@ AActor *FGeneratedMap::Place(double x, double y, angle_t angle)
 	body->Angle = angle;
 	body->MomX = body->MomY = body->MomZ = 0;
 	return body;
+}
+
+AActor *FGeneratedMap::Place(double x, double y, angle_t angle)
+{
+	return PlaceFirstPlayer(x, y, angle);
 }
 
 void FGeneratedMap::PressUse()

@@ -27,6 +27,10 @@ struct FGeneratedMapOptions
 	std::function<void()> BeforeLevel;
 };
 
+// Player 1's body at map units on its floor, facing angle, standing still;
+// null (with a failure of the test) when there is no body.
+AActor *PlaceFirstPlayer(double x, double y, angle_t angle);
+
 class FGeneratedMap
 {
 public:

@@ -1,6 +1,7 @@
-// The package's DECALDEF with the generated data: it reads without an error,
-// every template has a picture, the commented generator lines name decals it
-// defines, and MAP92's decal thing puts the bullet chip on the wall behind it.
+// The package's DECALDEF with the package's classes and the generated data:
+// it reads without an error, every template has a picture, the generator
+// lines name decals it defines, and MAP92's decal thing puts the bullet chip
+// on the wall behind it.
 // On MAP92 the spray command's decals are counted, capped, refused when
 // their names are too long, and keep their count through a savegame.
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@
 #include "render/r_tables.h"
 #include "tests/core/archive_support.h"
 #include "tests/objects/decal_support.h"
-#include "tests/support/generatedmap.h"
+#include "tests/package/package_world.h"
+#include "tests/support/levelfixture.h"
 
 namespace
 {
@@ -34,7 +36,7 @@ std::string LumpText(const char *name)
 	return text;
 }
 
-// The names the generator lines name, commented or not.
+// The names the generator lines name.
 std::vector<std::string> GeneratorDecals(const std::string &text)
 {
 	std::vector<std::string> names;
@@ -44,31 +46,10 @@ std::vector<std::string> GeneratorDecals(const std::string &text)
 		std::istringstream words(line);
 		std::string word, type, decal;
 		words >> word;
-		if (word == "//")
-			words >> word;
 		if (word == "generator" && words >> type >> decal)
 			names.push_back(decal);
 	}
 	return names;
-}
-
-// MAP92 with the package's decals read as start-up reads them; error holds
-// what the reading raised.
-FGeneratedMapOptions ReadingDecals(std::string &error)
-{
-	FGeneratedMapOptions options;
-	options.PlayStartup = true;
-	options.BeforeLevel = [&error] {
-		try
-		{
-			FDecalCatalog::ReadDecalDefinitions();
-		}
-		catch (const CRecoverableError &e)
-		{
-			error = e.GetMessage();
-		}
-	};
-	return options;
 }
 
 // Net command 38 from player 1, as the executor runs it.
@@ -90,10 +71,7 @@ std::string Printed(const char *command)
 
 TEST(DecalsGameData, ThePackageDecalsLoadWithTheirPictures)
 {
-	FDecalLibraryScope library;
-	std::string error;
-	FGeneratedMap map("MAP92", ReadingDecals(error));
-	ASSERT_EQ(error, "");
+	FPackageWorld map("MAP92");
 	const std::string text = LumpText("DECALDEF");
 	ASSERT_FALSE(text.empty());
 	std::istringstream lines(text);
@@ -131,10 +109,7 @@ TEST(DecalsGameData, ThePackageDecalsLoadWithTheirPictures)
 }
 TEST(DecalsGameData, SprayedDecalsAreCountedCappedAndSaved)
 {
-	FDecalLibraryScope library;
-	std::string error;
-	FGeneratedMap map("MAP92", ReadingDecals(error));
-	ASSERT_EQ(error, "");
+	FPackageWorld map("MAP92");
 	map.State.Hold(ImpactDecalCount);
 	map.State.OnExit([max = int(cl_maxdecals)] { cl_maxdecals = max; });
 	map.State.OnExit([] { DThinker::ClearAllThinkers(); });
