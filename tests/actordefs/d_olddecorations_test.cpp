@@ -1,7 +1,7 @@
 // Old-style decoration blocks: each kind's class, states, labels, flags and
 // values; every refusal with its line and no class left behind; the fixed
 // actions of the death and burn sequences; and the fake pickup whose special
-// is its pickup.
+// is its pickup and which comes back only when its block says so.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,9 +14,11 @@
 #include "actordefs/d_parse.h"
 #include "actordefs/defaults.h"
 #include "actordefs/info.h"
+#include "console/c_cvars.h"
 #include "core/dthinker.h"
 #include "core/name.h"
 #include "core/objectclass.h"
+#include "game/d_gameflags.h"
 #include "game/g_level.h"
 #include "maps/r_defs.h"
 #include "objects/a_commonactions.h"
@@ -427,5 +429,25 @@ TEST_F(OldDecorationLevel, AFakePickupIsItsSpecial)
 		EXPECT_EQ(item->curstate != before, c.Taken);
 		EXPECT_EQ(LevelState.FoundItems - foundBefore, c.Taken ? 1 : 0);
 		EXPECT_EQ(toucher->invchain, nullptr);
+	}
+}
+
+// A taken fake pickup comes back only when its block says Respawns, and then
+// only as items respawn in the game.
+TEST_F(OldDecorationLevel, OnlyARespawningPickupComesBack)
+{
+	ASSERT_EQ(ParseDefinitions("pickup Once { Frames \"A\" }\npickup Again { Frames \"A\" Respawns }"), "");
+	const int dmflagsWas = dmflags;
+	World.State.OnExit([dmflagsWas] { dmflags.SetValueImmediate(UCVarValue::FromInt(dmflagsWas), CVAR_Int); });
+	auto *once = static_cast<AFakeInventory *>(SpawnNamed("Once", 64, 64));
+	auto *again = static_cast<AFakeInventory *>(SpawnNamed("Again", 96, 64));
+	ASSERT_NE(once, nullptr);
+	ASSERT_NE(again, nullptr);
+	for (const bool itemsRespawn : {false, true})
+	{
+		SCOPED_TRACE(itemsRespawn ? "items respawn" : "items stay taken");
+		dmflags.SetValueImmediate(UCVarValue::FromInt(itemsRespawn ? 0x4000 : 0), CVAR_Int);
+		EXPECT_FALSE(once->CanRespawn());
+		EXPECT_EQ(again->CanRespawn(), itemsRespawn);
 	}
 }
