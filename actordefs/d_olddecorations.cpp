@@ -33,6 +33,7 @@
 #include "objects/a_commonactions.h"
 #include "play/actors/actor.h"
 #include "play/actors/p_actionfunctions.h"
+#include "render/r_translate.h"
 #include "sound/s_sound.h"
 #include "sound/s_soundtable.h"
 
@@ -48,11 +49,8 @@ struct FFrameSpan
 	int32_t Count() const { return End - Start; }
 };
 
-// The gravity factor LowGravity gives: one eighth.
-constexpr fixed_t LowGravityFactor = 0x2000;
-// The translation lists Translation1 and Translation2 index.
-constexpr uint32_t StandardTranslationList = 0x30000;
-constexpr uint32_t ScriptTranslationList = 0x40000;
+// The entries of the standard and the level's scripted translation lists
+// Translation1 and Translation2 may name.
 constexpr int32_t MaxStandardTranslation = 2;
 constexpr int32_t MaxScriptTranslation = 65534;
 constexpr int32_t MaxOldSpawnId = 255;
@@ -338,14 +336,14 @@ DEFAULTS_ACCESS void ParseTranslation1(FOldBlock &block)
 	const int32_t index = ReadInteger(block.Sc);
 	if (index < 0 || index > MaxStandardTranslation)
 		block.Sc.SC_RaiseScriptError("Translation1 must be in the range [0,2]");
-	block.Defaults()->translation = StandardTranslationList + uint32_t(index);
+	block.Defaults()->translation = PackTranslationId(TRANSLATION_Standard, uint32_t(index));
 }
 DEFAULTS_ACCESS void ParseTranslation2(FOldBlock &block)
 {
 	const int32_t index = ReadInteger(block.Sc);
 	if (index < 0 || index > MaxScriptTranslation)
 		block.Sc.SC_RaiseScriptError("Translation2 must be in the range [0,MAX_ACS_TRANSLATIONS]");
-	block.Defaults()->translation = ScriptTranslationList + uint32_t(index);
+	block.Defaults()->translation = PackTranslationId(TRANSLATION_LevelScripted, uint32_t(index));
 }
 DEFAULTS_ACCESS void ParseDeathSound(FOldBlock &block)
 {

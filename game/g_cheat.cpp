@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "actordefs/d_dehacked.h"
+#include "actordefs/defaults.h"
 #include "console/c_cmds.h"
 #include "console/c_console.h"
 #include "console/c_print.h"
@@ -119,7 +120,7 @@ void GiveSigilPiece(int player, AActor *body)
 		G_Players[player].nextWeapon = static_cast<AWeapon *>(sigil);
 }
 
-void Resurrect(int player)
+DEFAULTS_ACCESS void Resurrect(int player)
 {
 	FPlayer &record = G_Players[player];
 	APlayerPawn *body = record.body;

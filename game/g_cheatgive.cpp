@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "actordefs/d_dehacked.h"
+#include "actordefs/defaults.h"
 #include "console/c_cmds.h"
 #include "console/c_console.h"
 #include "console/c_print.h"
@@ -72,7 +73,9 @@ const AActor *ClassDefaults(const FObjectClass *type)
 	return reinterpret_cast<const AActor *>(type->Defaults);
 }
 
-int32_t DefaultHealth(AActor *body)
+// The default instance is never constructed: its fields are read without
+// the checks that need a constructed object.
+DEFAULTS_ACCESS int32_t DefaultHealth(AActor *body)
 {
 	const AActor *defaults = ClassDefaults(body->FetchClass());
 	return defaults != nullptr ? defaults->health : body->health;

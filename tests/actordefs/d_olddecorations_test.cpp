@@ -1,7 +1,7 @@
 // Old-style decoration blocks: each kind's class, states, labels, flags and
 // values; every refusal with its line and no class left behind; the fixed
 // actions of the death and burn sequences; and the fake pickup whose special
-// is its pickup.
+// is its pickup and which comes back only when its block says so.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,9 +14,11 @@
 #include "actordefs/d_parse.h"
 #include "actordefs/defaults.h"
 #include "actordefs/info.h"
+#include "console/c_cvars.h"
 #include "core/dthinker.h"
 #include "core/name.h"
 #include "core/objectclass.h"
+#include "game/d_gameflags.h"
 #include "game/g_level.h"
 #include "maps/r_defs.h"
 #include "objects/a_commonactions.h"
@@ -60,9 +62,26 @@ std::string ActionName(FActionFunction function)
 	return "?";
 }
 
-DEFAULTS_ACCESS const AActor *DefaultsOf(const FObjectClass *type)
+// The fields of a class's default instance the tests read, copied out: the
+// instance is never constructed.
+struct FDefaults
 {
-	return reinterpret_cast<const AActor *>(type->Defaults);
+	uint32_t flagword1, flagword2, flagword3;
+	const FActorState *spawnlabelstate;
+	int32_t health, mass, damage, damagetype;
+	fixed_t radius, height, alpha, xscale, yscale, gravity, speed;
+	uint32_t renderstyle, translation;
+	uint8_t Respawns;  // of a fake inventory item, else 0
+};
+
+DEFAULTS_ACCESS FDefaults DefaultsOf(const FObjectClass *type)
+{
+	const auto *d = reinterpret_cast<const AActor *>(type->Defaults);
+	const bool fake = type->IsDescendantOf(&AFakeInventory::StaticClass);
+	return {d->flagword1, d->flagword2, d->flagword3, d->spawnlabelstate, d->health, d->mass, d->damage,
+	        d->damagetype, d->radius, d->height, d->alpha, d->xscale, d->yscale, d->gravity, d->speed,
+	        d->renderstyle, d->translation,
+	        fake ? reinterpret_cast<const AFakeInventory *>(type->Defaults)->Respawns : uint8_t(0)};
 }
 
 class OldDecoration : public testing::Test
@@ -155,12 +174,12 @@ TEST_F(OldDecoration, EachKindBuildsItsStatesLabelsAndFlags)
 		EXPECT_STREQ(type->ParentClass->TypeName.GetText(), test.Parent);
 		EXPECT_EQ(JoinLines(DescribeOwnedStates(*type->ActorInfo, ActionName)), test.States);
 		EXPECT_EQ(JoinLines(DescribeStateLabels(*type->ActorInfo)), test.Labels);
-		const AActor *defaults = DefaultsOf(type);
-		EXPECT_EQ(defaults->flagword1 & test.Flags1, test.Flags1);
-		EXPECT_EQ(defaults->flagword2 & test.Flags2, test.Flags2);
-		EXPECT_EQ(defaults->flagword3 & test.Flags3, test.Flags3);
+		const FDefaults defaults = DefaultsOf(type);
+		EXPECT_EQ(defaults.flagword1 & test.Flags1, test.Flags1);
+		EXPECT_EQ(defaults.flagword2 & test.Flags2, test.Flags2);
+		EXPECT_EQ(defaults.flagword3 & test.Flags3, test.Flags3);
 		EXPECT_EQ(type->ActorInfo->GameFilter, test.GameFilter);
-		EXPECT_EQ(defaults->spawnlabelstate, type->ActorInfo->FindState(NAME_Spawn));
+		EXPECT_EQ(defaults.spawnlabelstate, type->ActorInfo->FindState(NAME_Spawn));
 	}
 }
 
@@ -189,51 +208,51 @@ TEST_F(OldDecoration, PropertiesReachDefaultsMetadataAndRecord)
 
 	FObjectClass *crate = ClassNamed("Crate");
 	ASSERT_NE(crate, nullptr);
-	const AActor *c = DefaultsOf(crate);
+	const FDefaults c = DefaultsOf(crate);
 	EXPECT_EQ(crate->ActorInfo->EditorNumber, 3005);
 	EXPECT_EQ(crate->ActorInfo->SpawnID, 41);
 	EXPECT_EQ(crate->ActorInfo->GameFilter, GAMEFILTER_Tesk);
-	EXPECT_EQ(c->health, 30);
-	EXPECT_EQ(c->radius, 20 * FRACUNIT + FRACUNIT / 2);
-	EXPECT_EQ(c->height, 40 * FRACUNIT);
+	EXPECT_EQ(c.health, 30);
+	EXPECT_EQ(c.radius, 20 * FRACUNIT + FRACUNIT / 2);
+	EXPECT_EQ(c.height, 40 * FRACUNIT);
 	EXPECT_EQ(crate->Meta.GetFixed(ACMETA_DeathHeight, 0), 12 * FRACUNIT);
-	EXPECT_EQ(c->alpha, FRACUNIT);
-	EXPECT_EQ(c->xscale, FRACUNIT / 2);
-	EXPECT_EQ(c->yscale, FRACUNIT / 2);
-	EXPECT_EQ(c->renderstyle, RenderStyleTable[7]);
-	EXPECT_EQ(c->mass, 12);
-	EXPECT_EQ(c->translation, 0x30002u);
-	EXPECT_EQ(c->gravity, FRACUNIT / 8);
-	EXPECT_EQ(c->damagetype, NAME_Fire);
+	EXPECT_EQ(c.alpha, FRACUNIT);
+	EXPECT_EQ(c.xscale, FRACUNIT / 2);
+	EXPECT_EQ(c.yscale, FRACUNIT / 2);
+	EXPECT_EQ(c.renderstyle, RenderStyleTable[7]);
+	EXPECT_EQ(c.mass, 12);
+	EXPECT_EQ(c.translation, 0x30002u);
+	EXPECT_EQ(c.gravity, FRACUNIT / 8);
+	EXPECT_EQ(c.damagetype, NAME_Fire);
 
 	FObjectClass *stump = ClassNamed("Stump");
 	ASSERT_NE(stump, nullptr);
 	EXPECT_EQ(stump->Meta.GetFixed(ACMETA_DeathHeight, 0), 24 * FRACUNIT);
 	EXPECT_EQ(stump->Meta.GetFixed(ACMETA_BurnHeight, 0), 24 * FRACUNIT);
-	EXPECT_EQ(DefaultsOf(stump)->translation, 0x40007u);
+	EXPECT_EQ(DefaultsOf(stump).translation, 0x40007u);
 
 	FObjectClass *spark = ClassNamed("Spark");
 	ASSERT_NE(spark, nullptr);
-	const AActor *s = DefaultsOf(spark);
+	const FDefaults s = DefaultsOf(spark);
 	EXPECT_EQ(spark->Meta.GetInt(ACMETA_ExplosionRadius, 0), 96);
 	EXPECT_EQ(spark->Meta.GetInt(ACMETA_DontHurtShooter, 0), 1);
-	EXPECT_EQ(s->damage, 7);
-	EXPECT_EQ(s->damagetype, NAME_Ice);
-	EXPECT_EQ(s->speed, 12 * FRACUNIT + FRACUNIT / 2);
-	EXPECT_EQ(s->flagword2 & AActor::MF2_TESKBOUNCE, AActor::MF2_TALVOBOUNCE);
-	EXPECT_EQ(s->renderstyle, RenderStyleTable[6]);
+	EXPECT_EQ(s.damage, 7);
+	EXPECT_EQ(s.damagetype, NAME_Ice);
+	EXPECT_EQ(s.speed, 12 * FRACUNIT + FRACUNIT / 2);
+	EXPECT_EQ(s.flagword2 & AActor::MF2_TESKBOUNCE, AActor::MF2_TALVOBOUNCE);
+	EXPECT_EQ(s.renderstyle, RenderStyleTable[6]);
 	// An explosion radius alone makes the first death frame explode.
 	EXPECT_EQ(spark->ActorInfo->FindState(NAME_Death)->Action, A_Explode);
 
-	const AActor *pebble = DefaultsOf(ClassNamed("Pebble"));
-	EXPECT_EQ(pebble->damagetype, 0);
-	EXPECT_EQ(pebble->flagword2 & AActor::MF2_TESKBOUNCE, AActor::MF2_MORVANEBOUNCE);
+	const FDefaults pebble = DefaultsOf(ClassNamed("Pebble"));
+	EXPECT_EQ(pebble.damagetype, 0);
+	EXPECT_EQ(pebble.flagword2 & AActor::MF2_TESKBOUNCE, AActor::MF2_MORVANEBOUNCE);
 
 	FObjectClass *gem = ClassNamed("Gem");
 	ASSERT_NE(gem, nullptr);
 	EXPECT_STREQ(gem->Meta.GetString(AIMETA_PickupMessage), "Shiny!");
-	EXPECT_EQ(reinterpret_cast<const AFakeInventory *>(gem->Defaults)->Respawns, 1);
-	EXPECT_EQ(reinterpret_cast<const AFakeInventory *>(AFakeInventory::StaticClass.Defaults)->Respawns, 0);
+	EXPECT_EQ(DefaultsOf(gem).Respawns, 1);
+	EXPECT_EQ(DefaultsOf(&AFakeInventory::StaticClass).Respawns, 0);
 }
 
 TEST_F(OldDecoration, EveryRefusalNamesItsLineAndLeavesNoClass)
@@ -410,5 +429,25 @@ TEST_F(OldDecorationLevel, AFakePickupIsItsSpecial)
 		EXPECT_EQ(item->curstate != before, c.Taken);
 		EXPECT_EQ(LevelState.FoundItems - foundBefore, c.Taken ? 1 : 0);
 		EXPECT_EQ(toucher->invchain, nullptr);
+	}
+}
+
+// A taken fake pickup comes back only when its block says Respawns, and then
+// only as items respawn in the game.
+TEST_F(OldDecorationLevel, OnlyARespawningPickupComesBack)
+{
+	ASSERT_EQ(ParseDefinitions("pickup Once { Frames \"A\" }\npickup Again { Frames \"A\" Respawns }"), "");
+	const int dmflagsWas = dmflags;
+	World.State.OnExit([dmflagsWas] { dmflags.SetValueImmediate(UCVarValue::FromInt(dmflagsWas), CVAR_Int); });
+	auto *once = static_cast<AFakeInventory *>(SpawnNamed("Once", 64, 64));
+	auto *again = static_cast<AFakeInventory *>(SpawnNamed("Again", 96, 64));
+	ASSERT_NE(once, nullptr);
+	ASSERT_NE(again, nullptr);
+	for (const bool itemsRespawn : {false, true})
+	{
+		SCOPED_TRACE(itemsRespawn ? "items respawn" : "items stay taken");
+		dmflags.SetValueImmediate(UCVarValue::FromInt(itemsRespawn ? 0x4000 : 0), CVAR_Int);
+		EXPECT_FALSE(once->CanRespawn());
+		EXPECT_EQ(again->CanRespawn(), itemsRespawn);
 	}
 }

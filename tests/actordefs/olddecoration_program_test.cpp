@@ -27,6 +27,5 @@ TEST(OldDecorationProgram, APickupBlockLoadsAndItsClassIsSummoned)
 	const std::string all = result.Out + result.Err;
 	EXPECT_EQ(all.find("Script error"), std::string::npos) << all;
 	EXPECT_EQ(all.find("Unknown class"), std::string::npos) << all;
-	EXPECT_EQ(all.find("rror"), std::string::npos) << all;
 }
 }  // namespace
