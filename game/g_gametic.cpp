@@ -239,6 +239,13 @@ void G_RunGameTic()
 	}
 	PerformPendingActions();
 	LeaveGameState(oldState);
+	// A level entered by this tic's action (a demo's new game) places the
+	// players its map starts did not (a deathmatch's) before they move.
+	for (int i = 0; i < MAXPLAYERS; ++i)
+	{
+		if (G_PlayerInGame[i] && G_Players[i].lifeState == PST_Entering && Game.GameState == GS_Level)
+			G_RespawnPlayer(i);
+	}
 
 	RunPlayerCommands();
 	TickGameState();

@@ -2,6 +2,7 @@
 // lightning do not appear.
 #include "objects/a_itemdefaults.h"
 #include "objects/a_lightning.h"
+#include "objects/a_quake.h"
 #include "objects/decals.h"
 
 void FDecalCatalog::Clear() {}  // STANDIN
@@ -11,5 +12,7 @@ int32_t ImpactDecalCount = 0;  // STANDIN
 
 void P_CreateLightning() {}  // STANDIN
 void P_FlashLightningNow() {}  // STANDIN
+
+bool P_LaunchQuakes(AActor *, int32_t, int32_t, int32_t, int32_t, int32_t) { return false; }  // STANDIN
 
 void ArchiveWallDecals(FArchive &, DBaseDecal *&) {}  // STANDIN
