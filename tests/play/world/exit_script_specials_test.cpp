@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/m_error.h"
 #include "game/d_gameflags.h"
 #include "game/d_gameprofile.h"
 #include "game/g_game.h"
@@ -330,4 +332,58 @@ TEST(ScriptSpecialTable, StartsWithoutLineOrActivator)
 		"start 1 on MAP01 back 0 args 0,0,0 always 0 result 0 net 0",
 		"start 1 on MAP01 back 0 args 0,0,0 always 0 result 0 net 0"}));
 	EXPECT_EQ(SequenceRecorder.LocksTried, std::vector<int>{4});
+}
+
+// Every exit, script, quake and property row has a handler of its own; the
+// spawn, projectile, move and damage rows at map spots still wait for the
+// map-spot functions.
+TEST(ExitSpecialTable, TheRowsOfTheseTablesHaveTheirHandlers)
+{
+	const int built[] = {15, 74, 75, 179, 243, 244, 80, 81, 82, 83, 84, 85, 226, 120, 34, 49, 140, 170, 171, 183,
+	                     184, 185, 186, 187, 188, 189, 208, 212, 213, 214, 216, 218, 219, 220, 221, 223, 224};
+	for (int special : built)
+	{
+		SCOPED_TRACE(special);
+		EXPECT_NE(LineSpecialHandlers[size_t(special)], LS_Standin);
+		EXPECT_NE(LineSpecialHandlers[size_t(special)], LS_DoNothing);
+	}
+	std::string waiting;
+	for (int special : {119, 125, 134, 135, 136, 137, 139, 175, 178})
+	{
+		if (LineSpecialHandlers[size_t(special)] == LS_Standin)
+			waiting += (waiting.empty() ? "" : " ") + std::to_string(special);
+	}
+	printf("Map-spot specials without their own handler yet: %s\n", waiting.empty() ? "none" : waiting.c_str());
+}
+
+// Scripts pass any 32-bit value: every row built here, without a line or an
+// activator, with each extreme in every argument, answers 0 or 1 (84 passes
+// the script's answer on), and the only error is the alignment's for an id
+// no line carries (the sanitizer build watches the arithmetic).
+TEST(ExitSpecialTable, ScriptCallsTakeAnyArgumentWithoutALine)
+{
+	const int rows[] = {15, 74, 75, 179, 243, 244, 80, 81, 82, 83, 84, 85, 226, 120, 34, 49, 140, 170, 171, 183,
+	                    184, 185, 186, 187, 188, 189, 208, 212, 213, 214, 216, 218, 219, 220, 221, 223, 224};
+	for (int special : rows)
+	{
+		for (int32_t value : {0, 1, -1, 255, INT32_MAX, INT32_MIN})
+		{
+			SCOPED_TRACE(testing::Message() << special << " with " << value);
+			FExitWorld world;
+			FFlowRecordingScope flow;
+			FHazardRecordingScope hazard;
+			FOutputCapture quiet(1);
+			try
+			{
+				const int32_t result =
+					P_ExecuteLineSpecial(special, nullptr, nullptr, false, value, value, value, value, value);
+				EXPECT_TRUE(result == 0 || result == 1) << result;
+			}
+			catch (const CRecoverableError &error)
+			{
+				EXPECT_TRUE(special == 183 || special == 184) << error.GetMessage();
+			}
+			quiet.Finish();
+		}
+	}
 }

@@ -22,6 +22,7 @@
 #include "objects/inventory/a_inventory.h"
 #include "play/actors/p_player.h"
 #include "play/world/p_lnspec.h"
+#include "play/world/p_pusher.h"
 #include "play/world/p_scroll.h"
 #include "render/r_light.h"
 #include "tests/play/world/flow_recorders.h"
@@ -377,8 +378,8 @@ TEST(PropertySpecialTable, ClearForceFieldOnlyTakesTwoSidedFields)
 }
 
 // Wind and current from a line, or asking for the line's vector, do nothing
-// and leave the special in place.
-TEST(PropertySpecialTable, WindAndCurrentOnlyFromScripts)
+// and leave the special in place; friction comes from anywhere.
+TEST(PropertySpecialTable, WindAndCurrentOnlyFromScriptsFrictionFromAnywhere)
 {
 	FPropertyLevel level;
 	FLine &shared = FPropertyLevel::Shared();
@@ -389,6 +390,14 @@ TEST(PropertySpecialTable, WindAndCurrentOnlyFromScripts)
 		EXPECT_EQ(RunSpecial(special, {TagAB, 10, 64, 1}), 0);
 		EXPECT_EQ(RunSpecial(special, {TagAB, 10, 64, 0}), 1);
 	}
+	// Friction from a script marks the sectors it changes.
+	EXPECT_EQ(RunSpecial(219, {TagAB, 50}), 1);
+	for (FSector *sector : {&FPropertyLevel::A(), &FPropertyLevel::B()})
+	{
+		EXPECT_EQ(sector->Friction, P_FrictionOfAmount(50).Friction);
+		EXPECT_TRUE(sector->Special & FRICTION_MASK);
+	}
+	EXPECT_FALSE(FPropertyLevel::C().Special & FRICTION_MASK);
 }
 
 namespace
