@@ -5,7 +5,7 @@
 // with the package's obituary of a refused exit.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -35,11 +35,25 @@ std::string ExitDemo(bool walk, const std::string &serverSettings)
 	return DemoForm(chunks);
 }
 
-int CountLinesMatching(const std::string &text, const std::regex &pattern)
+int CountLines(const std::string &text, const std::string &wanted)
 {
+	const std::vector<std::string> lines = SplitLines(text);
+	return int(std::count(lines.begin(), lines.end(), wanted));
+}
+
+// Lines "died (0) on tic N (real)" with N a decimal number.
+int CountRealDeaths(const std::string &debug)
+{
+	const std::string head = "died (0) on tic ", tail = " (real)";
 	int count = 0;
-	for (const std::string &line : SplitLines(text))
-		count += std::regex_match(line, pattern) ? 1 : 0;
+	for (const std::string &line : SplitLines(debug))
+	{
+		if (line.size() <= head.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
+		    line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+			continue;
+		const std::string tic = line.substr(head.size(), line.size() - head.size() - tail.size());
+		count += tic.find_first_not_of("0123456789") == std::string::npos ? 1 : 0;
+	}
 	return count;
 }
 }  // namespace
@@ -73,9 +87,9 @@ TEST(ExitSpecialProgram, TheExitLineLeavesDiesOrEndsTheMatch)
 		const FProgramResult result = RunInstalledQuorl(dir, run);
 		ASSERT_EQ(result.ExitStatus, 0) << result.Err;
 		EXPECT_EQ(CountOf(result.Out, "MAP02 - "), c.NextMapLines) << result.Out;
-		EXPECT_EQ(CountLinesMatching(result.Out, std::regex("Player exited the level\\.")), c.Exited) << result.Out;
+		EXPECT_EQ(CountLines(result.Out, "Player exited the level."), c.Exited) << result.Out;
 		const std::string debug = ReadFileText(dir.File("debug0.txt"));
-		EXPECT_EQ(CountLinesMatching(debug, std::regex("died \\(0\\) on tic [0-9]* \\(real\\)")), c.Deaths);
+		EXPECT_EQ(CountRealDeaths(debug), c.Deaths);
 		EXPECT_EQ(result.Out.find("Player tried to leave.") != std::string::npos, c.Obituary) << result.Out;
 		if (c.Obituary)
 		{
