@@ -18,6 +18,7 @@
 #include "core/m_random.h"
 #include "core/name.h"
 #include "core/objectclass.h"
+#include "game/g_level.h"
 #include "maps/p_level.h"
 #include "objects/inventory/a_inventory.h"
 #include "play/actors/p_player.h"
@@ -41,9 +42,15 @@ class AGlassShardBase : public AActor
 {
 	DECLARE_OBJECT_CLASS(AGlassShardBase, AActor)
 };
+// The same debris without health.
+class AGlassShardFrail : public AActor
+{
+	DECLARE_OBJECT_CLASS(AGlassShardFrail, AActor)
+};
 }  // namespace
 
 DEFINE_OBJECT_CLASS(AGlassShardBase)
+DEFINE_OBJECT_CLASS(AGlassShardFrail)
 
 namespace
 {
@@ -61,8 +68,16 @@ void ShardDefaults()
 	SetDefaultInt(DP_Height, Units(4));
 }
 
+void FrailShardDefaults()
+{
+	ShardDefaults();
+	SetDefaultInt(DP_Health, 0);
+}
+
 FActorClassInfo ShardInfo = {&AGlassShardBase::StaticClass, ShardStates, nullptr, nullptr, 3, GAMEFILTER_Any, 0,
                              -1, nullptr, nullptr, nullptr, ShardDefaults};
+FActorClassInfo FrailShardInfo = {&AGlassShardFrail::StaticClass, ShardStates, nullptr, nullptr, 3, GAMEFILTER_Any,
+                                  0, -1, nullptr, nullptr, nullptr, FrailShardDefaults};
 
 constexpr int16_t TagAB = 1, TagC = 2, LineId = 5;
 
@@ -87,7 +102,15 @@ struct FPropertyLevel
 {
 	FLevelFixture Fixture{PropertyMap()};
 
-	FPropertyLevel() { Fixture.State.Hold(G_Players).Hold(G_PlayerInGame); }
+	FPropertyLevel()
+	{
+		Fixture.State.Hold(G_Players).Hold(G_PlayerInGame);
+		// The carry amounts go with the level state the fixture puts back.
+		Fixture.State.OnExit([] {
+			delete[] LevelState.SectorScrolls;
+			LevelState.SectorScrolls = nullptr;
+		});
+	}
 
 	static FSector &A() { return FLevelFixture::SectorAt(128, 128); }
 	static FSector &B() { return FLevelFixture::SectorAt(384, 128); }
@@ -446,14 +469,14 @@ TEST(PropertySpecialTable, GlassBreaksWithAndWithoutDebris)
 		SCOPED_TRACE(c.Name);
 		FPropertyLevel level;
 		level.Fixture.UseClass(ShardInfo);
+		level.Fixture.UseClass(FrailShardInfo);
 		const unsigned classCount = FObjectClass::AllClasses().Size();
 		level.Fixture.State.OnExit([classCount] { FObjectClass::RemoveDerivedClassesSince(classCount); });
 		FObjectClass *junkClass = nullptr;
 		if (c.JunkClass)
 		{
-			junkClass = AGlassShardBase::StaticClass.DeriveClass(FNameRef("GlassJunk"),
-				AGlassShardBase::StaticClass.Size);
-			reinterpret_cast<AActor *>(junkClass->Defaults)->health = c.JunkHealth;
+			FObjectClass &base = c.JunkHealth > 0 ? AGlassShardBase::StaticClass : AGlassShardFrail::StaticClass;
+			junkClass = base.DeriveClass(FNameRef("GlassJunk"), base.Size);
 		}
 
 		FLine &line = FPropertyLevel::Shared();
