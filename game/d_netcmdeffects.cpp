@@ -469,8 +469,8 @@ void RunScript(FByteReader &payload, int player, bool always)
 		if (i < 3)
 			args[i] = arg;
 	}
-	P_StartScript(G_Players[player].body, nullptr, script, LevelState.MapName, 0, args[0], args[1], args[2],
-	              always);
+	P_StartScript(G_Players[player].body, nullptr, script, LevelState.MapName, false, args[0], args[1], args[2],
+	              always, false, true);
 }
 
 void RunScriptOnce(FByteReader &payload, int player)

@@ -209,6 +209,19 @@ void TickGameState()
 		break;
 	}
 }
+
+// Gives a body to each player waiting for one: the reborn, and those entering
+// whom their level's map starts did not place (a deathmatch places players
+// here).
+void PlaceWaitingPlayers(bool rebornToo)
+{
+	for (int i = 0; i < MAXPLAYERS; ++i)
+	{
+		const uint8_t state = G_Players[i].lifeState;
+		if (G_PlayerInGame[i] && (state == PST_Entering || (rebornToo && state == PST_Reborn)))
+			G_RespawnPlayer(i);
+	}
+}
 }  // namespace
 
 void G_RequestScreenshot(const char *fileName)
@@ -224,12 +237,7 @@ void G_RequestScreenshot(const char *fileName)
 
 void G_RunGameTic()
 {
-	for (int i = 0; i < MAXPLAYERS; ++i)
-	{
-		const uint8_t state = G_Players[i].lifeState;
-		if (G_PlayerInGame[i] && (state == PST_Reborn || state == PST_Entering))
-			G_RespawnPlayer(i);
-	}
+	PlaceWaitingPlayers(true);
 
 	const int oldState = Game.GameState;
 	if (ScreenshotAwaitsFrame && Net.GameTicCount > 0 && D_FramesPresented > 0 && Game.PendingAction == GA_Nothing)
@@ -239,6 +247,10 @@ void G_RunGameTic()
 	}
 	PerformPendingActions();
 	LeaveGameState(oldState);
+	// A level this tic's action entered (a demo's new game) has its players
+	// placed before they move.
+	if (Game.GameState == GS_Level)
+		PlaceWaitingPlayers(false);
 
 	RunPlayerCommands();
 	TickGameState();

@@ -3,9 +3,11 @@
 #include "scripting/p_script.h"
 #include "scripting/p_scriptvars.h"
 
-bool P_StartScript(AActor *, FLine *, int, const char *, int, int, int, int, bool) {  // STANDIN
-  return false;
+int P_StartScript(AActor *, FLine *, int, const char *, bool, int, int, int, bool, bool, bool) {  // STANDIN
+  return 0;
 }
+void P_SuspendScriptOnMap(int, const char *) {}  // STANDIN
+void P_TerminateScriptOnMap(int, const char *) {}  // STANDIN
 void P_TerminateScriptsOfActivator(AActor *) {}  // STANDIN
 void P_StartScriptsOfType(int, AActor *, int, int, int) {}  // STANDIN
 void P_DoDeferredScripts() {}  // STANDIN

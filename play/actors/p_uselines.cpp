@@ -200,7 +200,7 @@ private:
 		if (P_LineSideOfPoint(User->X, User->Y, line) == 0 && line->Args[0] == ItemNumber)
 		{
 			const int32_t *a = line->Args;
-			P_StartScript(User, line, a[1], LevelState.MapName, 0, a[2], a[3], a[4], true);
+			P_StartScript(User, line, a[1], LevelState.MapName, false, a[2], a[3], a[4], true, false, false);
 			line->Special = 0;
 			Result = true;
 		}
@@ -212,7 +212,7 @@ private:
 		if (thing->Special != PuzzleItemSpecial || thing->args[0] != ItemNumber)
 			return true;
 		const int32_t *a = thing->args;
-		P_StartScript(User, nullptr, a[1], LevelState.MapName, 0, a[2], a[3], a[4], true);
+		P_StartScript(User, nullptr, a[1], LevelState.MapName, false, a[2], a[3], a[4], true, false, false);
 		thing->Special = 0;
 		Result = true;
 		return false;

@@ -11,9 +11,13 @@
 #include "play/actors/actor.h"
 #include "play/world/p_ceilings.h"
 #include "play/world/p_elevators.h"
+#include "play/world/p_exitspecials.h"
 #include "play/world/p_floors.h"
 #include "play/world/p_lightspecials.h"
 #include "play/world/p_moverspecials.h"
+#include "play/world/p_propertyspecials.h"
+#include "play/world/p_quakespecials.h"
+#include "play/world/p_scriptspecials.h"
 #include "play/world/p_sectorspecials.h"
 #include "play/world/p_specials.h"
 #include "play/world/p_tagiterate.h"
@@ -189,6 +193,43 @@ constexpr FOwnHandler OwnHandlers[] = {
 	{229, LS_ThingSetGoal},
 	{237, LS_ChangeCamera},
 	{248, LS_HealThing},
+	{LSN_ExitNormal, LS_ExitNormal},
+	{LSN_ExitSecret, LS_ExitSecret},
+	{LSN_TeleportNewMap, LS_TeleportNewMap},
+	{LSN_TeleportEndGame, LS_TeleportEndGame},
+	{179, LS_ChangeSkill},
+	{15, LS_CheckAutosave},
+	{80, LS_ScriptExecute},
+	{81, LS_ScriptSuspend},
+	{82, LS_ScriptTerminate},
+	{83, LS_ScriptLockedExecute},
+	{84, LS_ScriptExecuteWithResult},
+	{85, LS_ScriptLockedExecuteDoor},
+	{226, LS_ScriptExecuteAlways},
+	{185, LS_SectorSetRotation},
+	{186, LS_SectorSetCeilingPanning},
+	{187, LS_SectorSetFloorPanning},
+	{188, LS_SectorSetCeilingScale},
+	{189, LS_SectorSetFloorScale},
+	{170, LS_SectorSetCeilingScale2},
+	{171, LS_SectorSetFloorScale2},
+	{216, LS_SectorSetGravity},
+	{214, LS_SectorSetDamage},
+	{212, LS_SectorSetColor},
+	{213, LS_SectorSetFade},
+	{140, LS_SectorChangeSound},
+	{219, LS_SectorSetFriction},
+	{218, LS_SectorSetWind},
+	{220, LS_SectorSetCurrent},
+	{223, LS_ScrollFloor},
+	{224, LS_ScrollCeiling},
+	{221, LS_ScrollTextureBoth},
+	{208, LS_TranslucentLine},
+	{183, LS_LineAlignCeiling},
+	{184, LS_LineAlignFloor},
+	{34, LS_ClearForceField},
+	{49, LS_GlassBreak},
+	{120, LS_RadiusQuake},
 };
 
 constexpr std::array<LineSpecialFunc, LineSpecialCount> BuildHandlerTable()

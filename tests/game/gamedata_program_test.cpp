@@ -171,6 +171,31 @@ TEST(GeneratedGameData, HoldsTheGameLumpsInTheirFormats)
 	EXPECT_TRUE(IsPicture(pause->Data, Read16(pause->Data, 0), Read16(pause->Data, 2)));
 }
 
+namespace
+{
+// Each line with a type: its ends, type, tag and the sector of its front.
+std::vector<std::string> SpecialLines(std::map<std::string, std::string> &data)
+{
+	const std::string &lines = data["LINEDEFS"];
+	const std::string &vertexes = data["VERTEXES"];
+	auto corner = [&](size_t vertex) {
+		return std::to_string(int16_t(Read16(vertexes, vertex * 4))) + "," +
+		       std::to_string(int16_t(Read16(vertexes, vertex * 4 + 2)));
+	};
+	std::vector<std::string> found;
+	for (size_t at = 0; at + 14 <= lines.size(); at += 14)
+	{
+		if (Read16(lines, at + 6) == 0)
+			continue;
+		const size_t front = Read16(lines, at + 10);
+		found.push_back(corner(Read16(lines, at)) + "-" + corner(Read16(lines, at + 2)) + " type " +
+		                std::to_string(Read16(lines, at + 6)) + " tag " + std::to_string(Read16(lines, at + 8)) +
+		                " front in sector " + std::to_string(Read16(data["SIDEDEFS"], front * 30 + 28)));
+	}
+	return found;
+}
+}  // namespace
+
 TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 {
 	const std::vector<FLump> lumps = ReadWad(ReadFileText(QUORL_GAMEDATA_PATH));
@@ -179,8 +204,8 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		const char *Name;
 		size_t RecordSize;
 	};
-	// MAP01, MAP03, MAP06, MAP43 and MAP46 leave their nodes, blockmap and
-	// reject to the engine; MAP02 and MAP41 are one room whose single
+	// MAP01, MAP03, MAP06, MAP43, MAP45 and MAP46 leave their nodes, blockmap
+	// and reject to the engine; MAP02 and MAP41 are one room whose single
 	// subsector holds every seg.
 	const FRecordLump firstMap[] = {{"THINGS", 10}, {"LINEDEFS", 14}, {"SIDEDEFS", 30}, {"VERTEXES", 4},
 		{"SECTORS", 26}};
@@ -194,6 +219,7 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 	} maps[] = {{"MAP01", firstMap, std::size(firstMap)}, {"MAP02", oneRoom, std::size(oneRoom)},
 		{"MAP03", firstMap, std::size(firstMap)}, {"MAP06", firstMap, std::size(firstMap)},
 		{"MAP41", oneRoom, std::size(oneRoom)}, {"MAP43", firstMap, std::size(firstMap)},
+		{"MAP45", firstMap, std::size(firstMap)},
 		{"MAP46", firstMap, std::size(firstMap)}};
 	for (const FMapCase &map : maps)
 	{
@@ -219,6 +245,23 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 		std::vector<uint32_t> types;
 		for (size_t at = 0; at + 10 <= data["THINGS"].size(); at += 10)
 			types.push_back(Read16(data["THINGS"], at + 6));
+		if (std::string(map.Map) == "MAP45")
+		{
+			// The exit line: classic type 52 between room A (its front) and
+			// room A'; player 1 and the deathmatch start share (0, -192),
+			// facing north.
+			EXPECT_EQ(types, (std::vector<uint32_t>{1, 2, 3, 4, 11}));
+			const std::string &things = data["THINGS"];
+			for (size_t thing : {size_t(0), size_t(4)})
+			{
+				EXPECT_EQ(int16_t(Read16(things, thing * 10)), 0);
+				EXPECT_EQ(int16_t(Read16(things, thing * 10 + 2)), -192);
+				EXPECT_EQ(Read16(things, thing * 10 + 4), 90u);
+			}
+			EXPECT_EQ(SpecialLines(data), (std::vector<std::string>{"-256,-128-256,-128 type 52 tag 0 front in sector 0"}));
+			EXPECT_EQ(data["SECTORS"].size(), 2u * 26u);
+			continue;
+		}
 		if (std::string(map.Map) == "MAP43")
 		{
 			// The teleporter: one classic type-97 line of tag 1 between room A
@@ -229,24 +272,7 @@ TEST(GeneratedGameData, MapsAreWholeClassicMaps)
 			EXPECT_EQ(int16_t(Read16(things, 40)), 1088);
 			EXPECT_EQ(int16_t(Read16(things, 42)), 0);
 			EXPECT_EQ(Read16(things, 44), 0u);
-			const std::string &lines = data["LINEDEFS"];
-			std::vector<std::string> teleporters;
-			for (size_t at = 0; at + 14 <= lines.size(); at += 14)
-			{
-				if (Read16(lines, at + 6) == 0)
-					continue;
-				const std::string &vertexes = data["VERTEXES"];
-				auto corner = [&](size_t vertex) {
-					return std::to_string(int16_t(Read16(vertexes, vertex * 4))) + "," +
-					       std::to_string(int16_t(Read16(vertexes, vertex * 4 + 2)));
-				};
-				const size_t front = Read16(lines, at + 10);
-				teleporters.push_back(corner(Read16(lines, at)) + "-" + corner(Read16(lines, at + 2)) + " type " +
-				                      std::to_string(Read16(lines, at + 6)) + " tag " +
-				                      std::to_string(Read16(lines, at + 8)) + " front in sector " +
-				                      std::to_string(Read16(data["SIDEDEFS"], front * 30 + 28)));
-			}
-			EXPECT_EQ(teleporters, (std::vector<std::string>{"-256,-96-256,-96 type 97 tag 1 front in sector 0"}));
+			EXPECT_EQ(SpecialLines(data), (std::vector<std::string>{"-256,-96-256,-96 type 97 tag 1 front in sector 0"}));
 			ASSERT_EQ(data["SECTORS"].size(), 3u * 26u);
 			EXPECT_EQ(Read16(data["SECTORS"], 2 * 26 + 24), 1u) << "room B's tag";
 			EXPECT_EQ(Read16(data["SECTORS"], 0 * 26 + 24), 0u);

@@ -300,12 +300,16 @@ TEST_F(MapSets, TheGeneratedDataKeepsItsOwnMaps)
 {
 	Load(1, {QUORL_GAMEDATA_PATH});
 	// The package's 32 maps and the data's own exit-floor, conveyor,
-	// teleporter, polyobject-door, door, ambient-sound, path and decal maps;
-	// the data's MAP01 to MAP04 and MAP06 replace the package's.
-	EXPECT_EQ(Defined().size(), 40u);
+	// teleporter, polyobject-door, exit-line, door, ambient-sound, path and
+	// decal maps; the data's MAP01 to MAP04 and MAP06 replace the package's.
+	EXPECT_EQ(Defined().size(), 41u);
 	EXPECT_EQ(EndType(Def("MAP43").NextMap), END_Cast);
 	EXPECT_EQ(EndType(Def("MAP44").NextMap), END_Cast);
 	EXPECT_EQ(FieldName(Def("MAP41").NextMap), "MAP02");
+	EXPECT_EQ(FieldName(Def("MAP45").NextMap), "MAP02");
+	EXPECT_EQ(Def("MAP45").LevelNum, 45);
+	EXPECT_TRUE(Def("MAP45").Flags & LEVEL_NoIntermission);
+	EXPECT_EQ(Def("MAP45").Cluster, 1);
 	EXPECT_EQ(EndType(Def("MAP42").NextMap), END_Cast);
 	EXPECT_EQ(EndType(Def("MAP91").NextMap), END_Cast);
 	EXPECT_EQ(EndType(Def("MAP92").NextMap), END_Cast);

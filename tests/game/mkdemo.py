@@ -5,8 +5,11 @@
 # that command (moves as the tic command carries them, 256 per unit), each
 # packed against the command of the tic before. Each --net TIC:HEX puts those
 # net-command bytes in the player's entry of that tic, before its command.
+# --vars TEXT (a \name\value list) gives the server settings the demo starts
+# with.
 #   mkdemo.py out.lmp MAP01 350 --cmd 0:6400,0,0,0 --cmd 120:0,2560,300,0
 #   mkdemo.py out.lmp MAP01 140 --net 70:0f
+#   mkdemo.py out.lmp MAP45 105 --vars '\deathmatch\1'
 import argparse
 import struct
 import sys
@@ -59,11 +62,11 @@ def body(tics, commands, net):
     return out + bytes([NCMD_DEMOSTOP])
 
 
-def demo(map_name, tics, commands, net):
+def demo(map_name, tics, commands, net, variables):
     header = struct.pack(">HH", 521, 515) + map_name.encode()[:8].ljust(8, b"\0")
     header += struct.pack(">I", 0) + b"\0"
     form = b"QLEM" + chunk(b"QLHD", header) + chunk(b"UINF", b"\0\\name\\Player\0")
-    form += chunk(b"VARS", b"\0") + chunk(b"COMP", struct.pack(">I", 0))
+    form += chunk(b"VARS", variables + b"\0") + chunk(b"COMP", struct.pack(">I", 0))
     form += chunk(b"BODY", body(tics, commands, net))
     return b"FORM" + struct.pack(">I", len(form)) + form
 
@@ -99,6 +102,16 @@ def parse_net(text):
     return in_range(tic, 0, 1 << 30, "tic"), payload
 
 
+def parse_vars(text):
+    # The chunk's text ends at its first NUL; the reader takes names and
+    # values in pairs, each after a backslash.
+    if "\0" in text:
+        raise ValueError("server settings cannot hold a NUL")
+    if text and (not text.startswith("\\") or text.count("\\") % 2 != 0):
+        raise ValueError("server settings are \\name\\value pairs, not %r" % text)
+    return text.encode("latin-1")
+
+
 def main():
     parser = argparse.ArgumentParser(description="Writes a one-player demo.")
     parser.add_argument("out")
@@ -106,6 +119,7 @@ def main():
     parser.add_argument("tics", type=int)
     parser.add_argument("--cmd", action="append", default=[], metavar="TIC:FORWARD,SIDE,YAW,BUTTONS")
     parser.add_argument("--net", action="append", default=[], metavar="TIC:HEX")
+    parser.add_argument("--vars", default="", metavar="TEXT")
     args = parser.parse_args()
     if args.tics < 0:
         sys.exit("mkdemo.py: the tic count cannot be negative")
@@ -118,10 +132,11 @@ def main():
         for text in args.net:
             tic, payload = parse_net(text)
             net[tic] = net.get(tic, b"") + payload
-    except ValueError as error:
+        variables = parse_vars(args.vars)
+    except (ValueError, UnicodeEncodeError) as error:
         sys.exit("mkdemo.py: %s" % error)
     with open(args.out, "wb") as out:
-        out.write(demo(args.map, args.tics, commands, net))
+        out.write(demo(args.map, args.tics, commands, net, variables))
 
 
 if __name__ == "__main__":

@@ -29,12 +29,12 @@ const char *const BorderPieces[] = {"BRDR_TL", "BRDR_T", "BRDR_TR", "BRDR_L", "B
 // the route demos play, MAP06 the first game's pickups and locked doors,
 // MAP31 and MAP32 the benchmark map (bench/run), MAP41 the room of the exit
 // floor, MAP42 the icy room of a carrying floor, MAP43 the teleporter, MAP44
-// the polyobject door, MAP46 the door whose sounds the
+// the polyobject door, MAP45 the exit line, MAP46 the door whose sounds the
 // sequence checks measure, MAP86 the room of an ambient sound, MAP91 the
 // sector actions and the path follower, MAP92 the wall decals; all are
 // outside the maps played in order.
 const char *const Maps[] = {"MAP01", "MAP02", "MAP03", "MAP04", "MAP06", "MAP31", "MAP32", "MAP41", "MAP42", "MAP43",
-	"MAP44", "MAP46", "MAP86", "MAP91", "MAP92"};
+	"MAP44", "MAP45", "MAP46", "MAP86", "MAP91", "MAP92"};
 // An animation runs through the flats between its first and last name in
 // lump order, so the liquid's frames stay together.
 const char *const Flats[] = {"F_SKY1", "GRNROCK", "SLIME16", FloorFlatName, CeilingFlatName, LiquidFlatNames[0],
@@ -134,6 +134,17 @@ const char *const MapDefinitions =
 	"\tnext endcast\n"
 	"\tsky1 SKY1 0\n"
 	"\tcluster 1\n"
+	"\n"
+	"// A walk-over exit line between two rooms, towards MAP02; reached only by\n"
+	"// warping. A deathmatch of one player places it through the respawn, as\n"
+	"// on MAP02.\n"
+	"map MAP45 \"Exit Line\"\n"
+	"\tlevelnum 45\n"
+	"\tnext MAP02\n"
+	"\tnointermission\n"
+	"\tsky1 SKY1 0\n"
+	"\tcluster 1\n"
+	"\tallowrespawn\n"
 	"\n"
 	"// One door between two rooms, for hearing a door; reached only by warping.\n"
 	"map MAP46 \"Door Between Rooms\"\n"

@@ -395,6 +395,8 @@ FClassicMap BuildMap(const std::string &name)
 		return TeleportMap();
 	if (name == "MAP44")
 		return BuildPolyobjectDoorMap();
+	if (name == "MAP45")
+		return BuildExitMap();
 	if (name == "MAP46")
 		return DoorMap();
 	if (name == "MAP86")
