@@ -349,7 +349,8 @@ struct FNativeStates
 // object being initialised:
 //   constinit FNativeStates<L.NumStates> X = BuildNativeStates(L, &X)).
 template <size_t Count, size_t Lines>
-consteval FNativeStates<Count> BuildNativeStates(const FNativeListing<Count, Lines> &listing, FNativeStates<Count> *self)
+consteval FNativeStates<Count> BuildNativeStates(const FNativeListing<Count, Lines> &listing,
+                                                FNativeStates<Count> *self)
 {
 	NativeListingDetail::Refuse(listing.Fault);
 	FNativeStates<Count> built{};

@@ -37,7 +37,8 @@ constexpr ENativeListingFault LongWithYOffsetOnly =
 constexpr ENativeListingFault IndexPastEnd =
 	CheckNativeListing(NativeLine("Spawn", 0, {{"TROO", 'A', 4}, {"TROO", 'B', 4}}, Then(2)));
 constexpr ENativeListingFault NegativeIndex = CheckNativeListing(NativeLine("Spawn", 0, {{"TROO", 'A', 4}}, Then(-1)));
-constexpr ENativeListingFault MissingLabel = CheckNativeListing(NativeLine("Spawn", 0, {{"TROO", 'A', 4}}, Then("See")));
+constexpr ENativeListingFault MissingLabel =
+	CheckNativeListing(NativeLine("Spawn", 0, {{"TROO", 'A', 4}}, Then("See")));
 constexpr ENativeListingFault WrongFirstIndex = CheckNativeListing(
 	NativeLine("Spawn", 0, {{"TROO", 'A', 4}}, Loop()), NativeLine("See", 2, {{"TROO", 'B', 4}}, Loop()));
 constexpr ENativeListingFault TwiceTheLabel = CheckNativeListing(
@@ -47,7 +48,8 @@ constexpr ENativeListingFault BelowForever = CheckNativeListing(NativeLine("Spaw
 constexpr ENativeListingFault LetterBeforeA = CheckNativeListing(NativeLine("Spawn", 0, {{"TROO", '@', 1}}, Stop()));
 constexpr ENativeListingFault OffsetPastByte =
 	CheckNativeListing(NativeLine("Fire", 0, {FNativeFrame("PISG", 'A', 4).Offset(128, 0)}, Stop()));
-constexpr ENativeListingFault StaysWithDuration = CheckNativeListing(NativeLine("Death", 0, {{"TROO", 'N', 5}}, Stays()));
+constexpr ENativeListingFault StaysWithDuration =
+	CheckNativeListing(NativeLine("Death", 0, {{"TROO", 'N', 5}}, Stays()));
 constexpr ENativeListingFault Sound = CheckNativeListing(
 	NativeLine("Spawn", 0, {{"TROO", 'A', 4}}, Then("See")), NativeLine("See", 1, {{"TROO", 'B', 300}}, Then(0)),
 	NativeLine("Death", 2, {{"TROO", 'N', -1}}, Stays()));
