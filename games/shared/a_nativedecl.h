@@ -175,7 +175,7 @@ constexpr ENativeListingFault CheckFrame(const FNativeFrame &frame)
 		return ENativeListingFault::BadFrame;
 	if (!frame.HasOffset)
 		return ENativeListingFault::None;
-	if (frame.OffsetX < -128 || frame.OffsetX > 127 || frame.OffsetY < 0 || frame.OffsetY > 255)
+	if (frame.OffsetX < INT8_MIN || frame.OffsetX > INT8_MAX || frame.OffsetY < 0 || frame.OffsetY > UINT8_MAX)
 		return ENativeListingFault::BadOffset;
 	if (frame.Tics > MaxShortStateTics && frame.OffsetX != 0)
 		return ENativeListingFault::OffsetOnLongState;
