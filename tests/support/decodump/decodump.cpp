@@ -177,6 +177,7 @@ void PrintClass(const FObjectClass *type)
 	for (const std::string &line : DescribeStateLabels(*info))
 		printf("  %s\n", line.c_str());
 }
+
 // The native actor class of that name, printed; false when there is none.
 bool PrintNativeClass(const char *name)
 {
