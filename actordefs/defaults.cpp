@@ -360,6 +360,33 @@ FSpeedSetFunction::FSpeedSetFunction(void (*function)(int32_t fast)) : Function(
 	LastSpeedSetLink = &Next;
 }
 
+namespace
+{
+// Takes entry out of the list that first and last describe.
+template <class Entry>
+void UnlinkEntry(Entry *entry, Entry *&first, Entry **&last)
+{
+	Entry **link = &first;
+	while (*link != nullptr && *link != entry)
+		link = &(*link)->Next;
+	if (*link == nullptr)
+		return;
+	*link = entry->Next;
+	if (last == &entry->Next)
+		last = link;
+}
+}  // namespace
+
+FGameSetFunction::~FGameSetFunction()
+{
+	UnlinkEntry(this, FirstGameSet, LastGameSetLink);
+}
+
+FSpeedSetFunction::~FSpeedSetFunction()
+{
+	UnlinkEntry(this, FirstSpeedSet, LastSpeedSetLink);
+}
+
 void ApplyGameDefaults()
 {
 	for (const FGameSetFunction *entry = FirstGameSet; entry != nullptr; entry = entry->Next)

@@ -188,6 +188,7 @@ class FGameSetFunction
 {
 public:
 	explicit FGameSetFunction(void (*function)());
+	~FGameSetFunction();  // leaves the list
 	FGameSetFunction(const FGameSetFunction &) = delete;
 	FGameSetFunction &operator=(const FGameSetFunction &) = delete;
 
@@ -199,6 +200,7 @@ class FSpeedSetFunction
 {
 public:
 	explicit FSpeedSetFunction(void (*function)(int32_t fast));
+	~FSpeedSetFunction();  // leaves the list
 	FSpeedSetFunction(const FSpeedSetFunction &) = delete;
 	FSpeedSetFunction &operator=(const FSpeedSetFunction &) = delete;
 

@@ -259,6 +259,18 @@ FNativeActorClassInfo::FNativeActorClassInfo(FActorClassInfo *info) : Info(info)
 	LastNativeLink = &Next;
 }
 
+FNativeActorClassInfo::~FNativeActorClassInfo()
+{
+	FNativeActorClassInfo **link = &FirstNativeInfo;
+	while (*link != nullptr && *link != this)
+		link = &(*link)->Next;
+	if (*link == nullptr)
+		return;
+	*link = Next;
+	if (LastNativeLink == &Next)
+		LastNativeLink = link;
+}
+
 TArray<FActorClassInfo *> NativeActorClassInfos()
 {
 	TArray<FActorClassInfo *> infos;

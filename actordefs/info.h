@@ -175,6 +175,9 @@ class FNativeActorClassInfo
 {
 public:
 	explicit FNativeActorClassInfo(FActorClassInfo *info);
+	// Leaves the list, so an entry that goes before the program ends (one
+	// made inside a test) leaves nothing dangling behind.
+	~FNativeActorClassInfo();
 	FNativeActorClassInfo(const FNativeActorClassInfo &) = delete;
 	FNativeActorClassInfo &operator=(const FNativeActorClassInfo &) = delete;
 

@@ -3,6 +3,7 @@
 // can be checked from a shell or a program test.
 //
 //   decodump FILE...
+//   decodump --native CLASS [FILE...]
 //
 // The files are loaded in order, the classes registered and the actor
 // information set up (which reads every DECORATE lump). Then, for each class
@@ -24,8 +25,14 @@
 // standard error and gives status 1; a fatal one ends with status 255. The
 // palette comes from PLAYPAL when one is loaded, as blood colours need it;
 // the damage type 0 is written "Normal".
+//
+// With --native the one native actor class named is printed in the same
+// form instead (its actions named as the action table names them), so a
+// table written from a listing can be compared with the listing; a name
+// that is no native actor class gives status 1.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -65,6 +72,13 @@ void CollectActionNames(const FClassSymbolTable &symbols)
 		if (action != nullptr && action->Row != nullptr && action->Row->Function != nullptr)
 			ActionNames.emplace(action->Row->Function, action->Row->Name);
 	}
+}
+
+void CollectTableActionNames()
+{
+	for (const FActionRow &row : DEF_ActionRows())
+		if (row.Function != nullptr)
+			ActionNames.emplace(row.Function, row.Name);
 }
 
 std::string ActionName(FActionFunction function)
@@ -163,22 +177,51 @@ void PrintClass(const FObjectClass *type)
 	for (const std::string &line : DescribeStateLabels(*info))
 		printf("  %s\n", line.c_str());
 }
+
+// The native actor class of that name, printed; false when there is none.
+bool PrintNativeClass(const char *name)
+{
+	const FObjectClass *type = FObjectClass::FindClassNamed(name);
+	if (type == nullptr || type->IsRuntimeClass || type->ActorInfo == nullptr)
+	{
+		fprintf(stderr, "%s is no native actor class\n", name);
+		return false;
+	}
+	PrintClass(type);
+	return true;
+}
 }  // namespace
 
 int main(int argc, char **argv)
 {
 	ProgramArgs.SetFromArgv(argc, argv);
 	GameProfile.GameType = GAME_Tesk;
+	const bool native = argc > 1 && strcmp(argv[1], "--native") == 0;
+	if (native && argc < 3)
+	{
+		fprintf(stderr, "usage: decodump --native CLASS [FILE...]\n");
+		return 1;
+	}
+	const int firstFile = native ? 3 : 1;
 	FWadListNode *files = nullptr;
-	for (int i = 1; i < argc; ++i)
+	for (int i = firstFile; i < argc; ++i)
 		W_AppendFileList(&files, argv[i]);
 	try
 	{
-		W_InitMultipleFiles(&files);
+		// A native class needs no file; the definitions' form still does.
+		if (!native || files != nullptr)
+			W_InitMultipleFiles(&files);
 		if (W_FindLumpNum("PLAYPAL") >= 0)
 			V_InitPaletteData();
 		FObjectClass::RegisterAllClasses();
 		InitActorInfo();
+		if (native)
+		{
+			CollectTableActionNames();
+			const bool printed = PrintNativeClass(argv[2]);
+			fflush(stdout);
+			return printed ? 0 : 1;
+		}
 		CollectActionNames(AActor::StaticClass.Symbols);
 		for (const FObjectClass *type : FObjectClass::RuntimeActorClasses())
 			CollectActionNames(type->Symbols);
