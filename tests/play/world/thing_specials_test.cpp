@@ -235,7 +235,7 @@ TEST(ThingSpecialThrust, PushesAlongTheByteAngleWithinTheLimitUnlessToldOtherwis
 	};
 	for (const FCase &c : cases)
 	{
-		SCOPED_TRACE(c.Angle * 1000 + c.Force);
+		SCOPED_TRACE(testing::Message() << c.Angle << " " << c.Force);
 		FThingLevel level;
 		AActor *first = level.Monster(200, 200, 3);
 		AActor *second = level.Monster(400, 200, 3);
