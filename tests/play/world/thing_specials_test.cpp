@@ -570,3 +570,14 @@ TEST(ThingSpecialPlayerProperty, PowerupsAreGivenAsNewItemsAndTakenAway)
 		EXPECT_TRUE(IsGone(given));
 	}
 }
+
+TEST(ThingSpecialForceField, HurtsAndThrowsTheActivatorBack)
+{
+	FThingLevel level;
+	AActor *monster = level.Monster(300, 300, 0);
+	monster->Angle = 0;
+	EXPECT_EQ(RunSpecial(33, &level.Line, monster, {}), 1);
+	EXPECT_EQ(monster->health, 40 - ForceFieldDamage);
+	EXPECT_EQ(monster->MomX, -ForceFieldThrust);
+	EXPECT_EQ(monster->MomY, 0);
+}
