@@ -618,7 +618,9 @@ int32_t LS_NoiseAlert(FLine *, AActor *activator, bool, int32_t targetTid, int32
 {
 	AActor *target = targetTid != 0 ? FirstOf(targetTid) : activator;
 	AActor *emitter = emitterTid == targetTid ? target : emitterTid != 0 ? FirstOf(emitterTid) : activator;
-	P_AlertMonstersBySound(target, emitter, false);
+	// Without a thing for the monsters to hear of there is no alert.
+	if (target != nullptr && emitter != nullptr)
+		P_AlertMonstersBySound(target, emitter, false);
 	return 1;
 }
 

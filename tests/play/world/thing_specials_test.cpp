@@ -14,6 +14,9 @@
 #include "game/g_level.h"
 #include "game/g_levelflags.h"
 #include "objects/inventory/a_inventory.h"
+#include "objects/inventory/a_powerupkinds.h"
+#include "objects/inventory/a_powerupmovement.h"
+#include "objects/inventory/a_powerupvisibility.h"
 #include "play/actors/p_player.h"
 #include "play/world/p_lnspec.h"
 #include "render/r_translate.h"
@@ -232,7 +235,7 @@ TEST(ThingSpecialThrust, PushesAlongTheByteAngleWithinTheLimitUnlessToldOtherwis
 	};
 	for (const FCase &c : cases)
 	{
-		SCOPED_TRACE(c.Angle * 1000 + c.Force);
+		SCOPED_TRACE(testing::Message() << c.Angle << " " << c.Force);
 		FThingLevel level;
 		AActor *first = level.Monster(200, 200, 3);
 		AActor *second = level.Monster(400, 200, 3);
@@ -534,4 +537,47 @@ TEST(ThingSpecialRefusal, MessagesAndPuzzlesRefuseWhatTheActivatorCannotUse)
 	EXPECT_EQ(RunSpecial(129, nullptr, body, {4}), 0);
 	AActor *monster = level.Monster(400, 400, 0);
 	EXPECT_EQ(RunSpecial(174, nullptr, monster, {3}), 0) << "no player record";
+}
+
+TEST(ThingSpecialPlayerProperty, PowerupsAreGivenAsNewItemsAndTakenAway)
+{
+	struct FCase
+	{
+		int32_t Property;
+		FObjectClass *Type;
+	};
+	const FCase cases[] = {{5, &APowerInvulnerable::StaticClass}, {6, &APowerStrength::StaticClass},
+	                       {7, &APowerInvisibility::StaticClass}, {8, &APowerIronFeet::StaticClass},
+	                       {10, &APowerLightAmp::StaticClass},    {11, &APowerWeaponLevel2::StaticClass},
+	                       {12, &APowerFlight::StaticClass},      {15, &APowerSpeed::StaticClass}};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Property);
+		FThingLevel level;
+		for (FActorClassInfo *info :
+		     {&APowerupClassInfo, &APowerInvulnerableClassInfo, &APowerStrengthClassInfo,
+		      &APowerInvisibilityClassInfo, &APowerIronFeetClassInfo, &APowerLightAmpClassInfo,
+		      &APowerWeaponLevel2ClassInfo, &APowerFlightClassInfo, &APowerSpeedClassInfo})
+			level.Level.UseClass(*info);
+		level.Level.State.OnExit([] { DThinker::ClearAllThinkers(); });
+		APlayerPawn *first = level.Player(0, 200, 200);
+		APlayerPawn *second = level.Player(1, 400, 200);
+		EXPECT_EQ(RunSpecial(191, nullptr, first, {0, 1, c.Property}), 1);
+		AInventory *given = first->FindInventory(c.Type);
+		ASSERT_NE(given, nullptr);
+		EXPECT_EQ(second->FindInventory(c.Type), nullptr);
+		EXPECT_EQ(RunSpecial(191, nullptr, first, {0, 0, c.Property}), 1);
+		EXPECT_TRUE(IsGone(given));
+	}
+}
+
+TEST(ThingSpecialForceField, HurtsAndThrowsTheActivatorBack)
+{
+	FThingLevel level;
+	AActor *monster = level.Monster(300, 300, 0);
+	monster->Angle = 0;
+	EXPECT_EQ(RunSpecial(33, &level.Line, monster, {}), 1);
+	EXPECT_EQ(monster->health, 40 - ForceFieldDamage);
+	EXPECT_EQ(monster->MomX, -ForceFieldThrust);
+	EXPECT_EQ(monster->MomY, 0);
 }
