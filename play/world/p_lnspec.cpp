@@ -20,6 +20,7 @@
 #include "play/world/p_scriptspecials.h"
 #include "play/world/p_sectorspecials.h"
 #include "play/world/p_specials.h"
+#include "play/world/p_spotspecials.h"
 #include "play/world/p_tagiterate.h"
 #include "play/world/p_teleportspecials.h"
 #include "play/world/p_thingspecials.h"
@@ -170,6 +171,16 @@ constexpr FOwnHandler OwnHandlers[] = {
 	{91, LS_PolyOrRotateRight},
 	{92, LS_PolyOrMove},
 	{93, LS_PolyOrMoveTimes8},
+	// Things at map spots.
+	{135, LS_ThingSpawn},
+	{137, LS_ThingSpawnNoFog},
+	{139, LS_ThingSpawnFacing},
+	{125, LS_ThingMove},
+	{134, LS_ThingProjectile},
+	{136, LS_ThingProjectileGravity},
+	{175, LS_ThingProjectileIntercept},
+	{178, LS_ThingProjectileAimed},
+	{119, LS_ThingDamage},
 	// Things by thing id.
 	{17, LS_ThingRaise},
 	{18, LS_StartConversation},

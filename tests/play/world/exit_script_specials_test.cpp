@@ -334,26 +334,19 @@ TEST(ScriptSpecialTable, StartsWithoutLineOrActivator)
 	EXPECT_EQ(SequenceRecorder.LocksTried, std::vector<int>{4});
 }
 
-// Every exit, script, quake and property row has a handler of its own; the
-// spawn, projectile, move and damage rows at map spots still wait for the
-// map-spot functions.
+// Every exit, script, quake, property and map-spot row has a handler of its
+// own.
 TEST(ExitSpecialTable, TheRowsOfTheseTablesHaveTheirHandlers)
 {
 	const int built[] = {15, 74, 75, 179, 243, 244, 80, 81, 82, 83, 84, 85, 226, 120, 34, 49, 140, 170, 171, 183,
-	                     184, 185, 186, 187, 188, 189, 208, 212, 213, 214, 216, 218, 219, 220, 221, 223, 224};
+	                     184, 185, 186, 187, 188, 189, 208, 212, 213, 214, 216, 218, 219, 220, 221, 223, 224,
+	                     119, 125, 134, 135, 136, 137, 139, 175, 178};
 	for (int special : built)
 	{
 		SCOPED_TRACE(special);
 		EXPECT_NE(LineSpecialHandlers[size_t(special)], LS_Standin);
 		EXPECT_NE(LineSpecialHandlers[size_t(special)], LS_DoNothing);
 	}
-	std::string waiting;
-	for (int special : {119, 125, 134, 135, 136, 137, 139, 175, 178})
-	{
-		if (LineSpecialHandlers[size_t(special)] == LS_Standin)
-			waiting += (waiting.empty() ? "" : " ") + std::to_string(special);
-	}
-	printf("Map-spot specials without their own handler yet: %s\n", waiting.empty() ? "none" : waiting.c_str());
 }
 
 // Scripts pass any 32-bit value: every row built here, without a line or an

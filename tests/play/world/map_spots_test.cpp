@@ -494,6 +494,70 @@ TEST(MapSpotDamage, DamagesOrHealsTheShootableThingsAndCountsThem)
 	EXPECT_EQ(P_DamageThingsByTid(8, alone, 5, NAME_None), 0);
 }
 
+// The line specials hand their arguments to the spot operations: byte
+// angles, speeds in eighths of a unit, fog flags, new tids and the
+// activator as the forced target of the intercepting rows.
+TEST(MapSpotSpecials, EachRowHandsItsArgumentsToTheSpotOperations)
+{
+	{
+		FSpotLevel level;
+		GameProfile.TeleportFogHeight = Units(32);
+		AActor *spot = level.Spot(ALevelCrate::StaticClass, 200, 200, 5);
+		spot->flagword1 &= ~AActor::MF_SOLID;
+		spot->Angle = ANGLE_90;
+		// 135: byte angle 64 (east to north), with fog, new tid 9; the angle's
+		// high bits are not part of a byte angle.
+		EXPECT_EQ(P_ExecuteLineSpecial(135, nullptr, nullptr, false, 5, SpawnWalker, 64 + 256, 9, 0), 1);
+		ASSERT_EQ(WithTid(9).size(), 1u);
+		EXPECT_EQ(WithTid(9)[0]->Angle, ANGLE_90);
+		EXPECT_EQ(ThingsOf(ATeleportFog::StaticClass).size(), 1u);
+		WithTid(9)[0]->Destroy();
+		// 137: no fog; 139: the spot's own facing, fog unless its flag is set.
+		EXPECT_EQ(P_ExecuteLineSpecial(137, nullptr, nullptr, false, 5, SpawnWalker, 128, 10, 0), 1);
+		EXPECT_EQ(WithTid(10).at(0)->Angle, ANGLE_180);
+		EXPECT_EQ(ThingsOf(ATeleportFog::StaticClass).size(), 1u);
+		WithTid(10)[0]->Destroy();
+		EXPECT_EQ(P_ExecuteLineSpecial(139, nullptr, nullptr, false, 5, SpawnWalker, 1, 11, 0), 1);
+		EXPECT_EQ(WithTid(11).at(0)->Angle, ANGLE_90);
+		EXPECT_EQ(ThingsOf(ATeleportFog::StaticClass).size(), 1u);
+		EXPECT_EQ(P_ExecuteLineSpecial(135, nullptr, nullptr, false, 5, 256, 0, 12, 0), 0) << "no such number";
+	}
+	{
+		FSpotLevel level;
+		level.Spot(ALevelItem::StaticClass, 100, 100, 5, Units(28));
+		AActor *target = level.Spot(ALevelWalker::StaticClass, 100, 600, 7);
+		// 134: byte angle 128 (west), speed 80 eighths = 10 units, vertical 16.
+		ASSERT_EQ(P_ExecuteLineSpecial(134, nullptr, nullptr, false, 5, SpawnMissile, 128, 80, 16), 1);
+		const std::vector<AActor *> missiles = ThingsOf(ALevelMissile::StaticClass);
+		ASSERT_EQ(missiles.size(), 1u);
+		EXPECT_EQ(missiles[0]->MomX, -Units(10));
+		EXPECT_EQ(missiles[0]->MomZ, Units(2));
+		// 178: at every thing of the target tid, new tid 21; 175 with target
+		// tid 0 aims at the activator.
+		ASSERT_EQ(P_ExecuteLineSpecial(178, nullptr, nullptr, false, 5, SpawnMissile, 80, 7, 21), 1);
+		EXPECT_EQ(WithTid(21).at(0)->MomY, Units(10));
+		ASSERT_EQ(P_ExecuteLineSpecial(175, nullptr, target, false, 5, SpawnMissile, 80, 0, 22), 1);
+		EXPECT_EQ(WithTid(22).at(0)->MomY, Units(10));
+		// Without a target it flies along angle 0.
+		ASSERT_EQ(P_ExecuteLineSpecial(175, nullptr, nullptr, false, 5, SpawnMissile, 80, 0, 23), 1);
+		EXPECT_EQ(WithTid(23).at(0)->MomX, Units(10));
+	}
+	{
+		FSpotLevel level;
+		AActor *mover = level.Spot(ALevelWalker::StaticClass, 200, 200, 3);
+		level.Spot(ALevelItem::StaticClass, 700, 700, 4);
+		// 125: the no-fog flag set.
+		EXPECT_EQ(P_ExecuteLineSpecial(125, nullptr, nullptr, false, 3, 4, 1, 0, 0), 1);
+		EXPECT_EQ(mover->X, Units(700));
+		EXPECT_TRUE(ThingsOf(ATeleportFog::StaticClass).empty());
+		// 119 answers 1 whatever it found.
+		mover->health = 30;
+		EXPECT_EQ(P_ExecuteLineSpecial(119, nullptr, nullptr, false, 3, 7, 0, 0, 0), 1);
+		EXPECT_EQ(mover->health, 23);
+		EXPECT_EQ(P_ExecuteLineSpecial(119, nullptr, nullptr, false, 99, 7, 0, 0, 0), 1);
+	}
+}
+
 namespace
 {
 constexpr int ReplayTics = 700;
