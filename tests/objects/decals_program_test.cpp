@@ -4,6 +4,8 @@
 // line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -97,6 +99,7 @@ TEST(DecalsProgram, TheDecalThingShowsOnTheWall)
 	// The chip sits about 22 degrees left of the view's middle, at eye
 	// height; the rest of the view is the same in both.
 	int changedNear = 0, changedElsewhere = 0;
+	int top = ShotHeight, bottom = -1, left = ShotWidth, right = -1;
 	for (int y = 0; y < ShotHeight; ++y)
 	{
 		for (int x = 0; x < ShotWidth; ++x)
@@ -104,12 +107,26 @@ TEST(DecalsProgram, TheDecalThingShowsOnTheWall)
 			const size_t at = size_t(y) * ShotWidth + size_t(x);
 			if (with[at] == without[at])
 				continue;
+			// The player's weapon rises from the left edge at the start of a
+			// level, and each run shows it at whatever height its rise had
+			// reached when the shot was taken.
+			const bool weapon = x < 24;
+			if (weapon)
+				continue;
 			const bool near = x >= 50 && x < 140 && y >= 60 && y < 150;
 			++(near ? changedNear : changedElsewhere);
+			if (!near)
+			{
+				top = std::min(top, y);
+				bottom = std::max(bottom, y);
+				left = std::min(left, x);
+				right = std::max(right, x);
+			}
 		}
 	}
 	EXPECT_GT(changedNear, 10);
-	EXPECT_EQ(changedElsewhere, 0);
+	EXPECT_EQ(changedElsewhere, 0) << "changed from (" << left << ", " << top << ") to (" << right << ", " << bottom
+	                               << ")";
 }
 
 }  // namespace
