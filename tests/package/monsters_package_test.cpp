@@ -12,6 +12,7 @@
 #include <string>
 
 #include "actordefs/classmeta.h"
+#include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "core/name.h"
 #include "core/objectclass.h"
@@ -80,9 +81,21 @@ FActorClassInfo *ClassInfo(const char *name)
 	return type != nullptr ? type->ActorInfo : nullptr;
 }
 
-const AActor *DefaultsOf(const FActorClassInfo *info)
+// The default fields these tests read, copied out of the class's default
+// block (which holds no constructed actor).
+struct FDefaultFields
 {
-	return reinterpret_cast<const AActor *>(info->Class->Defaults);
+	uint32_t flagword1, flagword3;
+	int32_t health;
+	fixed_t speed;
+	uint16_t seesound, attacksound, painsound, deathsound, activesound;
+};
+
+DEFAULTS_ACCESS FDefaultFields DefaultsOf(const FActorClassInfo *info)
+{
+	const AActor *defaults = reinterpret_cast<const AActor *>(info->Class->Defaults);
+	return {defaults->flagword1, defaults->flagword3, defaults->health, defaults->speed, defaults->seesound,
+	        defaults->attacksound, defaults->painsound, defaults->deathsound, defaults->activesound};
 }
 
 class MonstersPackage : public testing::Test
@@ -108,9 +121,9 @@ TEST_F(MonstersPackage, EachMonsterHasTheLabelsItsCallersLookUp)
 		EXPECT_EQ(info->FindState(NAME_Melee) != nullptr, (row.Attacks & ATK_Melee) != 0);
 		EXPECT_EQ(info->FindState(NAME_Missile) != nullptr, (row.Attacks & ATK_Missile) != 0);
 		EXPECT_EQ(info->FindState(NAME_Raise) != nullptr, row.Raise != ERaise::Never);
-		const AActor *defaults = DefaultsOf(info);
-		EXPECT_NE(defaults->flagword1 & AActor::MF_SHOOTABLE, 0u);
-		EXPECT_GT(defaults->health, 0);
+		const FDefaultFields defaults = DefaultsOf(info);
+		EXPECT_NE(defaults.flagword1 & AActor::MF_SHOOTABLE, 0u);
+		EXPECT_GT(defaults.health, 0);
 	}
 	const FActorClassInfo *vile = ClassInfo("Archvile");
 	ASSERT_NE(vile, nullptr);
@@ -156,27 +169,27 @@ TEST_F(MonstersPackage, EveryClassTheEngineNamesResolves)
 		const FActorClassInfo *info = ClassInfo(row.Class);
 		ASSERT_NE(info, nullptr);
 		ASSERT_NE(info->FindState(NAME_Spawn), nullptr);
-		const AActor *defaults = DefaultsOf(info);
+		const FDefaultFields defaults = DefaultsOf(info);
 		switch (row.Kind)
 		{
 		case EKind::Monster:
-			EXPECT_NE(defaults->flagword3 & AActor::MF3_ISMONSTER, 0u);
-			EXPECT_NE(defaults->flagword1 & AActor::MF_SHOOTABLE, 0u);
+			EXPECT_NE(defaults.flagword3 & AActor::MF3_ISMONSTER, 0u);
+			EXPECT_NE(defaults.flagword1 & AActor::MF_SHOOTABLE, 0u);
 			EXPECT_NE(info->FindState(NAME_See), nullptr);
 			break;
 		case EKind::Missile:
-			EXPECT_NE(defaults->flagword1 & AActor::MF_MISSILE, 0u);
-			EXPECT_GT(defaults->speed, 0);
+			EXPECT_NE(defaults.flagword1 & AActor::MF_MISSILE, 0u);
+			EXPECT_GT(defaults.speed, 0);
 			EXPECT_NE(info->FindState(NAME_Death), nullptr);
 			break;
 		case EKind::Cube:
-			EXPECT_NE(defaults->flagword1 & AActor::MF_MISSILE, 0u);
-			EXPECT_NE(defaults->flagword1 & AActor::MF_NOCLIP, 0u);
-			EXPECT_GT(defaults->speed, 0);
+			EXPECT_NE(defaults.flagword1 & AActor::MF_MISSILE, 0u);
+			EXPECT_NE(defaults.flagword1 & AActor::MF_NOCLIP, 0u);
+			EXPECT_GT(defaults.speed, 0);
 			break;
 		case EKind::Effect:
-			EXPECT_NE(defaults->flagword1 & AActor::MF_NOBLOCKMAP, 0u);
-			EXPECT_EQ(defaults->flagword1 & (AActor::MF_SOLID | AActor::MF_SHOOTABLE), 0u);
+			EXPECT_NE(defaults.flagword1 & AActor::MF_NOBLOCKMAP, 0u);
+			EXPECT_EQ(defaults.flagword1 & (AActor::MF_SOLID | AActor::MF_SHOOTABLE), 0u);
 			break;
 		}
 	}
@@ -335,15 +348,15 @@ TEST_F(MonstersPackage, ObituariesAndSoundsResolve)
 			EXPECT_NE(LANG_Check(text + 1), nullptr) << text;
 			++obituaries;
 		}
-		const AActor *defaults = DefaultsOf(info);
+		const FDefaultFields defaults = DefaultsOf(info);
 		const struct
 		{
 			ESoundSlots Slot;
 			uint16_t Sound;
 		} slots[] = {
-			{SND_See, defaults->seesound},     {SND_Attack, defaults->attacksound},
-			{SND_Pain, defaults->painsound},   {SND_Death, defaults->deathsound},
-			{SND_Active, defaults->activesound},
+			{SND_See, defaults.seesound},     {SND_Attack, defaults.attacksound},
+			{SND_Pain, defaults.painsound},   {SND_Death, defaults.deathsound},
+			{SND_Active, defaults.activesound},
 		};
 		for (const auto &slot : slots)
 		{
