@@ -1,7 +1,8 @@
 // The first game's monster attacks on the package's own monsters: every
 // class and sound the actions name is there, and on the long hall of the
 // second map each monster, woken in front of the standing player, hurts it
-// through its own states within a few seconds; a burnt-out barrel goes.
+// through its own states within a few seconds, a zombie shoots the player
+// dead, and a burnt-out barrel goes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -90,4 +91,23 @@ TEST(TeskMonsterPackage, ABurntOutBarrelGoesOutsideDeathmatch)
 	P_InflictDamage(barrel, body, body, barrel->health, NAME_None, 0);
 	world.RunTics(2 * 35);
 	EXPECT_EQ(CountOfClass("ExplosiveBarrel"), before - 1);
+}
+
+TEST(TeskMonsterPackage, AZombieShootsTheStandingPlayerDead)
+{
+	constexpr int MostTics = 3500;
+	FPackageWorld world("MAP02");
+	APlayerPawn *body = world.Body();
+	ASSERT_NE(body, nullptr);
+	AActor *zombie = world.Spawn("ZombieMan", 160, 0);
+	ASSERT_NE(zombie, nullptr);
+	zombie->Angle = ANGLE_180;
+	int tics = 0;
+	while (tics < MostTics && body->health > 0)
+	{
+		world.RunTics(1);
+		++tics;
+	}
+	EXPECT_LE(body->health, 0);
+	EXPECT_GT(zombie->health, 0);
 }
