@@ -26,15 +26,6 @@ FMapFixture OneRoom()
 	std::vector<FMapPolygon> rooms = {TestRoom(0, 0, 256, 256, 0)};
 	return {"room", rooms, MapFromPolygons(rooms, "WALL")};
 }
-
-void BuildWithAncestors(FScopedState &state, FObjectClass *type)
-{
-	if (type == nullptr || type->ActorInfo == nullptr || type->Defaults != nullptr)
-		return;
-	BuildWithAncestors(state, type->ParentClass);
-	HoldBuiltDefaults(state, type->ActorInfo);
-	type->ActorInfo->BuildDefaults();
-}
 }  // namespace
 
 TEST(RespawnProtection, ADeathmatchRespawnGivesAMarkedUntintedInvulnerability)

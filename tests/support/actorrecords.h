@@ -21,3 +21,14 @@ inline void HoldBuiltDefaults(FScopedState &state, FActorClassInfo *info)
 		type->Meta.Clear();
 	});
 }
+
+// A native class's defaults built as start-up builds them, ancestors first
+// (those already built are left as they are), each held by the state.
+inline void BuildWithAncestors(FScopedState &state, FObjectClass *type)
+{
+	if (type == nullptr || type->ActorInfo == nullptr || type->Defaults != nullptr)
+		return;
+	BuildWithAncestors(state, type->ParentClass);
+	HoldBuiltDefaults(state, type->ActorInfo);
+	type->ActorInfo->BuildDefaults();
+}

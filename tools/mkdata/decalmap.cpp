@@ -9,21 +9,9 @@
 
 namespace
 {
-constexpr int16_t EveryGame = 0x0707;  // every skill, single player, co-op, deathmatch
 constexpr int16_t DecalThing = 9200;
 constexpr uint8_t BulletChipNumber = 1;  // package/decaldef.txt's BulletChip
 constexpr int16_t DecalHeight = 40;
-
-FMapThing Thing(int16_t x, int16_t y, int16_t angle, int16_t type)
-{
-	FMapThing thing;
-	thing.X = x;
-	thing.Y = y;
-	thing.Angle = angle;
-	thing.Type = type;
-	thing.Flags = EveryGame;
-	return thing;
-}
 }  // namespace
 
 FClassicMap BuildDecalMap()
@@ -33,10 +21,10 @@ FClassicMap BuildDecalMap()
 	room.Sector = {0, 128, FloorFlatName, CeilingFlatName, 192, 0, 0};
 	FClassicMap map = MapFromPolygons({room}, WallPictureName);
 	map.Extended = true;
-	map.Things.push_back(Thing(0, 128, 90, 1));
+	map.Things.push_back(ExtendedThing(0, 128, 90, 1));
 	for (int16_t player = 2; player <= 4; ++player)
-		map.Things.push_back(Thing(int16_t(-96 + 48 * player), -64, 90, player));
-	FMapThing decal = Thing(-20, 177, 288, DecalThing);
+		map.Things.push_back(ExtendedThing(int16_t(-96 + 48 * player), -64, 90, player));
+	FMapThing decal = ExtendedThing(-20, 177, 288, DecalThing);
 	decal.Height = DecalHeight;
 	decal.Args[0] = BulletChipNumber;
 	map.Things.push_back(decal);

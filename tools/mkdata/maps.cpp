@@ -199,10 +199,6 @@ constexpr uint8_t RouteDoorFrameTics = 3, RouteDoorWait = 150, RouteLiftSpeed = 
 // Activation in the extended line flags: use (1) in bits 10-12; crossing
 // is 0.
 constexpr int16_t ExtendedUseLine = 0x0400;
-// The extended things' flags: every skill, single player, co-op and
-// deathmatch.
-constexpr int16_t ExtendedEveryGame = 0x0707;
-
 struct FRoutePiece
 {
 	int16_t West, East;

@@ -109,6 +109,22 @@ FPictureImage BuildPicture(const std::string &name);
 std::vector<std::string> IntermissionPictureNames();
 FPictureImage BuildIntermissionPicture(const std::string &name);
 
+// The extended things' flags: every skill, single player, co-op and
+// deathmatch.
+constexpr int16_t ExtendedEveryGame = 0x0707;
+
+// A thing of an extended map in every game, at (x, y) facing angle degrees.
+inline FMapThing ExtendedThing(int16_t x, int16_t y, int16_t angle, int16_t type)
+{
+	FMapThing thing;
+	thing.X = x;
+	thing.Y = y;
+	thing.Angle = angle;
+	thing.Type = type;
+	thing.Flags = ExtendedEveryGame;
+	return thing;
+}
+
 // The maps by name: MAP01, MAP02, the route maps MAP03 (classic) and MAP04
 // (extended), the pickups and locked doors MAP06, the benchmark map as MAP31
 // (with its nodes) and MAP32 (without), MAP41, MAP42, MAP43, MAP44, MAP45,

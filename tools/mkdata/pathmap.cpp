@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr int16_t EveryGame = 0x0707;  // every skill, single player, co-op, deathmatch
 constexpr int16_t SectorEnterAction = 9998, SectorExitAction = 9997;
 constexpr int16_t InterpolationPoint = 9070, PathFollower = 9071, SkyViewpoint = 9080;
 constexpr uint8_t LightChangeToValue = 112;
@@ -34,7 +33,7 @@ FMapThing Thing(int16_t x, int16_t y, int16_t type, uint16_t tid = 0)
 	thing.X = x;
 	thing.Y = y;
 	thing.Type = type;
-	thing.Flags = EveryGame;
+	thing.Flags = ExtendedEveryGame;
 	thing.TID = tid;
 	return thing;
 }

@@ -25,7 +25,6 @@ constexpr uint8_t StartLineSpecial = 1, SlideSpecial = 8;
 constexpr uint8_t SlideSpeed = 16, SlideAngle = 0, SlideDistance = 128, SlideDelay = 105;
 // Extended line flags: repeatable, used.
 constexpr int16_t RepeatableUse = 0x0200 | 0x0400;
-constexpr int16_t ExtendedEveryGame = 0x0707;
 constexpr int16_t AnchorThing = 9300, StartSpotThing = 9301;
 constexpr int16_t FacingNorth = 90;
 constexpr int16_t RoomLight = 192;
@@ -60,17 +59,6 @@ FMapPolygon DoorSlab(int sector)
 	west.Args[0] = uint8_t(DoorTag);
 	return slab;
 }
-
-FMapThing Thing(int16_t x, int16_t y, int16_t angle, int16_t type)
-{
-	FMapThing thing;
-	thing.X = x;
-	thing.Y = y;
-	thing.Angle = angle;
-	thing.Type = type;
-	thing.Flags = ExtendedEveryGame;
-	return thing;
-}
 }  // namespace
 
 FClassicMap BuildPolyobjectDoorMap()
@@ -81,8 +69,8 @@ FClassicMap BuildPolyobjectDoorMap()
 	constexpr int DoorwaySector = 1;
 	FClassicMap map = MapFromPolygons({south, doorway, north, DoorSlab(DoorwaySector)}, WallPictureName);
 	map.Extended = true;
-	map.Things = {Thing(0, -24, FacingNorth, 1), Thing(-48, -24, FacingNorth, 2), Thing(48, -24, FacingNorth, 3),
-		Thing(0, -72, FacingNorth, 4), Thing(DrawnX, DrawnY, DoorTag, AnchorThing),
-		Thing(DoorwayX, DoorwayY, DoorTag, StartSpotThing)};
+	map.Things = {ExtendedThing(0, -24, FacingNorth, 1), ExtendedThing(-48, -24, FacingNorth, 2), ExtendedThing(48, -24, FacingNorth, 3),
+		ExtendedThing(0, -72, FacingNorth, 4), ExtendedThing(DrawnX, DrawnY, DoorTag, AnchorThing),
+		ExtendedThing(DoorwayX, DoorwayY, DoorTag, StartSpotThing)};
 	return map;
 }

@@ -60,17 +60,6 @@ FMapFixture OneRoom()
 	return {"room", rooms, MapFromPolygons(rooms, "WALL")};
 }
 
-// The native item classes the cheats give, with their defaults built as
-// start-up builds them (ancestors first), for as long as state lives.
-void BuildWithAncestors(FScopedState &state, FObjectClass *type)
-{
-	if (type == nullptr || type->ActorInfo == nullptr || type->Defaults != nullptr)
-		return;
-	BuildWithAncestors(state, type->ParentClass);
-	HoldBuiltDefaults(state, type->ActorInfo);
-	type->ActorInfo->BuildDefaults();
-}
-
 template <typename T>
 T *Carried(AActor *owner)
 {
