@@ -65,6 +65,7 @@ constexpr int PelletSpreadShift = 19;
 constexpr angle_t PelletPitchStep = 332063;
 constexpr int MeleeDamageSteps = 10;
 constexpr int FistFactor = 2;
+// Strength multiplies the fist's damage again.
 constexpr int BerserkFistFactor = 10;
 constexpr int SawDefaultFactor = 2;
 
@@ -334,7 +335,7 @@ void A_Punch(AActor *actor)
 		return;
 	const int byte = PunchRandom.NextByte();
 	const bool berserk = actor->FindInventory(&APowerStrength::StaticClass) != nullptr;
-	const int32_t damage = MeleeSteps(byte) * (berserk ? BerserkFistFactor : FistFactor);
+	const int32_t damage = MeleeSteps(byte) * FistFactor * (berserk ? BerserkFistFactor : 1);
 	const angle_t angle = actor->Angle + (angle_t(PunchRandom.SignedSpread()) << MeleeSpreadShift);
 	const angle_t slope = P_FindAimTarget(actor, angle, FistRange, 0, false);
 	AActor *const aimed = AimTarget;
