@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "actordefs/d_actions.h"
+#include "actordefs/d_expressions.h"
 #include "actordefs/defaults.h"
 #include "actordefs/info.h"
 #include "core/dthinker.h"
 #include "core/m_fixed.h"
 #include "core/name.h"
+#include "core/sc_man.h"
 #include "game/d_gameflags.h"
 #include "game/g_game.h"
 #include "games/tesk/a_teskactions.h"
@@ -299,7 +302,7 @@ int DrawsBetween(uint32_t from, uint32_t to)
 {
 	FRandomStream copy;
 	copy.SetSeed(from);
-	for (int draws = 0; draws < 10000; ++draws)
+	for (int draws = 0; draws < (1 << 21); ++draws)
 	{
 		if (copy.GetSeed() == to)
 			return draws;
@@ -724,5 +727,89 @@ TEST_F(TeskWeaponActions, BFGSprayFansFortyRaysFromTheShooterAndRollFifteenDice)
 	EXPECT_EQ(Seam.Calls[0], "aim " + std::to_string(1024 * FRACUNIT) + " " + std::to_string(32 * Degree));
 	EXPECT_EQ(Seam.Calls[1], "damage BFGSplash");
 	EXPECT_EQ(Seam.Calls[2], "bleed");
+}
+// A call's argument block as definitions store it, for the state that runs
+// the action: plain words (sound ids, class names; 0 for none) before and
+// after number expressions.
+class FCallArguments
+{
+public:
+	FCallArguments(FScopedState &state, const std::vector<int32_t> &before, const std::vector<std::string> &numbers,
+	               const std::vector<int32_t> &after)
+	{
+		state.Hold(ActionCallWords);
+		const size_t expressions = DEF_StoredExpressionCount();
+		state.OnExit([expressions] { DEF_TruncateExpressions(expressions); });
+		Call.ParameterIndex = int32_t(ActionCallWords.ActionArgumentWords.Size()) + 1;
+		for (const int32_t word : before)
+			ActionCallWords.ActionArgumentWords.Push(word);
+		for (const std::string &number : numbers)
+		{
+			FScriptScanner sc;
+			sc.SC_OpenFromMemory("arguments", number.data(), number.size());
+			ActionCallWords.ActionArgumentWords.Push(DEF_ParseExpression(sc, false, nullptr));
+		}
+		for (const int32_t word : after)
+			ActionCallWords.ActionArgumentWords.Push(word);
+		CurrentActionState = &Call;
+	}
+
+	FActorState Call = NativeState("TNT1", 'A', 1, nullptr, nullptr);
+};
+
+TEST_F(TeskWeaponActions, BFGSprayCountsFromArgumentsFallBackBelowOneAndStopAtTheCap)
+{
+	AActor *ball = World.Spawn<ALevelWalker>(100, 64);
+	ball->Angle = 0;
+	ball->target = Body;
+	Seam.AimAnswer = Monster;
+	struct FCase
+	{
+		const char *Rays, *Dice;
+		size_t Aims;
+		int DiceDraws;  // per thing found
+	};
+	const FCase cases[] = {
+	    {"3", "1", 3, 1}, {"0", "-5", 40, 15}, {"5000", "2000000000", 1024, 1024},
+	};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Rays);
+		FScopedState state;
+		FCallArguments arguments(state, {0}, {c.Rays, c.Dice}, {});
+		Seam.AimAngles.clear();
+		Seam.Damages.clear();
+		const FStreamDraws draws = Run(A_BFGSpray, ball);
+		ASSERT_EQ(Seam.AimAngles.size(), c.Aims);
+		EXPECT_EQ(draws.BFGSpray, int(c.Aims) * c.DiceDraws);
+		// -45, -15 and +15 degrees, to the angle unit the step's division leaves.
+		if (c.Aims == 3)
+		{
+			const angle_t first = 0u - ANGLE_90 / 2, step = ANGLE_90 / 3;
+			EXPECT_EQ(Seam.AimAngles, (std::vector<angle_t>{first, first + step, first + 2 * step}));
+		}
+	}
+}
+
+TEST_F(TeskWeaponActions, SawDamageFromArgumentsSaturatesAndZeroMeansTwice)
+{
+	Seam.AimAnswer = Monster;
+	struct FCase
+	{
+		const char *Factor;
+		int32_t Damage;  // for a byte of 9: ten steps
+	};
+	const FCase cases[] = {{"0", 20}, {"7", 70}, {"1000000000", INT32_MAX}};
+	for (const FCase &c : cases)
+	{
+		SCOPED_TRACE(c.Factor);
+		FScopedState state;
+		FCallArguments arguments(state, {0, 0}, {c.Factor}, {0});
+		Ammo->Amount = 5;
+		SawRandom.SetSeed(SeedWithFirstByte(10, 9));
+		Seam.Damages.clear();
+		A_Saw(Body);
+		EXPECT_EQ(Seam.Damages, std::vector<int32_t>{c.Damage});
+	}
 }
 }  // namespace
