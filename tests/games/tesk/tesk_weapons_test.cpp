@@ -462,11 +462,10 @@ std::vector<std::string> Join(std::vector<std::string> first, const std::vector<
 TEST_F(TeskWeaponActions, EachActionSpendsShowsPlaysAndFiresInItsOrder)
 {
 	const std::string bodySound = "sound " + std::to_string(BodySound) + " ch1";
+	const std::string punch = "hitscan " + std::to_string(64 * FRACUNIT) + " BulletPuff";
 	const std::vector<FActionRow> rows = {
-	    {"Punch", A_Punch, true, 5, 1, -1, false, {"aim " + Full, "hitscan " + std::to_string(64 * FRACUNIT) + " BulletPuff"},
-	     {3, 0, 0, 0, 0, 0}},
-	    {"Punch without player", A_Punch, false, 5, 0, -1, false,
-	     {"aim " + Full, "hitscan " + std::to_string(64 * FRACUNIT) + " BulletPuff"}, {3, 0, 0, 0, 0, 0}},
+	    {"Punch", A_Punch, true, 5, 1, -1, false, {"aim " + Full, punch}, {3, 0, 0, 0, 0, 0}},
+	    {"Punch without player", A_Punch, false, 5, 0, -1, false, {"aim " + Full, punch}, {3, 0, 0, 0, 0, 0}},
 	    {"Saw", A_Saw, true, 5, 1, -1, false,
 	     {"aim " + SawReach, "hitscan " + std::to_string(64 * FRACUNIT + 1) + " BulletPuff", "sound 0 ch1"},
 	     {0, 3, 0, 0, 0, 0}},
