@@ -2,8 +2,6 @@
 // every one does nothing.
 #include "games/tesk/a_teskactions.h"
 
-void A_Saw(AActor *) {}  // STANDIN
-void A_BFGSpray(AActor *) {}  // STANDIN
 void A_Mushroom(AActor *) {}  // STANDIN
 void A_FatAttack1(AActor *) {}  // STANDIN
 void A_FatAttack2(AActor *) {}  // STANDIN
@@ -12,22 +10,6 @@ void A_PainAttack(AActor *) {}  // STANDIN
 void A_PainDie(AActor *) {}  // STANDIN
 void A_DualPainAttack(AActor *) {}  // STANDIN
 void A_M_Saw(AActor *) {}  // STANDIN
-void A_FireRailgun(AActor *) {}  // STANDIN
-void A_FireRailgunLeft(AActor *) {}  // STANDIN
-void A_FireRailgunRight(AActor *) {}  // STANDIN
-void A_RailWait(AActor *) {}  // STANDIN
-void A_Punch(AActor *) {}  // STANDIN
-void A_FirePistol(AActor *) {}  // STANDIN
-void A_FireShotgun(AActor *) {}  // STANDIN
-void A_FireShotgun2(AActor *) {}  // STANDIN
-void A_OpenShotgun2(AActor *) {}  // STANDIN
-void A_LoadShotgun2(AActor *) {}  // STANDIN
-void A_CloseShotgun2(AActor *) {}  // STANDIN
-void A_FireCGun(AActor *) {}  // STANDIN
-void A_FireMissile(AActor *) {}  // STANDIN
-void A_FirePlasma(AActor *) {}  // STANDIN
-void A_BFGsound(AActor *) {}  // STANDIN
-void A_FireBFG(AActor *) {}  // STANDIN
 void A_VileStart(AActor *) {}  // STANDIN
 void A_VileTarget(AActor *) {}  // STANDIN
 void A_VileAttack(AActor *) {}  // STANDIN
