@@ -52,7 +52,7 @@ constexpr int Monsters = 60;
 constexpr int Tics = 700;
 constexpr uint32_t Seed = 1;
 constexpr int16_t HatedTID = 1;
-constexpr uint64_t CheckedInHash = 0xd9a78cef7cc7a764;
+constexpr uint64_t CheckedInHash = 0xcbfc4a7c77fd75b2;
 
 FActorState WalkerStates[] = {
 	NativeState("TNT1", 'A', 10, A_Look, &WalkerStates[0]),
