@@ -31,6 +31,7 @@
 #include "tests/support/tempdir.h"
 
 EXTERN_CVAR(Int, bot_next_color)
+EXTERN_CVAR(Bool, bot_observer)
 
 namespace
 {
@@ -487,5 +488,43 @@ TEST_F(BotControllers, BotCommandsOfOthersThanTheArbitratorAreDropped)
 	FOutputCapture quiet(1);
 	RunCommand(NCMD_ADDBOT, addBot, 0);
 	EXPECT_EQ(quiet.Finish().find("tried to join"), std::string::npos);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(BotControllers, ObservingGivesTheBodyItsOwnFlagsBackAfterwards)
+{
+	MakeOneSectorLevel(0, 128);
+	const bool savedObserver = *bot_observer;
+	State.OnExit([savedObserver] { bot_observer = savedObserver; });
+	APlayerPawn *body = World.Spawn<APlayerPawn>();
+	G_PlayerInGame[0] = 1;
+	G_Players[0].body = body;
+	body->playerrecord = &G_Players[0];
+	snprintf(G_Players[0].playerInfo.Name, sizeof(G_Players[0].playerInfo.Name), "Ana");
+	const uint32_t own = AActor::MF_SOLID | AActor::MF_SHOOTABLE;
+	body->flagword1 = own;
+	body->flagword2 &= ~uint32_t(AActor::MF2_FLIGHTMODE);
+
+	bot_observer = true;
+	FOutputCapture on(1);
+	::BotController.RunTic(0);
+	EXPECT_EQ(on.Finish(), "Ana is now observer\n");
+	EXPECT_EQ(body->flagword1, BotObserverFlags);
+	EXPECT_NE(body->flagword2 & AActor::MF2_FLIGHTMODE, 0u);
+
+	bot_observer = false;
+	FOutputCapture off(1);
+	::BotController.RunTic(1);
+	EXPECT_EQ(off.Finish(), "Ana returned to the fray\n");
+	EXPECT_EQ(body->flagword1, own);
+	EXPECT_EQ(body->flagword2 & AActor::MF2_FLIGHTMODE, 0u);
+
+	// Not in a network game, where the body is everyone's.
+	Game.NetworkGame = true;
+	bot_observer = true;
+	::BotController.RunTic(2);
+	EXPECT_EQ(body->flagword1, own);
 }
 }  // namespace
