@@ -11,7 +11,9 @@
 
 #include "core/m_argv.h"
 #include "core/m_error.h"
+#include "console/c_dispatch.h"
 #include "core/m_random.h"
+#include "core/stats.h"
 #include "game/d_bytestream.h"
 #include "game/d_net.h"
 #include "game/d_netcmd.h"
@@ -526,5 +528,44 @@ TEST_F(BotControllers, ObservingGivesTheBodyItsOwnFlagsBackAfterwards)
 	bot_observer = true;
 	::BotController.RunTic(2);
 	EXPECT_EQ(body->flagword1, own);
+}
+}  // namespace
+
+namespace
+{
+std::string RunConsole(const char *line)
+{
+	char text[64];
+	snprintf(text, sizeof(text), "%s", line);
+	FOutputCapture out(1);
+	C_RunCommandText(text, 0);
+	return out.Finish();
+}
+
+TEST_F(BotControllers, ListbotsAndTheStatisticsPageShowTheControllersState)
+{
+	ASSERT_TRUE(Load("{ name Gorb }\n{ name Mira }\n"));
+	::BotController.FindDefinition("Gorb")->inUse = true;
+	EXPECT_EQ(RunConsole("listbots"), "Mira\nGorb (active)\n> 2 bots\n");
+
+	State.Keep(BotThinkCycles).Keep(BotSupportCycles).Keep(BotItemChecks);
+	BotThinkCycles = 1500;
+	BotSupportCycles = 0;
+	BotItemChecks = 3;
+	FStat *page = FStat::LookupPage("bots");
+	ASSERT_NE(page, nullptr);
+	EXPECT_STREQ(page->PageText().GetChars(), "think = 01.5 ms  support = 00.0 ms  wtg = 3");
+
+	// addbot's own checks come before any request.
+	Game.GameState = GS_FullConsole;
+	EXPECT_EQ(RunConsole("addbot"), "Bots cannot be added when not in a game!\n");
+	Game.GameState = GS_Intermission;
+	Net.ArbitratorPlayer = 2;
+	EXPECT_EQ(RunConsole("addbot"), "Only player 3 can add bots\n");
+	Net.ArbitratorPlayer = 0;
+	EXPECT_EQ(RunConsole("addbot a b"), "addbot [botname] : add a bot to the game\n");
+	EXPECT_TRUE(SentRequests().empty());
+	EXPECT_EQ(RunConsole("addbot mira"), "");
+	ASSERT_EQ(SentRequests().size(), 1u);
 }
 }  // namespace
