@@ -126,8 +126,8 @@ bool LoadBotConfig();
 bool B_CommandFromArbitrator(int sender, const char *command);
 
 // Counted into by the bot and actor code during a tic; the thinker run resets
-// them to 0 at its start. The think time is the controller's own run, reset
-// by it.
+// them to 0 at its start. The two times are microseconds of the steady clock;
+// the think time is the controller's own run, which sets it.
 extern int32_t BotThinkCycles;
 extern int32_t BotSupportCycles;
 extern int32_t BotItemChecks;
