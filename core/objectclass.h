@@ -238,7 +238,7 @@ public:                                                                  \
 
 // In the class's source file, with the names of the object-pointer fields the
 // class adds (none for most classes):
-//   DEFINE_OBJECT_CLASS(DTavinMaster, BotsToAdd)
+//   DEFINE_OBJECT_CLASS(DTavinMaster, spawnList)
 //
 // FObjectClass::CreateObject copies the class's defaults image into raw memory
 // and only then runs the default constructor there. So, for every class:

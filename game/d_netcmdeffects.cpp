@@ -184,7 +184,10 @@ void RunServerInfoBit(FByteReader &payload, int)
 
 void RunCheat(FByteReader &payload, int player)
 {
-	G_ApplyCheat(player, D_ReadByte(payload));
+	const uint8_t cheat = D_ReadByte(payload);
+	if (cheat == CHT_Freeze && !B_CommandFromArbitrator(player, "freeze"))
+		return;
+	G_ApplyCheat(player, cheat);
 }
 
 void RunGive(FByteReader &payload, int player)
@@ -250,19 +253,25 @@ void RunSuicide(FByteReader &, int player)
 	G_CheatSuicide(player);
 }
 
-void RunAddBot(FByteReader &payload, int)
+void RunAddBot(FByteReader &payload, int player)
 {
 	const int slot = D_ReadByte(payload);
 	const FPayloadString info = ReadText(payload);
-	// The slot indexes the player records.
-	if (slot >= MAXPLAYERS)
+	if (!B_CommandFromArbitrator(player, "addbot"))
 		return;
-	uint8_t *cursor = reinterpret_cast<uint8_t *>(info.get());
-	BotController.JoinBot(slot, &cursor);
+	// The slot indexes the player records, and a player already there keeps it.
+	if (slot >= MAXPLAYERS || G_PlayerInGame[slot] || strlen(info.get()) > BotInfoLimit)
+	{
+		C_DebugPrint("addbot from player %d for slot %d dropped\n", player + 1, slot);
+		return;
+	}
+	BotController.JoinBot(slot, info.get());
 }
 
-void RunKillBots(FByteReader &, int)
+void RunKillBots(FByteReader &, int player)
 {
+	if (!B_CommandFromArbitrator(player, "removebots"))
+		return;
 	BotController.RemoveAllBots(true);
 	C_Print("Removed all bots\n");
 }

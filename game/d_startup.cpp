@@ -310,16 +310,16 @@ void PrintStartupTexts()
 void SetUpBots()
 {
 	DArgs *bots = ProgramArgs.CollectFileArgs("-bots", "", false);
-	BotController.NextBotToAdd = 0;
+	BotController.spawnIndex = 0;
 	if (bots->ArgCount() == 0)
 	{
 		delete bots;
-		BotController.BotsToAdd = nullptr;
-		BotController.BotsToAddCount = 0;
+		BotController.spawnList = nullptr;
+		BotController.wantedCount = 0;
 		return;
 	}
-	BotController.BotsToAdd = bots;
-	BotController.BotsToAddCount = bots->ArgCount();
+	BotController.spawnList = bots;
+	BotController.wantedCount = bots->ArgCount();
 }
 
 void StartPlay()

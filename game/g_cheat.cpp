@@ -156,9 +156,9 @@ DEFAULTS_ACCESS void Resurrect(int player)
 
 const char *ToggleFreeze()
 {
-	BotController.FreezeFlags ^= 2;
-	const bool requested = (BotController.FreezeFlags & 2) != 0;
-	const bool current = (BotController.FreezeFlags & 1) != 0;
+	BotController.freezeFlags ^= 2;
+	const bool requested = (BotController.freezeFlags & 2) != 0;
+	const bool current = (BotController.freezeFlags & 1) != 0;
 	return requested != current ? "Freeze mode on" : "Freeze mode off";
 }
 

@@ -665,7 +665,7 @@ void TickInventory(AActor *actor)
 bool IsFrozen(const AActor *actor)
 {
 	const FPlayer *player = BodyPlayer(actor);
-	if ((BotController.FreezeFlags & DTavinMaster::BOTFREEZE_On) != 0 && (player == nullptr || player->botDriven))
+	if ((BotController.freezeFlags & DTavinMaster::BOTFREEZE_On) != 0 && (player == nullptr || player->botDriven))
 		return true;
 	return (LevelState.Flags2 & LEVEL2_TimeFreeze) != 0 &&
 	       (player == nullptr || (player->stateFlags & PLF_TIMEFREEZE) == 0);

@@ -143,7 +143,7 @@ AActor *P_CreateActor(const FObjectClass *type, fixed_t x, fixed_t y, fixed_t z,
 		type = type->ActorInfo->GetReplacement()->Class;
 
 	AActor *actor = static_cast<AActor *>(type->CreateObject());
-	FRandomStream &random = BotController.Thinking ? BotSpawnRandom : SpawnRandom;
+	FRandomStream &random = BotController.runActive ? BotSpawnRandom : SpawnRandom;
 	actor->pictureoverride = 0xFFFF;
 	actor->X = actor->ticstartx = x;
 	actor->Y = actor->ticstarty = y;

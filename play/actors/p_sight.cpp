@@ -108,7 +108,7 @@ bool LooksInvisible(const AActor *target)
 // controller thinks, so that bots do not shift the monsters' sequence.
 bool NoticesInvisible()
 {
-	FRandomStream &random = BotController.Thinking ? BotCheckSightRandom : CheckSightRandom;
+	FRandomStream &random = BotController.runActive ? BotCheckSightRandom : CheckSightRandom;
 	return random.NextByte() <= InvisibleNoticeDraw;
 }
 

@@ -78,7 +78,7 @@ bool AnyPlayerStopsTime()
 
 void ApplyFreezeRequest()
 {
-	uint8_t &flags = BotController.FreezeFlags;
+	uint8_t &flags = BotController.freezeFlags;
 	if (LevelState.LevelTime % FreezeToggleInterval != 0 || (flags & DTavinMaster::BOTFREEZE_Requested) == 0)
 		return;
 	flags ^= DTavinMaster::BOTFREEZE_On;
@@ -132,7 +132,7 @@ void P_AdvanceWorldTic()
 	P_ResetSightCounters(false);
 	NoViewInterpolation = false;
 
-	const bool botsFrozen = (BotController.FreezeFlags & DTavinMaster::BOTFREEZE_On) != 0;
+	const bool botsFrozen = (BotController.freezeFlags & DTavinMaster::BOTFREEZE_On) != 0;
 	const bool worldStill = botsFrozen || (LevelState.Flags2 & LEVEL2_TimeFreeze) != 0;
 	if (!worldStill)
 		P_UpdateParticles();

@@ -23,9 +23,6 @@
 
 FPlayer G_Players[MAXPLAYERS] = {};
 uint8_t G_PlayerInGame[MAXPLAYERS] = {};
-DTavinMaster BotController;
-int32_t BotSupportCycles = 0;
-int32_t BotItemChecks = 0;
 
 
 
@@ -50,13 +47,11 @@ void P_RunActorEffects() {}  // STANDIN
 void P_SprayParticles(int32_t, fixed_t, fixed_t, fixed_t, angle_t, int32_t, uint32_t) {}  // STANDIN
 void P_SprayPuffParticles(fixed_t, fixed_t, fixed_t, angle_t, EPuffSurface) {}  // STANDIN
 
-void DTavinMaster::RunTic(int32_t) {}  // STANDIN
-void DTavinMaster::RemoveAllBots(bool) {}  // STANDIN
-void DTavinMaster::JoinBot(int32_t, uint8_t **) {}  // STANDIN
-void DTavinMaster::BeginLevel() {}  // STANDIN
-void DTavinMaster::EndLevel() {}  // STANDIN
-void DTavinMaster::ClearPlayerBotFields(FPlayer *) {}  // STANDIN
-void DTavinMaster::ClaimStoredBot(int32_t, const char *) {}  // STANDIN
+// Bots do not think yet: they stand still.
+void DTavinMaster::ThinkBot(AActor *, FTicCmd *cmd)  // STANDIN
+{
+	*cmd = FTicCmd{};
+}
 
 void P_InitParticleColors() {}  // STANDIN
 

@@ -221,7 +221,7 @@ protected:
 		G_Players[2].body = nullptr;
 		G_Players[5].viewTarget = nullptr;
 		BodyQueue[7] = nullptr;
-		BotController.BotsToAdd = nullptr;
+		BotController.spawnList = nullptr;
 		ObjectModel::TearDown();
 	}
 
@@ -244,8 +244,8 @@ TEST_F(ReferencePlaces, CleanupClearsAndSubstitutionReplaces)
 	const FPlace places[] = {
 		{"object field", &DCounted::StaticClass, [&](DObject *o) { Holder->Target = o; },
 		 [&] { return Holder->Target; }, true},
-		{"bot controller", &DArgs::StaticClass, [](DObject *o) { BotController.BotsToAdd = static_cast<DArgs *>(o); },
-		 [] { return BotController.BotsToAdd; }, true},
+		{"bot controller", &DArgs::StaticClass, [](DObject *o) { BotController.spawnList = static_cast<DArgs *>(o); },
+		 [] { return BotController.spawnList; }, true},
 		{"body queue", &AActor::StaticClass, [](DObject *o) { BodyQueue[7] = static_cast<AActor *>(o); },
 		 [] { return BodyQueue[7]; }, true},
 		{"in-game player's body", &APlayerPawn::StaticClass,

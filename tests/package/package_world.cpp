@@ -77,7 +77,7 @@ FPackageWorld::FPackageWorld(const char *map)
 	State.Keep(GameProfile).Keep(AActor::TIDHash).Keep(SpawnIDClasses).Keep(PlayerClassList);
 	State.Keep(MapDefinitionSet).Keep(GameMode).Keep(GameDataSet);
 	State.Hold(M_MenuOpen).Hold(ConsoleState, CST_Hidden).Hold(StatusBar, nullptr);
-	State.Hold(BotController.FreezeFlags).Keep(NoViewInterpolation);
+	State.Hold(BotController.freezeFlags).Keep(NoViewInterpolation);
 	State.Hold(SwitchTable).Hold(SlidingDoorDefs).Hold(SoundTable).Hold(AmbientSounds);
 	State.Hold(SoundDefinitions.MusicVolumes);
 	State.OnExit([] { LANG_FreeLanguageStrings(GlobalLanguageTable); });

@@ -73,7 +73,7 @@ FGeneratedMap::FGeneratedMap(const char *map, const FGeneratedMapOptions &option
 	State.Keep(GameProfile).Keep(AActor::TIDHash).Keep(SpawnIDClasses);
 	State.Keep(MapDefinitionSet).Keep(GameMode).Keep(GameDataSet);
 	State.Hold(M_MenuOpen).Hold(ConsoleState, CST_Hidden).Hold(StatusBar, nullptr);
-	State.Hold(BotController.FreezeFlags).Keep(NoViewInterpolation);
+	State.Hold(BotController.freezeFlags).Keep(NoViewInterpolation);
 	State.Hold(SwitchTable).Hold(SlidingDoorDefs).Hold(SoundTable).Hold(AmbientSounds);
 	State.Hold(SoundDefinitions.MusicVolumes);
 	State.OnExit([wasDeveloper = bool(developer)] { developer = wasDeveloper; });

@@ -69,7 +69,7 @@ protected:
 		SetDeathmatch(0);
 		G_FreeSkillDefs();
 		LevelState.Flags2 = 0;
-		BotController.FreezeFlags = 0;
+		BotController.freezeFlags = 0;
 		for (FPlayer &player : G_Players)
 			player.stateFlags = 0;
 	}
@@ -247,7 +247,7 @@ TEST_F(Cheats, CheatsWithoutABodyStillToggleWhatNeedsNone)
 	EXPECT_EQ(G_Players[0].stateFlags, 0x2u);
 
 	EXPECT_EQ(Printed([] { G_ApplyCheat(0, 37); }), "Freeze mode on\n");
-	EXPECT_EQ(BotController.FreezeFlags, 2);
+	EXPECT_EQ(BotController.freezeFlags, 2);
 }
 
 TEST_F(Cheats, ReceivedCheatsObeyTheGuardSilently)

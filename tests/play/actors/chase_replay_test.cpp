@@ -155,7 +155,7 @@ std::vector<uint64_t> Replay(uint32_t seed, int *chasing = nullptr, int *moved =
 	FScopedState &state = level.State;
 	state.Hold(Game.Paused).Hold(Game.NetworkGame).Hold(Game.GameState, GS_Level).Hold(Game.DemoPlayback);
 	state.Hold(M_MenuOpen).Hold(ConsoleState, CST_Hidden).Hold(G_Players).Hold(G_PlayerInGame);
-	state.Hold(BotController.FreezeFlags).Hold(StatusBar, nullptr).Keep(NoViewInterpolation).Keep(RandomGlobalSeed);
+	state.Hold(BotController.freezeFlags).Hold(StatusBar, nullptr).Keep(NoViewInterpolation).Keep(RandomGlobalSeed);
 	KeepEveryStreamSeed(state);
 	for (FActorClassInfo *info : {&WalkerInfo, &RunnerInfo, &FloaterInfo})
 		level.UseClass(*info);

@@ -56,7 +56,7 @@ protected:
 		State.Hold(Game.Paused).Hold(Game.NetworkGame).Hold(Game.GameState, GS_Level).Hold(D_WipedGameState, GS_Level);
 		State.Hold(M_MenuOpen).Hold(ConsoleState, CST_Hidden).Hold(Game.DemoPlayback).Hold(DemoRecording);
 		State.Hold(G_Players).Hold(G_PlayerInGame).Hold(Game.ConsolePlayerNumber).Hold(WipingPlayerMask);
-		State.Hold(BotController.FreezeFlags).Hold(LevelState).Hold(StatusBar, &Bar).Keep(NoViewInterpolation);
+		State.Hold(BotController.freezeFlags).Hold(LevelState).Hold(StatusBar, &Bar).Keep(NoViewInterpolation);
 		State.OnExit([] { DThinker::ClearAllThinkers(); });
 		G_PlayerInGame[0] = G_PlayerInGame[2] = 1;
 		for (int stat : {127, 40, 32})
@@ -200,16 +200,16 @@ TEST_F(PlayTic, AFreezeRequestFlipsOnlyOnLevelTimesDivisibleByFour)
 	for (int32_t time = 0; time <= 8; ++time)
 	{
 		LevelState.LevelTime = time;
-		BotController.FreezeFlags = DTavinMaster::BOTFREEZE_Requested;
+		BotController.freezeFlags = DTavinMaster::BOTFREEZE_Requested;
 		RunTic();
 		const uint8_t expected = time % 4 == 0 ? DTavinMaster::BOTFREEZE_On : DTavinMaster::BOTFREEZE_Requested;
-		EXPECT_EQ(BotController.FreezeFlags, expected) << time;
+		EXPECT_EQ(BotController.freezeFlags, expected) << time;
 	}
 	// Asked again while on, it goes off.
 	LevelState.LevelTime = 16;
-	BotController.FreezeFlags = DTavinMaster::BOTFREEZE_On | DTavinMaster::BOTFREEZE_Requested;
+	BotController.freezeFlags = DTavinMaster::BOTFREEZE_On | DTavinMaster::BOTFREEZE_Requested;
 	RunTic();
-	EXPECT_EQ(BotController.FreezeFlags, 0);
+	EXPECT_EQ(BotController.freezeFlags, 0);
 }
 
 TEST_F(PlayTic, FrozenBotsAndAFrozenTimeStopTheWorldButNotTheThinkers)
@@ -244,7 +244,7 @@ TEST_F(PlayTic, FrozenBotsAndAFrozenTimeStopTheWorldButNotTheThinkers)
 	for (const FCase &c : cases)
 	{
 		LevelState.LevelTime = 1;
-		BotController.FreezeFlags = c.BotFreeze ? DTavinMaster::BOTFREEZE_On : 0;
+		BotController.freezeFlags = c.BotFreeze ? DTavinMaster::BOTFREEZE_On : 0;
 		LevelState.Flags2 = c.TimeFreeze ? uint32_t(LEVEL2_TimeFreeze) : 0u;
 		G_Players[2].stateFlags = c.PlayerStopsTime ? uint32_t(PLF_TIMEFREEZE) : 0u;
 		EXPECT_TRUE(RunTic()) << c.Name;

@@ -116,7 +116,7 @@ std::vector<FTicState> Replay(uint32_t seed, EReplay mode, const std::string &de
 	FScopedState &state = level.State;
 	state.Hold(Game.Paused).Hold(Game.NetworkGame).Hold(Game.MultiplayerGame, true).Hold(Game.GameState, GS_Level);
 	state.Hold(Game.DemoPlayback).Hold(Game.PendingAction).Hold(Game.ConsolePlayerNumber).Hold(M_MenuOpen);
-	state.Hold(ConsoleState, CST_Hidden).Hold(StatusBar, nullptr).Hold(BotController.FreezeFlags);
+	state.Hold(ConsoleState, CST_Hidden).Hold(StatusBar, nullptr).Hold(BotController.freezeFlags);
 	state.Hold(DemoRecording).Hold(MultiplayerDemo).Hold(Net).Keep(NoViewInterpolation).Keep(RandomGlobalSeed);
 	state.Keep(PlayerThink);
 	KeepEveryStreamSeed(state);

@@ -64,7 +64,7 @@ public:
 	{
 		State.Hold(Game.Paused).Hold(Game.NetworkGame).Hold(Game.MultiplayerGame).Hold(Game.GameState, GS_Level);
 		State.Hold(Game.DemoPlayback).Hold(M_MenuOpen).Hold(ConsoleState, CST_Hidden).Hold(StatusBar, nullptr);
-		State.Hold(BotController.FreezeFlags).Keep(NoViewInterpolation).Keep(PlayerThink);
+		State.Hold(BotController.freezeFlags).Keep(NoViewInterpolation).Keep(PlayerThink);
 		State.OnExit([flags = int(dmflags), flags2 = int(dmflags2), mode = int(deathmatch)] {
 			StoreSettings([&] {
 				dmflags = flags;

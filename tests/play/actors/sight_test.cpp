@@ -196,13 +196,13 @@ TEST(Sight, InvisibleTargetIsNoticedOnDrawsUpTo50)
 	FLevelFixture level(WindowMap());
 	FRandomStream &sight = *FRandomStream::FindStream("CheckSight");
 	FRandomStream &botSight = *FRandomStream::FindStream("BotCheckSight");
-	level.State.Keep(BotController.Thinking);
+	level.State.Keep(BotController.runActive);
 	for (FRandomStream *stream : {&sight, &botSight})
 		level.State.OnExit([stream, seed = stream->GetSeed()] { stream->SetSeed(seed); });
 	AActor *looker = level.Spawn<ALevelWalker>(128, 128);
 	AActor *target = level.Spawn<ALevelWalker>(200, 128);
 	target->drawflags |= RF_Invisible;
-	BotController.Thinking = false;
+	BotController.runActive = false;
 	int noticed = 0;
 	for (uint32_t draw = 0; draw < 256; ++draw)
 	{
@@ -218,7 +218,7 @@ TEST(Sight, InvisibleTargetIsNoticedOnDrawsUpTo50)
 	EXPECT_EQ(sight.GetSeed(), 0x12345678u) << "no draw with the visibility test skipped";
 
 	// While the bots think, their own stream decides.
-	BotController.Thinking = true;
+	BotController.runActive = true;
 	botSight.SetSeed(10u << 20);
 	sight.SetSeed(200u << 20);
 	EXPECT_TRUE(P_HasLineOfSight(looker, target, 0));
