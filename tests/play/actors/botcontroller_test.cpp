@@ -141,8 +141,10 @@ protected:
 	static void SetInt(FIntCVar &var, int32_t value) { var.SetValueImmediate(UCVarValue::FromInt(value), CVAR_Int); }
 
 	FTempDir Dir;
-	FActorFixture World;
+	// Declared before the world, so the world's things go before the level
+	// they stand in is put back.
 	FScopedState State;
+	FActorFixture World;
 };
 
 struct FConfigCase
