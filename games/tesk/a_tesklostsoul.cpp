@@ -30,22 +30,11 @@ constexpr fixed_t SkullChargeSpeed = 20 * FRACUNIT;
 CUSTOM_CVAR(Float, transsouls, SoulAlphaDefault, CVF_Saved)
 {
 	// NaN fails both bounds and would reach the renderer's alpha conversion.
-	if (std::isnan(float(self)))
-	{
-		self = SoulAlphaDefault;
-		return;
-	}
-	if (self < SoulAlphaLowest)
-	{
-		self = SoulAlphaLowest;
-		return;
-	}
-	if (self > SoulAlphaHighest)
-	{
-		self = SoulAlphaHighest;
-		return;
-	}
-	R_SoulAlpha = fixed_t(float(self) * FRACUNIT);
+	const float set = float(self);
+	const float alpha = std::isnan(set) ? SoulAlphaDefault : std::clamp(set, SoulAlphaLowest, SoulAlphaHighest);
+	if (!(alpha == set))
+		self = alpha;
+	R_SoulAlpha = fixed_t(alpha * FRACUNIT);
 }
 
 void A_SkullAttack(AActor *actor)
