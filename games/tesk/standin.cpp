@@ -2,10 +2,6 @@
 // every one does nothing.
 #include "games/tesk/a_teskactions.h"
 
-void A_Mushroom(AActor *) {}  // STANDIN
-void A_FatAttack1(AActor *) {}  // STANDIN
-void A_FatAttack2(AActor *) {}  // STANDIN
-void A_FatAttack3(AActor *) {}  // STANDIN
 void A_PainAttack(AActor *) {}  // STANDIN
 void A_PainDie(AActor *) {}  // STANDIN
 void A_DualPainAttack(AActor *) {}  // STANDIN
@@ -16,11 +12,6 @@ void A_VileAttack(AActor *) {}  // STANDIN
 void A_StartFire(AActor *) {}  // STANDIN
 void A_Fire(AActor *) {}  // STANDIN
 void A_FireCrackle(AActor *) {}  // STANDIN
-void A_Tracer(AActor *) {}  // STANDIN
-void A_SkelWhoosh(AActor *) {}  // STANDIN
-void A_SkelFist(AActor *) {}  // STANDIN
-void A_SkelMissile(AActor *) {}  // STANDIN
-void A_FatRaise(AActor *) {}  // STANDIN
 void A_SkullAttack(AActor *) {}  // STANDIN
 void A_BrainPain(AActor *) {}  // STANDIN
 void A_BrainScream(AActor *) {}  // STANDIN
