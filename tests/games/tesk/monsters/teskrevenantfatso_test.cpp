@@ -205,7 +205,7 @@ TEST(TeskMonsterRevenantFatso, FansSpreadTheirTwoFireballsAroundTheLineToTheTarg
 		c.Action(world.Monster);
 		const std::vector<AActor *> shots = ActorsOf<AFatShot>();
 		ASSERT_EQ(shots.size(), 2u);
-		// Each fan's pair is the only pair: the order of the walk is the order fired.
+		// The walk need not list them in the order fired: match by angle.
 		std::vector<angle_t> angles = {shots[0]->Angle, shots[1]->Angle};
 		if (angles[0] != c.First)
 			std::swap(angles[0], angles[1]);
