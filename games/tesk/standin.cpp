@@ -2,16 +2,7 @@
 // every one does nothing.
 #include "games/tesk/a_teskactions.h"
 
-void A_Mushroom(AActor *) {}  // STANDIN
-void A_FatAttack1(AActor *) {}  // STANDIN
-void A_FatAttack2(AActor *) {}  // STANDIN
-void A_FatAttack3(AActor *) {}  // STANDIN
 void A_M_Saw(AActor *) {}  // STANDIN
-void A_Tracer(AActor *) {}  // STANDIN
-void A_SkelWhoosh(AActor *) {}  // STANDIN
-void A_SkelFist(AActor *) {}  // STANDIN
-void A_SkelMissile(AActor *) {}  // STANDIN
-void A_FatRaise(AActor *) {}  // STANDIN
 void A_BrainPain(AActor *) {}  // STANDIN
 void A_BrainScream(AActor *) {}  // STANDIN
 void A_BrainDie(AActor *) {}  // STANDIN

@@ -171,17 +171,17 @@ fixed_t SaturatedQuotient(int64_t numerator, int64_t denominator)
 // same on every build (the build never fuses float products). A destination
 // at the launch point has no direction and gives no flight.
 void AimAtDestination(AActor *missile, fixed_t fromX, fixed_t fromY, fixed_t fromZ, fixed_t z,
-                      const AActor *destination)
+                      const FMissileAimPoint &destination)
 {
-	const float dx = float(int64_t(destination->X) - fromX);
-	const float dy = float(int64_t(destination->Y) - fromY);
+	const float dx = float(int64_t(destination.X) - fromX);
+	const float dy = float(int64_t(destination.Y) - fromY);
 	const bool hugger = IsHugger(missile);
 	float dz = 0;
 	if (!hugger)
 	{
-		int64_t rise = int64_t(destination->Z) - fromZ;
-		if (int64_t(z) - fromZ >= destination->height)
-			rise += int64_t(fromZ) + destination->height - z;
+		int64_t rise = int64_t(destination.Z) - fromZ;
+		if (int64_t(z) - fromZ >= destination.height)
+			rise += int64_t(fromZ) + destination.height - z;
 		dz = float(rise);
 	}
 	const float squares = hugger ? dx * dx + dy * dy : dx * dx + dy * dy + dz * dz;
@@ -338,6 +338,31 @@ AActor *P_SpawnAngledMissileAimed(AActor *shooter, fixed_t z, AActor *destinatio
 	return P_SpawnAngledMissile(shooter, z, type, angle, momZ, speed, nullptr);
 }
 
+namespace
+{
+AActor *LaunchAtPoint(fixed_t x, fixed_t y, fixed_t z, AActor *shooter, const FMissileAimPoint &destination,
+                      const FObjectClass *type)
+{
+	const fixed_t height = LaunchHeight(type, shooter, z);
+	AActor *missile = P_CreateActor(type, x, y, height, true);
+	if (missile == nullptr)
+		return nullptr;
+	PlayLaunchSound(missile, shooter);
+	missile->target = shooter;
+	const fixed_t fromX = shooter != nullptr ? shooter->X : x;
+	const fixed_t fromY = shooter != nullptr ? shooter->Y : y;
+	const fixed_t fromZ = shooter != nullptr ? shooter->Z : missile->Z;
+	AimAtDestination(missile, fromX, fromY, fromZ, missile->Z, destination);
+	if (destination.Shadow)
+	{
+		const uint32_t steps = uint32_t(SpawnMissileRandom.SignedSpread() & PointShadowMask);
+		RotateFlight(missile, (2 * steps) & (FineAngles - 1));
+	}
+	missile->Angle = R_VectorAngle(0, 0, missile->MomX, missile->MomY);
+	return P_FirstMissileStep(missile) ? missile : nullptr;
+}
+}  // namespace
+
 AActor *P_SpawnMissilyXYZ(fixed_t x, fixed_t y, fixed_t z, AActor *shooter, AActor *destination,
                           const FObjectClass *type)
 {
@@ -349,23 +374,9 @@ AActor *P_SpawnMissilyXYZ(fixed_t x, fixed_t y, fixed_t z, AActor *shooter, AAct
 		C_Print("P_SpawnMissilyXYZ: Tried to shoot %s from %s with no dest\n", type->TypeName.GetText(), from);
 		return nullptr;
 	}
-	const fixed_t height = LaunchHeight(type, shooter, z);
-	AActor *missile = P_CreateActor(type, x, y, height, true);
-	if (missile == nullptr)
-		return nullptr;
-	PlayLaunchSound(missile, shooter);
-	missile->target = shooter;
-	const fixed_t fromX = shooter != nullptr ? shooter->X : x;
-	const fixed_t fromY = shooter != nullptr ? shooter->Y : y;
-	const fixed_t fromZ = shooter != nullptr ? shooter->Z : missile->Z;
-	AimAtDestination(missile, fromX, fromY, fromZ, missile->Z, destination);
-	if (Has1(destination, AActor::MF_SHADOW))
-	{
-		const uint32_t steps = uint32_t(SpawnMissileRandom.SignedSpread() & PointShadowMask);
-		RotateFlight(missile, (2 * steps) & (FineAngles - 1));
-	}
-	missile->Angle = R_VectorAngle(0, 0, missile->MomX, missile->MomY);
-	return P_FirstMissileStep(missile) ? missile : nullptr;
+	const FMissileAimPoint point{destination->X, destination->Y, destination->Z, destination->height,
+	                             Has1(destination, AActor::MF_SHADOW)};
+	return LaunchAtPoint(x, y, z, shooter, point, type);
 }
 
 AActor *P_SpawnMissileZ(AActor *shooter, fixed_t z, AActor *destination, const FObjectClass *type)
@@ -381,6 +392,14 @@ AActor *P_FireProjectileAt(AActor *shooter, AActor *destination, const FObjectCl
 		return nullptr;
 	const fixed_t z = ClippedHeight(ClampToInt32(int64_t(shooter->Z) + MissileLaunchHeight), 0);
 	return P_SpawnMissilyXYZ(shooter->X, shooter->Y, z, shooter, destination, type);
+}
+
+AActor *P_FireProjectileAtPoint(AActor *shooter, const FMissileAimPoint &point, const FObjectClass *type)
+{
+	if (shooter == nullptr || type == nullptr)
+		return nullptr;
+	const fixed_t z = ClippedHeight(ClampToInt32(int64_t(shooter->Z) + MissileLaunchHeight), 0);
+	return LaunchAtPoint(shooter->X, shooter->Y, z, shooter, point, type);
 }
 
 AActor *P_SpawnPlayerMissileAngle(AActor *shooter, fixed_t xOffset, fixed_t yOffset, fixed_t zOffset,

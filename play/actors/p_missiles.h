@@ -50,6 +50,14 @@ AActor *P_SpawnMissilyXYZ(fixed_t x, fixed_t y, fixed_t z, AActor *shooter, AAct
 AActor *P_SpawnMissileZ(AActor *shooter, fixed_t z, AActor *destination, const FObjectClass *type);
 // The same from the shooter's feet + 32.
 AActor *P_FireProjectileAt(AActor *shooter, AActor *destination, const FObjectClass *type);
+// A place to aim at that is no actor: what the aim reads of a destination.
+struct FMissileAimPoint
+{
+	fixed_t X, Y, Z, height;
+	bool Shadow;
+};
+// From the shooter's feet + 32 toward the point.
+AActor *P_FireProjectileAtPoint(AActor *shooter, const FMissileAimPoint &point, const FObjectClass *type);
 
 // The player's launch along the angle, auto-aimed, from the usual launch
 // height plus the offsets (a z offset of FloorSpawnZ or CeilingSpawnZ puts
