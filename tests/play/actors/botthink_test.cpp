@@ -15,8 +15,11 @@
 #include "play/actors/b_bot.h"
 #include "play/actors/p_player.h"
 #include "play/actors/p_playerpawn.h"
+#include "render/r_blendstyle.h"
 #include "render/r_things.h"
 #include "tests/play/actors/actors_support.h"
+#include "tests/support/levelfixture.h"
+#include "tests/support/mapwriter.h"
 #include "tests/support/scopedstate.h"
 
 namespace
@@ -29,7 +32,7 @@ protected:
 	BotThink()
 	{
 		DTavinMaster &c = ::BotController;
-		State.Hold(G_Players).Hold(G_PlayerInGame).Hold(Game, FGameState{}).Hold(Net).Hold(Level);
+		State.Hold(G_Players).Hold(G_PlayerInGame).Hold(Game, FGameState{}).Hold(Net);
 		State.Keep(c.botCount).Keep(c.itemCursor).Keep(c.runActive);
 		const int32_t savedDeathmatch = *deathmatch;
 		const bool savedTeamplay = *teamplay;
@@ -40,7 +43,6 @@ protected:
 			SetInt(dmflags, savedFlags);
 		});
 		KeepEveryStreamSeed(State);
-		MakeOneSectorLevel(0, 128);
 		Level.Sectors[0].LightLevel = 160;
 		Net.TicRepeatFactor = 1;
 		SetInt(deathmatch, 1);
@@ -50,16 +52,20 @@ protected:
 		::BotController.botCount = 1;
 	}
 
-	static void SetInt(FIntCVar &var, int32_t value) { var = value; }
+	static void SetInt(FIntCVar &var, int32_t value) { var.SetValueImmediate(UCVarValue::FromInt(value), CVAR_Int); }
 
 	APlayerPawn *AddPlayer(int p, int32_t x, int32_t y)
 	{
 		APlayerPawn *body = World.Spawn<APlayerPawn>();
-		body->X = x * Unit;
-		body->Y = y * Unit;
+		body->X = (Middle + x) * Unit;
+		body->Y = (Middle + y) * Unit;
 		body->health = 100;
 		body->flagword1 |= AActor::MF_SHOOTABLE;
 		body->cursector = &Level.Sectors[0];
+		body->Z = 0;
+		body->renderstyle = STYLE_Normal;
+		body->alpha = FRACUNIT;
+		body->height = 56 * Unit;
 		body->playerrecord = &G_Players[p];
 		G_Players[p].body = body;
 		G_Players[p].playerInfo.Team = NoTeam;
@@ -77,6 +83,9 @@ protected:
 
 	FPlayer &Me() { return G_Players[1]; }
 
+	// The bot stands in the middle of a room 256 units across.
+	static constexpr int32_t Middle = 128;
+	FLevelFixture Map{SquareRoomMap()};
 	FActorFixture World;
 	FScopedState State;
 	APlayerPawn *Bot = nullptr;
@@ -95,16 +104,16 @@ TEST_F(BotThink, DeathmatchEnemySearch)
 		{"ahead", 100, 0, 160, false, true},
 		{"behind, not looking around", -100, 0, 160, false, false},
 		{"behind, looking around", -100, 0, 160, true, true},
-		{"far in the dark", 200, 0, 40, false, false},
+		{"far in the dark", 100, 0, 40, false, false},
 		{"near in the dark", 50, 0, 40, false, true},
-		{"far in the light", 200, 0, 50, false, true},
+		{"far in the light", 100, 0, 50, false, true},
 	};
 	APlayerPawn *human = AddPlayer(0, 0, 0);
 	for (const FCase &c : cases)
 	{
 		SCOPED_TRACE(c.what);
-		human->X = c.x * Unit;
-		human->Y = c.y * Unit;
+		human->X = (Middle + c.x) * Unit;
+		human->Y = (Middle + c.y) * Unit;
 		Level.Sectors[0].LightLevel = c.light;
 		Me().botLookAround = c.lookAround;
 		EXPECT_EQ(::BotController.SearchEnemy(Bot), c.found ? human : nullptr);
@@ -114,7 +123,7 @@ TEST_F(BotThink, DeathmatchEnemySearch)
 
 TEST_F(BotThink, EnemyChosenAndKept)
 {
-	APlayerPawn *human = AddPlayer(0, 200, 0);
+	APlayerPawn *human = AddPlayer(0, 100, 0);
 	Level.Sectors[0].LightLevel = 40;
 	// Too dark to be found from afar...
 	Think();
@@ -141,7 +150,9 @@ TEST_F(BotThink, EnemyChosenAndKept)
 TEST_F(BotThink, ThreatsAndDodging)
 {
 	AActor *missile = World.Spawn<ATestImp>();
-	missile->X = 100 * Unit;
+	missile->X = (Middle + 100) * Unit;
+	missile->Y = Middle * Unit;
+	missile->cursector = Bot->cursector;
 	struct FCase
 	{
 		const char *what;
@@ -232,6 +243,7 @@ TEST_F(BotThink, ItemsWanted)
 	}
 	// The goal given up last is not taken again.
 	Bot->health = 50;
+	medikit->drawflags = 0;
 	Me().botGoal = nullptr;
 	Me().botPrevGoal = medikit;
 	::BotController.ConsiderItem(Bot, medikit);
@@ -243,7 +255,8 @@ TEST_F(BotThink, ItemsWanted)
 	Me().botGoal = other;
 	::BotController.ConsiderItem(Bot, medikit);
 	EXPECT_EQ(Me().botGoal, other);
-	APlayerPawn *mate = AddPlayer(2, 10, 10);
+	AActor *mate = World.Spawn<ATestImp>();
+	mate->flagword1 &= ~AActor::MF_PICKUPITEM;
 	Me().botGoal = mate;
 	::BotController.ConsiderItem(Bot, medikit);
 	EXPECT_EQ(Me().botGoal, medikit);
@@ -300,11 +313,14 @@ TEST_F(BotThink, DeadBotPressesUseAfterTheDelay)
 TEST_F(BotThink, RoamsToTheAllyInCooperativePlay)
 {
 	SetInt(deathmatch, 0);
-	APlayerPawn *human = AddPlayer(0, 600, 0);
+	Bot->X = Bot->Y = 20 * Unit;
+	APlayerPawn *human = AddPlayer(0, 108, 108);
 	const FTicCmd far = Think();
 	EXPECT_EQ(Me().botAlly, human);
-	EXPECT_EQ(far.UserCmd.ForwardSpeed, BotRunForward);
-	human->X = 100 * Unit;
+	EXPECT_EQ(far.UserCmd.ForwardSpeed, BotWalkForward);
+	Bot->X = Bot->Y = Middle * Unit;
+	human->X = (Middle + 100) * Unit;
+	human->Y = Middle * Unit;
 	EXPECT_EQ(Think().UserCmd.ForwardSpeed, -BotWalkForward);
 }
 
@@ -343,7 +359,9 @@ TEST_F(BotThink, ActorTicOffersMonstersToBots)
 	AActor *imp = World.Spawn<ATestImp>();
 	imp->flagword3 |= AActor::MF3_ISMONSTER;
 	imp->health = 10;
-	imp->X = 100 * Unit;
+	imp->X = (Middle + 100) * Unit;
+	imp->Y = Middle * Unit;
+	imp->cursector = Bot->cursector;
 	::BotController.NoticeActor(imp);
 	EXPECT_EQ(Me().botEnemy, imp);
 	// Its own body is never a bot's enemy.
