@@ -52,7 +52,7 @@ constexpr int Monsters = 60;
 constexpr int Tics = 700;
 constexpr uint32_t Seed = 1;
 constexpr int16_t HatedTID = 1;
-constexpr uint64_t CheckedInHash = 0x8961f914ebdd0b05;
+constexpr uint64_t CheckedInHash = 0x543c0fd908337f71;
 
 FActorState WalkerStates[] = {
 	NativeState("TNT1", 'A', 10, A_Look, &WalkerStates[0]),
