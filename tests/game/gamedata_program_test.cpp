@@ -719,22 +719,3 @@ TEST(GeneratedGameData, ThePolyobjectMapDrawsItsDoorWithItsSpots)
 	EXPECT_EQ(specials, (std::vector<std::string>{"special 8 (1 16 0 128 105) flags 0x601 QDOOR1",
 		"special 1 (1 0 0 0 0) flags 0x1 QDOOR1"}));
 }
-
-TEST(GeneratedGameData, TheArenaHasStartsWeaponsAndCover)
-{
-	const std::vector<FLump> lumps = ReadWad(ReadFileText(QUORL_GAMEDATA_PATH));
-	const auto start = std::find_if(lumps.begin(), lumps.end(), [](const FLump &lump) { return lump.Name == "MAP94"; });
-	ASSERT_GE(lumps.end() - start, 4);
-	ASSERT_EQ(start[1].Name, "THINGS");
-	ASSERT_EQ(start[2].Name, "LINEDEFS");
-	// Extended things: the type follows number, x, y, z and angle.
-	const std::string &things = start[1].Data;
-	ASSERT_EQ(things.size() % 20, 0u);
-	std::map<uint32_t, int> types;
-	for (size_t at = 0; at < things.size(); at += 20)
-		++types[Read16(things, at + 10)];
-	EXPECT_EQ(types, (std::map<uint32_t, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {11, 4}, {2001, 1}, {2002, 1},
-		{2007, 1}, {2008, 1}, {2012, 1}}));
-	// The outer walls and four pillars of four walls each, all one-sided.
-	EXPECT_EQ(start[2].Data.size(), 20u * 16u);
-}

@@ -300,10 +300,9 @@ TEST_F(MapSets, TheGeneratedDataKeepsItsOwnMaps)
 {
 	Load(1, {QUORL_GAMEDATA_PATH});
 	// The package's 32 maps and the data's own exit-floor, conveyor,
-	// teleporter, polyobject-door, exit-line, door, ambient-sound, path,
-	// decal and arena maps; the data's MAP01 to MAP04 and MAP06 replace the
-	// package's.
-	EXPECT_EQ(Defined().size(), 42u);
+	// teleporter, polyobject-door, exit-line, door, ambient-sound, path and
+	// decal maps; the data's MAP01 to MAP04 and MAP06 replace the package's.
+	EXPECT_EQ(Defined().size(), 41u);
 	EXPECT_EQ(EndType(Def("MAP43").NextMap), END_Cast);
 	EXPECT_EQ(EndType(Def("MAP44").NextMap), END_Cast);
 	EXPECT_EQ(FieldName(Def("MAP41").NextMap), "MAP02");
@@ -314,8 +313,6 @@ TEST_F(MapSets, TheGeneratedDataKeepsItsOwnMaps)
 	EXPECT_EQ(EndType(Def("MAP42").NextMap), END_Cast);
 	EXPECT_EQ(EndType(Def("MAP91").NextMap), END_Cast);
 	EXPECT_EQ(EndType(Def("MAP92").NextMap), END_Cast);
-	EXPECT_EQ(EndType(Def("MAP94").NextMap), END_Cast);
-	EXPECT_EQ(Def("MAP94").LevelNum, 94);
 	EXPECT_EQ(EndType(Def("MAP46").NextMap), END_Cast);
 	EXPECT_FALSE(Def("MAP01").Flags & LEVEL_LookupName);
 	EXPECT_EQ(std::string(G_LevelDisplayName(&Def("MAP01")).GetChars()), "Octagon Hall");

@@ -31,10 +31,10 @@ const char *const BorderPieces[] = {"BRDR_TL", "BRDR_T", "BRDR_TR", "BRDR_L", "B
 // floor, MAP42 the icy room of a carrying floor, MAP43 the teleporter, MAP44
 // the polyobject door, MAP45 the exit line, MAP46 the door whose sounds the
 // sequence checks measure, MAP86 the room of an ambient sound, MAP91 the
-// sector actions and the path follower, MAP92 the wall decals, MAP94 the
-// deathmatch arena; all are outside the maps played in order.
+// sector actions and the path follower, MAP92 the wall decals; all are
+// outside the maps played in order.
 const char *const Maps[] = {"MAP01", "MAP02", "MAP03", "MAP04", "MAP06", "MAP31", "MAP32", "MAP41", "MAP42", "MAP43",
-	"MAP44", "MAP45", "MAP46", "MAP86", "MAP91", "MAP92", "MAP94"};
+	"MAP44", "MAP45", "MAP46", "MAP86", "MAP91", "MAP92"};
 // An animation runs through the flats between its first and last name in
 // lump order, so the liquid's frames stay together.
 const char *const Flats[] = {"F_SKY1", "GRNROCK", "SLIME16", FloorFlatName, CeilingFlatName, LiquidFlatNames[0],
@@ -171,13 +171,6 @@ const char *const MapDefinitions =
 	"// A long wall of three lines and a decal thing; reached only by warping.\n"
 	"map MAP92 \"Marked Walls\"\n"
 	"\tlevelnum 92\n"
-	"\tnext endcast\n"
-	"\tsky1 SKY1 0\n"
-	"\tcluster 1\n"
-	"\n"
-	"// A square deathmatch arena with pillars; reached only by warping.\n"
-	"map MAP94 \"Pillar Arena\"\n"
-	"\tlevelnum 94\n"
 	"\tnext endcast\n"
 	"\tsky1 SKY1 0\n"
 	"\tcluster 1\n"

@@ -401,8 +401,6 @@ FClassicMap BuildMap(const std::string &name)
 		return BuildPathMap();
 	if (name == "MAP92")
 		return BuildDecalMap();
-	if (name == "MAP94")
-		return BuildArenaMap();
 	if (name == "MAP31" || name == "MAP32")
 		return BuildBenchmarkMap(name == "MAP31");
 	throw std::invalid_argument("no map " + name);

@@ -128,7 +128,7 @@ inline FMapThing ExtendedThing(int16_t x, int16_t y, int16_t angle, int16_t type
 // The maps by name: MAP01, MAP02, the route maps MAP03 (classic) and MAP04
 // (extended), the pickups and locked doors MAP06, the benchmark map as MAP31
 // (with its nodes) and MAP32 (without), MAP41, MAP42, MAP43, MAP44, MAP45,
-// MAP46, MAP86, MAP91, MAP92 and MAP94.
+// MAP46, MAP86, MAP91 and MAP92.
 FClassicMap BuildMap(const std::string &name);
 // MAP91: sector actions, a path and its follower, and a sky viewpoint.
 FClassicMap BuildPathMap();
@@ -139,9 +139,6 @@ FClassicMap BuildItemMap();
 FClassicMap BuildPolyobjectDoorMap();
 // MAP92: a long wall of three lines and a decal thing in view of player 1.
 FClassicMap BuildDecalMap();
-// MAP94: a square deathmatch arena with pillars, weapons, ammunition and a
-// medikit.
-FClassicMap BuildArenaMap();
 // MAP45: two rooms and the walk-over exit line between them.
 FClassicMap BuildExitMap();
 // The benchmark map: about 9,000 lines and 1,600 sectors.
