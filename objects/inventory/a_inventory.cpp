@@ -23,7 +23,6 @@ DEFINE_OBJECT_CLASS(APickupFlash)
 namespace
 {
 // Item statistics live in their own stat list, carried or not.
-constexpr int InventoryStat = 37;
 
 FActorState AInventoryStates[AInventory::NumNativeStates] = {
 	NativeState("TNT1", 'A', 1050, nullptr, &AInventoryStates[1]),

@@ -190,6 +190,9 @@ void P_DestroyAllInventory(AActor *owner);
 // An ammunition type is a class whose parent is exactly this one; classes
 // derived further are bigger pickups of their base type, which arrive as
 // that type.
+// The thinker list every item lives in, carried or not.
+constexpr int InventoryStat = 37;
+
 class AAmmo : public AInventory
 {
 	DECLARE_OBJECT_CLASS(AAmmo, AInventory)

@@ -10,10 +10,12 @@
 #include "core/dobject.h"
 #include "core/refstring.h"
 #include "play/actors/p_player.h"
+#include "render/r_tables.h"
 
 class AActor;
 class DArgs;
 struct FTicCmd;
+struct FUserCmd;
 
 // One block in braces of bots.cfg.
 struct FBotDefinition
@@ -44,6 +46,34 @@ constexpr int32_t BotColorNextColor = 11;
 // not in deathmatch, friendly.
 constexpr uint32_t BotObserverFlags = 0x0A001610;
 
+// Bot thinking. Distances are rough distances in 16.16 units.
+constexpr fixed_t BotNoticeDistance = 49999999;      // monsters noticed while actors tick
+constexpr fixed_t BotDarkSightDistance = 5000000;    // beyond it a dark sector hides an enemy player
+constexpr uint8_t BotDarkLight = 50;
+constexpr fixed_t BotDodgeDistance = 45000000;       // a nearer threat is dodged
+constexpr fixed_t BotStuckDistance = 49999;          // moving at most this since the last think is stuck
+constexpr fixed_t BotUrgentItemDistance = 34999999;  // an item goal kept before a fight
+constexpr fixed_t BotItemDistance = 8749999;
+constexpr fixed_t BotAllyFarDistance = 30000000;     // run to the ally beyond it
+constexpr fixed_t BotAllyNearDistance = 15000000;    // walk to the ally beyond it
+constexpr fixed_t BotAllyCloseDistance = 9999999;    // back away from the ally within it
+constexpr int32_t BotCoopSearchDistance = 20;        // blockmap rings of the cooperative enemy search
+constexpr angle_t BotSearchCone = 0x55555500;        // the deathmatch search without looking around
+constexpr angle_t BotFireCone = 0x2AAAAA80;
+constexpr uint32_t BotMissileRange = 0x40000000;     // reach of the sight cones
+constexpr uint32_t BotThreatRange = 0x3FFFFFC0;
+constexpr uint32_t BotFireConeRange = 0x2AAAAA80;
+constexpr int32_t BotPitchSettle = 80;
+constexpr int64_t BotPitchLimit = 0x7FFF0000;
+constexpr int16_t BotRunForward = 12800, BotWalkForward = 6400;
+constexpr int16_t BotRunSide = 10240, BotWalkSide = 6144;
+constexpr int32_t BotStrafeTics = 5;
+constexpr int32_t BotFightTics = 70;
+constexpr int32_t BotDropoffFightTics = 35;  // below it the body may step off ledges again
+constexpr int32_t BotRoamTics = 140;
+constexpr int BotItemGoalChance = 128;       // draws below it roam to an item
+constexpr int BotAllyGoalSure = 178;         // draws above it roam to the ally only when seen
+
 class DTavinMaster : public DObject
 {
 	DECLARE_OBJECT_CLASS(DTavinMaster, DObject)
@@ -56,6 +86,21 @@ public:
 	void RunTic(int32_t slot);
 	// One bot's think: fills the command for its body.
 	void ThinkBot(AActor *body, FTicCmd *cmd);
+	// Every bot notices the ticking actor: a monster to fight, an item to
+	// fetch, a missile to dodge.
+	void NoticeActor(AActor *actor);
+	void ConsiderItem(AActor *body, AActor *item);
+	AActor *SearchAlly(AActor *body);
+	AActor *SearchEnemy(AActor *body);
+	// Dodge, fight or roam.
+	void ChooseMovement(AActor *body, FTicCmd *cmd);
+	// Navigation, aiming and firing.
+	void TurnBody(AActor *body);
+	void PitchToward(AActor *body, AActor *target);
+	bool InSightCone(AActor *body, AActor *target, uint32_t reach, angle_t cone = ANGLE_90);
+	bool CanReachTarget(AActor *body, AActor *target);
+	void WalkToGoal(AActor *body, FTicCmd *cmd);
+	void DecideFire(AActor *body, FTicCmd *cmd);
 	// Requests a bot by name (any free one when null). Colour code 11 takes
 	// the colour of bot_next_color. True when the command was sent.
 	bool RequestBot(const char *name, int32_t colorCode);
@@ -110,12 +155,26 @@ public:
 	uint8_t waitingForSpawn[MAXPLAYERS] = {};
 
 private:
+	void NoticeFor(FPlayer &player, AActor *actor);
+	void ChooseEnemy(AActor *body);
+	bool WantsItem(AActor *body, AActor *item);
+	void Dodge(AActor *body, FTicCmd *cmd);
+	bool GoesForItemFirst(AActor *body, fixed_t goalDistance);
+	void Fight(AActor *body, FTicCmd *cmd);
+	void Roam(AActor *body, FTicCmd *cmd, bool forItem);
+	bool FollowAlly(AActor *body, FTicCmd *cmd);
+	bool ChooseGoal(AActor *body);
 	void RequestJoiningBots();
 	void UpdateObserver();
 	bool ChooseDefinition(const char *name, FBotDefinition **chosen);
 };
 
 extern DTavinMaster BotController;
+
+// Writes the body's turn since (a0, p0) into the command, split over the dup
+// game tics it stands for, and leaves the body facing what the command gives.
+// The pitch is never the centre-view value -32768.
+void B_WriteTurnCommand(AActor *body, FUserCmd &cmd, angle_t a0, int32_t p0, int32_t dup);
 
 // Reads bots.cfg into the controller's definitions; false when there is no
 // file. A malformed file is a recoverable script error.

@@ -1090,6 +1090,7 @@ void AActor::Tick()
 	TickInventory(this);
 	if (IsDestroyed(this) || Has1(this, MF_SUSPENDED) || IsFrozen(this))
 		return;
+	BotController.NoticeActor(this);
 	const fixed_t oldZ = Z;
 	ApplyVerticalDrag(this);
 	Fade(this);

@@ -18,6 +18,7 @@
 #include "play/actors/p_player.h"
 #include "play/actors/p_playerpawn.h"
 #include "play/actors/p_playerdefaults.h"
+#include "play/actors/p_sight.h"
 #include "play/actors/p_actionfunctions.h"
 #include "render/r_main.h"
 
@@ -47,11 +48,19 @@ void P_RunActorEffects() {}  // STANDIN
 void P_SprayParticles(int32_t, fixed_t, fixed_t, fixed_t, angle_t, int32_t, uint32_t) {}  // STANDIN
 void P_SprayPuffParticles(fixed_t, fixed_t, fixed_t, angle_t, EPuffSurface) {}  // STANDIN
 
-// Bots do not think yet: they stand still.
-void DTavinMaster::ThinkBot(AActor *, FTicCmd *cmd)  // STANDIN
+// Bots do not walk, turn or shoot yet: what they see they can reach.
+void DTavinMaster::TurnBody(AActor *) {}  // STANDIN
+void DTavinMaster::PitchToward(AActor *, AActor *) {}  // STANDIN
+bool DTavinMaster::InSightCone(AActor *body, AActor *target, uint32_t, angle_t)  // STANDIN
 {
-	*cmd = FTicCmd{};
+	return P_HasLineOfSight(body, target, 0);
 }
+bool DTavinMaster::CanReachTarget(AActor *body, AActor *target)  // STANDIN
+{
+	return P_HasLineOfSight(body, target, 0);
+}
+void DTavinMaster::WalkToGoal(AActor *, FTicCmd *) {}  // STANDIN
+void DTavinMaster::DecideFire(AActor *, FTicCmd *) {}  // STANDIN
 
 void P_InitParticleColors() {}  // STANDIN
 
