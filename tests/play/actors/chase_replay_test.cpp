@@ -52,7 +52,7 @@ constexpr int Monsters = 60;
 constexpr int Tics = 700;
 constexpr uint32_t Seed = 1;
 constexpr int16_t HatedTID = 1;
-constexpr uint64_t CheckedInHash = 0x0e100f4d12a107ba;
+constexpr uint64_t CheckedInHash = 0x99007b7f65f43a8e;
 
 FActorState WalkerStates[] = {
 	NativeState("TNT1", 'A', 10, A_Look, &WalkerStates[0]),

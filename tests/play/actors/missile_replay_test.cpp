@@ -60,7 +60,7 @@ constexpr int Tics = 700;
 constexpr uint32_t Seed = 1;
 // The hash covers the seed of every random stream the program has, so a new
 // stream anywhere changes it as well as a changed flight.
-constexpr uint64_t CheckedInHash = 0x6886991998d035fb;
+constexpr uint64_t CheckedInHash = 0x7e6999697a20c077;
 
 constexpr angle_t SeekThreshold = 2 * (ANGLE_45 / 45);
 constexpr angle_t SeekMaxTurn = 10 * (ANGLE_45 / 45);

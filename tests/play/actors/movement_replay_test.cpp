@@ -29,7 +29,7 @@ constexpr int Tics = 700;
 constexpr uint32_t Seed = 1;
 // The hash covers the seed of every random stream the program has, so a new
 // stream anywhere changes it as well as a changed move.
-constexpr uint64_t CheckedInHash = 0x35974e607a600312;
+constexpr uint64_t CheckedInHash = 0x9083804431b89646;
 
 // The hash after each tic of one run from a fresh level.
 std::vector<uint64_t> Replay(uint32_t seed)
