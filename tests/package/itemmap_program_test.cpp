@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/package/itemroute.h"
+#include "tests/support/outputtext.h"
 #include "tests/support/programrunner.h"
 #include "tests/support/tempdir.h"
 
@@ -31,23 +32,6 @@ std::vector<std::string> DemoWriterArgs(const std::string &out)
 		tic += step.Tics;
 	}
 	return args;
-}
-
-// The lines of the text that speak of an error, but the timing report's own
-// "(This is not really an error.)".
-std::vector<std::string> ErrorLines(const std::string &text)
-{
-	std::vector<std::string> lines;
-	std::istringstream in(text);
-	for (std::string line; std::getline(in, line);)
-	{
-		std::string lower = line;
-		for (char &c : lower)
-			c = char(tolower(static_cast<unsigned char>(c)));
-		if (lower.find("error") != std::string::npos && line != "(This is not really an error.)")
-			lines.push_back(line);
-	}
-	return lines;
 }
 }  // namespace
 

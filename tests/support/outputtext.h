@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,4 +57,20 @@ inline bool HoldsInOrder(const std::vector<std::string> &output, const std::vect
 		++at;
 	}
 	return true;
+}
+
+// The lines of the text that speak of an error in any case, but the timed
+// demo report's own "(This is not really an error.)".
+inline std::vector<std::string> ErrorLines(const std::string &text)
+{
+	std::vector<std::string> lines;
+	for (const std::string &line : SplitLines(text))
+	{
+		std::string lower = line;
+		for (char &c : lower)
+			c = char(tolower(static_cast<unsigned char>(c)));
+		if (lower.find("error") != std::string::npos && line != "(This is not really an error.)")
+			lines.push_back(line);
+	}
+	return lines;
 }

@@ -5,30 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/outputtext.h"
 #include "tests/support/programrunner.h"
 #include "tests/support/tempdir.h"
-
-namespace
-{
-std::vector<std::string> ErrorLines(const std::string &text)
-{
-	std::vector<std::string> lines;
-	std::istringstream in(text);
-	for (std::string line; std::getline(in, line);)
-	{
-		std::string lower = line;
-		for (char &c : lower)
-			c = char(tolower(static_cast<unsigned char>(c)));
-		if (lower.find("error") != std::string::npos && line != "(This is not really an error.)")
-			lines.push_back(line);
-	}
-	return lines;
-}
-}  // namespace
 
 TEST(TeskWeaponReplay, HoldingFireFromTheStartPlaysTheDemoToItsEndWithoutErrors)
 {
